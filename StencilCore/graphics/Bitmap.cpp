@@ -1,0 +1,367 @@
+#include "StencilCore/graphics/Bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace stencil {
+
+namespace {
+
+constexpr int kSamples = 4;  // antialiasing samples per axis
+
+double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
+
+// Crossings of the scanline y with the polygon edges, by the half-open rule [min y, max y).
+void scanlineCrossings(const std::vector<Polyline>& polys, double y, std::vector<double>& xs) {
+    xs.clear();
+    for (const auto& pl : polys) {
+        const auto& p = pl.points;
+        size_t n = p.size();
+        if (n < 2) continue;
+        for (size_t i = 0; i < n; ++i) {
+            const Point& a = p[i];
+            const Point& b = p[(i + 1) % n];
+            double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+            if (y0 == y1 || y < y0 || y >= y1) continue;
+            xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+}
+
+// Distance² from p to the segment a–b.
+double segmentDistance2(Point p, Point a, Point b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    double qx = a.x + t * dx - p.x, qy = a.y + t * dy - p.y;
+    return qx * qx + qy * qy;
+}
+
+int clampToInt(double v, int lo, int hi) {
+    if (std::isnan(v)) return lo;
+    if (v <= lo) return lo;
+    if (v >= hi) return hi;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+Bitmap::Bitmap(int w, int h, PixelLayout layout, int bpr, uint8_t* data, std::vector<uint8_t> own)
+    : width_(w), height_(h), layout_(layout), bytesPerRow_(bpr), data_(data), own_(std::move(own)) {
+    if (data_ == nullptr) data_ = own_.data();
+}
+
+std::optional<Bitmap> Bitmap::create(int width, int height, PixelLayout layout) {
+    return create(width, height, layout, nullptr, 0);
+}
+
+std::optional<Bitmap> Bitmap::create(int width, int height, PixelLayout layout, uint8_t* memory, int bytesPerRow) {
+    if (width <= 0 || height <= 0 || layout == PixelLayout::RGBAStraightLast) return std::nullopt;
+    const long long minRow = static_cast<long long>(width) * bytesPerPixel(layout);
+    if (bytesPerRow == 0) {
+        if (minRow > std::numeric_limits<int>::max()) return std::nullopt;
+        bytesPerRow = static_cast<int>(minRow);
+    }
+    if (bytesPerRow < minRow) return std::nullopt;
+    const long long total = static_cast<long long>(bytesPerRow) * height;
+    if (total > (1LL << 31)) return std::nullopt;
+    std::vector<uint8_t> own;
+    if (memory == nullptr) {
+        try {
+            own.assign(static_cast<size_t>(total), 0);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
+    }
+    return Bitmap(width, height, layout, bytesPerRow, memory, std::move(own));
+}
+
+void Bitmap::restoreGState() {
+    if (saved_.empty()) return;
+    state_ = saved_.back();
+    saved_.pop_back();
+}
+
+void Bitmap::blend(int c, int r, double pr, double pg, double pb, double pa, double coverage) {
+    // Source colour is premultiplied, 0..255, and scaled by coverage.
+    pr *= coverage;
+    pg *= coverage;
+    pb *= coverage;
+    pa *= coverage;
+    const double keep = 1.0 - pa / 255.0;
+    uint8_t* px = data_ + static_cast<size_t>(r) * bytesPerRow_ + static_cast<size_t>(c) * bytesPerPixel(layout_);
+    auto mix = [keep](double s, uint8_t d) {
+        double v = std::round(s + d * keep);
+        return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+    };
+    switch (layout_) {
+        case PixelLayout::Gray: {
+            double gray = 0.299 * pr + 0.587 * pg + 0.114 * pb;
+            if (pr == pg && pg == pb) gray = pr;
+            px[0] = mix(gray, px[0]);
+            break;
+        }
+        case PixelLayout::RGBAPremultipliedLast:
+            px[0] = mix(pr, px[0]);
+            px[1] = mix(pg, px[1]);
+            px[2] = mix(pb, px[2]);
+            px[3] = mix(pa, px[3]);
+            break;
+        case PixelLayout::RGBNoneSkipLast:
+            px[0] = mix(pr, px[0]);
+            px[1] = mix(pg, px[1]);
+            px[2] = mix(pb, px[2]);
+            break;
+        case PixelLayout::BGRAPremultipliedFirst:
+            px[0] = mix(pb, px[0]);
+            px[1] = mix(pg, px[1]);
+            px[2] = mix(pr, px[2]);
+            px[3] = mix(pa, px[3]);
+            break;
+        case PixelLayout::RGBAStraightLast: break;  // never a drawing layout
+    }
+}
+
+namespace {
+struct PremulColor {
+    double r, g, b, a;  // 0..255, premultiplied
+};
+PremulColor premultiplied(const Color& c) {
+    double a = clamp01(c.a);
+    // Opaque colours land exactly on round(c × 255).
+    return {std::round(clamp01(c.r) * 255) * a, std::round(clamp01(c.g) * 255) * a,
+            std::round(clamp01(c.b) * 255) * a, std::round(a * 255)};
+}
+}  // namespace
+
+void Bitmap::fillPolylines(const std::vector<Polyline>& polys, const Color& color) {
+    const PremulColor pc = premultiplied(color);
+    if (pc.a <= 0) return;
+    double minY = INFINITY, maxY = -INFINITY, minX = INFINITY, maxX = -INFINITY;
+    for (const auto& pl : polys)
+        for (const auto& p : pl.points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // nothing sensible to fill
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+        }
+    if (minY > maxY) return;
+    // Memory rows whose centre band can meet the shape (device y = height − r − 0.5).
+    const int rowFirst = clampToInt(std::floor(height_ - maxY - 1), 0, height_);
+    const int rowLast = clampToInt(std::ceil(height_ - minY), 0, height_ - 1);
+    std::vector<double> xs;
+    if (!state_.antialias) {
+        for (int r = rowFirst; r <= rowLast && r < height_; ++r) {
+            const double y = height_ - r - 0.5;
+            scanlineCrossings(polys, y, xs);
+            for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+                // Centres x with xs[i] <= c + 0.5 < xs[i+1].
+                const int c0 = clampToInt(std::ceil(xs[i] - 0.5), 0, width_);
+                const int c1 = clampToInt(std::ceil(xs[i + 1] - 0.5), 0, width_);
+                for (int c = c0; c < c1; ++c) blend(c, r, pc.r, pc.g, pc.b, pc.a, 1.0);
+            }
+        }
+        return;
+    }
+    const int colFirst = clampToInt(std::floor(minX), 0, width_ - 1);
+    const int colLast = clampToInt(std::ceil(maxX), 0, width_ - 1);
+    std::vector<float> coverage(static_cast<size_t>(colLast - colFirst + 1));
+    for (int r = rowFirst; r <= rowLast && r < height_; ++r) {
+        std::fill(coverage.begin(), coverage.end(), 0.0f);
+        for (int s = 0; s < kSamples; ++s) {
+            const double y = height_ - r - 1 + (s + 0.5) / kSamples;
+            scanlineCrossings(polys, y, xs);
+            for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+                for (int c = colFirst; c <= colLast; ++c) {
+                    for (int t = 0; t < kSamples; ++t) {
+                        const double x = c + (t + 0.5) / kSamples;
+                        if (x >= xs[i] && x < xs[i + 1]) coverage[c - colFirst] += 1.0f;
+                    }
+                }
+            }
+        }
+        for (int c = colFirst; c <= colLast; ++c) {
+            const float cov = coverage[c - colFirst] / (kSamples * kSamples);
+            if (cov > 0) blend(c, r, pc.r, pc.g, pc.b, pc.a, cov);
+        }
+    }
+}
+
+void Bitmap::fillRect(const Rect& rect) {
+    if (rect.isNull()) return;
+    PathBuilder b;
+    b.addRect(rect);
+    fillPath(b.build());
+}
+
+void Bitmap::fillPath(const Path& path) {
+    auto polys = path.transformed(state_.ctm).flattened(0.05);
+    fillPolylines(polys, state_.fill);
+}
+
+void Bitmap::strokePath(const Path& path) {
+    const PremulColor pc = premultiplied(state_.stroke);
+    if (pc.a <= 0 || !(state_.lineWidth >= 0) || !std::isfinite(state_.lineWidth)) return;
+    const AffineTransform& ctm = state_.ctm;
+    if (!ctm.isInvertible()) return;
+    const AffineTransform inv = ctm.inverted();
+    const double radius = state_.lineWidth / 2;
+    const double r2 = radius * radius;
+    // Flatten finely enough in user space for the device resolution.
+    const double deviceScale = std::sqrt(std::fabs(ctm.determinant()));
+    const double tolerance = deviceScale > 0 ? 0.05 / deviceScale : 0.05;
+    const auto polys = path.flattened(tolerance);
+
+    // Union of the capsules, as a per-pixel sample mask, so overlapping segments do not blend twice.
+    const size_t n = static_cast<size_t>(width_) * height_;
+    const bool aa = state_.antialias;
+    std::vector<uint16_t> hits;  // bit per sample (aa) or 1 (no aa)
+    int minC = width_, maxC = -1, minR = height_, maxR = -1;
+
+    auto visitSegment = [&](Point a, Point b) {
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+        // Device bounds of the capsule's user-space box.
+        const double ux0 = std::min(a.x, b.x) - radius, ux1 = std::max(a.x, b.x) + radius;
+        const double uy0 = std::min(a.y, b.y) - radius, uy1 = std::max(a.y, b.y) + radius;
+        double dx0 = INFINITY, dx1 = -INFINITY, dy0 = INFINITY, dy1 = -INFINITY;
+        for (Point corner : {Point{ux0, uy0}, Point{ux1, uy0}, Point{ux0, uy1}, Point{ux1, uy1}}) {
+            Point d = ctm.apply(corner);
+            dx0 = std::min(dx0, d.x);
+            dx1 = std::max(dx1, d.x);
+            dy0 = std::min(dy0, d.y);
+            dy1 = std::max(dy1, d.y);
+        }
+        const int c0 = clampToInt(std::floor(dx0) - 1, 0, width_ - 1);
+        const int c1 = clampToInt(std::ceil(dx1) + 1, 0, width_ - 1);
+        const int rTop = clampToInt(std::floor(height_ - dy1) - 1, 0, height_ - 1);
+        const int rBottom = clampToInt(std::ceil(height_ - dy0) + 1, 0, height_ - 1);
+        if (dx1 < 0 || dx0 > width_ || dy1 < 0 || dy0 > height_) return;
+        if (hits.empty()) hits.assign(n, 0);
+        for (int r = rTop; r <= rBottom; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                uint16_t bits = 0;
+                if (!aa) {
+                    Point u = inv.apply({c + 0.5, height_ - r - 0.5});
+                    if (segmentDistance2(u, a, b) <= r2) bits = 1;
+                } else {
+                    for (int s = 0; s < kSamples; ++s)
+                        for (int t = 0; t < kSamples; ++t) {
+                            Point u = inv.apply({c + (t + 0.5) / kSamples, height_ - r - 1 + (s + 0.5) / kSamples});
+                            if (segmentDistance2(u, a, b) <= r2) bits |= uint16_t(1u << (s * kSamples + t));
+                        }
+                }
+                if (bits) {
+                    hits[static_cast<size_t>(r) * width_ + c] |= bits;
+                    minC = std::min(minC, c);
+                    maxC = std::max(maxC, c);
+                    minR = std::min(minR, r);
+                    maxR = std::max(maxR, r);
+                }
+            }
+        }
+    };
+
+    for (const auto& pl : polys) {
+        const auto& p = pl.points;
+        if (p.size() < 2) continue;  // a lone move draws nothing
+        for (size_t i = 0; i + 1 < p.size(); ++i) visitSegment(p[i], p[i + 1]);
+        if (pl.closed) visitSegment(p.back(), p.front());
+    }
+    if (hits.empty()) return;
+    for (int r = minR; r <= maxR; ++r)
+        for (int c = minC; c <= maxC; ++c) {
+            const uint16_t bits = hits[static_cast<size_t>(r) * width_ + c];
+            if (!bits) continue;
+            const double cov = aa ? std::popcount(bits) / double(kSamples * kSamples) : 1.0;
+            blend(c, r, pc.r, pc.g, pc.b, pc.a, cov);
+        }
+}
+
+void Bitmap::drawImage(const Image& image, const Rect& rect) { drawImage(image, rect, state_.interpolation); }
+
+void Bitmap::drawImage(const Image& image, const Rect& rect0, Interpolation quality) {
+    if (rect0.isEmpty()) return;
+    const Rect rect = rect0.standardized();
+    const AffineTransform& ctm = state_.ctm;
+    if (!ctm.isInvertible()) return;
+    const AffineTransform inv = ctm.inverted();
+    const int W = image.width(), H = image.height();
+
+    double dx0 = INFINITY, dx1 = -INFINITY, dy0 = INFINITY, dy1 = -INFINITY;
+    for (Point corner : {Point{rect.minX(), rect.minY()}, Point{rect.maxX(), rect.minY()},
+                         Point{rect.minX(), rect.maxY()}, Point{rect.maxX(), rect.maxY()}}) {
+        Point d = ctm.apply(corner);
+        dx0 = std::min(dx0, d.x);
+        dx1 = std::max(dx1, d.x);
+        dy0 = std::min(dy0, d.y);
+        dy1 = std::max(dy1, d.y);
+    }
+    if (!std::isfinite(dx0) || !std::isfinite(dx1) || !std::isfinite(dy0) || !std::isfinite(dy1)) return;
+    const int c0 = clampToInt(std::floor(dx0), 0, width_ - 1);
+    const int c1 = clampToInt(std::ceil(dx1), 0, width_ - 1);
+    const int rTop = clampToInt(std::floor(height_ - dy1), 0, height_ - 1);
+    const int rBottom = clampToInt(std::ceil(height_ - dy0), 0, height_ - 1);
+
+    // Source pixels per destination pixel along each image axis (for the shrink filter).
+    const double pxPerUserX = W / rect.width, pxPerUserY = H / rect.height;
+    const double ux = std::hypot(inv.a, inv.b), uy = std::hypot(inv.c, inv.d);  // user units per device px
+    const int footX = std::clamp(static_cast<int>(std::ceil(pxPerUserX * std::max(ux, uy) - 1e-9)), 1, 8);
+    const int footY = std::clamp(static_cast<int>(std::ceil(pxPerUserY * std::max(ux, uy) - 1e-9)), 1, 8);
+    const bool nearest = quality == Interpolation::None;
+
+    auto fetch = [&](int x, int y) {
+        x = std::clamp(x, 0, W - 1);
+        y = std::clamp(y, 0, H - 1);
+        return image.pixel(x, y);
+    };
+
+    for (int r = rTop; r <= rBottom; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const Point u = inv.apply({c + 0.5, height_ - r - 0.5});
+            if (!(u.x >= rect.minX() && u.x < rect.maxX() && u.y >= rect.minY() && u.y < rect.maxY())) continue;
+            // Image coordinates, y from the top row.
+            const double ix = (u.x - rect.minX()) * pxPerUserX;
+            const double iy = (rect.maxY() - u.y) * pxPerUserY;
+            double sr = 0, sg = 0, sb = 0, sa = 0;
+            if (nearest) {
+                PremultipliedPixel p = fetch(static_cast<int>(std::floor(ix)), static_cast<int>(std::floor(iy)));
+                sr = p.r, sg = p.g, sb = p.b, sa = p.a;
+            } else {
+                const int nx = footX, ny = footY;
+                for (int j = 0; j < ny; ++j) {
+                    for (int i = 0; i < nx; ++i) {
+                        // Sample points spread over the destination pixel's footprint.
+                        const double sx = ix + ((i + 0.5) / nx - 0.5) * (nx > 1 ? pxPerUserX * ux : 0) - 0.5;
+                        const double sy = iy + ((j + 0.5) / ny - 0.5) * (ny > 1 ? pxPerUserY * uy : 0) - 0.5;
+                        const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+                        const double fx = sx - x0, fy = sy - y0;
+                        PremultipliedPixel p00 = fetch(x0, y0), p10 = fetch(x0 + 1, y0), p01 = fetch(x0, y0 + 1),
+                                           p11 = fetch(x0 + 1, y0 + 1);
+                        auto lerp = [&](uint8_t a, uint8_t b, uint8_t cc, uint8_t d) {
+                            return (a * (1 - fx) + b * fx) * (1 - fy) + (cc * (1 - fx) + d * fx) * fy;
+                        };
+                        sr += lerp(p00.r, p10.r, p01.r, p11.r);
+                        sg += lerp(p00.g, p10.g, p01.g, p11.g);
+                        sb += lerp(p00.b, p10.b, p01.b, p11.b);
+                        sa += lerp(p00.a, p10.a, p01.a, p11.a);
+                    }
+                }
+                const double k = 1.0 / (nx * ny);
+                sr *= k, sg *= k, sb *= k, sa *= k;
+            }
+            if (sa <= 0 && sr <= 0 && sg <= 0 && sb <= 0) continue;
+            blend(c, r, sr, sg, sb, sa, 1.0);
+        }
+    }
+}
+
+ImageRef Bitmap::makeImage() const {
+    std::vector<uint8_t> bytes(data_, data_ + static_cast<size_t>(bytesPerRow_) * height_);
+    return Image::make(width_, height_, layout_, std::move(bytes), bytesPerRow_);
+}
+
+}  // namespace stencil
