@@ -176,11 +176,14 @@ void Bitmap::fillPolylines(const std::vector<Polyline>& polys, const Color& colo
             const double y = height_ - r - 1 + (s + 0.5) / kSamples;
             scanlineCrossings(polys, y, xs);
             for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-                for (int c = colFirst; c <= colLast; ++c) {
-                    for (int t = 0; t < kSamples; ++t) {
-                        const double x = c + (t + 0.5) / kSamples;
-                        if (x >= xs[i] && x < xs[i + 1]) coverage[c - colFirst] += 1.0f;
-                    }
+                // Samples x = c + (t + 0.5) / kSamples with xs[i] <= x < xs[i + 1], counted per column.
+                const double a = xs[i] * kSamples - 0.5, b = xs[i + 1] * kSamples - 0.5;
+                const long long first = static_cast<long long>(std::ceil(std::clamp(a, -1.0, kSamples * (colLast + 2.0))));
+                const long long end = static_cast<long long>(std::ceil(std::clamp(b, -1.0, kSamples * (colLast + 2.0))));
+                for (long long sample = std::max<long long>(first, 0LL); sample < end; ++sample) {
+                    const long long c = sample / kSamples;
+                    if (c < colFirst || c > colLast) continue;
+                    coverage[static_cast<size_t>(c - colFirst)] += 1.0f;
                 }
             }
         }
@@ -216,8 +219,26 @@ void Bitmap::strokePath(const Path& path) {
     const double tolerance = deviceScale > 0 ? 0.05 / deviceScale : 0.05;
     const auto polys = path.flattened(tolerance);
 
-    // Union of the capsules, as a per-pixel sample mask, so overlapping segments do not blend twice.
-    const size_t n = static_cast<size_t>(width_) * height_;
+    // Union of the capsules as a per-pixel sample mask over the path's device box, so overlapping
+    // segments do not blend twice.
+    double bx0 = INFINITY, bx1 = -INFINITY, by0 = INFINITY, by1 = -INFINITY;
+    const double reach = radius * std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d)) + 2;
+    for (const auto& pl : polys)
+        for (const auto& p : pl.points) {
+            Point d = ctm.apply(p);
+            if (!std::isfinite(d.x) || !std::isfinite(d.y)) continue;
+            bx0 = std::min(bx0, d.x);
+            bx1 = std::max(bx1, d.x);
+            by0 = std::min(by0, d.y);
+            by1 = std::max(by1, d.y);
+        }
+    if (bx0 > bx1) return;
+    const int boxC0 = clampToInt(std::floor(bx0 - reach), 0, width_ - 1);
+    const int boxC1 = clampToInt(std::ceil(bx1 + reach), 0, width_ - 1);
+    const int boxR0 = clampToInt(std::floor(height_ - by1 - reach), 0, height_ - 1);
+    const int boxR1 = clampToInt(std::ceil(height_ - by0 + reach), 0, height_ - 1);
+    const int boxW = boxC1 - boxC0 + 1;
+    const size_t n = static_cast<size_t>(boxW) * (boxR1 - boxR0 + 1);
     const bool aa = state_.antialias;
     std::vector<uint16_t> hits;  // bit per sample (aa) or 1 (no aa)
     int minC = width_, maxC = -1, minR = height_, maxR = -1;
@@ -235,10 +256,10 @@ void Bitmap::strokePath(const Path& path) {
             dy0 = std::min(dy0, d.y);
             dy1 = std::max(dy1, d.y);
         }
-        const int c0 = clampToInt(std::floor(dx0) - 1, 0, width_ - 1);
-        const int c1 = clampToInt(std::ceil(dx1) + 1, 0, width_ - 1);
-        const int rTop = clampToInt(std::floor(height_ - dy1) - 1, 0, height_ - 1);
-        const int rBottom = clampToInt(std::ceil(height_ - dy0) + 1, 0, height_ - 1);
+        const int c0 = clampToInt(std::floor(dx0) - 1, boxC0, boxC1);
+        const int c1 = clampToInt(std::ceil(dx1) + 1, boxC0, boxC1);
+        const int rTop = clampToInt(std::floor(height_ - dy1) - 1, boxR0, boxR1);
+        const int rBottom = clampToInt(std::ceil(height_ - dy0) + 1, boxR0, boxR1);
         if (dx1 < 0 || dx0 > width_ || dy1 < 0 || dy0 > height_) return;
         if (hits.empty()) hits.assign(n, 0);
         for (int r = rTop; r <= rBottom; ++r) {
@@ -255,7 +276,7 @@ void Bitmap::strokePath(const Path& path) {
                         }
                 }
                 if (bits) {
-                    hits[static_cast<size_t>(r) * width_ + c] |= bits;
+                    hits[static_cast<size_t>(r - boxR0) * boxW + (c - boxC0)] |= bits;
                     minC = std::min(minC, c);
                     maxC = std::max(maxC, c);
                     minR = std::min(minR, r);
@@ -274,7 +295,7 @@ void Bitmap::strokePath(const Path& path) {
     if (hits.empty()) return;
     for (int r = minR; r <= maxR; ++r)
         for (int c = minC; c <= maxC; ++c) {
-            const uint16_t bits = hits[static_cast<size_t>(r) * width_ + c];
+            const uint16_t bits = hits[static_cast<size_t>(r - boxR0) * boxW + (c - boxC0)];
             if (!bits) continue;
             const double cov = aa ? std::popcount(bits) / double(kSamples * kSamples) : 1.0;
             blend(c, r, pc.r, pc.g, pc.b, pc.a, cov);
@@ -313,10 +334,14 @@ void Bitmap::drawImage(const Image& image, const Rect& rect0, Interpolation qual
     const int footY = std::clamp(static_cast<int>(std::ceil(pxPerUserY * std::max(ux, uy) - 1e-9)), 1, 8);
     const bool nearest = quality == Interpolation::None;
 
+    // One conversion of the source to premultiplied RGBA keeps the per-sample fetch a plain load.
+    std::vector<PremultipliedPixel> source(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) source[static_cast<size_t>(y) * W + x] = image.pixel(x, y);
     auto fetch = [&](int x, int y) {
         x = std::clamp(x, 0, W - 1);
         y = std::clamp(y, 0, H - 1);
-        return image.pixel(x, y);
+        return source[static_cast<size_t>(y) * W + x];
     };
 
     for (int r = rTop; r <= rBottom; ++r) {
