@@ -32,7 +32,7 @@ void blurLines(const float* src, float* dst, int length, int count, std::size_t 
         } else {
             // A window far wider than the line: count the clamped edge samples instead of
             // visiting them one by one, so the cost stays bounded by the line length.
-            sum = at(0) * static_cast<float>(r + 1);
+            sum = at(0) * static_cast<float>(static_cast<double>(r) + 1);
             for (int j = 1; j <= last; ++j) sum += at(j);
             sum += at(last) * static_cast<float>(r - last);
         }

@@ -48,6 +48,8 @@ TEST(WorkshopAnalysisTest, BoxBlurRunningSum) {
     // A radius far beyond the size averages with the clamped edge samples.
     const auto wide = SA::boxBlur(row, 4, 1, 1000, 1);
     EXPECT_NEAR(wide[0], (3 * 1001 + 0 + 0 + 6 * 998) / 2001.0, 1e-3);
+    // The largest radius: every output is the mean of the two edge samples.
+    for (float v : SA::boxBlur(row, 4, 1, std::numeric_limits<int>::max(), 1)) EXPECT_NEAR(v, 4.5, 1e-3);
 }
 
 TEST(WorkshopAnalysisTest, BoxBlurLeavesInputForNoOpArguments) {
