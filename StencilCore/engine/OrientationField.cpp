@@ -1,6 +1,7 @@
 #include "StencilCore/engine/OrientationField.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace stencil {
@@ -49,7 +50,7 @@ std::vector<float> smoothTensorField(const std::vector<float>& field, int w, int
 }
 
 std::optional<OrientationField> OrientationField::compute(const std::vector<uint8_t>& luminance, int width,
-                                                          int height, int radius) {
+                                                          int height, int radius) try {
     if (width <= 2 || height <= 2) return std::nullopt;
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (luminance.size() != n) return std::nullopt;
@@ -86,6 +87,8 @@ std::optional<OrientationField> OrientationField::compute(const std::vector<uint
         }
     }
     return field;
+} catch (const std::bad_alloc&) {
+    return std::nullopt;  // a size too large for memory
 }
 
 double OrientationField::misalignment(Point from, Point to) const {

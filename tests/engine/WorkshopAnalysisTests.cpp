@@ -184,6 +184,13 @@ TEST(WorkshopAnalysisTest, EmptyAndMisfitLayersHaveZeroFigures) {
         EXPECT_EQ(info.oversprayRatio, 0);
         EXPECT_EQ(info.thinCount, 0);
     }
+    // Only misfit layers: zero figures in layer order, whatever the claimed size.
+    const WorkshopAnalysis misfits = SA::computeWorkshop({misfit, empty}, 1 << 30, 1 << 30, 0.5, 1.2, 20, 0.35);
+    ASSERT_EQ(misfits.layers.size(), 2u);
+    EXPECT_EQ(misfits.layers[0].id, misfit.id());
+    EXPECT_EQ(misfits.layers[1].r, 50);
+    EXPECT_EQ(misfits.layers[1].areaMM2, 0);
+
     const WorkshopAnalysis none = SA::computeWorkshop({}, w, h, 0.5, 1.2, 33, 0.35);
     EXPECT_TRUE(none.layers.empty());
     EXPECT_TRUE(none.hotspots.empty());
