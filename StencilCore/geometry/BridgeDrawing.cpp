@@ -8,6 +8,8 @@
 #include <numbers>
 #include <utility>
 
+#include "StencilCore/graphics/MaxMinFilter.h"
+
 
 namespace stencil::IslandBridging {
 
@@ -168,35 +170,6 @@ void drawShaped(MaskBytes& mask, int width, int height, Point from, Point to, in
     stampDiscs(mask, width, height, points, widths);
 }
 
-// Flat square maximum (dilate) or minimum (erode) over a d x d window with the edge extended.
-// TEMPORARY until the shared filter lands.
-std::optional<MaskBytes> squareFilter(const uint8_t* src, int width, int height, int d, bool maximum) {
-    const int r = d / 2;
-    MaskBytes rows(size_t(width) * size_t(height));
-    MaskBytes out(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t v = maximum ? 0 : 255;
-            for (int k = std::max(0, x - r); k <= std::min(width - 1, x + r); ++k) {
-                const uint8_t s = src[size_t(y) * size_t(width) + size_t(k)];
-                v = maximum ? std::max(v, s) : std::min(v, s);
-            }
-            rows[size_t(y) * size_t(width) + size_t(x)] = v;
-        }
-    }
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t v = maximum ? 0 : 255;
-            for (int k = std::max(0, y - r); k <= std::min(height - 1, y + r); ++k) {
-                const uint8_t s = rows[size_t(k) * size_t(width) + size_t(x)];
-                v = maximum ? std::max(v, s) : std::min(v, s);
-            }
-            out[size_t(y) * size_t(width) + size_t(x)] = v;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void drawBridge(MaskBytes& mask, int width, int height, Point from, Point to, int strokeWidth,
@@ -314,9 +287,9 @@ void reinforceThinWebs(MaskBytes& mask, int width, int height, int kernel) {
     const int d = kernel | 1;
     if (d < 3 || d >= width || d >= height || !maskUsable(mask, width, height)) return;
     const size_t n = size_t(width) * size_t(height);
-    std::optional<MaskBytes> dilated = squareFilter(mask.data(), width, height, d, true);
+    std::optional<MaskBytes> dilated = MaxMinFilter::dilateFlat(mask, width, height, d, d);
     if (!dilated) return;
-    std::optional<MaskBytes> closed = squareFilter(dilated->data(), width, height, d, false);
+    std::optional<MaskBytes> closed = MaxMinFilter::erodeFlat(*dilated, width, height, d, d);
     if (!closed) return;
     MaskBytes thin(n, 0);
     bool anyThin = false;
@@ -327,7 +300,7 @@ void reinforceThinWebs(MaskBytes& mask, int width, int height, int kernel) {
         }
     }
     if (!anyThin) return;
-    std::optional<MaskBytes> grown = squareFilter(thin.data(), width, height, d, true);
+    std::optional<MaskBytes> grown = MaxMinFilter::dilateFlat(thin, width, height, d, d);
     if (!grown) return;
     for (size_t i = 0; i < n; ++i) {
         if ((*grown)[i] == 255) mask[i] = 0;
