@@ -516,8 +516,14 @@ BridgeResult runBridging(const MaskBytes& mask, int width, int height, const Bri
 
     const int64_t scaledKernel = (3 * int64_t(strokeW) / 5) | 1;
     const int kernel = static_cast<int>(std::max<int64_t>(3, std::min<int64_t>(scaledKernel, std::numeric_limits<int>::max())));
+    // Outside split mode straight and tapered bridges leave B equal to A: reinforce once.
+    const bool sameFilms = !options.splitMode && paddedB == paddedA;
     reinforceThinWebs(paddedA, W, H, kernel);
-    reinforceThinWebs(paddedB, W, H, kernel);
+    if (sameFilms) {
+        paddedB = paddedA;
+    } else {
+        reinforceThinWebs(paddedB, W, H, kernel);
+    }
 
     const auto crop = [&](const MaskBytes& padded) {
         MaskBytes out(size_t(width) * size_t(height));
