@@ -273,6 +273,9 @@ BridgeResult runBridging(const MaskBytes& mask, int width, int height, const Bri
     double border = std::round(10 * options.scale);
     if (!(border > 10)) border = 10;
     const int b = static_cast<int>(std::min(border, kMaxBorder));
+    if (width > std::numeric_limits<int>::max() - 2 * b || height > std::numeric_limits<int>::max() - 2 * b) {
+        return {mask, mask, {}, {}};
+    }
     const int W = width + 2 * b;
     const int H = height + 2 * b;
     const size_t paddedCount = size_t(W) * size_t(H);

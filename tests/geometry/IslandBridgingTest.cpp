@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
 
 using namespace stencil;
 using namespace stencil::IslandBridging;
@@ -340,6 +341,7 @@ TEST_F(IslandBridgingTest, EdgeCostHookOrdersCandidates) {
     bool inPicture = true;
     bridgeHooks().setEdgeCost([&](Point p1, Point p2, double dist) {
         ++calls;
+        EXPECT_TRUE(static_cast<bool>(bridgeHooks().edgeCost()));  // the hook lock is not held here
         inPicture = inPicture && p2.x >= 0 && p2.x < 100 && p1.x >= 0 && p1.x < 100;
         return p2.x < p1.x ? 1000.0 + dist : dist;
     });
@@ -440,6 +442,29 @@ TEST_F(IslandBridgingTest, PropertyAllFilmHangsTogetherAfterBridging) {
         }
     }
     EXPECT_GT(islandsSeen, 40);
+}
+
+TEST_F(IslandBridgingTest, ConcurrentRunsGiveTheSameResults) {
+    std::mt19937 rng(7);
+    std::vector<Canvas> masks;
+    for (int i = 0; i < 6; ++i) masks.push_back(randomMask(rng));
+    BridgeOptions o = options(4);
+    o.splitMode = true;
+    o.style = BridgeStyle::curved;
+    o.stability = {true, 20};
+    std::vector<BridgeResult> sequential;
+    for (const Canvas& c : masks) sequential.push_back(applyBridges(c.m, c.w, c.h, o));
+    std::vector<BridgeResult> parallel(masks.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < masks.size(); ++i) {
+        threads.emplace_back([&, i] { parallel[i] = applyBridges(masks[i].m, masks[i].w, masks[i].h, o); });
+    }
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < masks.size(); ++i) {
+        EXPECT_EQ(parallel[i].maskA, sequential[i].maskA);
+        EXPECT_EQ(parallel[i].maskB, sequential[i].maskB);
+        EXPECT_EQ(parallel[i].bridgesB, sequential[i].bridgesB);
+    }
 }
 
 }  // namespace
