@@ -186,39 +186,55 @@ void Classifier::blendPixels() {
 // Minor colours (share at most 3 %) that are only a blend of two others are dissolved into those two,
 // one at a time, smallest share first.
 void Classifier::blendColors() {
+    // Colour centres do not move here and dissolving only removes colours, so a colour's best pair stays
+    // best until one of its ends is dissolved, and a colour without a pair never gains one: pair searches
+    // are cached across rounds.
+    struct PairSearch {
+        bool done = false;
+        int u1 = -1;
+        int u2 = -1;
+    };
+    std::vector<PairSearch> cache(centers.size());
+    auto searchPair = [&](int c) {
+        PairSearch found;
+        found.done = true;
+        float bestDist = std::numeric_limits<float>::infinity();
+        for (int u1 : usable) {
+            for (int u2 : usable) {
+                if (u1 == c || u2 == c || !(u1 < u2)) continue;
+                const LabF& l1 = colorLab[u1];
+                const LabF d = minus(colorLab[u2], l1);
+                const float t = dot(minus(colorLab[c], l1), d) / std::max(dot(d, d), 0.000001f);
+                if (!(t > 0.1f && t < 0.9f)) continue;
+                const LabF proj{l1.L + t * d.L, l1.a + t * d.a, l1.b + t * d.b};
+                const float dist = std::sqrt(labDistSq(colorLab[c], proj));
+                if (dist < 12.0f && dist < bestDist) {
+                    bestDist = dist;
+                    found.u1 = u1;
+                    found.u2 = u2;
+                }
+            }
+        }
+        return found;
+    };
     while (usable.size() >= 3) {
         const auto shares = labelShares(static_cast<int>(centers.size()), labels);
         std::vector<int> order = usable;
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return shares[x] < shares[y]; });
-        bool dissolved = false;
+        int dissolved = -1;
         for (int c : order) {
             if (!(shares[c] <= 0.03)) continue;
-            int bestU1 = -1;
-            int bestU2 = -1;
-            float bestDist = std::numeric_limits<float>::infinity();
-            for (int u1 : usable) {
-                for (int u2 : usable) {
-                    if (u1 == c || u2 == c || !(u1 < u2)) continue;
-                    const LabF& l1 = colorLab[u1];
-                    const LabF d = minus(colorLab[u2], l1);
-                    const float t = dot(minus(colorLab[c], l1), d) / std::max(dot(d, d), 0.000001f);
-                    if (!(t > 0.1f && t < 0.9f)) continue;
-                    const LabF proj{l1.L + t * d.L, l1.a + t * d.a, l1.b + t * d.b};
-                    const float dist = std::sqrt(labDistSq(colorLab[c], proj));
-                    if (dist < 12.0f && dist < bestDist) {
-                        bestDist = dist;
-                        bestU1 = u1;
-                        bestU2 = u2;
-                    }
-                }
-            }
-            if (bestU1 >= 0) {
-                dissolveColor(c, labels, colorLab, pixelLab, usable, bestU1, bestU2);
-                dissolved = true;
+            if (!cache[c].done) cache[c] = searchPair(c);
+            if (cache[c].u1 >= 0) {
+                dissolveColor(c, labels, colorLab, pixelLab, usable, cache[c].u1, cache[c].u2);
+                dissolved = c;
                 break;
             }
         }
-        if (!dissolved) break;
+        if (dissolved < 0) break;
+        for (PairSearch& entry : cache) {
+            if (entry.done && (entry.u1 == dissolved || entry.u2 == dissolved)) entry = PairSearch{};
+        }
     }
 }
 
@@ -433,7 +449,7 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     k.n = W * H;
     const size_t n = k.n;
 
-    // Stage 1: pixel colours through a linearisation table, palette colours by the same formula.
+    // Pixel colours through a linearisation table, palette colours by the same formula.
     std::array<float, 256> lin{};
     for (int v = 0; v < 256; ++v) lin[v] = linearizeChannelF(static_cast<float>(v));
     k.rgb.resize(n);
@@ -461,12 +477,12 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     }
     k.ground.assign(256, false);
 
-    // Stage 2: every pixel to its nearest colour.
+    // First assignment: every pixel to its nearest colour.
     for (size_t c = 0; c < colorCount; ++c) k.usable.push_back(static_cast<int>(c));
     k.labels.resize(n);
     for (size_t i = 0; i < n; ++i) k.labels[i] = static_cast<uint8_t>(nearestColor(k.pixelLab[i], k.colorLab, k.usable));
 
-    // Stage 3: colours the painting ground supplies are not usable (unless none would be left).
+    // Colours the painting ground supplies are not usable (unless none would be left).
     if (substrate) {
         const auto& ref = *substrate;
         const auto positions = StencilComputation::layersNearColor(k.centerBytes(k.usable), ref[0], ref[1], ref[2],
@@ -482,11 +498,11 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
             }
             k.usable = rest;
         }
-        // Stage 4: details hidden in ground colours.
+        // Details hidden in ground colours.
         if (!k.groundList.empty()) k.detailsInGround(ref);
     }
 
-    // Stage 5 and 6: median update, then reassignment of everything not on the ground.
+    // Median update, then reassignment of everything not on the ground.
     k.medianUpdate(k.usable);
     for (size_t i = 0; i < n; ++i) {
         if (!k.ground[k.labels[i]]) {
@@ -494,14 +510,14 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
         }
     }
 
-    // Stages 7 and 8: blends between colours.
+    // Blends between colours: pixels first, then whole colours.
     if (k.usable.size() >= 3) k.blendPixels();
     k.blendColors();
 
-    // Stage 9: mode filter.
+    // Mode filter over all labels, ground ones included.
     if (scale >= 1) k.labels = modeFilter(k.labels, width, height, scale);
 
-    // Stages 10 and 11: tiny colours, second median update.
+    // Tiny colours, then a second median update.
     k.dropTinyColors();
     k.medianUpdate(k.usable);
 
