@@ -148,38 +148,60 @@ void Classifier::blendPixels() {
         int a, b;
         LabF d;
         float l;
+        LabF mid;       // midpoint of the segment
+        float halfLen;  // half its length
     };
     std::vector<Pair> pairs;
     for (size_t i = 0; i < usable.size(); ++i) {
         for (size_t j = i + 1; j < usable.size(); ++j) {
             const int a = usable[i];
             const int b = usable[j];
-            const LabF d = minus(colorLab[b], colorLab[a]);
-            pairs.push_back({a, b, d, std::max(dot(d, d), 0.000001f)});
+            const LabF& la = colorLab[a];
+            const LabF d = minus(colorLab[b], la);
+            const LabF mid{la.L + 0.5f * d.L, la.a + 0.5f * d.a, la.b + 0.5f * d.b};
+            pairs.push_back({a, b, d, std::max(dot(d, d), 0.000001f), mid, 0.5f * std::sqrt(dot(d, d))});
         }
     }
     if (pairs.empty()) return;
+    // A pixel's outcome depends only on its Lab colour and label: runs of equal pixels reuse it.
+    bool havePrevious = false;
+    LabF prevLab{};
+    int prevOwn = -1;
+    int prevChoice = -1;
     for (size_t i = 0; i < n; ++i) {
         const int own = labels[i];
         if (ground[own]) continue;
         const LabF& p = pixelLab[i];
-        const float e = std::sqrt(labDistSq(p, colorLab[own]));
-        if (!(e > 2.0f)) continue;
-        float limit = std::min(0.5f * e, 8.0f);
+        if (havePrevious && own == prevOwn && p.L == prevLab.L && p.a == prevLab.a && p.b == prevLab.b) {
+            if (prevChoice >= 0) labels[i] = static_cast<uint8_t>(prevChoice);
+            continue;
+        }
         int choice = -1;
-        for (const Pair& pr : pairs) {
-            if (pr.a == own || pr.b == own) continue;
-            const LabF& la = colorLab[pr.a];
-            float t = dot(minus(p, la), pr.d) / pr.l;
-            t = std::clamp(t, 0.0f, 1.0f);
-            const LabF proj{la.L + t * pr.d.L, la.a + t * pr.d.a, la.b + t * pr.d.b};
-            const float dist = std::sqrt(labDistSq(p, proj));
-            if (dist < limit) {
-                limit = dist;
-                choice = t < 0.5f ? pr.a : pr.b;
+        const float e = std::sqrt(labDistSq(p, colorLab[own]));
+        if (e > 2.0f) {
+            float limit = std::min(0.5f * e, 8.0f);
+            for (const Pair& pr : pairs) {
+                if (pr.a == own || pr.b == own) continue;
+                // The segment lies within halfLen of its midpoint; a pixel farther than limit + halfLen
+                // from the midpoint cannot come within limit of it (0.05 covers rounding).
+                const float reach = limit + pr.halfLen + 0.05f;
+                if (labDistSq(p, pr.mid) > reach * reach) continue;
+                const LabF& la = colorLab[pr.a];
+                float t = dot(minus(p, la), pr.d) / pr.l;
+                t = std::clamp(t, 0.0f, 1.0f);
+                const LabF proj{la.L + t * pr.d.L, la.a + t * pr.d.a, la.b + t * pr.d.b};
+                const float dist = std::sqrt(labDistSq(p, proj));
+                if (dist < limit) {
+                    limit = dist;
+                    choice = t < 0.5f ? pr.a : pr.b;
+                }
             }
         }
         if (choice >= 0) labels[i] = static_cast<uint8_t>(choice);
+        havePrevious = true;
+        prevLab = p;
+        prevOwn = own;
+        prevChoice = choice;
     }
 }
 
