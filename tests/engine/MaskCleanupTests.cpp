@@ -159,6 +159,7 @@ TEST(MaskCleanupTest, BleedGrowsByTheClippedOddWindow) {
         {30, 2, 5, 0},       // 2 high: no bleed
         {9, 9, 0, 0},        // radius 0: no bleed
         {9, 9, -4, 0},
+        {30, 20, 2147483647, 19},  // absurd radius: the window is the picture's side, made odd
     };
     for (const Case& c : cases) {
         MaskBytes m = filled(c.w, c.h, 0);
