@@ -276,6 +276,22 @@ TEST(PixelClassifierTest, TinyColoursAreDissolved) {
     }
 }
 
+TEST(PixelClassifierTest, ColourThatDriftsOntoTheGroundHandsItsFarPixelsOver) {
+    // Grey 150 is no ground colour at first (far from white); its median moves to 250, which matches the
+    // white ground, so at the end its pixels more than 60 from white go to black.
+    Picture p(40, 40, RGB{250, 250, 250});
+    p.paint(0, 0, 40, 10, kBlack);
+    p.paint(0, 10, 40, 2, RGB{150, 150, 150});
+    const auto centers = centersOf({kBlack, RGB{150, 150, 150}});
+    const auto cls = classify(p, centers, std::array<int, 3>{255, 255, 255});
+    EXPECT_EQ(cls.indices, (std::vector<int>{0, 1}));
+    EXPECT_EQ(cls.centers[1], (ColorSeparation::RGBCenter{250, 250, 250}));
+    EXPECT_EQ(p.labelAt(cls, 3, 10), 0);
+    EXPECT_EQ(p.labelAt(cls, 3, 20), 1);
+    // In bleach mode nothing checks the ground: they stay with the light colour.
+    EXPECT_EQ(p.labelAt(classify(p, centers, std::nullopt), 3, 10), 1);
+}
+
 TEST(PixelClassifierTest, MoreThan256CentresUseTheFirst256) {
     std::mt19937 rng(5);
     Picture p(32, 32, kWhite);
