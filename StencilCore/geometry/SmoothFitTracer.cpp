@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "StencilCore/graphics/Bitmap.h"
@@ -105,6 +106,67 @@ std::vector<uint8_t> dilatePass(const std::vector<uint8_t>& in, int width, int h
     return out;
 }
 
+// acc[x] += w × src[x] for x < n, in single precision. Eight lanes at a time; each lane does exactly
+// the scalar multiply and add, so the result is the same bit for bit as the plain loop.
+using Float8 = float __attribute__((vector_size(32)));
+inline void accumulate(float* acc, const float* src, float w, int n) {
+    const Float8 wv = {w, w, w, w, w, w, w, w};
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        Float8 a, b;
+        std::memcpy(&a, acc + x, sizeof a);
+        std::memcpy(&b, src + x, sizeof b);
+        a += wv * b;
+        std::memcpy(acc + x, &a, sizeof a);
+    }
+    for (; x < n; ++x) acc[x] += w * src[x];
+}
+
+// Separable Gaussian in single precision: weights exp(−0.5 (i ÷ sigma)²) for i = −d … d (d =
+// max(ceil(3 sigma), 1)), stored as floats and divided by their float sum; a horizontal pass over every
+// row, then a vertical pass over that result; each output sums weight × sample for i = −d … d in order.
+// Indices outside the image reflect with the edge repeated, then clamp. `loadRow(y, dst)` writes field
+// row y (width floats); output row y goes to out + y × outStride. sigma must be positive and finite.
+template <typename LoadRow>
+void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow) {
+    // Beyond twice the larger side every further tap only repeats clamped edge samples; the cap keeps an
+    // absurd sigma from asking for an unbounded kernel.
+    const double wanted = std::ceil(3 * sigma);
+    const int cap = std::max(width, height) * 2 + 1;
+    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(cap))), 1);
+    const int taps = 2 * d + 1;
+
+    std::vector<float> weights(taps);
+    for (int i = -d; i <= d; ++i) {
+        const double q = i / sigma;
+        weights[i + d] = static_cast<float>(std::exp(-0.5 * q * q));
+    }
+    float sum = 0;
+    for (float w : weights) sum += w;
+    for (float& w : weights) w /= sum;
+
+    // Horizontal pass: the row with its reflected margins, then one accumulation per tap.
+    std::vector<float> horizontal(static_cast<size_t>(width) * height, 0.0f);
+    std::vector<float> row(width);
+    std::vector<float> padded(static_cast<size_t>(width) + 2 * d);
+    for (int y = 0; y < height; ++y) {
+        loadRow(y, row.data());
+        for (int x = -d; x < width + d; ++x) padded[x + d] = row[reflectIndex(x, width)];
+        float* dst = horizontal.data() + static_cast<size_t>(y) * width;
+        for (int k = 0; k < taps; ++k) accumulate(dst, padded.data() + k, weights[k], width);
+    }
+
+    // Vertical pass, row-wise so memory runs contiguously.
+    for (int y = 0; y < height; ++y) {
+        float* dst = out + static_cast<size_t>(y) * outStride;
+        std::fill_n(dst, width, 0.0f);
+        for (int k = 0; k < taps; ++k) {
+            const float* src = horizontal.data() + static_cast<size_t>(reflectIndex(y + k - d, height)) * width;
+            accumulate(dst, src, weights[k], width);
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -150,25 +212,28 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     const double window = 2.5 * s;
     const double minArea = 20 * s * s;
 
-    std::vector<float> field;
+    std::optional<std::vector<float>> refined;
     if (guide) {
-        if (auto refined = refineEdgesWithGuide(mask, width, height, *guide)) {
-            field = std::move(*refined);
-            sigma *= 0.8;
-        }
-    }
-    if (field.empty()) {
-        field.resize(mask.size());
-        for (size_t i = 0; i < mask.size(); ++i) field[i] = mask[i] >= 128 ? 1.0f : 0.0f;
+        refined = refineEdgesWithGuide(mask, width, height, *guide);
+        if (refined) sigma *= 0.8;
     }
 
-    const std::vector<float> blurred = smoothField(field, width, height, sigma);
-
+    // Blur straight into the padded grid (zero border of one pixel), reading the field row by row from
+    // the refined field or, without one, from the mask (1.0 set, 0.0 clear).
     const int C = width + 2, R = height + 2;
     std::vector<float> padded(static_cast<size_t>(C) * R, 0.0f);
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(blurred.begin() + static_cast<ptrdiff_t>(y) * width, width,
-                    padded.begin() + static_cast<ptrdiff_t>(y + 1) * C + 1);
+    float* interior = padded.data() + C + 1;
+    if (refined) {
+        const float* f = refined->data();
+        gaussianBlur(width, height, sigma, interior, static_cast<size_t>(C), [&](int y, float* dst) {
+            std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
+        });
+    } else {
+        const uint8_t* m = mask.data();
+        gaussianBlur(width, height, sigma, interior, static_cast<size_t>(C), [&](int y, float* dst) {
+            const uint8_t* src = m + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
+        });
     }
 
     for (Contour& contour : marchingSquares(padded, C, R)) {
@@ -211,46 +276,11 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
 std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field, int width, int height,
                                                 double sigma) {
     if (!sizeMatches(field.size(), width, height) || !(sigma > 0) || !std::isfinite(sigma)) return field;
-    // Beyond the larger side every further tap only repeats clamped edge samples; cap the radius so an
-    // absurd sigma cannot ask for an unbounded kernel.
-    const double wanted = std::ceil(3 * sigma);
-    const int cap = std::max(width, height) * 2 + 1;
-    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(cap))), 1);
-
-    std::vector<float> weights(2 * d + 1);
-    float sum = 0;
-    for (int i = -d; i <= d; ++i) {
-        const double q = i / sigma;
-        weights[i + d] = static_cast<float>(std::exp(-0.5 * q * q));
-    }
-    for (float w : weights) sum += w;
-    for (float& w : weights) w /= sum;
-
-    // Horizontal pass.
-    std::vector<float> horizontal(field.size());
-    std::vector<float> rowBuf(static_cast<size_t>(width) + 2 * d);
-    for (int y = 0; y < height; ++y) {
-        const float* src = field.data() + static_cast<size_t>(y) * width;
-        for (int x = -d; x < width + d; ++x) rowBuf[x + d] = src[reflectIndex(x, width)];
-        float* dst = horizontal.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float* window = rowBuf.data() + x;  // samples x − d … x + d
-            float acc = 0;
-            for (int k = 0; k <= 2 * d; ++k) acc += weights[k] * window[k];
-            dst[x] = acc;
-        }
-    }
-
-    // Vertical pass, row-wise so memory runs contiguously; each value still sums i = −d … d in order.
     std::vector<float> out(field.size(), 0.0f);
-    for (int y = 0; y < height; ++y) {
-        float* dst = out.data() + static_cast<size_t>(y) * width;
-        for (int k = 0; k <= 2 * d; ++k) {
-            const float w = weights[k];
-            const float* src = horizontal.data() + static_cast<size_t>(reflectIndex(y + k - d, height)) * width;
-            for (int x = 0; x < width; ++x) dst[x] += w * src[x];
-        }
-    }
+    const float* f = field.data();
+    gaussianBlur(width, height, sigma, out.data(), static_cast<size_t>(width), [&](int y, float* dst) {
+        std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
+    });
     return out;
 }
 
@@ -295,29 +325,55 @@ std::vector<Contour> SmoothFitTracer::marchingSquares(const std::vector<float>& 
 
     const int32_t C = columns, R = rows;
     const int32_t verticalBase = C * R;
-    std::vector<int32_t> successor(static_cast<size_t>(2) * C * R, -1);
+    const size_t slotCount = static_cast<size_t>(2) * C * R;
+    // The successor table is read only for slots whose bit in `linked` is set, so it needs no filling:
+    // an unlinked slot counts as successor −1. Bit sets replace full-size flag tables.
+    auto successor = std::make_unique_for_overwrite<int32_t[]>(slotCount);
+    const size_t words = (slotCount + 63) / 64;
+    std::vector<uint64_t> linked(words, 0), visited(words, 0);
+    auto setBit = [](std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); };
+    auto hasBit = [](const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; };
     auto value = [&](int32_t i, int32_t j) { return grid[static_cast<size_t>(i) * C + j]; };
 
+    // Inside flags of two node rows at a time; the case number of cell j is built from four of them.
+    std::vector<uint8_t> above(C), below(C), code(C);
+    for (int32_t j = 0; j < C; ++j) above[j] = value(0, j) >= 0.5f;
     for (int32_t i = 0; i + 1 < R; ++i) {
+        const float* rowBelow = grid.data() + static_cast<size_t>(i + 1) * C;
+        for (int32_t j = 0; j < C; ++j) below[j] = rowBelow[j] >= 0.5f;
         for (int32_t j = 0; j + 1 < C; ++j) {
-            const float tl = value(i, j), tr = value(i, j + 1), br = value(i + 1, j + 1), bl = value(i + 1, j);
-            const int code = (tl >= 0.5f ? 1 : 0) | (tr >= 0.5f ? 2 : 0) | (br >= 0.5f ? 4 : 0) | (bl >= 0.5f ? 8 : 0);
-            if (code == 0 || code == 15) continue;
-            const CaseLinks* links = &kCases[code];
-            if (code == 5 || code == 10) {
-                const float centre = (tl + tr + br + bl) / 4.0f;
-                if (centre >= 0.5f) links = code == 5 ? &kCase5High : &kCase10High;
+            code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
+        }
+        for (int32_t j = 0; j + 1 < C; ++j) {
+            // Skip runs of empty and full cells eight at a time.
+            if (j + 8 < C) {
+                uint64_t eight;
+                std::memcpy(&eight, code.data() + j, 8);
+                if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) {
+                    j += 7;
+                    continue;
+                }
+            }
+            const int c = code[j];
+            if (c == 0 || c == 15) continue;
+            const CaseLinks* links = &kCases[c];
+            if (c == 5 || c == 10) {
+                const float centre = (value(i, j) + value(i, j + 1) + value(i + 1, j + 1) + value(i + 1, j)) / 4.0f;
+                if (centre >= 0.5f) links = c == 5 ? &kCase5High : &kCase10High;
             }
             const int32_t edgeSlot[4] = {
-                i * C + j,                        // top: horizontal slot of (i, j)
-                verticalBase + i * C + (j + 1),   // right: vertical slot of (i, j + 1)
-                (i + 1) * C + j,                  // bottom: horizontal slot of (i + 1, j)
-                verticalBase + i * C + j,         // left: vertical slot of (i, j)
+                i * C + j,                       // top: horizontal slot of (i, j)
+                verticalBase + i * C + (j + 1),  // right: vertical slot of (i, j + 1)
+                (i + 1) * C + j,                 // bottom: horizontal slot of (i + 1, j)
+                verticalBase + i * C + j,        // left: vertical slot of (i, j)
             };
             for (int k = 0; k < 4 && links->links[k] >= 0; k += 2) {
-                successor[edgeSlot[links->links[k]]] = edgeSlot[links->links[k + 1]];
+                const int32_t from = edgeSlot[links->links[k]];
+                successor[from] = edgeSlot[links->links[k + 1]];
+                setBit(linked, static_cast<size_t>(from));
             }
         }
+        std::swap(above, below);
     }
 
     auto crossing = [&](int32_t slot) -> Point {
@@ -332,25 +388,30 @@ std::vector<Contour> SmoothFitTracer::marchingSquares(const std::vector<float>& 
         return {static_cast<double>(j), i + (0.5 - a) / (b - a)};
     };
 
-    std::vector<uint8_t> visited(successor.size(), 0);
-    const int32_t slotCount = static_cast<int32_t>(successor.size());
-    for (int32_t start = 0; start < slotCount; ++start) {
-        if (successor[start] < 0 || visited[start]) continue;
-        Contour chain;
-        bool closed = false;
-        int32_t slot = start;
-        while (true) {
-            visited[slot] = 1;
-            chain.push_back(crossing(slot));
-            const int32_t next = successor[slot];
-            if (next < 0) break;
-            if (visited[next]) {
-                closed = next == start;
-                break;
+    // Chains start at linked, unvisited slots in ascending slot order.
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t pending = linked[w];
+        while (pending != 0) {
+            const int bit = __builtin_ctzll(pending);
+            pending &= pending - 1;
+            const int32_t start = static_cast<int32_t>(w * 64 + bit);
+            if (hasBit(visited, static_cast<size_t>(start))) continue;
+            Contour chain;
+            bool closed = false;
+            int32_t slot = start;
+            while (true) {
+                setBit(visited, static_cast<size_t>(slot));
+                chain.push_back(crossing(slot));
+                if (!hasBit(linked, static_cast<size_t>(slot))) break;  // successor −1
+                const int32_t next = successor[slot];
+                if (hasBit(visited, static_cast<size_t>(next))) {
+                    closed = next == start;
+                    break;
+                }
+                slot = next;
             }
-            slot = next;
+            if (closed && chain.size() > 2) contours.push_back(std::move(chain));
         }
-        if (closed && chain.size() > 2) contours.push_back(std::move(chain));
     }
     return contours;
 }
