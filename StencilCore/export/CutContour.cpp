@@ -78,7 +78,7 @@ std::vector<Point> CutContour::flattened(double toleranceMM) const {
 
 double CutContour::signedArea() const {
     if (!closed) return 0;
-    const std::vector<Point> pts = flattened(0.05);
+    const std::vector<Point> pts = flattened(CutGeometry::kChordToleranceMM);
     double sum = 0;
     for (size_t i = 0, n = pts.size(); i < n; ++i) {
         const Point a = pts[i], b = pts[(i + 1) % n];

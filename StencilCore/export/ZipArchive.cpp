@@ -15,6 +15,11 @@ void setError(std::string* error, std::string text) {
 
 bool write(const std::filesystem::path& zipPath, const std::vector<ZipEntry>& entries, std::string* error) {
     std::error_code ec;
+    if (entries.empty()) {
+        // libzip writes no file at all for an empty archive.
+        setError(error, "nothing to pack");
+        return false;
+    }
     if (std::filesystem::exists(zipPath, ec)) {
         setError(error, "archive already exists: " + zipPath.string());
         return false;

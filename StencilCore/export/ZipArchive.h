@@ -17,7 +17,7 @@ struct ZipEntry {
 namespace ZipArchive {
 
 /// Writes a new deflate-compressed archive at `zipPath` holding `entries` in order.
-/// Refuses to replace an existing file. Returns false (and removes any partial archive)
+/// Refuses to replace an existing file and to write an archive without entries. Returns false (and removes any partial archive)
 /// when the archive cannot be created or a source cannot be read; `error` then names the cause.
 bool write(const std::filesystem::path& zipPath, const std::vector<ZipEntry>& entries,
            std::string* error = nullptr);
