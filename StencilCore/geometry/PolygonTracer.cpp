@@ -1,0 +1,211 @@
+#include "StencilCore/geometry/PolygonTracer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace stencil {
+
+namespace {
+
+// Directions 0..7 (y down), rising numbers turn clockwise on the screen.
+constexpr std::array<int, 8> kDX{1, 1, 0, -1, -1, -1, 0, 1};
+constexpr std::array<int, 8> kDY{0, 1, 1, 1, 0, -1, -1, -1};
+// Direction of a step (dx, dy) at index (dy + 1) × 3 + (dx + 1); index 4 (no step) is unused.
+constexpr std::array<int, 9> kInverse{5, 6, 7, 4, 0, 0, 3, 2, 1};
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// One round of neighbour averaging over the whole list, cyclically.
+std::vector<Point> averageRound(const std::vector<Point>& p) {
+    const size_t n = p.size();
+    std::vector<Point> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Point& prev = p[(i + n - 1) % n];
+        const Point& next = p[(i + 1) % n];
+        out[i] = {0.25 * prev.x + 0.5 * p[i].x + 0.25 * next.x, 0.25 * prev.y + 0.5 * p[i].y + 0.25 * next.y};
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace PolygonTracer {
+
+std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int columns, int rows) {
+    std::vector<std::vector<Point>> contours;
+    if (columns < 3 || rows < 3) return contours;
+    const ptrdiff_t C = columns, R = rows;
+    if (grid.size() != static_cast<size_t>(C * R)) return contours;
+
+    const size_t limit = static_cast<size_t>(2 * C * R + 16);
+    std::array<ptrdiff_t, 8> offset{};
+    for (int d = 0; d < 8; ++d) offset[d] = kDY[d] * C + kDX[d];
+    auto directionOf = [&](ptrdiff_t from, ptrdiff_t to) {
+        const ptrdiff_t dy = to / C - from / C, dx = to % C - from % C;
+        return kInverse[(dy + 1) * 3 + (dx + 1)];
+    };
+
+    int32_t nbd = 1;
+    for (ptrdiff_t r = 1; r <= R - 2; ++r) {
+        for (ptrdiff_t c = 1; c <= C - 2; ++c) {
+            const ptrdiff_t P = r * C + c;
+            const int32_t f = grid[P];
+            int start;
+            if (f == 1 && grid[P - 1] == 0) {
+                start = 4;  // outer border: search from the west
+            } else if (f >= 1 && grid[P + 1] == 0) {
+                start = 0;  // hole border: search from the east
+            } else {
+                continue;
+            }
+            ++nbd;
+
+            ptrdiff_t P1 = -1;
+            for (int k = 0; k < 8; ++k) {
+                const ptrdiff_t cell = P + offset[(start + k) % 8];
+                if (grid[cell] != 0) {
+                    P1 = cell;
+                    break;
+                }
+            }
+            if (P1 < 0) {
+                grid[P] = -nbd;  // isolated pixel
+                continue;
+            }
+
+            std::vector<Point> contour;
+            ptrdiff_t Q = P, previous = P1;
+            while (true) {
+                contour.push_back({static_cast<double>(Q % C - 1), static_cast<double>(Q / C - 1)});
+                const int dPrev = directionOf(Q, previous);
+                ptrdiff_t N = previous;
+                bool eastClear = false;
+                for (int k = 1; k <= 8; ++k) {
+                    const int d = ((dPrev - k) % 8 + 8) % 8;
+                    const ptrdiff_t cell = Q + offset[d];
+                    if (grid[cell] != 0) {
+                        N = cell;
+                        break;
+                    }
+                    if (d == 0) eastClear = true;
+                }
+                if (eastClear) {
+                    grid[Q] = -nbd;
+                } else if (grid[Q] == 1) {
+                    grid[Q] = nbd;
+                }
+                if (N == P && Q == P1) break;
+                if (contour.size() - 1 >= limit) break;  // safety bound on a single border
+                previous = Q;
+                Q = N;
+            }
+            if (contour.size() - 1 >= 3) {
+                contour.push_back(contour.front());
+                contours.push_back(std::move(contour));
+            }
+        }
+    }
+    return contours;
+}
+
+std::vector<Point> douglasPeucker(const std::vector<Point>& p, double tolerance) {
+    const size_t n = p.size();
+    if (n < 3) return p;
+    std::vector<uint8_t> kept(n, 0);
+    kept[0] = kept[n - 1] = 1;
+    std::vector<std::pair<size_t, size_t>> stack{{0, n - 1}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        if (b - a <= 1) continue;
+        const Point pa = p[a], pb = p[b];
+        const double L = distance(pa, pb);
+        double best = 0;
+        size_t index = a;
+        for (size_t k = a + 1; k < b; ++k) {
+            double d;
+            if (L > 0) {
+                d = std::fabs((pb.x - pa.x) * (p[k].y - pa.y) - (pb.y - pa.y) * (p[k].x - pa.x)) / L;
+            } else {
+                d = distance(p[k], pa);
+            }
+            if (d > best) {
+                best = d;
+                index = k;
+            }
+        }
+        if (index != a && best > tolerance) {
+            kept[index] = 1;
+            stack.push_back({a, index});
+            stack.push_back({index, b});
+        }
+    }
+    std::vector<Point> out;
+    for (size_t i = 0; i < n; ++i) {
+        if (kept[i]) out.push_back(p[i]);
+    }
+    return out;
+}
+
+std::vector<Point> cleanPolygon(const std::vector<Point>& points, double spacing) {
+    if (points.empty()) return points;
+    std::vector<Point> spaced{points.front()};
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (distance(points[i], spaced.back()) > spacing) spaced.push_back(points[i]);
+    }
+    if (spaced.size() < 3) return points;
+
+    const size_t n = spaced.size();
+    std::vector<Point> out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Point& prev = spaced[(i + n - 1) % n];
+        const Point& next = spaced[(i + 1) % n];
+        const Point a = spaced[i] - prev, b = next - spaced[i];
+        const double la = std::hypot(a.x, a.y), lb = std::hypot(b.x, b.y);
+        const bool collinear = la > 1e-4 && lb > 1e-4 && (a.x * b.x + a.y * b.y) / (la * lb) > 0.9994;
+        if (!collinear) out.push_back(spaced[i]);
+    }
+    return out;
+}
+
+}  // namespace PolygonTracer
+
+PathList tracePolygonContours(std::span<const uint8_t> mask, int width, int height, int level, double pxScale) {
+    PathList result;
+    if (width < 1 || height < 1) return result;
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    if (mask.size() / w < h) return result;  // fewer than width × height bytes (no overflow in the product)
+
+    const size_t C = w + 2, R = h + 2;
+    std::vector<int32_t> grid(C * R, 0);
+    for (size_t y = 0; y < h; ++y) {
+        for (size_t x = 0; x < w; ++x) grid[(y + 1) * C + x + 1] = mask[y * w + x] / 128;
+    }
+    const auto contours = PolygonTracer::followBorders(grid, static_cast<int>(C), static_cast<int>(R));
+    if (contours.empty()) return result;
+
+    const double tolerance = std::max(0.2 * level, 0.4) * pxScale;
+    const double spacing = 0.5 * pxScale;
+    const int rounds = level < 3 ? 1 : std::min(level / 3, 2);
+
+    for (const auto& contour : contours) {
+        std::vector<Point> points = contour;
+        for (int r = 0; r < rounds; ++r) points = averageRound(points);
+        std::vector<Point> reduced = PolygonTracer::douglasPeucker(points, tolerance);
+        if (reduced.size() < 3) continue;
+        std::vector<Point> clean = PolygonTracer::cleanPolygon(reduced, spacing);
+        if (clean.size() < 3) continue;
+        PathBuilder builder;
+        builder.moveTo(clean.front());
+        for (size_t i = 1; i < clean.size(); ++i) builder.lineTo(clean[i]);
+        builder.closeSubpath();
+        result.push_back(builder.build());
+    }
+    return result;
+}
+
+}  // namespace stencil

@@ -1,0 +1,684 @@
+#include "StencilCore/geometry/SmoothFitTracer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "StencilCore/graphics/Bitmap.h"
+
+namespace stencil {
+
+namespace {
+
+using CubicSegment = SmoothFitTracer::CubicSegment;
+using Contour = SmoothFitTracer::Contour;
+
+constexpr double kTiny = 1e-12;
+
+struct LevelRow {
+    double sigma;
+    double toleranceFactor;
+};
+
+// Smoothing levels 1 to 5.
+constexpr std::array<LevelRow, 5> kLevels{{{0.7, 0.2}, {0.85, 0.22}, {1.0, 0.25}, {1.1, 0.3}, {1.2, 0.35}}};
+
+double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+double length(Point v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+double distance(Point a, Point b) { return length(a - b); }
+Point unitVector(Point v) {
+    const double n = length(v) + kTiny;
+    return {v.x / n, v.y / n};
+}
+Point negated(Point v) { return {-v.x, -v.y}; }
+
+Point evaluate(const CubicSegment& s, double u) {
+    const double v = 1 - u;
+    const double b0 = v * v * v, b1 = 3 * u * v * v, b2 = 3 * u * u * v, b3 = u * u * u;
+    return {b0 * s.p0.x + b1 * s.c1.x + b2 * s.c2.x + b3 * s.p3.x,
+            b0 * s.p0.y + b1 * s.c1.y + b2 * s.c2.y + b3 * s.p3.y};
+}
+
+Point firstDerivative(const CubicSegment& s, double u) {
+    const double v = 1 - u;
+    const Point d0 = s.c1 - s.p0, d1 = s.c2 - s.c1, d2 = s.p3 - s.c2;
+    const double w0 = 3 * v * v, w1 = 6 * u * v, w2 = 3 * u * u;
+    return {w0 * d0.x + w1 * d1.x + w2 * d2.x, w0 * d0.y + w1 * d1.y + w2 * d2.y};
+}
+
+Point secondDerivative(const CubicSegment& s, double u) {
+    const double v = 1 - u;
+    const Point e0 = s.c2 - s.c1 * 2 + s.p0;
+    const Point e1 = s.p3 - s.c2 * 2 + s.c1;
+    return {6 * (v * e0.x + u * e1.x), 6 * (v * e0.y + u * e1.y)};
+}
+
+// Largest squared distance between the segment at u(i) and p(i); the first index wins ties.
+void maxError(std::span<const Point> p, const std::vector<double>& u, const CubicSegment& seg, double& maxErr,
+              size_t& split) {
+    maxErr = -1;
+    split = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point d = evaluate(seg, u[i]) - p[i];
+        const double e = d.x * d.x + d.y * d.y;
+        if (e > maxErr) {
+            maxErr = e;
+            split = i;
+        }
+    }
+}
+
+// Reflects an index into 0 … n − 1 with the edge sample repeated, then clamps (kernels wider than n).
+inline int reflectIndex(int i, int n) {
+    if (i < 0) i = -i - 1;
+    if (i >= n) i = 2 * n - i - 1;
+    return std::clamp(i, 0, n - 1);
+}
+
+bool sizeMatches(size_t length, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    return static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) == length;
+}
+
+// Window maximum of radius r along rows (horizontal) or columns, on 0/1 values.
+std::vector<uint8_t> dilatePass(const std::vector<uint8_t>& in, int width, int height, int r, bool horizontal) {
+    std::vector<uint8_t> out(in.size(), 0);
+    const int lines = horizontal ? height : width;
+    const int n = horizontal ? width : height;
+    const size_t stride = horizontal ? 1 : static_cast<size_t>(width);
+    for (int line = 0; line < lines; ++line) {
+        const size_t base = horizontal ? static_cast<size_t>(line) * width : static_cast<size_t>(line);
+        // Running count of nonzero values inside the window [i - r, i + r].
+        long count = 0;
+        const int firstHi = std::min(r, n - 1);
+        for (int k = 0; k <= firstHi; ++k) count += in[base + k * stride] != 0;
+        for (int i = 0; i < n; ++i) {
+            out[base + i * stride] = count > 0 ? 1 : 0;
+            const long add = static_cast<long>(i) + r + 1;
+            const long drop = static_cast<long>(i) - r;
+            if (add < n) count += in[base + static_cast<size_t>(add) * stride] != 0;
+            if (drop >= 0) count -= in[base + static_cast<size_t>(drop) * stride] != 0;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// TraceGuide
+
+std::optional<TraceGuide> TraceGuide::fromImage(const ImageRef& image) {
+    if (!image || image->width() < 5 || image->height() < 5) return std::nullopt;
+    const int w = image->width(), h = image->height();
+    auto bitmap = Bitmap::create(w, h, PixelLayout::RGBNoneSkipLast);
+    if (!bitmap) return std::nullopt;
+    bitmap->drawImage(*image, Rect{0, 0, static_cast<double>(w), static_cast<double>(h)});
+    auto rgb = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 3);
+    const uint8_t* data = bitmap->data();
+    size_t o = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = data + static_cast<size_t>(y) * bitmap->bytesPerRow();
+        for (int x = 0; x < w; ++x) {
+            (*rgb)[o++] = row[x * 4];
+            (*rgb)[o++] = row[x * 4 + 1];
+            (*rgb)[o++] = row[x * 4 + 2];
+        }
+    }
+    return TraceGuide(w, h, std::move(rgb));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Main operation
+
+PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width, int height, int level,
+                                        double mmPerPx, const std::optional<TraceGuide>& guide) {
+    PathList result;
+    if (width < 5 || height < 5 || mask.empty() || !sizeMatches(mask.size(), width, height)) return result;
+    if (std::none_of(mask.begin(), mask.end(), [](uint8_t b) { return b >= 128; })) return result;
+    // The marching-squares links are 32-bit slots: refuse grids whose slot count does not fit.
+    const long long columns = static_cast<long long>(width) + 2, rows = static_cast<long long>(height) + 2;
+    if (2 * columns * rows > std::numeric_limits<int32_t>::max()) return result;
+
+    const LevelRow row = kLevels[level <= 0 ? 0 : std::min(level, 5) - 1];
+    double sigma = row.sigma;
+    const double mm = mmPerPx > 0.01 ? mmPerPx : 0.01;  // NaN acts as the lower bound as well
+    const double s = 0.25 / mm;
+    const double tolerance = row.toleranceFactor * s;
+    const double window = 2.5 * s;
+    const double minArea = 20 * s * s;
+
+    std::vector<float> field;
+    if (guide) {
+        if (auto refined = refineEdgesWithGuide(mask, width, height, *guide)) {
+            field = std::move(*refined);
+            sigma *= 0.8;
+        }
+    }
+    if (field.empty()) {
+        field.resize(mask.size());
+        for (size_t i = 0; i < mask.size(); ++i) field[i] = mask[i] >= 128 ? 1.0f : 0.0f;
+    }
+
+    const std::vector<float> blurred = smoothField(field, width, height, sigma);
+
+    const int C = width + 2, R = height + 2;
+    std::vector<float> padded(static_cast<size_t>(C) * R, 0.0f);
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(blurred.begin() + static_cast<ptrdiff_t>(y) * width, width,
+                    padded.begin() + static_cast<ptrdiff_t>(y + 1) * C + 1);
+    }
+
+    for (Contour& contour : marchingSquares(padded, C, R)) {
+        // One pixel back for the padding, half a pixel forward to the pixel centres.
+        for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
+        if (contour.size() < 6) continue;
+
+        Contour thin;
+        thin.reserve(contour.size());
+        thin.push_back(contour.front());
+        for (size_t i = 1; i < contour.size(); ++i) {
+            if (distance(contour[i], thin.back()) >= 0.5) thin.push_back(contour[i]);
+        }
+        if (thin.size() < 6) continue;
+
+        double shoelace = 0;
+        for (size_t i = 0; i < thin.size(); ++i) {
+            const Point& a = thin[i];
+            const Point& b = thin[(i + 1) % thin.size()];
+            shoelace += a.x * b.y - b.x * a.y;
+        }
+        if (std::fabs(shoelace) / 2 < minArea) continue;
+
+        const Contour smooth = smoothPolyline(thin, 8);
+        const std::vector<CubicSegment> segments = fitClosedContour(smooth, tolerance, 55, window);
+        if (segments.empty()) continue;
+
+        PathBuilder builder;
+        builder.moveTo(segments.front().p0);
+        for (const CubicSegment& seg : segments) builder.curveTo(seg.c1, seg.c2, seg.p3);
+        builder.closeSubpath();
+        result.push_back(builder.build());
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Gaussian blur
+
+std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field, int width, int height,
+                                                double sigma) {
+    if (!sizeMatches(field.size(), width, height) || !(sigma > 0) || !std::isfinite(sigma)) return field;
+    // Beyond the larger side every further tap only repeats clamped edge samples; cap the radius so an
+    // absurd sigma cannot ask for an unbounded kernel.
+    const double wanted = std::ceil(3 * sigma);
+    const int cap = std::max(width, height) * 2 + 1;
+    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(cap))), 1);
+
+    std::vector<float> weights(2 * d + 1);
+    float sum = 0;
+    for (int i = -d; i <= d; ++i) {
+        const double q = i / sigma;
+        weights[i + d] = static_cast<float>(std::exp(-0.5 * q * q));
+    }
+    for (float w : weights) sum += w;
+    for (float& w : weights) w /= sum;
+
+    // Horizontal pass.
+    std::vector<float> horizontal(field.size());
+    std::vector<float> rowBuf(static_cast<size_t>(width) + 2 * d);
+    for (int y = 0; y < height; ++y) {
+        const float* src = field.data() + static_cast<size_t>(y) * width;
+        for (int x = -d; x < width + d; ++x) rowBuf[x + d] = src[reflectIndex(x, width)];
+        float* dst = horizontal.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const float* window = rowBuf.data() + x;  // samples x − d … x + d
+            float acc = 0;
+            for (int k = 0; k <= 2 * d; ++k) acc += weights[k] * window[k];
+            dst[x] = acc;
+        }
+    }
+
+    // Vertical pass, row-wise so memory runs contiguously; each value still sums i = −d … d in order.
+    std::vector<float> out(field.size(), 0.0f);
+    for (int y = 0; y < height; ++y) {
+        float* dst = out.data() + static_cast<size_t>(y) * width;
+        for (int k = 0; k <= 2 * d; ++k) {
+            const float w = weights[k];
+            const float* src = horizontal.data() + static_cast<size_t>(reflectIndex(y + k - d, height)) * width;
+            for (int x = 0; x < width; ++x) dst[x] += w * src[x];
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Marching squares
+
+namespace {
+
+// Links per case as (from edge, to edge); edges 0 top, 1 right, 2 bottom, 3 left. -1 ends a list.
+// Saddle cases 5 and 10 hold the variant for a centre below 0.5 here; the other one is chosen in code.
+struct CaseLinks {
+    std::array<int8_t, 4> links;  // from, to, from, to
+};
+constexpr std::array<CaseLinks, 16> kCases{{
+    {{-1, -1, -1, -1}},  // 0
+    {{3, 0, -1, -1}},    // 1
+    {{0, 1, -1, -1}},    // 2
+    {{3, 1, -1, -1}},    // 3
+    {{1, 2, -1, -1}},    // 4
+    {{3, 0, 1, 2}},      // 5, centre below 0.5
+    {{0, 2, -1, -1}},    // 6
+    {{3, 2, -1, -1}},    // 7
+    {{2, 3, -1, -1}},    // 8
+    {{2, 0, -1, -1}},    // 9
+    {{0, 1, 2, 3}},      // 10, centre below 0.5
+    {{2, 1, -1, -1}},    // 11
+    {{1, 3, -1, -1}},    // 12
+    {{1, 0, -1, -1}},    // 13
+    {{0, 3, -1, -1}},    // 14
+    {{-1, -1, -1, -1}},  // 15
+}};
+constexpr CaseLinks kCase5High{{1, 0, 3, 2}};
+constexpr CaseLinks kCase10High{{0, 3, 2, 1}};
+
+}  // namespace
+
+std::vector<Contour> SmoothFitTracer::marchingSquares(const std::vector<float>& grid, int columns, int rows) {
+    std::vector<Contour> contours;
+    if (columns < 2 || rows < 2 || !sizeMatches(grid.size(), columns, rows)) return contours;
+    const long long nodes = static_cast<long long>(columns) * rows;
+    if (2 * nodes > std::numeric_limits<int32_t>::max()) return contours;
+
+    const int32_t C = columns, R = rows;
+    const int32_t verticalBase = C * R;
+    std::vector<int32_t> successor(static_cast<size_t>(2) * C * R, -1);
+    auto value = [&](int32_t i, int32_t j) { return grid[static_cast<size_t>(i) * C + j]; };
+
+    for (int32_t i = 0; i + 1 < R; ++i) {
+        for (int32_t j = 0; j + 1 < C; ++j) {
+            const float tl = value(i, j), tr = value(i, j + 1), br = value(i + 1, j + 1), bl = value(i + 1, j);
+            const int code = (tl >= 0.5f ? 1 : 0) | (tr >= 0.5f ? 2 : 0) | (br >= 0.5f ? 4 : 0) | (bl >= 0.5f ? 8 : 0);
+            if (code == 0 || code == 15) continue;
+            const CaseLinks* links = &kCases[code];
+            if (code == 5 || code == 10) {
+                const float centre = (tl + tr + br + bl) / 4.0f;
+                if (centre >= 0.5f) links = code == 5 ? &kCase5High : &kCase10High;
+            }
+            const int32_t edgeSlot[4] = {
+                i * C + j,                        // top: horizontal slot of (i, j)
+                verticalBase + i * C + (j + 1),   // right: vertical slot of (i, j + 1)
+                (i + 1) * C + j,                  // bottom: horizontal slot of (i + 1, j)
+                verticalBase + i * C + j,         // left: vertical slot of (i, j)
+            };
+            for (int k = 0; k < 4 && links->links[k] >= 0; k += 2) {
+                successor[edgeSlot[links->links[k]]] = edgeSlot[links->links[k + 1]];
+            }
+        }
+    }
+
+    auto crossing = [&](int32_t slot) -> Point {
+        if (slot < verticalBase) {
+            const int32_t i = slot / C, j = slot % C;
+            const double a = value(i, j), b = value(i, j + 1);
+            return {j + (0.5 - a) / (b - a), static_cast<double>(i)};
+        }
+        const int32_t s = slot - verticalBase;
+        const int32_t i = s / C, j = s % C;
+        const double a = value(i, j), b = value(i + 1, j);
+        return {static_cast<double>(j), i + (0.5 - a) / (b - a)};
+    };
+
+    std::vector<uint8_t> visited(successor.size(), 0);
+    const int32_t slotCount = static_cast<int32_t>(successor.size());
+    for (int32_t start = 0; start < slotCount; ++start) {
+        if (successor[start] < 0 || visited[start]) continue;
+        Contour chain;
+        bool closed = false;
+        int32_t slot = start;
+        while (true) {
+            visited[slot] = 1;
+            chain.push_back(crossing(slot));
+            const int32_t next = successor[slot];
+            if (next < 0) break;
+            if (visited[next]) {
+                closed = next == start;
+                break;
+            }
+            slot = next;
+        }
+        if (closed && chain.size() > 2) contours.push_back(std::move(chain));
+    }
+    return contours;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Polyline smoothing
+
+Contour SmoothFitTracer::smoothPolyline(const Contour& points, int rounds) {
+    Contour current = points;
+    const size_t n = current.size();
+    if (n < 3) return current;
+    Contour next(n);
+    for (int r = 0; r < rounds; ++r) {
+        for (double factor : {0.5, -0.53}) {
+            for (size_t i = 0; i < n; ++i) {
+                const Point& prev = current[(i + n - 1) % n];
+                const Point& succ = current[(i + 1) % n];
+                const Point& p = current[i];
+                next[i] = {p.x + factor * ((prev.x + succ.x) / 2 - p.x), p.y + factor * ((prev.y + succ.y) / 2 - p.y)};
+            }
+            std::swap(current, next);
+        }
+    }
+    return current;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Corners
+
+std::vector<int> SmoothFitTracer::findCorners(const Contour& p, double window, double thresholdDegrees) {
+    std::vector<int> corners;
+    const size_t n = p.size();
+    if (n < 2) return corners;
+    std::vector<double> len(n), cum(n + 1, 0.0);
+    for (size_t j = 0; j < n; ++j) {
+        len[j] = distance(p[(j + 1) % n], p[j]);
+        cum[j + 1] = cum[j] + len[j];
+    }
+    const double total = cum[n];
+    if (!(total > 0)) return corners;
+
+    auto pointAt = [&](double a) -> Point {
+        const auto it = std::lower_bound(cum.begin(), cum.end(), a);
+        long k = static_cast<long>(it - cum.begin()) - 1;
+        k = std::clamp(k, 0L, static_cast<long>(n) - 1);
+        const Point& from = p[static_cast<size_t>(k)];
+        const Point& to = p[(static_cast<size_t>(k) + 1) % n];
+        const double t = (a - cum[static_cast<size_t>(k)]) / (len[static_cast<size_t>(k)] + kTiny);
+        return from + (to - from) * t;
+    };
+    auto wrap = [&](double a) {
+        double r = std::fmod(a, total);
+        if (r < 0) r += total;
+        return r;
+    };
+
+    std::vector<double> turn(n);
+    for (size_t j = 0; j < n; ++j) {
+        const Point back = pointAt(wrap(cum[j] - window));
+        const Point ahead = pointAt(wrap(cum[j] + window));
+        const Point dBack = back - p[j], dAhead = ahead - p[j];
+        double c = dot(dBack, dAhead) / (length(dBack) * length(dAhead) + kTiny);
+        c = std::clamp(c, -1.0, 1.0);
+        turn[j] = 180 - std::acos(c) * 180 / M_PI;
+    }
+
+    double lastKept = 0;
+    for (size_t j = 0; j < n; ++j) {
+        if (!(turn[j] > thresholdDegrees)) continue;
+        const size_t lo = j >= 3 ? j - 3 : 0, hi = std::min(j + 3, n - 1);
+        bool isMax = true;
+        for (size_t i = lo; i <= hi && isMax; ++i) isMax = turn[j] >= turn[i];
+        if (!isMax) continue;
+        if (corners.empty() || cum[j] - lastKept > window) {
+            corners.push_back(static_cast<int>(j));
+            lastKept = cum[j];
+        }
+    }
+    return corners;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Fitting
+
+std::vector<CubicSegment> SmoothFitTracer::fitClosedContour(const Contour& points, double tolerance,
+                                                            double cornerAngleDegrees, double window) {
+    std::vector<CubicSegment> segments;
+    const size_t n = points.size();
+    if (n < 2) return segments;
+    const double errSq = tolerance * tolerance;
+    const std::vector<int> corners = n < 9 ? std::vector<int>{} : findCorners(points, window, cornerAngleDegrees);
+
+    if (corners.empty()) {
+        const Point t = unitVector(points[2 % n] - points[(n - 2) % n]);
+        Contour run = points;
+        run.push_back(points.front());
+        return fitCubic(run, t, negated(t), errSq);
+    }
+
+    const size_t m = corners.size();
+    Contour run;
+    for (size_t k = 0; k < m; ++k) {
+        const size_t from = static_cast<size_t>(corners[k]);
+        const size_t to = k + 1 < m ? static_cast<size_t>(corners[k + 1]) : static_cast<size_t>(corners[0]) + n;
+        run.clear();
+        for (size_t i = from; i <= to; ++i) run.push_back(points[i % n]);
+        if (run.size() < 2) continue;
+        const size_t q = run.size() - 1;
+        const Point t1 = unitVector(run[std::min<size_t>(q, 2)] - run[0]);
+        const Point t2 = q == 1 ? unitVector(run[0] - run[q]) : unitVector(run[q - 2] - run[q]);
+        const std::vector<CubicSegment> part = fitCubic(run, t1, t2, errSq);
+        segments.insert(segments.end(), part.begin(), part.end());
+    }
+    return segments;
+}
+
+std::vector<double> SmoothFitTracer::chordLengthParameters(std::span<const Point> p) {
+    std::vector<double> u(p.size(), 0.0);
+    for (size_t i = 1; i < p.size(); ++i) u[i] = u[i - 1] + distance(p[i], p[i - 1]);
+    if (!p.empty() && u.back() > 0) {
+        const double last = u.back();
+        for (double& v : u) v /= last;
+    }
+    return u;
+}
+
+CubicSegment SmoothFitTracer::generateBezier(std::span<const Point> p, std::span<const double> u, Point t1,
+                                             Point t2) {
+    const size_t k = std::min(p.size(), u.size());
+    if (k == 0) return {};
+    const Point first = p[0], last = p[k - 1];
+    double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
+    for (size_t i = 0; i < k; ++i) {
+        const double t = u[i], v = 1 - t;
+        const double b0 = v * v * v, b1 = 3 * t * v * v, b2 = 3 * t * t * v, b3 = t * t * t;
+        const Point a1 = t1 * b1, a2 = t2 * b2;
+        const Point d = p[i] - (first * (b0 + b1) + last * (b2 + b3));
+        c11 += dot(a1, a1);
+        c12 += dot(a1, a2);
+        c22 += dot(a2, a2);
+        x1 += dot(a1, d);
+        x2 += dot(a2, d);
+    }
+    const double det = c11 * c22 - c12 * c12;
+    double alpha1 = 0, alpha2 = 0;
+    if (std::fabs(det) > kTiny) {
+        alpha1 = (c22 * x1 - c12 * x2) / det;
+        alpha2 = (c11 * x2 - c12 * x1) / det;
+    }
+    const double chord = distance(last, first);
+    double polyline = 0;
+    for (size_t i = 1; i < k; ++i) polyline += distance(p[i], p[i - 1]);
+    if (alpha1 < 1e-6 * chord || alpha2 < 1e-6 * chord || alpha1 > polyline || alpha2 > polyline) {
+        alpha1 = alpha2 = chord / 3;
+    }
+    return {first, first + t1 * alpha1, last + t2 * alpha2, last};
+}
+
+std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> points, Point t1, Point t2,
+                                                    double errSq) {
+    std::vector<CubicSegment> out;
+    if (points.size() < 2) return out;
+
+    // A pending piece: points [lo, hi] with its tangents. Splits push the right piece first so the left
+    // one is finished first and the segments come out in order (no recursion on long runs).
+    struct Piece {
+        size_t lo, hi;
+        Point t1, t2;
+    };
+    std::vector<Piece> stack{{0, points.size() - 1, t1, t2}};
+    while (!stack.empty()) {
+        const Piece piece = stack.back();
+        stack.pop_back();
+        const std::span<const Point> p = points.subspan(piece.lo, piece.hi - piece.lo + 1);
+        const size_t k = p.size();
+        if (k == 2) {
+            const double dist = distance(p[1], p[0]) / 3;
+            out.push_back({p[0], p[0] + piece.t1 * dist, p[1] + piece.t2 * dist, p[1]});
+            continue;
+        }
+        std::vector<double> u = chordLengthParameters(p);
+        CubicSegment seg = generateBezier(p, u, piece.t1, piece.t2);
+        double maxErr = 0;
+        size_t split = 0;
+        maxError(p, u, seg, maxErr, split);
+        if (maxErr < errSq) {
+            out.push_back(seg);
+            continue;
+        }
+        bool done = false;
+        if (maxErr < 16 * errSq) {
+            for (int round = 0; round < 6 && !done; ++round) {
+                for (size_t i = 0; i < k; ++i) {
+                    const Point q = evaluate(seg, u[i]);
+                    const Point q1 = firstDerivative(seg, u[i]);
+                    const Point q2 = secondDerivative(seg, u[i]);
+                    const Point diff = q - p[i];
+                    const double numerator = dot(diff, q1);
+                    const double denominator = dot(q1, q1) + dot(diff, q2);
+                    double nu = u[i];
+                    if (std::fabs(denominator) > kTiny) nu = u[i] - numerator / denominator;
+                    if (nu <= 0) nu = 0;
+                    else if (nu > 1) nu = 1;
+                    u[i] = nu;
+                }
+                seg = generateBezier(p, u, piece.t1, piece.t2);
+                maxError(p, u, seg, maxErr, split);
+                if (maxErr < errSq) {
+                    out.push_back(seg);
+                    done = true;
+                }
+            }
+        }
+        if (done) continue;
+        const size_t ks = std::min(std::max<size_t>(split, 1), k - 2);
+        const Point tc = unitVector(p[ks - 1] - p[ks + 1]);
+        stack.push_back({piece.lo + ks, piece.hi, negated(tc), piece.t2});
+        stack.push_back({piece.lo, piece.lo + ks, piece.t1, tc});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Guide refinement
+
+std::vector<uint8_t> SmoothFitTracer::dilateSquare(const std::vector<uint8_t>& values, int width, int height,
+                                                   int r) {
+    if (r <= 0 || !sizeMatches(values.size(), width, height)) return values;
+    return dilatePass(dilatePass(values, width, height, r, true), width, height, r, false);
+}
+
+std::vector<uint8_t> SmoothFitTracer::erodeSquare(const std::vector<uint8_t>& values, int width, int height,
+                                                  int r) {
+    if (r <= 0 || !sizeMatches(values.size(), width, height)) return values;
+    std::vector<uint8_t> inverted(values.size());
+    for (size_t i = 0; i < values.size(); ++i) inverted[i] = values[i] == 0 ? 1 : 0;
+    std::vector<uint8_t> grown = dilateSquare(inverted, width, height, r);
+    for (uint8_t& v : grown) v = v == 0 ? 1 : 0;
+    return grown;
+}
+
+std::vector<float> SmoothFitTracer::boxSum(const std::vector<float>& values, int width, int height, int R) {
+    if (!sizeMatches(values.size(), width, height)) return {};
+    const size_t W1 = static_cast<size_t>(width) + 1;
+    std::vector<double> table(W1 * (static_cast<size_t>(height) + 1), 0.0);
+    for (int y = 0; y < height; ++y) {
+        double rowSum = 0;
+        for (int x = 0; x < width; ++x) {
+            rowSum += values[static_cast<size_t>(y) * width + x];
+            table[(y + 1) * W1 + x + 1] = table[y * W1 + x + 1] + rowSum;
+        }
+    }
+    const int r = std::max(R, 0);
+    std::vector<float> out(values.size());
+    for (int y = 0; y < height; ++y) {
+        const size_t y0 = static_cast<size_t>(std::max(y - r, 0));
+        const size_t y1 = static_cast<size_t>(std::min(static_cast<long>(y) + r + 1, static_cast<long>(height)));
+        for (int x = 0; x < width; ++x) {
+            const size_t x0 = static_cast<size_t>(std::max(x - r, 0));
+            const size_t x1 = static_cast<size_t>(std::min(static_cast<long>(x) + r + 1, static_cast<long>(width)));
+            const double sum = table[y1 * W1 + x1] - table[y0 * W1 + x1] - table[y1 * W1 + x0] + table[y0 * W1 + x0];
+            out[static_cast<size_t>(y) * width + x] = static_cast<float>(sum);
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<float>> SmoothFitTracer::refineEdgesWithGuide(std::span<const uint8_t> mask, int width,
+                                                                        int height, const TraceGuide& guide) {
+    constexpr int kCoreRadius = 2, kBandRadius = 2, kMeanRadius = 4;
+    constexpr float kContrast = 400;
+    if (guide.width() != width || guide.height() != height) return std::nullopt;
+    if (!sizeMatches(mask.size(), width, height)) return std::nullopt;
+    const size_t n = mask.size();
+    if (guide.rgb().size() < n * 3) return std::nullopt;
+
+    std::vector<uint8_t> bin(n);
+    std::vector<float> field(n);
+    for (size_t i = 0; i < n; ++i) {
+        bin[i] = mask[i] >= 128 ? 1 : 0;
+        field[i] = bin[i] ? 1.0f : 0.0f;
+    }
+    const std::vector<uint8_t> inside = erodeSquare(bin, width, height, kCoreRadius);
+    const std::vector<uint8_t> grown = dilateSquare(bin, width, height, kCoreRadius);
+    const std::vector<uint8_t> bandGrown = dilateSquare(bin, width, height, kBandRadius);
+    const std::vector<uint8_t> bandShrunk = erodeSquare(bin, width, height, kBandRadius);
+    std::vector<uint8_t> band(n);
+    bool anyBand = false;
+    for (size_t i = 0; i < n; ++i) {
+        band[i] = bandGrown[i] != bandShrunk[i];
+        anyBand = anyBand || band[i];
+    }
+    if (!anyBand) return field;
+
+    const std::vector<uint8_t>& rgb = guide.rgb();
+    std::vector<float> inF(n), outF(n);
+    for (size_t i = 0; i < n; ++i) {
+        inF[i] = inside[i] ? 1.0f : 0.0f;
+        outF[i] = grown[i] ? 0.0f : 1.0f;
+    }
+    const std::vector<float> nIn = boxSum(inF, width, height, kMeanRadius);
+    const std::vector<float> nOut = boxSum(outF, width, height, kMeanRadius);
+    std::array<std::vector<float>, 3> sumIn, sumOut;
+    std::vector<float> channel(n);
+    for (int c = 0; c < 3; ++c) {
+        for (size_t i = 0; i < n; ++i) channel[i] = inside[i] ? static_cast<float>(rgb[i * 3 + c]) : 0.0f;
+        sumIn[c] = boxSum(channel, width, height, kMeanRadius);
+        for (size_t i = 0; i < n; ++i) channel[i] = grown[i] ? 0.0f : static_cast<float>(rgb[i * 3 + c]);
+        sumOut[c] = boxSum(channel, width, height, kMeanRadius);
+    }
+
+    for (size_t i = 0; i < n; ++i) {
+        if (!band[i] || nIn[i] < 1 || nOut[i] < 1) continue;
+        float D[3], meanOut[3];
+        float L = 0;
+        for (int c = 0; c < 3; ++c) {
+            const float meanIn = sumIn[c][i] / nIn[i];
+            meanOut[c] = sumOut[c][i] / nOut[i];
+            D[c] = meanIn - meanOut[c];
+            L += D[c] * D[c];
+        }
+        if (L <= kContrast) continue;
+        float projection = 0;
+        for (int c = 0; c < 3; ++c) projection += (static_cast<float>(rgb[i * 3 + c]) - meanOut[c]) * D[c];
+        const float alpha = std::clamp(projection / L, 0.0f, 1.0f);
+        if (bin[i] ? alpha > 0.5f : alpha <= 0.5f) field[i] = alpha;
+    }
+    return field;
+}
+
+}  // namespace stencil
