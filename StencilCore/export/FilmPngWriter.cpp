@@ -101,6 +101,46 @@ ImageRef render(const CutSheet& sheet, double dpi) {
     return bitmap->makeImage();
 }
 
+ImageRef renderComposite(const std::vector<CutSheet>& sheets, double dpi) {
+    if (sheets.empty()) return nullptr;
+    const CutSheet& first = sheets.front();
+    const double used = effectiveDPI(first, dpi);
+    if (used <= 0) return nullptr;
+    const double ppmm = used / 25.4;
+    const int w = std::max(1, static_cast<int>(std::lround(first.widthMM * ppmm)));
+    const int h = std::max(1, static_cast<int>(std::lround(first.heightMM * ppmm)));
+    auto bitmap = Bitmap::create(w, h, PixelLayout::RGBNoneSkipLast);
+    if (!bitmap) return nullptr;
+    bitmap->setFillColor(1, 1, 1);
+    bitmap->fillRect(Rect{0, 0, static_cast<double>(w), static_cast<double>(h)});
+    bitmap->translate(0, h);
+    bitmap->scale(ppmm, -ppmm);
+    for (const CutSheet& sheet : sheets) {
+        if (sheet.cut.empty()) continue;
+        bitmap->setFillColor(toColor(sheet.color));
+        bitmap->fillPath(contourPath(sheet.cut));
+    }
+    bitmap->setStrokeColor(0.3, 0.3, 0.3);
+    bitmap->setLineWidth(0.3);
+    if (!first.frame.empty()) bitmap->strokePath(contourPath(first.frame));
+    if (!first.marks.empty()) bitmap->strokePath(contourPath(first.marks));
+    for (const SheetCircle& c : first.holes) {
+        PathBuilder b;
+        const double r = c.diameterMM / 2;
+        b.addEllipse(Rect{c.center.x - r, c.center.y - r, 2 * r, 2 * r});
+        bitmap->strokePath(b.build());
+    }
+    return bitmap->makeImage();
+}
+
+bool writeComposite(const std::vector<CutSheet>& sheets, const std::filesystem::path& file, double dpi) {
+    const ImageRef image = renderComposite(sheets, dpi);
+    if (!image) return false;
+    const std::vector<uint8_t> bytes = encodeWithResolution(*image, effectiveDPI(sheets.front(), dpi));
+    if (bytes.empty()) return false;
+    return ImageFile::writeFileAtomically(file.string(), bytes);
+}
+
 std::vector<uint8_t> encodeWithResolution(const Image& image, double dpi) {
     auto png = ImageFile::encodePNG(image);
     if (!png) return {};

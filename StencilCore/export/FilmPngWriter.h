@@ -29,6 +29,14 @@ double effectiveDPI(const CutSheet& sheet, double dpi);
 /// nullptr when the sheet has no area or `dpi` is not positive.
 ImageRef render(const CutSheet& sheet, double dpi = kDefaultDPI);
 
+/// All sheets stacked on a white ground, each sheet's openings in its paint colour, in the given order
+/// (spraying order), with the first sheet's frame and marks outlined: a true-size check of the whole
+/// motif. The sheets are expected to share one size; the first one's size is used.
+ImageRef renderComposite(const std::vector<CutSheet>& sheets, double dpi);
+
+/// Renders the composite and writes it as PNG (atomically). False when nothing can be rendered or written.
+bool writeComposite(const std::vector<CutSheet>& sheets, const std::filesystem::path& file, double dpi);
+
 /// PNG bytes of `image` with a pHYs chunk stating `dpi`, so that it prints at true size.
 std::vector<uint8_t> encodeWithResolution(const Image& image, double dpi);
 

@@ -32,6 +32,8 @@ struct JobSheetLabels {
     std::string material = "Materialprofil";
     std::string ground = "Malgrund";
     std::string marks = "Passmarken";
+    std::string marksCrosses = "Kreuze";
+    std::string marksHoles = "Bohrungen";
     std::string films = "Folien in Sprühreihenfolge";
     std::string cutLength = "Schnittlänge";
     std::string time = "Zeit";
