@@ -11,6 +11,7 @@
 #include "StencilCore/export/StagingFolder.h"
 #include "StencilCore/export/SvgWriter.h"
 #include "StencilCore/export/ZipArchive.h"
+#include "StencilCore/geometry/KerfHooks.h"
 #include "StencilCore/geometry/PathLengthCalculator.h"
 #include "StencilCore/geometry/SubFoilSplitter.h"
 #include "StencilCore/model/PaletteManager.h"
@@ -182,7 +183,9 @@ CutSheet sheetFor(const ExportFilm& film, const std::string& baseName, const She
     o.weedingLines = s.enableWeedingLines;
     o.weedingGridMM = s.weedingGridMM;
     o.weedingGapMM = s.weedingGapMM;
-    CutSheet sheet = CutSheet::build(film.paths, o);
+    // An installed kerf compensation adjusts what is cut (the default passes the paths through).
+    const double mmPerPx = o.imageWidthPx > 0 ? o.motifWidthMM / o.imageWidthPx : 0;
+    CutSheet sheet = CutSheet::build(kerfHooks().apply(film.paths, mmPerPx), o);
     sheet.title = filmLabel(film, baseName);
     sheet.color = film.color;
     return sheet;

@@ -8,6 +8,7 @@
 #include "StencilCore/export/DxfWriter.h"
 #include "StencilCore/export/StagingFolder.h"
 #include "StencilCore/export/SvgWriter.h"
+#include "StencilCore/geometry/KerfHooks.h"
 
 namespace stencil {
 namespace StencilExporter {
@@ -66,7 +67,8 @@ CutSheet tileSheet(const ExportFilm& film, const std::string& baseName, const Sh
     std::vector<CutContour> kept;
     ClipperLib::Path clipRect = toClipper({{tile.x, tile.y}, {tile.maxX(), tile.y}, {tile.maxX(), tile.maxY()},
                                            {tile.x, tile.maxY()}});
-    for (CutContour& c : CutGeometry::contoursFromPaths(film.paths, mapping)) {
+    const PathList paths = kerfHooks().apply(film.paths, mapping.scaleX);
+    for (CutContour& c : CutGeometry::contoursFromPaths(paths, mapping)) {
         const Rect b = c.bounds();
         if (b.x > tile.maxX() || b.maxX() < tile.x || b.y > tile.maxY() || b.maxY() < tile.y) continue;
         if (b.x >= tile.x - eps && b.maxX() <= tile.maxX() + eps && b.y >= tile.y - eps && b.maxY() <= tile.maxY() + eps) {

@@ -9,6 +9,7 @@
 #include "ExportTestSupport.h"
 #include "StencilCore/export/StencilExporter.h"
 #include "StencilCore/export/ZipArchive.h"
+#include "StencilCore/geometry/KerfHooks.h"
 #include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "StencilCore/model/PaletteManager.h"
@@ -219,6 +220,28 @@ TEST_F(StencilExporterTests, AdhesiveBundleCutsOneFilmWithWeedingLines) {
     const std::string svg = readText(files[0]);
     EXPECT_FALSE(svgPathData(svg, "weed").empty());
     EXPECT_NE(readText(files[1]).find("WEED"), std::string::npos);
+}
+
+TEST_F(StencilExporterTests, AnInstalledKerfCompensationShapesTheCutSheet) {
+    StencilExporter::ExportFilm film;
+    film.number = 1;
+    film.colorName = "Rot";
+    film.paths = makeSyntheticFilm().paths;
+    StencilExporter::SheetSettings s;
+    s.imageWidthPx = 200;
+    s.imageHeightPx = 150;
+    s.motifWidthMM = 100;
+    s.motifHeightMM = 75;
+    EXPECT_EQ(StencilExporter::sheetFor(film, "T", s).cut.size(), 3u);
+    double seenMMPerPixel = 0;
+    StencilExporter::kerfHooks().setCompensator([&](const PathList& paths, double mmPerPixel) {
+        seenMMPerPixel = mmPerPixel;
+        return KerfHooks::Outcome{PathList(paths.begin(), paths.begin() + 1), 2, 0};
+    });
+    const CutSheet compensated = StencilExporter::sheetFor(film, "T", s);
+    StencilExporter::kerfHooks().setCompensator({});
+    EXPECT_EQ(compensated.cut.size(), 1u);
+    EXPECT_DOUBLE_EQ(seenMMPerPixel, 0.5);
 }
 
 TEST_F(StencilExporterTests, PngSeriesCutFilesAndReport) {
