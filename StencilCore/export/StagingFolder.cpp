@@ -1,0 +1,70 @@
+#include "StencilCore/export/StagingFolder.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace stencil {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Moves `from` to `to` unless `to` exists. 0 on success, else an errno value (EEXIST when taken).
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // Without an atomic no-replace rename: check first (a folder appearing in between is unlikely).
+    std::error_code ec;
+    if (fs::exists(to, ec)) return EEXIST;
+    fs::rename(from, to, ec);
+    return ec ? (ec.value() ? ec.value() : EIO) : 0;
+}
+
+}  // namespace
+
+StagingFolder::StagingFolder(const fs::path& parent, const std::string& name) : parent_(parent), name_(name) {
+    std::random_device rd;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        char tag[32];
+        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
+        const fs::path candidate = parent / ("." + name + ".partial-" + tag);
+        if (fs::create_directory(candidate, ec)) {
+            path_ = candidate;
+            return;
+        }
+        if (ec) break;
+    }
+    throw StencilExporter::ExportError("cannot create a folder in " + parent.string() +
+                                       (ec ? ": " + ec.message() : std::string()));
+}
+
+StagingFolder::~StagingFolder() {
+    if (committed_ || path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+fs::path StagingFolder::commit() {
+    for (int n = 1; n <= 999; ++n) {
+        const fs::path target = parent_ / (n == 1 ? name_ : name_ + "-" + std::to_string(n));
+        const int err = renameNoReplace(path_, target);
+        if (err == 0) {
+            committed_ = true;
+            return target;
+        }
+        // A non-empty folder in the way reports ENOTEMPTY on some systems.
+        if (err != EEXIST && err != ENOTEMPTY) {
+            throw StencilExporter::ExportError("cannot move the finished folder into place: " +
+                                               std::error_code(err, std::generic_category()).message());
+        }
+    }
+    throw StencilExporter::ExportError("no free folder name for " + name_ + " in " + parent_.string());
+}
+
+}  // namespace stencil

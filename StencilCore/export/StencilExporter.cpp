@@ -1,0 +1,330 @@
+#include "StencilCore/export/StencilExporter.h"
+
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "StencilCore/engine/SilhouetteBuilder.h"
+#include "StencilCore/export/DxfWriter.h"
+#include "StencilCore/export/FilmPngWriter.h"
+#include "StencilCore/export/StagingFolder.h"
+#include "StencilCore/export/SvgWriter.h"
+#include "StencilCore/export/ZipArchive.h"
+#include "StencilCore/geometry/KerfHooks.h"
+#include "StencilCore/geometry/PathLengthCalculator.h"
+#include "StencilCore/geometry/SubFoilSplitter.h"
+#include "StencilCore/model/PaletteManager.h"
+
+namespace stencil {
+namespace StencilExporter {
+
+namespace {
+
+constexpr const char* kAdhesiveName = "Klebefolie";
+constexpr const char* kBleachName = "Bleiche";
+constexpr double kControlDPI = 150;
+// Work images and motifs beyond these bounds are not laid out (values from project files can be absurd).
+constexpr double kMaxImagePx = 1e6;
+constexpr double kMaxMotifMM = 100000;
+
+double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string filmLabel(const ExportFilm& f, const std::string& baseName) {
+    std::string number = f.number < 10 ? "0" + std::to_string(f.number) : std::to_string(f.number);
+    if (!f.suffix.empty()) number += (f.suffix[0] == '-' ? "" : " ") + f.suffix;
+    return baseName + " · " + number + " · " + f.colorName;
+}
+
+SheetSettings settingsOf(const BundleParameters& p) {
+    SheetSettings s;
+    s.imageWidthPx = p.imageWidthPx;
+    s.imageHeightPx = p.imageHeightPx;
+    s.motifWidthMM = p.motifWidthMM;
+    s.motifHeightMM = p.motifHeightMM;
+    s.marginMM = p.marginMM;
+    s.passmarkSizeMM = p.passmarkSizeMM;
+    s.passTypeHole = p.passTypeHole;
+    s.holeDiameterMM = p.holeDiameterMM;
+    s.passmarksEnabled = p.passmarksEnabled;
+    s.enableEngraveText = p.enableEngraveText;
+    s.enableWeedingLines = p.enableWeedingLines;
+    s.weedingGridMM = p.weedingGridMM;
+    s.weedingGapMM = p.weedingGapMM;
+    return s;
+}
+
+double mmPerPixel(const SheetSettings& s) {
+    const double w = finiteOr(s.imageWidthPx, 0), mw = finiteOr(s.motifWidthMM, 0);
+    return w > 0 && mw > 0 ? mw / w : 0;
+}
+
+std::string marksText(const SheetSettings& s, const JobSheetLabels& labels) {
+    if (!s.passmarksEnabled) return {};
+    char buf[64];
+    if (s.passTypeHole) {
+        std::snprintf(buf, sizeof buf, "%s Ø %.1f mm", labels.marksHoles.c_str(), finiteOr(s.holeDiameterMM, 0));
+    } else {
+        std::snprintf(buf, sizeof buf, "%s %.1f mm", labels.marksCrosses.c_str(), finiteOr(s.passmarkSizeMM, 0));
+    }
+    return buf;
+}
+
+JobSheetFilm jobSheetFilm(const ExportFilm& f, const CutSheet& sheet, double mmPerPx, double speed) {
+    JobSheetFilm j;
+    j.number = f.number;
+    j.suffix = f.suffix;
+    j.color = f.color;
+    j.colorName = f.colorName;
+    j.fileName = f.fileStem;
+    j.cutLengthMM = PathLengthCalculator::calculateLengthMM(f.paths, mmPerPx);
+    j.estimatedSeconds = j.cutLengthMM / std::max(finiteOr(speed, 1), 1.0);
+    j.sheet = sheet;
+    return j;
+}
+
+JobSheet jobSheetBase(const std::string& project, const SheetSettings& s, const CutSheet* anySheet,
+                      const std::string& preset, const std::string& ground, const std::string& date,
+                      const JobSheetLabels& labels) {
+    JobSheet j;
+    j.projectName = project;
+    j.dateText = date;
+    j.motifWidthMM = finiteOr(s.motifWidthMM, 0);
+    j.motifHeightMM = finiteOr(s.motifHeightMM, 0);
+    j.sheetWidthMM = anySheet ? anySheet->widthMM : 0;
+    j.sheetHeightMM = anySheet ? anySheet->heightMM : 0;
+    j.materialProfile = preset;
+    j.paintingGround = ground;
+    j.marksText = marksText(s, labels);
+    j.labels = labels;
+    return j;
+}
+
+}  // namespace
+
+std::string fileSafe(const std::string& text, const std::string& fallback) {
+    const std::string ascii = DxfWriter::asciiText(text);
+    std::string out;
+    for (char c : ascii) {
+        const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        const char put = keep ? c : '-';
+        if (put == '-' && (out.empty() || out.back() == '-')) continue;
+        out += put;
+        if (out.size() >= 40) break;
+    }
+    while (!out.empty() && (out.back() == '-' || out.back() == '_')) out.pop_back();
+    return out.empty() ? fallback : out;
+}
+
+std::string filmStem(const std::string& baseName, int number, const std::string& colorName, const std::string& suffix) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%02d", std::clamp(number, 0, 9999));
+    std::string stem = fileSafe(baseName, "Stencil") + "_" + num + "_" + fileSafe(colorName, "Film");
+    if (!suffix.empty()) {
+        const std::string s = fileSafe(suffix, "");
+        if (!s.empty()) stem += (suffix[0] == '-' ? "-" : "_") + s;
+    }
+    return stem;
+}
+
+std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<StencilLayer>& layers,
+                                 const FilmListOptions& options, const PaletteManager& palette) {
+    std::vector<ExportFilm> films;
+    if (options.isAdhesive) {
+        if (!options.adhesivePaths.empty()) {
+            ExportFilm f;
+            f.number = 1;
+            f.colorName = kAdhesiveName;
+            f.color = StencilColor(40, 40, 40);
+            f.paths = options.adhesivePaths;
+            f.fileStem = fileSafe(baseName, "Stencil") + "_" + kAdhesiveName;
+            films.push_back(std::move(f));
+        }
+        return films;
+    }
+    const int count = std::clamp(options.subFoilCount, 1, 8);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const StencilLayer& layer = layers[i];
+        const std::string name = options.isDarkShirt
+                                     ? std::string(kBleachName)
+                                     : palette.getColorDescription(layer.color.b, layer.color.g, layer.color.r);
+        for (SubFoilSplitter::FoilPart& part : SubFoilSplitter::foilParts(layer, options.splitMode, count)) {
+            if (part.paths.empty()) continue;
+            ExportFilm f;
+            f.number = static_cast<int>(i) + 1;
+            f.suffix = part.suffix;
+            f.color = layer.color;
+            f.colorName = name;
+            f.paths = std::move(part.paths);
+            f.fileStem = filmStem(baseName, f.number, name, part.suffix);
+            films.push_back(std::move(f));
+        }
+    }
+    return films;
+}
+
+CutSheet sheetFor(const ExportFilm& film, const std::string& baseName, const SheetSettings& s) {
+    CutSheet::Options o;
+    o.imageWidthPx = std::clamp(finiteOr(s.imageWidthPx, 0), 0.0, kMaxImagePx);
+    o.imageHeightPx = std::clamp(finiteOr(s.imageHeightPx, 0), 0.0, kMaxImagePx);
+    o.motifWidthMM = std::clamp(finiteOr(s.motifWidthMM, 0), 0.0, kMaxMotifMM);
+    o.motifHeightMM = std::clamp(finiteOr(s.motifHeightMM, 0), 0.0, kMaxMotifMM);
+    o.marginMM = s.marginMM;
+    o.passmarksEnabled = s.passmarksEnabled;
+    o.passmarkSizeMM = s.passmarkSizeMM;
+    o.passTypeHole = s.passTypeHole;
+    o.holeDiameterMM = s.holeDiameterMM;
+    o.engraveLabel = s.enableEngraveText ? filmLabel(film, baseName) : std::string();
+    o.weedingLines = s.enableWeedingLines;
+    o.weedingGridMM = s.weedingGridMM;
+    o.weedingGapMM = s.weedingGapMM;
+    // An installed kerf compensation adjusts what is cut (the default passes the paths through).
+    const double mmPerPx = o.imageWidthPx > 0 ? o.motifWidthMM / o.imageWidthPx : 0;
+    CutSheet sheet = CutSheet::build(kerfHooks().apply(film.paths, mmPerPx), o);
+    sheet.title = filmLabel(film, baseName);
+    sheet.color = film.color;
+    return sheet;
+}
+
+std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const PaletteManager& palette) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (p.targetFolder.empty() || !fs::is_directory(p.targetFolder, ec))
+        throw ExportError("target folder does not exist: " + p.targetFolder.string());
+    const SheetSettings settings = settingsOf(p);
+    if (!(mmPerPixel(settings) > 0) || !(finiteOr(p.imageHeightPx, 0) > 0) || !(finiteOr(p.motifHeightMM, 0) > 0))
+        throw ExportError("motif or picture size is not usable");
+
+    FilmListOptions fo;
+    fo.splitMode = p.splitMode;
+    fo.isAdhesive = p.isAdhesive;
+    fo.adhesivePaths = p.adhesivePaths;
+    fo.isDarkShirt = p.isDarkShirt;
+    fo.subFoilCount = p.subFoilCount;
+    const std::vector<ExportFilm> films = filmList(p.baseName, p.layers, fo, palette);
+    if (films.empty()) throw ExportError("there are no films with contours to export");
+
+    const std::string base = fileSafe(p.baseName, "Stencil");
+    StagingFolder staging(p.targetFolder, base + "_Bundle");
+    std::vector<fs::path> staged;
+    auto stage = [&](const std::string& name, const std::function<bool(const fs::path&)>& write) {
+        const fs::path file = staging.path() / name;
+        if (!write(file)) throw ExportError("cannot write " + name);
+        staged.push_back(file);
+        if (p.onFileWritten) p.onFileWritten(file);
+    };
+
+    std::vector<CutSheet> sheets;
+    sheets.reserve(films.size());
+    for (const ExportFilm& film : films) {
+        sheets.push_back(sheetFor(film, p.baseName, settings));
+        const CutSheet& sheet = sheets.back();
+        stage(film.fileStem + ".svg", [&](const fs::path& f) { return SvgWriter::write(sheet, p.overcutMM, f); });
+        if (p.exportDXF) stage(film.fileStem + ".dxf", [&](const fs::path& f) { return DxfWriter::write(sheet, f); });
+    }
+
+    std::vector<std::string> notes;
+    if (p.includeSilhouette) {
+        const double mmPerPx = mmPerPixel(settings);
+        const int w = static_cast<int>(std::clamp(finiteOr(p.imageWidthPx, 0), 0.0, kMaxImagePx));
+        const int h = static_cast<int>(std::clamp(finiteOr(p.imageHeightPx, 0), 0.0, kMaxImagePx));
+        // Gaps of up to about 3 mm between the motif's pieces are bridged in the joined outline.
+        const int mergeRadius = static_cast<int>(std::clamp(std::round(1.5 / mmPerPx), 2.0, 200.0));
+        const auto silhouette = SilhouetteBuilder::build(p.layers, w, h, mergeRadius, p.subjectMask, 0, mmPerPx);
+        const PathList* outline = nullptr;
+        if (silhouette) outline = silhouette->merged.empty() ? &silhouette->separate : &silhouette->merged;
+        if (outline && !outline->empty()) {
+            ExportFilm f;
+            f.colorName = "Silhouette";
+            f.paths = *outline;
+            f.fileStem = base + "_Silhouette";
+            const CutSheet sheet = sheetFor(f, p.baseName, settings);
+            stage(f.fileStem + ".svg", [&](const fs::path& file) { return SvgWriter::write(sheet, p.overcutMM, file); });
+            if (p.exportDXF) stage(f.fileStem + ".dxf", [&](const fs::path& file) { return DxfWriter::write(sheet, file); });
+        } else {
+            notes.push_back("Silhouette: kein Motivumriss gefunden.");
+        }
+    }
+    if (p.exportSubstrateControl) {
+        stage(base + "_Kontrolle.png",
+              [&](const fs::path& f) { return FilmPngWriter::writeComposite(sheets, f, kControlDPI); });
+    }
+
+    JobSheet job = jobSheetBase(p.baseName, settings, &sheets.front(), p.presetName, p.substrateDesc, p.dateText,
+                                p.labels);
+    for (size_t i = 0; i < films.size(); ++i)
+        job.films.push_back(jobSheetFilm(films[i], sheets[i], mmPerPixel(settings), p.cuttingSpeedMMPerSec));
+    if (p.isAdhesive) {
+        // The adhesive film serves every colour: list the spraying order.
+        for (size_t i = 0; i < p.layers.size(); ++i) {
+            const StencilColor& c = p.layers[i].color;
+            notes.push_back(std::to_string(i + 1) + ". " + palette.getColorDescription(c.b, c.g, c.r) + " (" +
+                            c.hex() + ")");
+        }
+    }
+    job.notes = notes;
+    stage(base + "_Jobsheet.pdf", [&](const fs::path& f) {
+        std::string error;
+        if (JobSheetPdf::writeJobSheet(job, f, &error)) return true;
+        throw ExportError(error);
+    });
+
+    if (p.createZip) {
+        std::vector<ZipEntry> entries;
+        for (const fs::path& f : staged) entries.push_back({f, f.filename().string()});
+        stage(base + "_Bundle.zip", [&](const fs::path& f) {
+            std::string error;
+            if (ZipArchive::write(f, entries, &error)) return true;
+            throw ExportError(error);
+        });
+    }
+
+    const fs::path finalFolder = staging.commit();
+    std::vector<fs::path> written;
+    for (const fs::path& f : staged) written.push_back(finalFolder / f.filename());
+    return written;
+}
+
+int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& baseName, const SheetSettings& settings,
+                    const std::filesystem::path& folder, double dpi) {
+    int count = 0;
+    for (const ExportFilm& film : films) {
+        if (FilmPngWriter::write(sheetFor(film, baseName, settings), folder / (film.fileStem + ".png"), dpi)) ++count;
+    }
+    return count;
+}
+
+std::vector<std::filesystem::path> writeCutFiles(const std::vector<ExportFilm>& films, const std::string& baseName,
+                                                 const SheetSettings& settings, const std::string& format,
+                                                 double overcutMM, const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> written;
+    const bool dxf = upper(format) == "DXF";
+    for (const ExportFilm& film : films) {
+        const CutSheet sheet = sheetFor(film, baseName, settings);
+        const auto file = folder / (film.fileStem + (dxf ? ".dxf" : ".svg"));
+        const bool ok = dxf ? DxfWriter::write(sheet, file) : SvgWriter::write(sheet, overcutMM, file);
+        if (ok) written.push_back(file);
+    }
+    return written;
+}
+
+bool exportReportPDF(const std::filesystem::path& file, const std::vector<ExportFilm>& films,
+                     const SheetSettings& settings, const ReportParameters& report) {
+    std::vector<CutSheet> sheets;
+    for (const ExportFilm& f : films) sheets.push_back(sheetFor(f, report.projectName, settings));
+    JobSheet job = jobSheetBase(report.projectName, settings, sheets.empty() ? nullptr : &sheets.front(),
+                                report.presetName, report.substrateDesc, report.dateText, report.labels);
+    for (size_t i = 0; i < films.size(); ++i)
+        job.films.push_back(jobSheetFilm(films[i], sheets[i], mmPerPixel(settings), report.speedMMPerSec));
+    job.costLines = report.costLines;
+    job.notes = report.notes;
+    return JobSheetPdf::writeReport(job, file);
+}
+
+}  // namespace StencilExporter
+}  // namespace stencil

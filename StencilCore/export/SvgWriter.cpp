@@ -1,0 +1,171 @@
+#include "StencilCore/export/SvgWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace stencil {
+namespace SvgWriter {
+
+namespace {
+
+std::string escapeXml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                // Control characters are not allowed in XML 1.0.
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
+        }
+    }
+    return out;
+}
+
+void appendPoint(std::string& d, Point p) {
+    d += number(p.x);
+    d += ' ';
+    d += number(p.y);
+}
+
+void appendSegments(std::string& d, const std::vector<CutSegment>& segments) {
+    for (const CutSegment& s : segments) {
+        if (s.cubic) {
+            d += " C";
+            appendPoint(d, s.c1);
+            d += ' ';
+            appendPoint(d, s.c2);
+            d += ' ';
+            appendPoint(d, s.end);
+        } else {
+            d += " L";
+            appendPoint(d, s.end);
+        }
+    }
+}
+
+void appendContour(std::string& d, const CutContour& c, double overcutMM) {
+    if (!d.empty()) d += ' ';
+    d += 'M';
+    appendPoint(d, c.start);
+    appendSegments(d, c.segments);
+    if (c.closed) {
+        d += " Z";
+        // After "Z" the pen stands on the start again: the overcut continues from there.
+        if (overcutMM > 0) appendSegments(d, c.overcutTail(overcutMM).segments);
+    }
+}
+
+void openGroup(std::string& out, const char* id, const std::string& style) {
+    out += "  <g id=\"";
+    out += id;
+    out += "\" inkscape:groupmode=\"layer\" inkscape:label=\"";
+    out += id;
+    out += "\" ";
+    out += style;
+    out += ">\n";
+}
+
+void writeContourGroup(std::string& out, const char* id, const char* color, const std::vector<CutContour>& contours,
+                       const std::vector<int>* parents, double overcutMM, const std::string& extra = {}) {
+    if (contours.empty() && extra.empty()) return;
+    openGroup(out, id,
+              std::string("fill=\"none\" fill-rule=\"evenodd\" stroke=\"") + color +
+                  "\" stroke-width=\"0.1\" stroke-linejoin=\"round\" stroke-linecap=\"round\"");
+    // Holes go into the compound path of their enclosing contour.
+    std::vector<std::vector<size_t>> children(contours.size());
+    std::vector<bool> isChild(contours.size(), false);
+    if (parents && parents->size() == contours.size()) {
+        for (size_t i = 0; i < contours.size(); ++i) {
+            const int p = (*parents)[i];
+            if (p >= 0 && static_cast<size_t>(p) < contours.size() && (*parents)[p] < 0) {
+                children[p].push_back(i);
+                isChild[i] = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < contours.size(); ++i) {
+        if (isChild[i]) continue;
+        std::string d;
+        appendContour(d, contours[i], overcutMM);
+        for (size_t k : children[i]) appendContour(d, contours[k], overcutMM);
+        out += "    <path d=\"";
+        out += d;
+        out += "\"/>\n";
+    }
+    out += extra;
+    out += "  </g>\n";
+}
+
+}  // namespace
+
+std::string number(double value) {
+    if (!std::isfinite(value)) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4f", value);
+    std::string s(buf);
+    const size_t dot = s.find('.');
+    if (dot != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string document(const CutSheet& sheet, double overcutMM) {
+    const double w = std::isfinite(sheet.widthMM) && sheet.widthMM > 0 ? sheet.widthMM : 0;
+    const double h = std::isfinite(sheet.heightMM) && sheet.heightMM > 0 ? sheet.heightMM : 0;
+    const double overcut = std::isfinite(overcutMM) && overcutMM > 0 ? overcutMM : 0;
+    std::string out;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"" +
+           number(w) + "mm\" height=\"" + number(h) + "mm\" viewBox=\"0 0 " + number(w) + " " + number(h) +
+           "\">\n";
+    if (!sheet.title.empty()) out += "  <title>" + escapeXml(sheet.title) + "</title>\n";
+    writeContourGroup(out, "cut", kCutColor, sheet.cut, &sheet.cutParent, overcut);
+    writeContourGroup(out, "frame", kFrameColor, sheet.frame, nullptr, overcut);
+    std::string circles;
+    for (const SheetCircle& c : sheet.holes) {
+        circles += "    <circle cx=\"" + number(c.center.x) + "\" cy=\"" + number(c.center.y) + "\" r=\"" +
+                   number(c.diameterMM / 2) + "\"/>\n";
+    }
+    writeContourGroup(out, "marks", kMarksColor, sheet.marks, nullptr, overcut, circles);
+    if (!sheet.engrave.empty()) {
+        openGroup(out, "engrave",
+                  std::string("fill=\"") + kEngraveColor + "\" stroke=\"none\" font-family=\"sans-serif\"");
+        for (const SheetText& t : sheet.engrave) {
+            out += "    <text x=\"" + number(t.baseline.x) + "\" y=\"" + number(t.baseline.y) + "\" font-size=\"" +
+                   number(t.heightMM) + "\">" + escapeXml(t.text) + "</text>\n";
+        }
+        out += "  </g>\n";
+    }
+    if (!sheet.weed.empty()) {
+        openGroup(out, "weed",
+                  std::string("fill=\"none\" stroke=\"") + kWeedColor + "\" stroke-width=\"0.1\"");
+        for (const SheetLine& l : sheet.weed) {
+            out += "    <path d=\"M" + number(l.a.x) + " " + number(l.a.y) + " L" + number(l.b.x) + " " +
+                   number(l.b.y) + "\"/>\n";
+        }
+        out += "  </g>\n";
+    }
+    out += "</svg>\n";
+    return out;
+}
+
+bool write(const CutSheet& sheet, double overcutMM, const std::filesystem::path& file) {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    const std::string doc = document(sheet, overcutMM);
+    f.write(doc.data(), static_cast<std::streamsize>(doc.size()));
+    f.close();
+    return static_cast<bool>(f);
+}
+
+}  // namespace SvgWriter
+}  // namespace stencil

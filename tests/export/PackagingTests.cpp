@@ -1,0 +1,122 @@
+// ZIP packing and the Cairo PDF documents.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ExportTestSupport.h"
+#include "StencilCore/export/CutContour.h"
+#include "StencilCore/export/JobSheetPdf.h"
+#include "StencilCore/export/ZipArchive.h"
+
+namespace stencil {
+namespace {
+
+using namespace exporttest;
+
+void writeFile(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST(ZipArchiveTests, ListsEveryPackedFileInOrder) {
+    TempDir dir;
+    writeFile(dir.path() / "a.svg", "<svg/>");
+    writeFile(dir.path() / "b.dxf", std::string(5000, 'x'));
+    const auto zip = dir.path() / "bundle.zip";
+    ASSERT_TRUE(ZipArchive::write(zip, {{dir.path() / "a.svg", "a.svg"}, {dir.path() / "b.dxf", "sub/b.dxf"}}));
+    const auto names = ZipArchive::list(zip);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"a.svg", "sub/b.dxf"}));
+}
+
+TEST(ZipArchiveTests, FailuresLeaveNoArchiveAndNeverReplaceOne) {
+    TempDir dir;
+    const auto zip = dir.path() / "bundle.zip";
+    std::string error;
+    EXPECT_FALSE(ZipArchive::write(zip, {{dir.path() / "missing.svg", "missing.svg"}}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(zip));
+    writeFile(zip, "keep");
+    writeFile(dir.path() / "a.svg", "<svg/>");
+    EXPECT_FALSE(ZipArchive::write(zip, {{dir.path() / "a.svg", "a.svg"}}));
+    EXPECT_EQ(readText(zip), "keep");
+    EXPECT_FALSE(ZipArchive::list(dir.path() / "a.svg"));
+    EXPECT_FALSE(ZipArchive::write(dir.path() / "no-such-folder" / "x.zip", {{dir.path() / "a.svg", "a.svg"}}));
+    EXPECT_FALSE(ZipArchive::write(dir.path() / "empty.zip", {}));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty.zip"));
+}
+
+JobSheet sampleJobSheet(int filmCount) {
+    JobSheet s;
+    s.projectName = "Tiger";
+    s.dateText = "2026-12-16";
+    s.motifWidthMM = 200;
+    s.motifHeightMM = 150;
+    s.sheetWidthMM = 240;
+    s.sheetHeightMM = 190;
+    s.materialProfile = "Mylar-Folie 0.125 mm (Laser)";
+    s.paintingGround = "Leinwand";
+    s.marksText = "Kreuze 8 mm";
+    s.costLines = {"Folie: 4 × 0.05 m²"};
+    s.notes = {"Hell vor dunkel sprühen."};
+    for (int i = 0; i < filmCount; ++i) {
+        JobSheetFilm f;
+        f.number = i + 1;
+        f.suffix = i % 2 ? "B" : "A";
+        f.color = StencilColor(uint8_t(40 * i), 100, uint8_t(255 - 10 * i));
+        f.colorName = "Farbe Nr" + std::to_string(i + 1) + (i == 0 ? " Grün" : "");
+        f.cutLengthMM = 1234.5 * (i + 1);
+        f.estimatedSeconds = 30.0 * (i + 1);
+        f.sheet.widthMM = 240;
+        f.sheet.heightMM = 190;
+        f.sheet.color = f.color;
+        f.sheet.setCut({CutGeometry::polygon({{30, 30}, {100.0 + i, 30}, {100, 120}})});
+        s.films.push_back(f);
+    }
+    return s;
+}
+
+TEST(JobSheetPdfTests, JobSheetIsAPdfNamingEveryFilm) {
+    TempDir dir;
+    for (int count : {3, 14}) {  // 14 films run onto a second page
+        const JobSheet s = sampleJobSheet(count);
+        const auto file = dir.path() / ("job" + std::to_string(count) + ".pdf");
+        std::string error;
+        ASSERT_TRUE(JobSheetPdf::writeJobSheet(s, file, &error)) << error;
+        const std::string pdf = readText(file);
+        EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+        for (const JobSheetFilm& f : s.films) EXPECT_TRUE(pdfContainsText(pdf, f.colorName)) << f.colorName;
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+    }
+}
+
+TEST(JobSheetPdfTests, ReportIsOnePageAndSurvivesBadText) {
+    TempDir dir;
+    JobSheet s = sampleJobSheet(4);
+    s.projectName = std::string("Bad \xff\xfe name");
+    s.notes.push_back(std::string(500, 'n'));
+    const auto file = dir.path() / "report.pdf";
+    std::string error;
+    ASSERT_TRUE(JobSheetPdf::writeReport(s, file, &error)) << error;
+    const std::string pdf = readText(file);
+    EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);  // one page
+    for (const JobSheetFilm& f : s.films) EXPECT_TRUE(pdfContainsText(pdf, f.colorName));
+}
+
+TEST(JobSheetPdfTests, UnwritableTargetFailsCleanly) {
+    std::string error;
+    EXPECT_FALSE(JobSheetPdf::writeJobSheet(sampleJobSheet(1), "/nonexistent-folder/x.pdf", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(JobSheetPdfTests, DurationText) {
+    EXPECT_EQ(JobSheetPdf::durationText(0), "0:00 min");
+    EXPECT_EQ(JobSheetPdf::durationText(125.4), "2:05 min");
+    EXPECT_EQ(JobSheetPdf::durationText(3725), "1:02 h");
+    EXPECT_EQ(JobSheetPdf::durationText(-5), "0:00 min");
+    EXPECT_EQ(JobSheetPdf::durationText(NAN), "0:00 min");
+}
+
+}  // namespace
+}  // namespace stencil

@@ -1,0 +1,284 @@
+// The production bundle and the single-file exports of a synthetic separation.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "ExportTestSupport.h"
+#include "StencilCore/export/StencilExporter.h"
+#include "StencilCore/export/ZipArchive.h"
+#include "StencilCore/geometry/KerfHooks.h"
+#include "StencilCore/graphics/ImageFile.h"
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/model/PaletteManager.h"
+
+namespace stencil {
+namespace {
+
+using namespace exporttest;
+namespace fs = std::filesystem;
+
+class StencilExporterTests : public ::testing::Test {
+protected:
+    InMemoryPreferencesStore store;
+    PaletteManager palette{store};
+
+    // Two layers (lightest first); the second carries a part B. 200 x 150 px as 100 x 75 mm.
+    StencilExporter::BundleParameters parameters(const fs::path& target) {
+        StencilExporter::BundleParameters p;
+        p.targetFolder = target;
+        p.baseName = "Tiger Ä";
+        p.imageWidthPx = 200;
+        p.imageHeightPx = 150;
+        p.layers = {makeLayer(StencilColor(0, 215, 255), 0, false), makeLayer(StencilColor(45, 25, 210), 3, true)};
+        p.motifWidthMM = 100;
+        p.motifHeightMM = 75;
+        p.marginMM = 15;
+        p.overcutMM = 0;
+        p.splitMode = true;
+        p.presetName = "Mylar-Folie 0.125 mm (Laser)";
+        p.substrateDesc = "Leinwand";
+        p.dateText = "2026-12-16";
+        return p;
+    }
+
+    static std::set<std::string> entries(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(StencilExporterTests, FileNamesAreSafeAndCarryNumberColourAndPart) {
+    using StencilExporter::filmStem;
+    EXPECT_EQ(filmStem("Tiger Ä", 1, "≈ Primär-Gelb hell", "A1"), "Tiger-Ae_01_Primaer-Gelb-hell_A1");
+    EXPECT_EQ(filmStem("a/b\\c:d", 12, "Rot", "-2"), "a-b-c-d_12_Rot-2");
+    EXPECT_EQ(filmStem("", 3, "***", ""), "Stencil_03_Film");
+    EXPECT_EQ(StencilExporter::fileSafe(std::string(80, 'x'), "f").size(), 40u);
+}
+
+TEST_F(StencilExporterTests, FilmListFollowsSplitModePartFilmsAndAdhesiveMode) {
+    const std::vector<StencilLayer> layers = {makeLayer(StencilColor(0, 215, 255), 0, false),
+                                              makeLayer(StencilColor(45, 25, 210), 3, true)};
+    StencilExporter::FilmListOptions o;
+    auto films = StencilExporter::filmList("T", layers, o, palette);
+    ASSERT_EQ(films.size(), 2u);
+    EXPECT_EQ(films[0].suffix, "");
+    EXPECT_EQ(films[1].number, 2);
+    o.splitMode = true;
+    films = StencilExporter::filmList("T", layers, o, palette);
+    ASSERT_EQ(films.size(), 3u);
+    EXPECT_EQ(films[1].suffix, "A");
+    EXPECT_EQ(films[2].suffix, "B");
+    EXPECT_EQ(films[2].fileStem, "T_02_" + StencilExporter::fileSafe(films[2].colorName, "") + "_B");
+    o.splitMode = false;
+    o.subFoilCount = 2;  // the disc and the rectangle are two openings: two part-films each
+    films = StencilExporter::filmList("T", layers, o, palette);
+    ASSERT_EQ(films.size(), 4u);
+    EXPECT_EQ(films[0].suffix, "-1");
+    EXPECT_EQ(films[1].suffix, "-2");
+    o.isAdhesive = true;
+    EXPECT_TRUE(StencilExporter::filmList("T", layers, o, palette).empty());
+    o.adhesivePaths = layers[0].pathsA;
+    films = StencilExporter::filmList("T", layers, o, palette);
+    ASSERT_EQ(films.size(), 1u);
+    EXPECT_EQ(films[0].fileStem, "T_Klebefolie");
+}
+
+TEST_F(StencilExporterTests, BundleHoldsEveryFilmJobSheetSilhouetteControlAndZip) {
+    TempDir dir;
+    auto p = parameters(dir.path());
+    p.createZip = true;
+    p.includeSilhouette = true;
+    p.exportSubstrateControl = true;
+    MaskBytes subject(200 * 150, 0);
+    for (int y = 20; y < 130; ++y)
+        for (int x = 15; x < 190; ++x) subject[y * 200 + x] = 255;
+    p.subjectMask = subject;
+    const auto files = StencilExporter::exportBundle(p, palette);
+
+    const fs::path bundle = dir.path() / "Tiger-Ae_Bundle";
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"Tiger-Ae_Bundle"}));  // no staging folder left
+    std::set<std::string> names;
+    for (const fs::path& f : files) {
+        EXPECT_EQ(f.parent_path(), bundle);
+        EXPECT_TRUE(fs::exists(f)) << f;
+        names.insert(f.filename().string());
+    }
+    EXPECT_EQ(names, entries(bundle));
+    const std::string yellow = StencilExporter::fileSafe(palette.getColorDescription(0, 215, 255), "");
+    const std::string red = StencilExporter::fileSafe(palette.getColorDescription(45, 25, 210), "");
+    for (const std::string& stem : {"Tiger-Ae_01_" + yellow, "Tiger-Ae_02_" + red + "_A", "Tiger-Ae_02_" + red + "_B",
+                                    std::string("Tiger-Ae_Silhouette")}) {
+        EXPECT_TRUE(names.count(stem + ".svg")) << stem;
+        EXPECT_TRUE(names.count(stem + ".dxf")) << stem;
+    }
+    EXPECT_TRUE(names.count("Tiger-Ae_Jobsheet.pdf"));
+    EXPECT_TRUE(names.count("Tiger-Ae_Kontrolle.png"));
+    ASSERT_TRUE(names.count("Tiger-Ae_Bundle.zip"));
+
+    // The ZIP lists every other file of the bundle.
+    const auto listed = ZipArchive::list(bundle / "Tiger-Ae_Bundle.zip");
+    ASSERT_TRUE(listed);
+    std::set<std::string> expected = names;
+    expected.erase("Tiger-Ae_Bundle.zip");
+    EXPECT_EQ(std::set<std::string>(listed->begin(), listed->end()), expected);
+
+    // The job sheet names every film.
+    const std::string pdf = readText(bundle / "Tiger-Ae_Jobsheet.pdf");
+    EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+    EXPECT_TRUE(pdfContainsText(pdf, palette.getColorDescription(0, 215, 255)));
+    EXPECT_TRUE(pdfContainsText(pdf, palette.getColorDescription(45, 25, 210)));
+
+    // Film 2 A, read back from its SVG and rasterised, is the layer's mask A; its DXF has one closed
+    // polyline per contour.
+    const std::string svg = readText(bundle / ("Tiger-Ae_02_" + red + "_A.svg"));
+    EXPECT_NE(svg.find("width=\"130mm\" height=\"105mm\" viewBox=\"0 0 130 105\""), std::string::npos);
+    PathList back;
+    const AffineTransform toPx{2, 0, 0, 2, -30, -30};  // (mm - 15) / 0.5
+    for (const std::string& d : svgPathData(svg, "cut")) back.push_back(parseSvgPathData(d).transformed(toPx));
+    const MaskBytes& mask = *p.layers[1].maskA;
+    size_t open = 0;
+    for (uint8_t v : mask) open += v >= 128;
+    EXPECT_LE(differingPixels(rasterise(back, 200, 150), mask), open / 200);
+    EXPECT_NE(svg.find("<g id=\"marks\""), std::string::npos);
+    EXPECT_NE(svg.find("<g id=\"engrave\""), std::string::npos);
+    size_t closedCut = 0, cut = 0;
+    for (const auto& pl : dxfPolylines(readText(bundle / ("Tiger-Ae_02_" + red + "_A.dxf")))) {
+        if (pl.layer != "CUT") continue;
+        ++cut;
+        closedCut += pl.closed;
+    }
+    EXPECT_EQ(cut, 3u);
+    EXPECT_EQ(closedCut, 3u);
+}
+
+TEST_F(StencilExporterTests, ASecondBundleNeverReplacesTheFirst) {
+    TempDir dir;
+    auto p = parameters(dir.path());
+    p.exportDXF = false;
+    const auto first = StencilExporter::exportBundle(p, palette);
+    const std::string before = readText(first.front());
+    p.layers.pop_back();
+    const auto second = StencilExporter::exportBundle(p, palette);
+    EXPECT_EQ(second.front().parent_path().filename(), "Tiger-Ae_Bundle-2");
+    EXPECT_EQ(readText(first.front()), before);
+    for (const auto& f : second) EXPECT_NE(f.extension(), ".dxf");
+}
+
+TEST_F(StencilExporterTests, FailuresThrowAndLeaveNothingBehind) {
+    TempDir dir;
+    // A failure half-way (after two files were written) removes everything again.
+    auto p = parameters(dir.path());
+    int written = 0;
+    p.onFileWritten = [&](const fs::path&) {
+        if (++written == 2) throw StencilExporter::ExportError("disk full");
+    };
+    EXPECT_THROW(StencilExporter::exportBundle(p, palette), StencilExporter::ExportError);
+    EXPECT_TRUE(entries(dir.path()).empty());
+
+    // Nothing to export, unusable sizes, a missing or non-folder target.
+    p = parameters(dir.path());
+    p.layers.clear();
+    EXPECT_THROW(StencilExporter::exportBundle(p, palette), StencilExporter::ExportError);
+    p = parameters(dir.path());
+    p.imageWidthPx = NAN;
+    EXPECT_THROW(StencilExporter::exportBundle(p, palette), StencilExporter::ExportError);
+    p = parameters(dir.path() / "missing");
+    EXPECT_THROW(StencilExporter::exportBundle(p, palette), StencilExporter::ExportError);
+    std::ofstream(dir.path() / "file") << "x";
+    p = parameters(dir.path() / "file");
+    EXPECT_THROW(StencilExporter::exportBundle(p, palette), StencilExporter::ExportError);
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"file"}));
+}
+
+TEST_F(StencilExporterTests, ReadOnlyTargetThrowsAndStaysEmpty) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    TempDir dir;
+    const fs::path target = dir.path() / "ro";
+    fs::create_directory(target);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(StencilExporter::exportBundle(parameters(target), palette), StencilExporter::ExportError);
+    fs::permissions(target, fs::perms::owner_all);
+    EXPECT_TRUE(entries(target).empty());
+}
+
+TEST_F(StencilExporterTests, AdhesiveBundleCutsOneFilmWithWeedingLines) {
+    TempDir dir;
+    auto p = parameters(dir.path());
+    p.isAdhesive = true;
+    p.splitMode = false;
+    p.adhesivePaths = p.layers[0].pathsA;
+    p.enableWeedingLines = true;
+    p.weedingGridMM = 20;
+    p.weedingGapMM = 2;
+    const auto files = StencilExporter::exportBundle(p, palette);
+    ASSERT_EQ(files.size(), 3u);  // svg, dxf, job sheet
+    EXPECT_EQ(files[0].filename(), "Tiger-Ae_Klebefolie.svg");
+    const std::string svg = readText(files[0]);
+    EXPECT_FALSE(svgPathData(svg, "weed").empty());
+    EXPECT_NE(readText(files[1]).find("WEED"), std::string::npos);
+}
+
+TEST_F(StencilExporterTests, AnInstalledKerfCompensationShapesTheCutSheet) {
+    StencilExporter::ExportFilm film;
+    film.number = 1;
+    film.colorName = "Rot";
+    film.paths = makeSyntheticFilm().paths;
+    StencilExporter::SheetSettings s;
+    s.imageWidthPx = 200;
+    s.imageHeightPx = 150;
+    s.motifWidthMM = 100;
+    s.motifHeightMM = 75;
+    EXPECT_EQ(StencilExporter::sheetFor(film, "T", s).cut.size(), 3u);
+    double seenMMPerPixel = 0;
+    StencilExporter::kerfHooks().setCompensator([&](const PathList& paths, double mmPerPixel) {
+        seenMMPerPixel = mmPerPixel;
+        return KerfHooks::Outcome{PathList(paths.begin(), paths.begin() + 1), 2, 0};
+    });
+    const CutSheet compensated = StencilExporter::sheetFor(film, "T", s);
+    StencilExporter::kerfHooks().setCompensator({});
+    EXPECT_EQ(compensated.cut.size(), 1u);
+    EXPECT_DOUBLE_EQ(seenMMPerPixel, 0.5);
+}
+
+TEST_F(StencilExporterTests, PngSeriesCutFilesAndReport) {
+    TempDir dir;
+    const auto p = parameters(dir.path());
+    StencilExporter::FilmListOptions o;
+    o.splitMode = true;
+    const auto films = StencilExporter::filmList("Tiger", p.layers, o, palette);
+    StencilExporter::SheetSettings s;
+    s.imageWidthPx = 200;
+    s.imageHeightPx = 150;
+    s.motifWidthMM = 100;
+    s.motifHeightMM = 75;
+    s.marginMM = 15;
+    EXPECT_EQ(StencilExporter::exportPNGSeries(films, "Tiger", s, dir.path(), 100), 3);
+    const ImageRef png = ImageFile::load((dir.path() / (films[0].fileStem + ".png")).string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), static_cast<int>(std::lround(130 * 100 / 25.4)));
+    EXPECT_EQ(StencilExporter::exportPNGSeries(films, "Tiger", s, dir.path() / "missing", 100), 0);
+
+    const auto dxf = StencilExporter::writeCutFiles({films[1]}, "Tiger", s, "dxf", 0.5, dir.path());
+    ASSERT_EQ(dxf.size(), 1u);
+    EXPECT_EQ(dxf[0].extension(), ".dxf");
+    const auto svg = StencilExporter::writeCutFiles({films[1]}, "Tiger", s, "SVG", 0.5, dir.path());
+    ASSERT_EQ(svg.size(), 1u);
+    EXPECT_EQ(svg[0].extension(), ".svg");
+
+    StencilExporter::ReportParameters r;
+    r.projectName = "Tiger";
+    r.costLines = {"Farbe: 12 ml"};
+    const fs::path report = dir.path() / "Tiger_Bericht.pdf";
+    ASSERT_TRUE(StencilExporter::exportReportPDF(report, films, s, r));
+    const std::string pdf = readText(report);
+    EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+    for (const auto& f : films) EXPECT_TRUE(pdfContainsText(pdf, f.colorName));
+    EXPECT_FALSE(StencilExporter::exportReportPDF(dir.path() / "missing" / "r.pdf", films, s, r));
+}
+
+}  // namespace
+}  // namespace stencil
