@@ -3,45 +3,51 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace stencil::MaxMinFilter {
 
 namespace {
-
-template <Operation Op>
-inline uint8_t pick(uint8_t a, uint8_t b) {
-    if constexpr (Op == Operation::Max) {
-        return a > b ? a : b;
-    } else {
-        return a < b ? a : b;
-    }
-}
 
 template <Operation Op>
 constexpr uint8_t identityValue() {
     return Op == Operation::Max ? uint8_t{0} : uint8_t{255};
 }
 
-// Running extrema along one line of `n` values with window radius `r` (window 2r + 1, clipped).
-// `pad` must hold n + 2r values, `g` and `h` as many; the result goes to `out` (n values).
+// dst[i] = max (or min) of a[i] and b[i] for i < n. Each 16-byte block is read before it is written, so
+// dst may equal a, and b may point a little ahead into the same buffer (the doubling steps below).
 template <Operation Op>
-void filterLine(const uint8_t* in, uint8_t* out, int n, int r, std::vector<uint8_t>& pad, std::vector<uint8_t>& g,
-                std::vector<uint8_t>& h) {
-    const int w = 2 * r + 1;
-    const int len = n + 2 * r;
-    const uint8_t id = identityValue<Op>();
-    std::fill(pad.begin(), pad.begin() + r, id);
-    std::memcpy(pad.data() + r, in, static_cast<size_t>(n));
-    std::fill(pad.begin() + r + n, pad.begin() + len, id);
-    for (int p = 0; p < len; ++p) {
-        g[p] = (p % w == 0) ? pad[p] : pick<Op>(g[p - 1], pad[p]);
+inline void pickSpan(uint8_t* dst, const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i v = Op == Operation::Max ? _mm_max_epu8(va, vb) : _mm_min_epu8(va, vb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
     }
-    for (int p = len - 1; p >= 0; --p) {
-        h[p] = (p % w == w - 1 || p == len - 1) ? pad[p] : pick<Op>(h[p + 1], pad[p]);
+#endif
+    for (; i < n; ++i) {
+        const uint8_t x = a[i], y = b[i];
+        dst[i] = Op == Operation::Max ? (x > y ? x : y) : (x < y ? x : y);
     }
-    // The window of output x covers padded positions x ... x + 2r.
-    for (int x = 0; x < n; ++x) {
-        out[x] = pick<Op>(h[x], g[x + w - 1]);
+}
+
+// Sliding-window extrema by doubling. `buf` holds `len` units of `unit` bytes (pixels of a row, or rows
+// of a picture), with at least the window `w` <= len. Afterwards unit u (u <= len - span) holds the
+// extremum of units u ..< u + span, where span is the largest power of two not above w; returns span.
+// In place: each step reads unit u + s before unit u + s itself is rewritten.
+template <Operation Op>
+size_t doubleUp(uint8_t* buf, size_t len, size_t unit, size_t w) {
+    size_t span = 1;
+    while (2 * span <= w) {
+        const size_t count = len - 2 * span + 1;  // units u with u + 2 span <= len
+        pickSpan<Op>(buf, buf, buf + span * unit, count * unit);
+        span *= 2;
     }
+    return span;
 }
 
 template <Operation Op>
@@ -49,58 +55,39 @@ void runFilter(const uint8_t* src, size_t srcRowBytes, uint8_t* dst, size_t dstR
                int rx, int ry) {
     const size_t W = static_cast<size_t>(width);
     const size_t H = static_cast<size_t>(height);
-    // Horizontal pass into a packed temporary.
-    std::vector<uint8_t> tmp(W * H);
-    {
-        std::vector<uint8_t> pad(W + 2 * static_cast<size_t>(rx));
-        std::vector<uint8_t> g(pad.size()), h(pad.size());
+    const size_t RX = static_cast<size_t>(rx);
+    const size_t RY = static_cast<size_t>(ry);
+    const uint8_t id = identityValue<Op>();
+    // Positions outside the picture hold the identity value, which never wins: that is the clipping.
+    // The horizontal pass writes rows ry ..< ry + H of a vertically padded buffer.
+    std::vector<uint8_t> rows((H + 2 * RY) * W);
+    std::fill(rows.begin(), rows.begin() + RY * W, id);
+    std::fill(rows.end() - RY * W, rows.end(), id);
+    if (rx == 0) {
+        for (size_t y = 0; y < H; ++y) std::memcpy(rows.data() + (RY + y) * W, src + y * srcRowBytes, W);
+    } else {
+        const size_t wx = 2 * RX + 1;
+        const size_t len = W + 2 * RX;
+        std::vector<uint8_t> pad(len);
+        std::fill(pad.begin(), pad.begin() + RX, id);
+        std::fill(pad.end() - RX, pad.end(), id);
         for (size_t y = 0; y < H; ++y) {
-            if (rx == 0) {
-                std::memcpy(tmp.data() + y * W, src + y * srcRowBytes, W);
-            } else {
-                filterLine<Op>(src + y * srcRowBytes, tmp.data() + y * W, width, rx, pad, g, h);
-            }
+            std::memcpy(pad.data() + RX, src + y * srcRowBytes, W);
+            const size_t span = doubleUp<Op>(pad.data(), len, 1, wx);
+            // The window of output x covers padded positions x ..< x + wx: two overlapping spans.
+            pickSpan<Op>(rows.data() + (RY + y) * W, pad.data(), pad.data() + (wx - span), W);
+            std::fill(pad.begin(), pad.begin() + RX, id);
+            std::fill(pad.end() - RX, pad.end(), id);
         }
     }
     if (ry == 0) {
-        for (size_t y = 0; y < H; ++y) std::memcpy(dst + y * dstRowBytes, tmp.data() + y * W, W);
+        for (size_t y = 0; y < H; ++y) std::memcpy(dst + y * dstRowBytes, rows.data() + y * W, W);
         return;
     }
-    // Vertical pass, whole rows at a time so memory is read in order. Padded row p is picture row p - ry.
-    const size_t w = 2 * static_cast<size_t>(ry) + 1;
-    const size_t len = H + 2 * static_cast<size_t>(ry);
-    const std::vector<uint8_t> idRow(W, identityValue<Op>());
-    auto rowAt = [&](size_t p) -> const uint8_t* {
-        if (p < static_cast<size_t>(ry) || p >= static_cast<size_t>(ry) + H) return idRow.data();
-        return tmp.data() + (p - static_cast<size_t>(ry)) * W;
-    };
-    std::vector<uint8_t> g(len * W), h(len * W);
-    for (size_t p = 0; p < len; ++p) {
-        const uint8_t* in = rowAt(p);
-        uint8_t* gp = g.data() + p * W;
-        if (p % w == 0) {
-            std::memcpy(gp, in, W);
-        } else {
-            const uint8_t* prev = gp - W;
-            for (size_t x = 0; x < W; ++x) gp[x] = pick<Op>(prev[x], in[x]);
-        }
-    }
-    for (size_t q = len; q-- > 0;) {
-        const uint8_t* in = rowAt(q);
-        uint8_t* hp = h.data() + q * W;
-        if (q % w == w - 1 || q == len - 1) {
-            std::memcpy(hp, in, W);
-        } else {
-            const uint8_t* next = hp + W;
-            for (size_t x = 0; x < W; ++x) hp[x] = pick<Op>(next[x], in[x]);
-        }
-    }
-    for (size_t y = 0; y < H; ++y) {
-        const uint8_t* hp = h.data() + y * W;
-        const uint8_t* gp = g.data() + (y + w - 1) * W;
-        uint8_t* out = dst + y * dstRowBytes;
-        for (size_t x = 0; x < W; ++x) out[x] = pick<Op>(hp[x], gp[x]);
-    }
+    const size_t wy = 2 * RY + 1;
+    const size_t span = doubleUp<Op>(rows.data(), H + 2 * RY, W, wy);
+    for (size_t y = 0; y < H; ++y)
+        pickSpan<Op>(dst + y * dstRowBytes, rows.data() + y * W, rows.data() + (y + wy - span) * W, W);
 }
 
 bool packedGeometryOk(const std::vector<uint8_t>& src, int width, int height) {

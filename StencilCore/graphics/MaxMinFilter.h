@@ -4,8 +4,8 @@
 // The window is a rectangle centred on each pixel and clipped to the picture: positions outside the
 // picture are ignored. For a maximum or a minimum that is the same as extending the edge pixels, so these
 // filters give the results of the platform's planar max filter and of flat-kernel (all-zero kernel)
-// dilation and erosion with edge extension. The cost per pixel does not depend on the window size
-// (van Herk / Gil-Werman running extrema, one horizontal and one vertical pass).
+// dilation and erosion with edge extension. One horizontal and one vertical pass, each building the window
+// extremum by doubling (about log2 of the window side vector steps per pixel).
 
 #include <cstddef>
 #include <cstdint>

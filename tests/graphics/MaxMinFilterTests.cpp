@@ -42,7 +42,8 @@ TEST(MaxMinFilterTest, MatchesWindowScanForManyShapesAndRadii) {
         int w, h, rx, ry;
     };
     const Case cases[] = {{1, 1, 0, 0},  {1, 1, 3, 3},   {7, 1, 2, 0},  {1, 9, 0, 4},   {13, 11, 1, 1},
-                          {13, 11, 2, 5}, {20, 17, 6, 6}, {16, 16, 7, 3}, {5, 23, 40, 2}, {31, 12, 12, 20}};
+                          {13, 11, 2, 5}, {20, 17, 6, 6}, {16, 16, 7, 3}, {5, 23, 40, 2}, {31, 12, 12, 20},
+                          {70, 9, 5, 3},  {53, 40, 17, 9}, {100, 33, 1, 16}};
     for (const Case& c : cases) {
         for (bool binary : {true, false}) {
             const auto src = randomBytes(c.w, c.h, rng, binary);

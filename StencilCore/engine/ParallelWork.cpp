@@ -1,0 +1,145 @@
+#include "StencilCore/engine/ParallelWork.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace stencil::ParallelWork {
+
+namespace {
+
+constexpr int kMaxThreads = 64;
+
+std::atomic<int> configuredThreads{0};  // 0: hardware default
+
+// Set while this thread runs pieces of some parallel work, so nested calls run serially.
+thread_local bool insideParallelWork = false;
+
+// One forEach call. Pieces are handed out through `next`; the caller waits until `finished` reaches count.
+struct Job {
+    size_t count = 0;
+    const std::function<void(size_t)>* body = nullptr;
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
+    std::mutex lock;
+    std::condition_variable allDone;
+    std::exception_ptr error;
+
+    // Runs pieces until none are left. `body` is only touched for a claimed piece, and the caller cannot
+    // return before every claimed piece has finished, so a late helper never sees a dangling body.
+    void run() {
+        const bool outer = insideParallelWork;
+        insideParallelWork = true;
+        for (;;) {
+            const size_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= count) break;
+            try {
+                (*body)(i);
+            } catch (...) {
+                std::lock_guard guard(lock);
+                if (!error) error = std::current_exception();
+            }
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+                std::lock_guard guard(lock);
+                allDone.notify_all();
+            }
+        }
+        insideParallelWork = outer;
+    }
+};
+
+// Worker threads started on first use and kept until the process ends. The queue holds one ticket per
+// helper a job asked for; a ticket of a job that is already done is a no-op.
+class Pool {
+public:
+    static Pool& shared() {
+        static Pool pool;
+        return pool;
+    }
+
+    // Adds `helpers` tickets for the job, starting workers until there are at least that many.
+    void submit(const std::shared_ptr<Job>& job, int helpers) {
+        {
+            std::lock_guard guard(lock_);
+            while (int(workers_.size()) < helpers) workers_.emplace_back([this] { workerLoop(); });
+            for (int i = 0; i < helpers; ++i) tickets_.push_back(job);
+        }
+        if (helpers == 1) wake_.notify_one();
+        else wake_.notify_all();
+    }
+
+    ~Pool() {
+        {
+            std::lock_guard guard(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+
+private:
+    void workerLoop() {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock guard(lock_);
+                wake_.wait(guard, [this] { return stopping_ || !tickets_.empty(); });
+                if (tickets_.empty()) return;  // stopping
+                job = std::move(tickets_.front());
+                tickets_.pop_front();
+            }
+            job->run();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Job>> tickets_;
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
+};
+
+}  // namespace
+
+int threadCount() {
+    const int configured = configuredThreads.load(std::memory_order_relaxed);
+    if (configured > 0) return configured;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return std::clamp(int(hardware), 1, kMaxThreads);
+}
+
+void setThreadCount(int count) {
+    configuredThreads.store(count <= 0 ? 0 : std::min(count, kMaxThreads), std::memory_order_relaxed);
+}
+
+void forEach(size_t count, const std::function<void(size_t)>& body) {
+    if (count == 0) return;
+    const size_t threads = std::min<size_t>(size_t(threadCount()), count);
+    if (threads <= 1 || insideParallelWork) {
+        for (size_t i = 0; i < count; ++i) body(i);
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->count = count;
+    job->body = &body;
+    try {
+        Pool::shared().submit(job, int(threads) - 1);
+    } catch (...) {
+        // No threads to be had: do the work here.
+        job->run();
+    }
+    job->run();
+    {
+        std::unique_lock guard(job->lock);
+        job->allDone.wait(guard, [&] { return job->finished.load(std::memory_order_acquire) == count; });
+    }
+    if (job->error) std::rethrow_exception(job->error);
+}
+
+}  // namespace stencil::ParallelWork

@@ -1,0 +1,25 @@
+#pragma once
+// A small process-wide pool of worker threads for engine work that splits into independent pieces (the
+// layers of a separation, the colour masks of a clean-up). Results never depend on the thread count: each
+// piece writes only its own output slot, so one thread and many give the same bytes.
+
+#include <cstddef>
+#include <functional>
+
+namespace stencil::ParallelWork {
+
+// Threads that parallel work may use, the calling thread included: the last value set, or the number of
+// hardware threads (at least 1) when none was set.
+int threadCount();
+
+// Sets the thread count for later calls; 0 or less restores the hardware default; values are capped at
+// 64. Safe to call from any thread; work already running keeps the count it started with.
+void setThreadCount(int count);
+
+// Calls `body(i)` once for every i in 0 ..< count, on up to threadCount() threads (the caller works too),
+// and returns when every call has returned. Runs serially for one thread, a single piece, or when called
+// from inside parallel work (nested calls never wait for busy workers). The first exception a call throws
+// is rethrown here after all calls have finished. `body` must be safe to run concurrently for distinct i.
+void forEach(size_t count, const std::function<void(size_t)>& body);
+
+}  // namespace stencil::ParallelWork
