@@ -142,4 +142,18 @@ void forEach(size_t count, const std::function<void(size_t)>& body) {
     if (job->error) std::rethrow_exception(job->error);
 }
 
+void forEachRange(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body) {
+    if (count == 0) return;
+    const size_t threads = size_t(threadCount());
+    const size_t minSize = std::max<size_t>(grain, 1);
+    size_t pieces = std::min(threads * 4, (count + minSize - 1) / minSize);
+    if (threads <= 1 || insideParallelWork || pieces <= 1) {
+        body(0, count);
+        return;
+    }
+    const size_t size = (count + pieces - 1) / pieces;
+    pieces = (count + size - 1) / size;
+    forEach(pieces, [&](size_t piece) { body(piece * size, std::min(count, (piece + 1) * size)); });
+}
+
 }  // namespace stencil::ParallelWork

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "StencilCore/engine/MaskCleanup.h"
+#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/engine/StencilComputation.h"
 
 namespace stencil::PixelClassifier {
@@ -30,6 +31,9 @@ inline LabF minus(const LabF& p, const LabF& q) { return {p.L - q.L, p.a - q.a, 
 inline float rgbDistSq(const PixelRGB& p, const std::array<float, 3>& ref) {
     return sq3(static_cast<float>(p[0]) - ref[0], static_cast<float>(p[1]) - ref[1], static_cast<float>(p[2]) - ref[2]);
 }
+
+// Pixels per piece when a per-pixel loop is split across threads.
+constexpr size_t pixelGrain = 16384;
 
 // Byte from a centre component: rounded half away from zero, clamped to 0 ... 255 (NaN -> 0).
 uint8_t centerByte(float v) {
@@ -164,46 +168,49 @@ void Classifier::blendPixels() {
         }
     }
     if (pairs.empty()) return;
-    // A pixel's outcome depends only on its Lab colour and label: runs of equal pixels reuse it.
-    bool havePrevious = false;
-    LabF prevLab{};
-    int prevOwn = -1;
-    int prevChoice = -1;
-    for (size_t i = 0; i < n; ++i) {
-        const int own = labels[i];
-        if (ground[own]) continue;
-        const LabF& p = pixelLab[i];
-        if (havePrevious && own == prevOwn && p.L == prevLab.L && p.a == prevLab.a && p.b == prevLab.b) {
-            if (prevChoice >= 0) labels[i] = static_cast<uint8_t>(prevChoice);
-            continue;
-        }
-        int choice = -1;
-        const float e = std::sqrt(labDistSq(p, colorLab[own]));
-        if (e > 2.0f) {
-            float limit = std::min(0.5f * e, 8.0f);
-            for (const Pair& pr : pairs) {
-                if (pr.a == own || pr.b == own) continue;
-                // The segment lies within halfLen of its midpoint; a pixel farther than limit + halfLen
-                // from the midpoint cannot come within limit of it (0.05 covers rounding).
-                const float reach = limit + pr.halfLen + 0.05f;
-                if (labDistSq(p, pr.mid) > reach * reach) continue;
-                const LabF& la = colorLab[pr.a];
-                float t = dot(minus(p, la), pr.d) / pr.l;
-                t = std::clamp(t, 0.0f, 1.0f);
-                const LabF proj{la.L + t * pr.d.L, la.a + t * pr.d.a, la.b + t * pr.d.b};
-                const float dist = std::sqrt(labDistSq(p, proj));
-                if (dist < limit) {
-                    limit = dist;
-                    choice = t < 0.5f ? pr.a : pr.b;
+    // A pixel's outcome depends only on its Lab colour and label: runs of equal pixels reuse it. For the
+    // same reason the pixels can be split into independent ranges.
+    ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
+        bool havePrevious = false;
+        LabF prevLab{};
+        int prevOwn = -1;
+        int prevChoice = -1;
+        for (size_t i = begin; i < end; ++i) {
+            const int own = labels[i];
+            if (ground[own]) continue;
+            const LabF& p = pixelLab[i];
+            if (havePrevious && own == prevOwn && p.L == prevLab.L && p.a == prevLab.a && p.b == prevLab.b) {
+                if (prevChoice >= 0) labels[i] = static_cast<uint8_t>(prevChoice);
+                continue;
+            }
+            int choice = -1;
+            const float e = std::sqrt(labDistSq(p, colorLab[own]));
+            if (e > 2.0f) {
+                float limit = std::min(0.5f * e, 8.0f);
+                for (const Pair& pr : pairs) {
+                    if (pr.a == own || pr.b == own) continue;
+                    // The segment lies within halfLen of its midpoint; a pixel farther than limit + halfLen
+                    // from the midpoint cannot come within limit of it (0.05 covers rounding).
+                    const float reach = limit + pr.halfLen + 0.05f;
+                    if (labDistSq(p, pr.mid) > reach * reach) continue;
+                    const LabF& la = colorLab[pr.a];
+                    float t = dot(minus(p, la), pr.d) / pr.l;
+                    t = std::clamp(t, 0.0f, 1.0f);
+                    const LabF proj{la.L + t * pr.d.L, la.a + t * pr.d.a, la.b + t * pr.d.b};
+                    const float dist = std::sqrt(labDistSq(p, proj));
+                    if (dist < limit) {
+                        limit = dist;
+                        choice = t < 0.5f ? pr.a : pr.b;
+                    }
                 }
             }
+            if (choice >= 0) labels[i] = static_cast<uint8_t>(choice);
+            havePrevious = true;
+            prevLab = p;
+            prevOwn = own;
+            prevChoice = choice;
         }
-        if (choice >= 0) labels[i] = static_cast<uint8_t>(choice);
-        havePrevious = true;
-        prevLab = p;
-        prevOwn = own;
-        prevChoice = choice;
-    }
+    });
 }
 
 // Minor colours (share at most 3 %) that are only a blend of two others are dissolved into those two,
@@ -366,9 +373,11 @@ std::vector<double> labelShares(int colorCount, const std::vector<uint8_t>& labe
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
                    const std::vector<LabF>& pixelLab, std::vector<int>& usable, const std::vector<int>& others) {
     const size_t n = std::min(labels.size(), pixelLab.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (labels[i] == c) labels[i] = static_cast<uint8_t>(nearestColor(pixelLab[i], colorLab, others));
-    }
+    ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (labels[i] == c) labels[i] = static_cast<uint8_t>(nearestColor(pixelLab[i], colorLab, others));
+        }
+    });
     usable.erase(std::remove(usable.begin(), usable.end(), c), usable.end());
 }
 
@@ -378,11 +387,13 @@ void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>&
     const LabF d = minus(colorLab[u2], l1);
     const float den = std::max(dot(d, d), 0.000001f);
     const size_t n = std::min(labels.size(), pixelLab.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (labels[i] != c) continue;
-        const float t = dot(minus(pixelLab[i], l1), d) / den;
-        labels[i] = static_cast<uint8_t>(t < 0.5f ? u1 : u2);
-    }
+    ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (labels[i] != c) continue;
+            const float t = dot(minus(pixelLab[i], l1), d) / den;
+            labels[i] = static_cast<uint8_t>(t < 0.5f ? u1 : u2);
+        }
+    });
     usable.erase(std::remove(usable.begin(), usable.end(), c), usable.end());
 }
 
@@ -462,21 +473,23 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     for (int v = 0; v < 256; ++v) lin[v] = linearizeChannelF(static_cast<float>(v));
     k.rgb.resize(n);
     k.pixelLab.resize(n);
-    for (size_t y = 0; y < H; ++y) {
-        const uint8_t* row = bytes + y * bpr;
-        for (size_t x = 0; x < W; ++x) {
-            const uint8_t* px = row + x * bpp;
-            const size_t i = y * W + x;
-            const PixelRGB p{px[2], px[1], px[0]};
-            k.rgb[i] = p;
-            // Neighbouring pixels often share a colour; reuse the conversion then.
-            if (x > 0 && k.rgb[i - 1] == p) {
-                k.pixelLab[i] = k.pixelLab[i - 1];
-            } else {
-                k.pixelLab[i] = labFromLinearRGB(lin[p[0]], lin[p[1]], lin[p[2]]);
+    ParallelWork::forEachRange(H, pixelGrain / W + 1, [&](size_t y0, size_t y1) {
+        for (size_t y = y0; y < y1; ++y) {
+            const uint8_t* row = bytes + y * bpr;
+            for (size_t x = 0; x < W; ++x) {
+                const uint8_t* px = row + x * bpp;
+                const size_t i = y * W + x;
+                const PixelRGB p{px[2], px[1], px[0]};
+                k.rgb[i] = p;
+                // Neighbouring pixels often share a colour; reuse the conversion then.
+                if (x > 0 && k.rgb[i - 1] == p) {
+                    k.pixelLab[i] = k.pixelLab[i - 1];
+                } else {
+                    k.pixelLab[i] = labFromLinearRGB(lin[p[0]], lin[p[1]], lin[p[2]]);
+                }
             }
         }
-    }
+    });
     const size_t colorCount = std::min<size_t>(centers.size(), ColorSeparation::maxLabelColors);
     k.centers.assign(centers.begin(), centers.begin() + static_cast<std::ptrdiff_t>(colorCount));
     k.colorLab.resize(colorCount);
@@ -488,7 +501,10 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     // First assignment: every pixel to its nearest colour.
     for (size_t c = 0; c < colorCount; ++c) k.usable.push_back(static_cast<int>(c));
     k.labels.resize(n);
-    for (size_t i = 0; i < n; ++i) k.labels[i] = static_cast<uint8_t>(nearestColor(k.pixelLab[i], k.colorLab, k.usable));
+    ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            k.labels[i] = static_cast<uint8_t>(nearestColor(k.pixelLab[i], k.colorLab, k.usable));
+    });
 
     // Colours the painting ground supplies are not usable (unless none would be left).
     if (substrate) {
@@ -512,11 +528,13 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
 
     // Median update, then reassignment of everything not on the ground.
     k.medianUpdate(k.usable);
-    for (size_t i = 0; i < n; ++i) {
-        if (!k.ground[k.labels[i]]) {
-            k.labels[i] = static_cast<uint8_t>(nearestColor(k.pixelLab[i], k.colorLab, k.usable));
+    ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (!k.ground[k.labels[i]]) {
+                k.labels[i] = static_cast<uint8_t>(nearestColor(k.pixelLab[i], k.colorLab, k.usable));
+            }
         }
-    }
+    });
 
     // Blends between colours: pixels first, then whole colours.
     if (k.usable.size() >= 3) k.blendPixels();
@@ -587,17 +605,19 @@ ProcessLayersResult separate(const ImageRef& workImage, const ProcessLayersOptio
 
     const int bleed = std::clamp(options.bleedPx, 0, 40);
     const int clean = std::clamp(options.cleanVal, 0, 40);
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (const PaletteEntry& e : entries) result.centers.push_back({e.b, e.g, e.r});
+    // Each colour's mask is made and cleaned on its own, so the colours run side by side.
+    result.masks.resize(entries.size());
+    ParallelWork::forEach(entries.size(), [&](size_t i) {
         const PaletteEntry& e = entries[i];
-        result.centers.push_back({e.b, e.g, e.r});
         MaskBytes mask(cls.labels.size(), 0);
         for (size_t p = 0; p < mask.size(); ++p) {
             if (cls.labels[p] == e.index) mask[p] = 255;
         }
         if (clean > 0) mask = MaskCleanup::cleanMask(mask, W, H, (2 * clean + 1) * (2 * clean + 1));
         if (bleed > 0 && i > 0) mask = MaskCleanup::bleedMask(mask, W, H, bleed);
-        result.masks.push_back(std::move(mask));
-    }
+        result.masks[i] = std::move(mask);
+    });
     return result;
 }
 
