@@ -1,13 +1,19 @@
 #pragma once
 // Test pictures for the benchmarks, generated from a seed so every run measures the same pixels.
 // Kinds: photo-like (smooth value noise with soft shading), a flat-colour logo, and noisy.
+// Also the shared benchmark matrix (kind x longer side x colour count), cached pictures and separations,
+// and the separation settings that the benchmarks and bench/compare-peers use.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
+#include <tuple>
 #include <vector>
 
+#include "StencilCore/engine/ColorSeparation.h"
+#include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/graphics/Image.h"
 
 namespace stencil::bench {
@@ -62,6 +68,77 @@ inline ImageRef makePicture(PictureKind kind, int width, int height, uint32_t se
             }
     }
     return Image::make(width, height, PixelLayout::BGRAPremultipliedFirst, std::move(px));
+}
+
+inline const char* kindName(PictureKind kind) {
+    switch (kind) {
+        case PictureKind::PhotoLike: return "photo";
+        case PictureKind::FlatLogo: return "logo";
+        case PictureKind::Noisy: return "noisy";
+    }
+    return "?";
+}
+
+// Benchmark pictures are 4:3; `longSide` is the width.
+inline int heightFor(int longSide) { return longSide * 3 / 4; }
+
+// The picture of a kind and size, made once per process (benchmarks run on one thread).
+inline const ImageRef& cachedPicture(PictureKind kind, int longSide) {
+    static std::map<std::pair<int, int>, ImageRef> cache;
+    ImageRef& slot = cache[{int(kind), longSide}];
+    if (!slot) slot = makePicture(kind, longSide, heightFor(longSide));
+    return slot;
+}
+
+// The separation options of the stage benchmarks: detail clean 2, bleed 2, white painting ground.
+inline ProcessLayersOptions separationOptions(int k) {
+    ProcessLayersOptions o;
+    o.k = k;
+    o.cleanVal = 2;
+    o.bleedPx = 2;
+    o.substrateRef = std::array<int, 3>{255, 255, 255};
+    return o;
+}
+
+// The colour masks of a picture (separationOptions(k)), made once per process.
+inline const ProcessLayersResult& cachedSeparation(PictureKind kind, int longSide, int k) {
+    static std::map<std::tuple<int, int, int>, ProcessLayersResult> cache;
+    auto it = cache.find({int(kind), longSide, k});
+    if (it == cache.end())
+        it = cache.emplace(std::make_tuple(int(kind), longSide, k),
+                           ColorSeparation::processLayers(cachedPicture(kind, longSide), separationOptions(k)))
+                 .first;
+    return it->second;
+}
+
+// The settings of every whole-run measurement: a 400 mm motif (reference and work pixels agree at
+// 1600 px), detail clean 2, bleed 2, bridges 4 px wide, white ground.
+inline StencilComputation::SeparationSettings separationSettings(int k, TracingEngine tracer) {
+    StencilComputation::SeparationSettings s;
+    s.k = k;
+    s.cleanVal = 2;
+    s.bleedPx = 2;
+    s.bridgeWidth = 4;
+    s.motifWidthMM = 400;
+    s.tracingEngine = tracer;
+    return s;
+}
+
+// Benchmark arguments {kind, longer side, K}: the whole matrix for the fast stages, and for the slow ones
+// every kind at both sizes with K = 6, plus the photo-like picture at 1600 px with K = 2 and 12.
+// (Templates, so this header needs no benchmark library where they are not used.)
+template <class Benchmark>
+void fullMatrix(Benchmark* b) {
+    b->ArgNames({"kind", "px", "K"});
+    b->ArgsProduct({{0, 1, 2}, {800, 1600}, {2, 6, 12}});
+}
+template <class Benchmark>
+void slowStageMatrix(Benchmark* b) {
+    b->ArgNames({"kind", "px", "K"});
+    for (int kind : {0, 1, 2})
+        for (int px : {800, 1600}) b->Args({kind, px, 6});
+    b->Args({0, 1600, 2});
+    b->Args({0, 1600, 12});
 }
 
 }  // namespace stencil::bench

@@ -73,19 +73,6 @@ bool readPBM(const std::string& path, MaskBytes& mask, int& w, int& h) {
     return true;
 }
 
-// The settings every comparison uses: a 400 mm motif (so reference and work pixels agree at 1600 px),
-// detail clean 2, bleed 2, bridges 4 px wide, white ground.
-StencilComputation::SeparationSettings benchSettings(int k, TracingEngine tracer) {
-    StencilComputation::SeparationSettings s;
-    s.k = k;
-    s.cleanVal = 2;
-    s.bleedPx = 2;
-    s.bridgeWidth = 4;
-    s.motifWidthMM = 400;
-    s.tracingEngine = tracer;
-    return s;
-}
-
 // FNV-1a over every layer's colour, masks, paths and bridges: equal digests mean equal results.
 uint64_t digest(const StencilComputation::SeparationResult& result) {
     uint64_t h = 1469598103934665603ull;
@@ -174,7 +161,7 @@ int commandSeparate(int argc, char** argv) {
     StencilEngine engine;
     const auto work = StencilEngine::prepareWorkImage(picture, StencilEngine::maxWorkDimension);
     if (!work) return 1;
-    auto settings = benchSettings(k, tracer);
+    auto settings = bench::separationSettings(k, tracer);
     settings.splitMode = split;
     StencilComputation::SeparationResult result;
     const auto start = std::chrono::steady_clock::now();
