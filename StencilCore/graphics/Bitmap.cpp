@@ -196,6 +196,38 @@ void Bitmap::fillPolylines(const std::vector<Polyline>& polys, const Color& colo
 
 void Bitmap::fillRect(const Rect& rect) {
     if (rect.isNull()) return;
+    // An opaque fill of a rectangle on whole device pixels covers each pixel inside fully (every sample, or
+    // the centre) and none outside, and a fully covering opaque colour replaces what was there: every such
+    // pixel gets the same bytes, so the first one is blended and copied to the rest.
+    const PremulColor pc = premultiplied(state_.fill);
+    const AffineTransform& m = state_.ctm;
+    if (pc.a == 255 && m.b == 0 && m.c == 0) {
+        const Point p0 = m.apply({rect.minX(), rect.minY()});
+        const Point p1 = m.apply({rect.maxX(), rect.maxY()});
+        const double x0 = std::min(p0.x, p1.x), x1 = std::max(p0.x, p1.x);
+        const double y0 = std::min(p0.y, p1.y), y1 = std::max(p0.y, p1.y);
+        auto whole = [](double v) { return std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e9; };
+        if (whole(x0) && whole(x1) && whole(y0) && whole(y1)) {
+            // Columns x0 ..< x1; rows whose band [height - r - 1, height - r) lies in [y0, y1).
+            const int cFirst = static_cast<int>(std::max(x0, 0.0));
+            const int cEnd = static_cast<int>(std::min(x1, double(width_)));
+            const int rFirst = static_cast<int>(std::max(double(height_) - y1, 0.0));
+            const int rEnd = static_cast<int>(std::min(double(height_) - y0, double(height_)));
+            if (cFirst >= cEnd || rFirst >= rEnd) return;
+            blend(cFirst, rFirst, pc.r, pc.g, pc.b, pc.a, 1.0);
+            const size_t bpp = static_cast<size_t>(bytesPerPixel(layout_));
+            // The skip byte of RGBNoneSkipLast is never written by a blend.
+            const size_t written = layout_ == PixelLayout::RGBNoneSkipLast ? 3 : bpp;
+            const uint8_t* first = data_ + static_cast<size_t>(rFirst) * bytesPerRow_ + static_cast<size_t>(cFirst) * bpp;
+            uint8_t value[4];
+            std::copy(first, first + written, value);
+            for (int r = rFirst; r < rEnd; ++r) {
+                uint8_t* px = data_ + static_cast<size_t>(r) * bytesPerRow_ + static_cast<size_t>(cFirst) * bpp;
+                for (int c = cFirst; c < cEnd; ++c, px += bpp) std::copy(value, value + written, px);
+            }
+            return;
+        }
+    }
     PathBuilder b;
     b.addRect(rect);
     fillPath(b.build());
@@ -403,11 +435,32 @@ void Bitmap::drawImage(const Image& image, const Rect& rect0, Interpolation qual
                 rowTaps[static_cast<size_t>(r - rTop) * ny + j] =
                     nearest ? nearestTap(iy, H) : tapFor(iy + offsetY(j), H);
         }
+        // One sample on a whole source pixel (no weights) of an opaque source pixel simply replaces the
+        // destination: the blend reduces to storing the source bytes.
+        const bool direct = nx == 1 && ny == 1 &&
+                            (layout_ == PixelLayout::RGBAPremultipliedLast || layout_ == PixelLayout::RGBNoneSkipLast ||
+                             layout_ == PixelLayout::BGRAPremultipliedFirst);
+        const size_t bpp = static_cast<size_t>(bytesPerPixel(layout_));
         for (int r = rTop; r <= rBottom; ++r) {
             if (!rowIn[r - rTop]) continue;
+            const Tap& ty = rowTaps[static_cast<size_t>(r - rTop) * ny];
             for (int c = c0; c <= c1; ++c) {
                 if (!colIn[c - c0]) continue;
-                shade(c, r, &colTaps[static_cast<size_t>(c - c0) * nx], &rowTaps[static_cast<size_t>(r - rTop) * ny]);
+                const Tap& tx = colTaps[static_cast<size_t>(c - c0) * nx];
+                if (direct && tx.f == 0 && ty.f == 0) {
+                    const PremultipliedPixel p = source[static_cast<size_t>(ty.i0) * W + tx.i0];
+                    if (p.a == 255) {
+                        uint8_t* px = data_ + static_cast<size_t>(r) * bytesPerRow_ + static_cast<size_t>(c) * bpp;
+                        if (layout_ == PixelLayout::BGRAPremultipliedFirst) {
+                            px[0] = p.b, px[1] = p.g, px[2] = p.r, px[3] = 255;
+                        } else {
+                            px[0] = p.r, px[1] = p.g, px[2] = p.b;
+                            if (layout_ == PixelLayout::RGBAPremultipliedLast) px[3] = 255;
+                        }
+                        continue;
+                    }
+                }
+                shade(c, r, &tx, &ty);
             }
         }
         return;

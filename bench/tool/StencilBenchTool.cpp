@@ -4,7 +4,7 @@
 // once per process, so outside timers (hyperfine, /usr/bin/time) measure it like any other program.
 //
 //   StencilBenchTool picture photo|logo|noisy WIDTH HEIGHT OUT.png [SEED]
-//   StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N] [--split 0|1]
+//   StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N] [--split 0|1] [--digest 0|1]
 //   StencilBenchTool trace IN.pbm smooth|polygon
 #include <chrono>
 #include <cstdio>
@@ -28,7 +28,7 @@ namespace {
 int usage() {
     std::cerr << "usage:\n"
                  "  StencilBenchTool picture photo|logo|noisy WIDTH HEIGHT OUT.png [SEED]\n"
-                 "  StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N] [--split 0|1]\n"
+                 "  StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N] [--split 0|1] [--digest 0|1]\n"
                  "  StencilBenchTool trace IN.pbm smooth|polygon\n";
     return 2;
 }
@@ -145,12 +145,14 @@ int commandSeparate(int argc, char** argv) {
     std::string maskDir;
     int repeat = 1;
     bool split = false;
+    bool withDigest = false;
     for (int i = 5; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
         if (opt == "--threads") ParallelWork::setThreadCount(std::atoi(argv[i + 1]));
         else if (opt == "--masks") maskDir = argv[i + 1];
         else if (opt == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (opt == "--split") split = std::atoi(argv[i + 1]) != 0;
+        else if (opt == "--digest") withDigest = std::atoi(argv[i + 1]) != 0;
         else return usage();
     }
     const ImageRef picture = ImageFile::load(input);
@@ -172,7 +174,7 @@ int commandSeparate(int argc, char** argv) {
     size_t paths = 0;
     for (const auto& layer : result.layers) paths += layer.pathsA.size();
     std::cout << "layers " << result.layers.size() << " paths " << paths << " digest " << std::hex
-              << digest(result) << std::dec << " run_ms " << ms << "\n";
+              << (withDigest ? digest(result) : 0) << std::dec << " run_ms " << ms << "\n";
     if (!maskDir.empty()) {
         for (size_t i = 0; i < result.layers.size(); ++i) {
             const std::string path = maskDir + "/mask-" + std::to_string(i) + ".pbm";
