@@ -1,0 +1,68 @@
+#pragma once
+// Finding the subject (foreground) of a picture. The subject mask and the silhouette read the result
+// only through `ForegroundMap`, so any segmentation can stand behind this interface; tests inject fakes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "StencilCore/graphics/Image.h"
+
+namespace stencil {
+
+// A per-pixel foreground map of any size (it is sampled to the picture by the nearest-pixel rule).
+struct ForegroundMap {
+    enum class Format {
+        Byte,     // one byte per pixel; foreground when ≥ 128
+        Float32,  // one native float per pixel; foreground when > 0.5
+    };
+    int width = 0;
+    int height = 0;
+    int bytesPerRow = 0;  // ≥ width × bytes per pixel
+    Format format = Format::Byte;
+    std::vector<uint8_t> data;  // bytesPerRow × height bytes
+
+    // True when the sizes are positive and `data` holds every row.
+    bool isValid() const;
+    // Whether the map marks (x, y) of the map as foreground; false outside the map.
+    bool isForeground(int x, int y) const;
+};
+
+class ForegroundSegmenter {
+public:
+    virtual ~ForegroundSegmenter() = default;
+    // The foreground map of `picture`, or nothing when no subject is found or the picture cannot be
+    // read. Must be callable from several threads at once.
+    virtual std::optional<ForegroundMap> foreground(const ImageRef& picture) const = 0;
+};
+
+// Settings of the grabCut segmentation; the defaults are what the engine uses.
+struct GrabCutOptions {
+    int maxSide = 512;            // the picture is reduced (never enlarged) to this longer side first
+    double borderInset = 0.04;    // the initial subject rectangle lies this share of each side inside
+    int iterations = 5;           // grabCut refinement rounds
+    uint64_t seed = 0x5EED5EEDu;  // fixed random seed so results repeat
+    double minSubjectShare = 0.002;   // less foreground than this share of the picture: no subject
+    double maxRectangleShare = 0.98;  // foreground filling this share of the rectangle: nothing set apart
+};
+
+// OpenCV grabCut started from a rectangle a little inside the picture's border. Returns a byte map
+// (255 foreground, 0 background) of the reduced picture, or nothing when the picture is smaller than
+// 8 × 8, cannot be read, OpenCV fails, or no subject is found: the foreground is almost empty
+// (below `minSubjectShare` of the picture) or covers nearly the whole rectangle (`maxRectangleShare`),
+// i.e. the picture has no part that sets itself apart from its border.
+class GrabCutSegmenter final : public ForegroundSegmenter {
+public:
+    explicit GrabCutSegmenter(GrabCutOptions options = {}) : options_(options) {}
+    std::optional<ForegroundMap> foreground(const ImageRef& picture) const override;
+    const GrabCutOptions& options() const { return options_; }
+
+private:
+    GrabCutOptions options_;
+};
+
+// The process-wide segmenter used when a caller passes none (a `GrabCutSegmenter` with default options).
+std::shared_ptr<const ForegroundSegmenter> defaultForegroundSegmenter();
+
+}  // namespace stencil
