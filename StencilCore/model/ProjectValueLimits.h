@@ -44,6 +44,7 @@ inline constexpr IntRange bleedPx{0, 4, 1};         // bleed picker, reference p
 inline constexpr IntRange cleanVal{0, 5, 2};        // detail-clean picker, reference pixels
 inline constexpr IntRange maskGrow{-10, 10, 0};     // subject-mask growth slider
 inline constexpr IntRange subFoilCount{1, 8, 1};    // part-film picker ("Aus" = 1)
+inline constexpr IntRange accentColors{0, 6, 0};    // at most 6 accent colours are looked for
 inline constexpr DoubleRange rdpEpsilon{1, 5, 3};   // smoothing levels 1 to 5
 inline constexpr DoubleRange bridgeWidth{0, 15, 5}; // 0 (no bridges) up to 3.75 mm
 
@@ -64,7 +65,7 @@ double clampMagnitude(double v, double limit);
 StencilProjectDocument clampedForUse(const StencilProjectDocument& document);
 
 // A copy of the template with kLayers, rdpEpsilon, bleedPx, cleanVal, bridgeWidth, maskGrow
-// limited as above and a negative accent count raised to 0.
+// limited as above and the accent count limited to 0…6.
 SettingsTemplate clampedForUse(const SettingsTemplate& settingsTemplate);
 
 } // namespace ProjectValueLimits
