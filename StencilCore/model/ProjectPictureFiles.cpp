@@ -179,6 +179,12 @@ bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     return ok;
 }
 
+bool writeAutosave(const StencilProjectDocument& document, const std::string& folder) {
+    auto data = document.encode();
+    if (!data || !ensurePrivateFolder(folder)) return false;
+    return writeFileAtomically(folder + "/" + autosaveFileName(document.baseName), *data);
+}
+
 std::optional<std::string> extractEmbeddedPicture(const StencilProjectDocument& document, const std::string& root) {
     if (!document.embeddedImage) return std::nullopt;
     if (!ensurePrivateFolder(root)) return std::nullopt;

@@ -60,6 +60,10 @@ std::string defaultAutosaveFolder();
 // is removed).
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Writes the autosave file: the document encoded, atomically, as autosaveFileName(baseName) in
+// the private folder `folder` (created when missing). False on any failure (encoding included).
+bool writeAutosave(const StencilProjectDocument& document, const std::string& folder);
+
 // Writes the document's embedded picture into the private folder `root`/ProjektBilder under
 // safeBaseName(baseName) + "." + safeExtension(embeddedImageExt). Nothing when there is no
 // embedded picture, the folder cannot be made private or the write fails.

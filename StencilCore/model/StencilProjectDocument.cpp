@@ -251,6 +251,18 @@ StencilProjectDocument::bridgesByPosition(const std::vector<StencilLayer>& layer
     return out;
 }
 
+std::vector<int> StencilProjectDocument::restoreBridgesByPosition(std::vector<StencilLayer>& layers) const {
+    std::vector<int> positions;
+    for (const auto& [key, pairs] : manualBridgesPerLayer) {
+        if (key < 0 || key >= static_cast<int64_t>(layers.size())) continue;
+        auto& bridges = layers[static_cast<std::size_t>(key)].manualBridges;
+        bridges.clear();
+        for (const BridgePair& p : pairs) bridges.emplace_back(p.start(), p.end());
+        positions.push_back(static_cast<int>(key));
+    }
+    return positions;
+}
+
 std::optional<std::vector<uint8_t>> changeFingerprint(const StencilProjectDocument& document,
                                                       std::string_view picturePath) {
     auto first = encodeJson(document);

@@ -122,6 +122,11 @@ struct StencilProjectDocument {
 
     // The stored bridges of every layer by position (an entry per layer, empty lists included).
     static std::map<int64_t, std::vector<BridgePair>> bridgesByPosition(const std::vector<StencilLayer>& layers);
+
+    // The reader's fallback when there are no layer states: every entry of manualBridgesPerLayer
+    // whose key is a position of `layers` (0 ≤ key < count) replaces that layer's manual bridges;
+    // other keys are ignored. Returns the positions that were set, ascending.
+    std::vector<int> restoreBridgesByPosition(std::vector<StencilLayer>& layers) const;
 };
 
 // The bytes by which the project decides whether it has unsaved changes: the document encoded,

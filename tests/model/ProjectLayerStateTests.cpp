@@ -154,3 +154,43 @@ TEST(ProjectSettingsTest, FullRoundTripAndNulls) {
     EXPECT_FALSE(decodeJson<ProjectSettings>(R"({"formatID":5})"));
     EXPECT_FALSE(decodeJson<ProjectSettings>(R"({"spraySeed":18446744073709551616})"));
 }
+
+TEST(ProjectSettingsTest, ReadingRules) {
+    struct Case {
+        std::optional<std::string> substrate;
+        SubstrateBackground expected;
+    };
+    for (const Case& c : {Case{std::nullopt, SubstrateBackground::white}, Case{"walnut", SubstrateBackground::walnut},
+                          Case{"Walnut", SubstrateBackground::white}, Case{"marble", SubstrateBackground::white}}) {
+        ProjectSettings s;
+        s.substrate = c.substrate;
+        EXPECT_EQ(s.substrateForReading(), c.expected) << c.substrate.value_or("(absent)");
+    }
+
+    ProjectSettings s;
+    EXPECT_EQ(s.tracerForReading(), std::nullopt);
+    for (const char* unchanged : {"potrace", "SmoothFit", ""}) {
+        s.tracingEngine = unchanged;
+        EXPECT_EQ(s.tracerForReading(), std::nullopt) << unchanged;
+    }
+    s.tracingEngine = "visionPoly";
+    EXPECT_EQ(s.tracerForReading(), TracingEngine::visionPoly);
+
+    const ProjectSettings absent;
+    EXPECT_EQ(absent.substrateToleranceDEForReading(), 10);
+    EXPECT_TRUE(absent.stableBridgesForReading());
+    EXPECT_EQ(absent.bridgeMaxSpanMMForReading(), 60);
+    EXPECT_EQ(absent.formatIDForReading(), "none");
+    EXPECT_FALSE(absent.formatLandscapeForReading());
+    EXPECT_EQ(absent.formatCustomWForReading(), 300);
+    EXPECT_EQ(absent.formatCustomHForReading(), 400);
+    EXPECT_EQ(absent.subFoilCountForReading(), 1);
+
+    ProjectSettings present;
+    present.substrateToleranceDE = 0;
+    present.stableBridges = false;
+    present.subFoilCount = 1000;
+    EXPECT_EQ(present.substrateToleranceDEForReading(), 0);
+    EXPECT_FALSE(present.stableBridgesForReading());
+    EXPECT_EQ(present.subFoilCountForReading(), 8);
+}

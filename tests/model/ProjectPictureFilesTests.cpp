@@ -3,6 +3,7 @@
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -178,6 +179,20 @@ TEST_F(ProjectPictureFilesTest, AtomicWriteReplacesWholeFile) {
     EXPECT_EQ(contents(path), "second");
     EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);  // no temp left
     EXPECT_FALSE(ProjectPictureFiles::writeFileAtomically(root() + "/no/such/folder/f", bytes("x")));
+}
+
+TEST_F(ProjectPictureFilesTest, AutosaveUsesSafeNameInPrivateFolder) {
+    StencilProjectDocument d = withPicture("../Katze", "png");
+    d.embeddedImage.reset();
+    const std::string folder = root() + "/PellmorStudio";
+    ASSERT_TRUE(ProjectPictureFiles::writeAutosave(d, folder));
+    const std::string path = folder + "/Autosave_.._Katze.pellmor";
+    EXPECT_EQ(StencilProjectDocument::decode(contents(path))->baseName, "../Katze");
+    EXPECT_EQ(modeOf(folder), 0700u);
+
+    d.bridgeWidth = std::nan("");
+    EXPECT_FALSE(ProjectPictureFiles::writeAutosave(d, folder));
+    EXPECT_EQ(StencilProjectDocument::decode(contents(path))->bridgeWidth, 5);  // old file kept
 }
 
 TEST(ProjectPictureNamesTest, DefaultFoldersArePerUser) {

@@ -150,6 +150,29 @@ TEST(StencilProjectDocumentTest, DecodedValues) {
     EXPECT_EQ(pair.end(), (Point{30, 40}));
 }
 
+TEST(StencilProjectDocumentTest, BridgesByPositionWithoutLayerStates) {
+    auto d = decode(replacing("manualBridgesPerLayer",
+                              R"({"0":[],"2":[{"startX":10,"startY":20,"endX":30,"endY":40}],"-1":[]})"));
+    ASSERT_TRUE(d);
+    auto layerWith = [](std::vector<BridgeEnds> bridges) {
+        return StencilLayer(Uuid::random(), 0, StencilColor(), nullptr, nullptr, nullptr, nullptr, {}, {}, {},
+                            std::move(bridges), false);
+    };
+    std::vector<StencilLayer> layers{layerWith({{{1, 1}, {2, 2}}}), layerWith({{{3, 3}, {4, 4}}})};
+    EXPECT_EQ(d->restoreBridgesByPosition(layers), std::vector<int>{0});
+    EXPECT_TRUE(layers[0].manualBridges.empty());  // entry "0" holds no bridges
+    EXPECT_EQ(layers[1].manualBridges.size(), 1u);  // no entry: unchanged; "2" and "-1" are ignored
+
+    std::vector<StencilLayer> three{layerWith({}), layerWith({}), layerWith({})};
+    EXPECT_EQ(d->restoreBridgesByPosition(three), (std::vector<int>{0, 2}));
+    EXPECT_EQ(three[2].manualBridges, (std::vector<BridgeEnds>{{{10, 20}, {30, 40}}}));
+
+    const auto written = StencilProjectDocument::bridgesByPosition(three);
+    EXPECT_EQ(written.size(), 3u);
+    EXPECT_TRUE(written.at(1).empty());
+    EXPECT_EQ(written.at(2).at(0).endY, 40);
+}
+
 TEST(StencilProjectDocumentTest, RoundTripOfEveryKind) {
     StencilProjectDocument d = sampleDocument();
     d.libraryEntryID = "lib";
