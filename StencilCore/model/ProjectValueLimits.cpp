@@ -23,6 +23,11 @@ double clampMagnitude(double v, double limit) {
     return std::fmin(std::fmax(v, -limit), limit);
 }
 
+double clampMotifWidth(double v) {
+    if (std::isfinite(v) && v <= 0) return v;
+    return motifWidthMM.clamp(v);
+}
+
 namespace {
 
 double position(double v) { return clampMagnitude(v, coordinateLimit); }
@@ -35,6 +40,7 @@ StencilProjectDocument clampedForUse(const StencilProjectDocument& document) {
     d.kLayers = layerCount.clamp(d.kLayers);
     d.bridgeWidth = bridgeWidth.clamp(d.bridgeWidth);
     d.rdpEpsilon = rdpEpsilon.clamp(d.rdpEpsilon);
+    d.motifWidthMM = clampMotifWidth(d.motifWidthMM);
     if (d.backgroundMaskGrow) d.backgroundMaskGrow = maskGrow.clamp(*d.backgroundMaskGrow);
     if (d.settings) {
         auto& s = *d.settings;
@@ -79,6 +85,7 @@ SettingsTemplate clampedForUse(const SettingsTemplate& settingsTemplate) {
     SettingsTemplate t = settingsTemplate;
     t.kLayers = layerCount.clamp(t.kLayers);
     t.rdpEpsilon = rdpEpsilon.clamp(t.rdpEpsilon);
+    t.motifWidthMM = clampMotifWidth(t.motifWidthMM);
     t.bleedPx = bleedPx.clamp(t.bleedPx);
     t.cleanVal = cleanVal.clamp(t.cleanVal);
     t.bridgeWidth = bridgeWidth.clamp(t.bridgeWidth);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "StencilCore/model/ProjectValueLimits.h"
 #include "StencilCore/model/SettingsTemplateManager.h"
+
+#include <limits>
 
 #include <string>
 
@@ -161,4 +164,29 @@ TEST(SettingsTemplateManagerTest, NoDataMeansEmptyAndNothingWritten) {
     SettingsTemplateManager m(store);
     EXPECT_TRUE(m.templates().empty());
     EXPECT_FALSE(store.contains(SettingsTemplateManager::storageKey));
+}
+
+TEST(SettingsTemplateTest, ClampedForUse) {
+    SettingsTemplate t = named("Wild");
+    t.kLayers = 40;
+    t.rdpEpsilon = 0;
+    t.bleedPx = -1;
+    t.cleanVal = 9;
+    t.bridgeWidth = 1e12;
+    t.maskGrow = std::numeric_limits<int64_t>::min();
+    t.motifWidthMM = 1e-9;
+    t.accentColors = 1000;
+    const SettingsTemplate c = ProjectValueLimits::clampedForUse(t);
+    EXPECT_EQ(c.kLayers, 16);
+    EXPECT_EQ(c.rdpEpsilon, 1);
+    EXPECT_EQ(c.bleedPx, 0);
+    EXPECT_EQ(c.cleanVal, 5);
+    EXPECT_EQ(c.bridgeWidth, 15);
+    EXPECT_EQ(c.maskGrow, -10);
+    EXPECT_EQ(c.motifWidthMM, 1);
+    EXPECT_EQ(c.accentColors, 6);
+    EXPECT_EQ(c.name, "Wild");
+
+    const SettingsTemplate ordinary = named("Normal");
+    EXPECT_EQ(ProjectValueLimits::clampedForUse(ordinary), ordinary);
 }

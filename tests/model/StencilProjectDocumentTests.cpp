@@ -341,4 +341,9 @@ TEST(ProjectValueLimitsTest, RangesTable) {
     EXPECT_EQ(ProjectValueLimits::rdpEpsilon.clamp(std::nan("")), 3);
     EXPECT_EQ(ProjectValueLimits::bridgeWidth.clamp(-2), 0);
     EXPECT_EQ(ProjectValueLimits::layerCount.clamp(std::numeric_limits<int64_t>::min()), 2);
+    EXPECT_EQ(ProjectValueLimits::clampMotifWidth(1e-300), 1);
+    EXPECT_EQ(ProjectValueLimits::clampMotifWidth(1e300), 100000);
+    EXPECT_EQ(ProjectValueLimits::clampMotifWidth(350.5), 350.5);
+    EXPECT_EQ(ProjectValueLimits::clampMotifWidth(0), 0);  // "no motif width" keeps its meaning
+    EXPECT_EQ(ProjectValueLimits::clampMotifWidth(-20), -20);
 }
