@@ -35,6 +35,14 @@ std::vector<StencilPalette> storedPalettes(const PreferencesStore& store) {
 const std::vector<std::string> builtInNames = {"Schmincke Aero Color", "Createx Wicked Colors", "Standardfarben",
                                                "Monochrom / Shading"};
 
+// Sets the process-wide translator for one test and puts the identity back afterwards.
+struct LocalizerGuard {
+    explicit LocalizerGuard(PaletteManager::NameLocalizer localizer) { PaletteManager::nameLocalizer() = std::move(localizer); }
+    ~LocalizerGuard() {
+        PaletteManager::nameLocalizer() = [](const std::string& s) { return s; };
+    }
+};
+
 // A manager whose only palette is `colors`, active.
 struct OnePalette {
     InMemoryPreferencesStore store;
@@ -133,9 +141,10 @@ TEST(PaletteManagerTest, StoredIndexIsClampedAndWrittenBack) {
 
 TEST(PaletteManagerTest, EmptyPaletteNamesByHexWithoutTranslator) {
     OnePalette p({});
-    PaletteManager::nameLocalizer() = [](const std::string& s) { return "T:" + s; };
-    EXPECT_EQ(p.manager->nearestPaletteColorName(30, 20, 10), "#0A141E");
-    PaletteManager::nameLocalizer() = [](const std::string& s) { return s; };
+    {
+        LocalizerGuard guard([](const std::string& s) { return "T:" + s; });
+        EXPECT_EQ(p.manager->nearestPaletteColorName(30, 20, 10), "#0A141E");
+    }
 
     p.manager->setPalettes({});
     const StencilPalette standBy = p.manager->activePalette();
@@ -148,10 +157,9 @@ TEST(PaletteManagerTest, TranslatorAndDistancePrefix) {
     // Greys against black: L* passes 20 between sRGB 48 (L* ≈ 19.87) and 49 (L* ≈ 20.33);
     // a and b of a grey are nearly 0, so the distance is about L*.
     OnePalette p({StencilPaletteItem(Uuid::random(), "Schwarz", 0, 0, 0)});
-    PaletteManager::nameLocalizer() = [](const std::string& s) { return s == "Schwarz" ? "Black" : s; };
+    LocalizerGuard guard([](const std::string& s) { return s == "Schwarz" ? std::string("Black") : s; });
     EXPECT_EQ(p.manager->nearestPaletteColorName(48, 48, 48), "Black");
     EXPECT_EQ(p.manager->nearestPaletteColorName(49, 49, 49), "\u2248 Black");
-    PaletteManager::nameLocalizer() = [](const std::string& s) { return s; };
 }
 
 TEST(PaletteManagerTest, FirstOfEquallyNearColoursWins) {
