@@ -132,7 +132,9 @@ TEST(StencilProjectDocumentTest, DecodingStrictnessTable) {
         {"{", false, "not JSON"},
     };
     for (const auto& c : cases) {
-        if (c.json.size() > 2) ASSERT_TRUE(parseJson(c.json)) << c.what;  // fails by its content, not its syntax
+        if (c.json.size() > 2) {
+            ASSERT_TRUE(parseJson(c.json)) << c.what;  // fails by its content, not its syntax
+        }
         EXPECT_EQ(decode(c.json).has_value(), c.ok) << c.what << ": " << c.json;
     }
     // A number beyond double range is refused, whether by the parser or by the finite check.
