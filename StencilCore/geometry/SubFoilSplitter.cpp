@@ -156,7 +156,8 @@ private:
         return weightIn(o, p) + std::max(0.0, share) * penalty_ * k_;
     }
 
-    // The cheapest part, scanning from `start` cost; near ties stay with the earlier choice.
+    // The cheapest part other than `skip`, starting from (best, bestCost); a part replaces the best
+    // only when cheaper by more than the tie margin, so near ties stay with the earlier choice.
     int cheapestPart(size_t o, int best, double bestCost, int skip) const {
         for (int p = 0; p < k_; ++p) {
             if (p == skip) continue;
@@ -594,7 +595,9 @@ std::vector<MaskBytes> SubFoilSplitter::partMasks(const MaskBytes& mask, int wid
     const size_t partCount = parts.size();
     const uint8_t* label = labels->data();
     const size_t rowBytes = static_cast<size_t>(labels->bytesPerRow());
-    const auto labelAt = [&](int64_t x, int64_t y) { return label[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x)]; };
+    const auto labelAt = [&](int64_t x, int64_t y) {
+        return label[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x)];
+    };
     std::vector<MaskBytes> masks(partCount, MaskBytes(mask.size(), 0));
     for (int64_t y = 0; y < height; ++y) {
         for (int64_t x = 0; x < width; ++x) {
