@@ -1,0 +1,92 @@
+#include "StencilCore/geometry/PathLengthCalculator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace stencil {
+namespace {
+
+Path closedRect(double x, double y, double w, double h) {
+    PathBuilder b;
+    b.moveTo({x, y});
+    b.lineTo({x + w, y});
+    b.lineTo({x + w, y + h});
+    b.lineTo({x, y + h});
+    b.closeSubpath();
+    return b.build();
+}
+
+// A circle of four cubic arcs with the usual control distance 0.5523 r.
+Path bezierCircle(Point c, double r) {
+    const double k = 0.5522847498 * r;
+    PathBuilder b;
+    b.moveTo({c.x + r, c.y});
+    b.curveTo({c.x + r, c.y + k}, {c.x + k, c.y + r}, {c.x, c.y + r});
+    b.curveTo({c.x - k, c.y + r}, {c.x - r, c.y + k}, {c.x - r, c.y});
+    b.curveTo({c.x - r, c.y - k}, {c.x - k, c.y - r}, {c.x, c.y - r});
+    b.curveTo({c.x + k, c.y - r}, {c.x + r, c.y - k}, {c.x + r, c.y});
+    b.closeSubpath();
+    return b.build();
+}
+
+TEST(PathLengthCalculatorTest, ClosedSquareCountsClosingSide) {
+    EXPECT_DOUBLE_EQ(PathLengthCalculator::calculateLengthMM({closedRect(5, 5, 10, 10)}, 0.25), 10.0);
+}
+
+TEST(PathLengthCalculatorTest, EmptyListIsZero) {
+    EXPECT_EQ(PathLengthCalculator::calculateLengthMM({}, 0.25), 0.0);
+}
+
+TEST(PathLengthCalculatorTest, LengthsOfSeveralPathsAddUp) {
+    const PathList paths{closedRect(0, 0, 10, 10), closedRect(20, 0, 5, 5)};
+    EXPECT_DOUBLE_EQ(PathLengthCalculator::calculateLengthMM(paths, 1.0), 60.0);
+}
+
+
+TEST(PathLengthCalculatorTest, CircleIsMeasuredByChordsSlightlyShort) {
+    // 40 chords of 9 degrees each: 80 r sin(4.5 deg), a little under 2 pi r.
+    const double r = 100.0;
+    const double measured = PathLengthCalculator::calculateLengthMM({bezierCircle({200, 200}, r)}, 1.0);
+    const double chords = 80.0 * r * std::sin(4.5 * std::numbers::pi / 180.0);
+    EXPECT_LT(measured, 2.0 * std::numbers::pi * r);
+    // The cubic arcs deviate from the true circle by under 0.03 %.
+    EXPECT_NEAR(measured, chords, 0.5);
+}
+
+TEST(PathLengthCalculatorTest, QuadraticCurveUsesEightChords) {
+    // A straight quadratic (control at the middle) measures exactly its length.
+    PathBuilder straight;
+    straight.moveTo({0, 0});
+    straight.quadCurveTo({5, 0}, {10, 0});
+    EXPECT_NEAR(PathLengthCalculator::calculateLengthMM({straight.build()}, 1.0), 10.0, 1e-12);
+
+    // A parabola arc: 8 chords are shorter than 64 chords, which are close to the arc.
+    PathBuilder arc;
+    arc.moveTo({0, 0});
+    arc.quadCurveTo({50, 100}, {100, 0});
+    const Path path = arc.build();
+    double fine = 0.0;
+    Point previous{0, 0};
+    for (int i = 1; i <= 64; ++i) {
+        const double t = i / 64.0;
+        const Point p{2 * (1 - t) * t * 50 + t * t * 100, 2 * (1 - t) * t * 100};
+        fine += std::hypot(p.x - previous.x, p.y - previous.y);
+        previous = p;
+    }
+    double eight = 0.0;
+    previous = {0, 0};
+    for (int i = 1; i <= 8; ++i) {
+        const double t = i / 8.0;
+        const Point p{2 * (1 - t) * t * 50 + t * t * 100, 2 * (1 - t) * t * 100};
+        eight += std::hypot(p.x - previous.x, p.y - previous.y);
+        previous = p;
+    }
+    const double measured = PathLengthCalculator::calculateLengthMM({path}, 1.0);
+    EXPECT_NEAR(measured, eight, 1e-9);
+    EXPECT_LT(measured, fine);
+}
+
+}  // namespace
+}  // namespace stencil
