@@ -354,3 +354,44 @@ TEST(UncoveredDetail, GroupsShareAndDegenerateInput) {
     EXPECT_EQ(StencilComputation::analyzeUncoveredDetail({}, pic, 255, 255, 255, 41, 40, 0.25),
               StencilComputation::UncoveredDetail{});
 }
+
+TEST(SeparationRun, WorkingValuesScaleReferencePixelsToTheWorkImage) {
+    struct Case {
+        const char* name;
+        int workWidth;
+        double motif;
+        int bleed, bridge;
+        double maxBridgeMM;
+        StencilComputation::SeparationWorkingValues expected;
+    };
+    const std::vector<Case> cases = {
+        {"800 px for 200 mm: s = 1", 800, 200, 3, 1, 0, {0.25, 1, 3, 0, 2, 30, 0, 0, 0.25}},
+        {"1600 px for 200 mm: s = 2", 1600, 200, 1, 5, 10, {0.125, 2, 2, 0, 10, 120, 80, 0, 0.125}},
+        {"motif 0: s = 1, scale 0.01", 800, 0, 2, 0, 10, {0.01, 1, 2, 0, 0, 30, 8000, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StencilComputation::SeparationSettings s;
+        s.motifWidthMM = c.motif;
+        s.bleedPx = c.bleed;
+        s.bridgeWidth = c.bridge;
+        s.maxBridgeLengthMM = c.maxBridgeMM;
+        const auto v = StencilComputation::workingValues(s, c.workWidth);
+        EXPECT_DOUBLE_EQ(v.traceScale, c.expected.traceScale);
+        EXPECT_DOUBLE_EQ(v.pixelScale, c.expected.pixelScale);
+        EXPECT_EQ(v.bleed, c.expected.bleed);
+        EXPECT_EQ(v.bridgePx, c.expected.bridgePx);
+        EXPECT_EQ(v.smallestIsland, c.expected.smallestIsland);
+        EXPECT_DOUBLE_EQ(v.longestBridgePx, c.expected.longestBridgePx);
+        EXPECT_DOUBLE_EQ(v.reportMMPerPx, c.expected.reportMMPerPx);
+    }
+    // Halves round away from zero, also for a negative mask growth: 1600 px for 320 mm gives s = 1.25.
+    StencilComputation::SeparationSettings s;
+    s.motifWidthMM = 320;
+    s.backgroundMaskGrow = -2;  // −2.5 → −3
+    s.cleanVal = 2;             // 2.5 → 3
+    const auto v = StencilComputation::workingValues(s, 1600);
+    EXPECT_EQ(v.growPx, -3);
+    EXPECT_EQ(v.clean, 3);
+    EXPECT_EQ(v.smallestIsland, 47);  // 46.875
+}
