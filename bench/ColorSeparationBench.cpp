@@ -1,6 +1,6 @@
 // Speed of the colour separation steps on a generated 1600 x 1200 photo-like picture: the palette
-// (sampling + k-means), the pixel classifier, and clean-up with bleed of every colour mask,
-// each for K = 2, 6 and 12 colours.
+// (sampling + k-means), the pixel classifier, clean-up with bleed of every colour mask, and the whole
+// separation, each for K = 2, 6 and 12 colours.
 
 #include <benchmark/benchmark.h>
 
@@ -125,5 +125,19 @@ void BM_CleanupAndBleed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CleanupAndBleed)->Arg(2)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// The whole separation as the separation run calls it (clean-up 2, bleed 4, white ground).
+void BM_ProcessLayers(benchmark::State& state) {
+    ProcessLayersOptions o;
+    o.k = static_cast<int>(state.range(0));
+    o.cleanVal = 2;
+    o.bleedPx = 4;
+    o.substrateRef = std::array<int, 3>{255, 255, 255};
+    for (auto _ : state) {
+        auto res = ColorSeparation::processLayers(photoLikePicture(), o);
+        benchmark::DoNotOptimize(res);
+    }
+}
+BENCHMARK(BM_ProcessLayers)->Arg(2)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace

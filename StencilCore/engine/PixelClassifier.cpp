@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "StencilCore/engine/MaskCleanup.h"
 #include "StencilCore/engine/StencilComputation.h"
@@ -38,20 +39,10 @@ uint8_t centerByte(float v) {
     return static_cast<uint8_t>(r);
 }
 
-// Per-channel median of the given pixels: with m = (n + 1) / 2, the smallest value whose cumulative count
-// reaches m. `pixels` must not be empty.
-template <typename IndexRange>
-PixelRGB medianOf(const IndexRange& pixels, const std::vector<PixelRGB>& rgb) {
-    std::array<std::array<uint32_t, 256>, 3> hist{};
-    size_t n = 0;
-    for (auto i : pixels) {
-        const PixelRGB& p = rgb[i];
-        ++hist[0][p[0]];
-        ++hist[1][p[1]];
-        ++hist[2][p[2]];
-        ++n;
-    }
-    const uint64_t m = (static_cast<uint64_t>(n) + 1) / 2;
+// Per-channel median from 256-bin histograms of n > 0 values: with m = (n + 1) / 2, the smallest value
+// whose cumulative count reaches m.
+PixelRGB medianFromHistograms(const std::array<std::array<uint32_t, 256>, 3>& hist, uint64_t n) {
+    const uint64_t m = (n + 1) / 2;
     PixelRGB out{};
     for (int ch = 0; ch < 3; ++ch) {
         uint64_t cum = 0;
@@ -66,10 +57,20 @@ PixelRGB medianOf(const IndexRange& pixels, const std::vector<PixelRGB>& rgb) {
     return out;
 }
 
+// Per-channel median of the given pixels; `pixels` must not be empty.
+PixelRGB medianOf(const std::vector<size_t>& pixels, const std::vector<PixelRGB>& rgb) {
+    std::array<std::array<uint32_t, 256>, 3> hist{};
+    for (size_t i : pixels) {
+        const PixelRGB& p = rgb[i];
+        ++hist[0][p[0]];
+        ++hist[1][p[1]];
+        ++hist[2][p[2]];
+    }
+    return medianFromHistograms(hist, pixels.size());
+}
+
 // Working state of one classification.
 struct Classifier {
-    int width = 0;
-    int height = 0;
     size_t n = 0;
     std::vector<PixelRGB> rgb;
     std::vector<LabF> pixelLab;
@@ -345,20 +346,7 @@ std::vector<std::optional<PixelRGB>> medianColors(int colorCount, const std::vec
         ++hist[c][2][rgb[i][2]];
     }
     for (size_t c = 0; c < colors; ++c) {
-        if (count[c] == 0) continue;
-        const uint64_t m = (count[c] + 1) / 2;
-        PixelRGB med{};
-        for (int ch = 0; ch < 3; ++ch) {
-            uint64_t cum = 0;
-            for (int v = 0; v < 256; ++v) {
-                cum += hist[c][ch][v];
-                if (cum >= m) {
-                    med[ch] = static_cast<uint8_t>(v);
-                    break;
-                }
-            }
-        }
-        out[c] = med;
+        if (count[c] > 0) out[c] = medianFromHistograms(hist[c], count[c]);
     }
     return out;
 }
@@ -466,8 +454,6 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     if ((H - 1) * bpr + (W - 1) * bpp + 3 > byteCount) return result;
 
     Classifier k;
-    k.width = width;
-    k.height = height;
     k.n = W * H;
     const size_t n = k.n;
 
@@ -560,7 +546,9 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
 
 namespace stencil::ColorSeparation {
 
-ProcessLayersResult processLayers(const ImageRef& workImage, const ProcessLayersOptions& options) {
+namespace {
+
+ProcessLayersResult separate(const ImageRef& workImage, const ProcessLayersOptions& options) {
     ProcessLayersResult result;
     const ImageRef image = normalizedBGRA(workImage);
     if (!image) return result;
@@ -611,6 +599,17 @@ ProcessLayersResult processLayers(const ImageRef& workImage, const ProcessLayers
         result.masks.push_back(std::move(mask));
     }
     return result;
+}
+
+}  // namespace
+
+ProcessLayersResult processLayers(const ImageRef& workImage, const ProcessLayersOptions& options) {
+    // A picture too large for the working buffers gives the empty result, like any unusable picture.
+    try {
+        return separate(workImage, options);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 }  // namespace stencil::ColorSeparation

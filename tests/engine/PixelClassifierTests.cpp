@@ -81,6 +81,31 @@ TEST(PixelClassifierTest, ModeFilterTakesTheMostFrequentLabelTiesToTheSmaller) {
     EXPECT_EQ(PixelClassifier::modeFilter(block, 4, 5, 2), block);   // wrong length
 }
 
+TEST(PixelClassifierTest, ModeFilterMatchesAWindowCount) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> side(1, 12), radius(1, 5), label(0, 3);
+    for (int round = 0; round < 200; ++round) {
+        const int w = side(rng), h = side(rng), r = radius(rng);
+        std::vector<uint8_t> labels(static_cast<size_t>(w) * h);
+        for (auto& l : labels) l = static_cast<uint8_t>(label(rng) * 60);  // labels 0, 60, 120, 180
+        std::vector<uint8_t> want(labels.size());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int count[256] = {};
+                for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy) {
+                    for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx) ++count[labels[yy * w + xx]];
+                }
+                int best = 0;
+                for (int l = 1; l < 256; ++l) {
+                    if (count[l] > count[best]) best = l;
+                }
+                want[y * w + x] = static_cast<uint8_t>(best);
+            }
+        }
+        ASSERT_EQ(PixelClassifier::modeFilter(labels, w, h, r), want) << w << "x" << h << " r" << r;
+    }
+}
+
 TEST(PixelClassifierTest, MediansAndShares) {
     const std::vector<uint8_t> labels{0, 0, 0, 0, 2, 2, 2};
     const std::vector<PixelRGB> rgb{{4, 0, 9}, {1, 0, 9}, {3, 0, 8}, {2, 0, 9}, {5, 5, 5}, {7, 6, 5}, {6, 7, 5}};
@@ -249,6 +274,22 @@ TEST(PixelClassifierTest, TinyColoursAreDissolved) {
         EXPECT_EQ(cls.indices.size(), c.kept ? 3u : 2u) << c.pixels;
         EXPECT_EQ(p.labelAt(cls, 70, 5), c.kept ? 2 : 0) << c.pixels;
     }
+}
+
+TEST(PixelClassifierTest, ColourThatDriftsOntoTheGroundHandsItsFarPixelsOver) {
+    // Grey 150 is no ground colour at first (far from white); its median moves to 250, which matches the
+    // white ground, so at the end its pixels more than 60 from white go to black.
+    Picture p(40, 40, RGB{250, 250, 250});
+    p.paint(0, 0, 40, 10, kBlack);
+    p.paint(0, 10, 40, 2, RGB{150, 150, 150});
+    const auto centers = centersOf({kBlack, RGB{150, 150, 150}});
+    const auto cls = classify(p, centers, std::array<int, 3>{255, 255, 255});
+    EXPECT_EQ(cls.indices, (std::vector<int>{0, 1}));
+    EXPECT_EQ(cls.centers[1], (ColorSeparation::RGBCenter{250, 250, 250}));
+    EXPECT_EQ(p.labelAt(cls, 3, 10), 0);
+    EXPECT_EQ(p.labelAt(cls, 3, 20), 1);
+    // In bleach mode nothing checks the ground: they stay with the light colour.
+    EXPECT_EQ(p.labelAt(classify(p, centers, std::nullopt), 3, 10), 1);
 }
 
 TEST(PixelClassifierTest, MoreThan256CentresUseTheFirst256) {

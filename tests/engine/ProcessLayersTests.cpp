@@ -126,6 +126,30 @@ TEST(ProcessLayersTest, GroundColourIsKeptInTheResult) {
     EXPECT_EQ(res.masks[2], maskWhere(80, 40, [](int x, int) { return x >= 60; }));
 }
 
+TEST(ProcessLayersTest, DetailFoundInTheGroundColourGetsItsOwnMask) {
+    // k = 2 finds white and black; the pink band falls on the white ground colour, lies more than 60
+    // from the ground's reference and far from black, so it becomes a colour of its own.
+    const RGB pink{255, 150, 150};
+    const auto img = makePicture(100, 100, [&](int x, int) {
+        if (x < 25) return RGB{0, 0, 0};
+        if (x >= 60 && x < 63) return pink;
+        return RGB{255, 255, 255};
+    });
+    ProcessLayersOptions o;
+    o.k = 2;
+    o.substrateRef = std::array<int, 3>{255, 255, 255};
+    const auto res = ColorSeparation::processLayers(img, o);
+    ASSERT_EQ(res.centers.size(), 3u);
+    EXPECT_EQ(res.centers[1], (BGR{150, 150, 255}));
+    EXPECT_EQ(res.masks[0], maskWhere(100, 100, [](int x, int) { return x >= 25 && (x < 60 || x >= 63); }));
+    EXPECT_EQ(res.masks[1], maskWhere(100, 100, [](int x, int) { return x >= 60 && x < 63; }));
+    EXPECT_EQ(res.masks[2], maskWhere(100, 100, [](int x, int) { return x < 25; }));
+
+    // Without the ground reference the pink stays with the white.
+    o.substrateRef.reset();
+    EXPECT_EQ(ColorSeparation::processLayers(img, o).centers.size(), 2u);
+}
+
 TEST(ProcessLayersTest, MasksPartitionANoisyPicture) {
     // Without clean-up and bleed every pixel lies in exactly one mask, for any colour count.
     std::mt19937 rng(42);
