@@ -388,6 +388,22 @@ private:
         }
     }
 
+    // flags[j] = 1 where row[j] >= 0.5, else 0, for j < n.
+    static void insideFlags(const float* row, int32_t n, uint8_t* flags) {
+        using Int4 = int32_t __attribute__((vector_size(16)));
+        using Byte4 = uint8_t __attribute__((vector_size(4)));
+        const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+        int32_t j = 0;
+        for (; j + 4 <= n; j += 4) {
+            Float4 v;
+            std::memcpy(&v, row + j, sizeof v);
+            const Int4 inside = (v >= half) & 1;
+            const Byte4 bytes = __builtin_convertvector(inside, Byte4);
+            std::memcpy(flags + j, &bytes, sizeof bytes);
+        }
+        for (; j < n; ++j) flags[j] = row[j] >= 0.5f;
+    }
+
     static void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
     static bool hasBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
 
@@ -395,12 +411,23 @@ private:
     // slot is marked in `linked_`.
     void classifyCells() {
         std::vector<uint8_t> above(C_), below(C_);
-        for (int32_t j = 0; j < C_; ++j) above[j] = value(0, j) >= 0.5f;
+        insideFlags(grid_, C_, above.data());
         for (int32_t i = 0; i + 1 < R_; ++i) {
-            const float* rowBelow = grid_ + static_cast<size_t>(i + 1) * C_;
-            for (int32_t j = 0; j < C_; ++j) below[j] = rowBelow[j] >= 0.5f;
+            insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, below.data());
             uint8_t* code = cases_.data() + static_cast<size_t>(i) * (C_ - 1);
-            for (int32_t j = 0; j + 1 < C_; ++j) {
+            int32_t j = 0;
+            // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry
+            // between bytes.
+            for (; j + 9 <= C_; j += 8) {
+                uint64_t a0, a1, b0, b1;
+                std::memcpy(&a0, above.data() + j, 8);
+                std::memcpy(&a1, above.data() + j + 1, 8);
+                std::memcpy(&b0, below.data() + j, 8);
+                std::memcpy(&b1, below.data() + j + 1, 8);
+                const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
+                std::memcpy(code + j, &eight, 8);
+            }
+            for (; j + 1 < C_; ++j) {
                 code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
             }
             for (int32_t j = 0; j + 1 < C_; ++j) {
@@ -526,16 +553,18 @@ Contour SmoothFitTracer::smoothPolyline(const Contour& points, int rounds) {
     const size_t n = current.size();
     if (n < 3) return current;
     Contour next(n);
+    auto pass = [&](double factor) {
+        auto step = [factor](const Point& prev, const Point& p, const Point& succ) -> Point {
+            return {p.x + factor * ((prev.x + succ.x) / 2 - p.x), p.y + factor * ((prev.y + succ.y) / 2 - p.y)};
+        };
+        next[0] = step(current[n - 1], current[0], current[1]);
+        for (size_t i = 1; i + 1 < n; ++i) next[i] = step(current[i - 1], current[i], current[i + 1]);
+        next[n - 1] = step(current[n - 2], current[n - 1], current[0]);
+        std::swap(current, next);
+    };
     for (int r = 0; r < rounds; ++r) {
-        for (double factor : {0.5, -0.53}) {
-            for (size_t i = 0; i < n; ++i) {
-                const Point& prev = current[(i + n - 1) % n];
-                const Point& succ = current[(i + 1) % n];
-                const Point& p = current[i];
-                next[i] = {p.x + factor * ((prev.x + succ.x) / 2 - p.x), p.y + factor * ((prev.y + succ.y) / 2 - p.y)};
-            }
-            std::swap(current, next);
-        }
+        pass(0.5);
+        pass(-0.53);
     }
     return current;
 }
@@ -555,9 +584,22 @@ std::vector<int> SmoothFitTracer::findCorners(const Contour& p, double window, d
     const double total = cum[n];
     if (!(total > 0)) return corners;
 
-    auto pointAt = [&](double a) -> Point {
-        const auto it = std::lower_bound(cum.begin(), cum.end(), a);
-        long k = static_cast<long>(it - cum.begin()) - 1;
+    // Point at arc length a. The index is the first k with cum(k) >= a, less one; a cursor makes the
+    // search cheap for rising arguments and falls back to binary search when the argument drops.
+    struct Cursor {
+        double a = std::numeric_limits<double>::infinity();
+        size_t index = 0;  // first index with cum >= a
+    };
+    auto pointAt = [&](double a, Cursor& cursor) -> Point {
+        size_t idx;
+        if (a >= cursor.a) {
+            idx = cursor.index;
+            while (idx <= n && cum[idx] < a) ++idx;
+        } else {
+            idx = static_cast<size_t>(std::lower_bound(cum.begin(), cum.end(), a) - cum.begin());
+        }
+        cursor = {a, idx};
+        long k = static_cast<long>(idx) - 1;
         k = std::clamp(k, 0L, static_cast<long>(n) - 1);
         const Point& from = p[static_cast<size_t>(k)];
         const Point& to = p[(static_cast<size_t>(k) + 1) % n];
@@ -570,14 +612,20 @@ std::vector<int> SmoothFitTracer::findCorners(const Contour& p, double window, d
         return r;
     };
 
+    // A turn only matters when it exceeds the threshold: for a cosine clearly below the threshold's
+    // (turn certainly smaller), the threshold itself stands in for the exact angle, which orders the
+    // same against any point that does exceed it.
+    const bool canSkip = thresholdDegrees >= 0 && thresholdDegrees <= 180;
+    const double cosLimit = canSkip ? std::cos((180 - thresholdDegrees) * M_PI / 180) - 1e-9 : -2.0;
     std::vector<double> turn(n);
+    Cursor backCursor, aheadCursor;
     for (size_t j = 0; j < n; ++j) {
-        const Point back = pointAt(wrap(cum[j] - window));
-        const Point ahead = pointAt(wrap(cum[j] + window));
+        const Point back = pointAt(wrap(cum[j] - window), backCursor);
+        const Point ahead = pointAt(wrap(cum[j] + window), aheadCursor);
         const Point dBack = back - p[j], dAhead = ahead - p[j];
         double c = dot(dBack, dAhead) / (length(dBack) * length(dAhead) + kTiny);
         c = std::clamp(c, -1.0, 1.0);
-        turn[j] = 180 - std::acos(c) * 180 / M_PI;
+        turn[j] = c < cosLimit ? thresholdDegrees : 180 - std::acos(c) * 180 / M_PI;
     }
 
     double lastKept = 0;
@@ -640,10 +688,12 @@ std::vector<double> SmoothFitTracer::chordLengthParameters(std::span<const Point
     return u;
 }
 
-CubicSegment SmoothFitTracer::generateBezier(std::span<const Point> p, std::span<const double> u, Point t1,
-                                             Point t2) {
-    const size_t k = std::min(p.size(), u.size());
-    if (k == 0) return {};
+namespace {
+
+// generateBezier with the polyline length of the points already known.
+CubicSegment generateBezierWithLength(std::span<const Point> p, const double* u, Point t1, Point t2,
+                                      double polyline) {
+    const size_t k = p.size();
     const Point first = p[0], last = p[k - 1];
     double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
     for (size_t i = 0; i < k; ++i) {
@@ -664,12 +714,21 @@ CubicSegment SmoothFitTracer::generateBezier(std::span<const Point> p, std::span
         alpha2 = (c11 * x2 - c12 * x1) / det;
     }
     const double chord = distance(last, first);
-    double polyline = 0;
-    for (size_t i = 1; i < k; ++i) polyline += distance(p[i], p[i - 1]);
     if (alpha1 < 1e-6 * chord || alpha2 < 1e-6 * chord || alpha1 > polyline || alpha2 > polyline) {
         alpha1 = alpha2 = chord / 3;
     }
     return {first, first + t1 * alpha1, last + t2 * alpha2, last};
+}
+
+}  // namespace
+
+CubicSegment SmoothFitTracer::generateBezier(std::span<const Point> p, std::span<const double> u, Point t1,
+                                             Point t2) {
+    const size_t k = std::min(p.size(), u.size());
+    if (k == 0) return {};
+    double polyline = 0;
+    for (size_t i = 1; i < k; ++i) polyline += distance(p[i], p[i - 1]);
+    return generateBezierWithLength(p.first(k), u.data(), t1, t2, polyline);
 }
 
 std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> points, Point t1, Point t2,
@@ -684,6 +743,7 @@ std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> point
         Point t1, t2;
     };
     std::vector<Piece> stack{{0, points.size() - 1, t1, t2}};
+    std::vector<double> u;
     while (!stack.empty()) {
         const Piece piece = stack.back();
         stack.pop_back();
@@ -694,8 +754,15 @@ std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> point
             out.push_back({p[0], p[0] + piece.t1 * dist, p[1] + piece.t2 * dist, p[1]});
             continue;
         }
-        std::vector<double> u = chordLengthParameters(p);
-        CubicSegment seg = generateBezier(p, u, piece.t1, piece.t2);
+        // Chord-length parameters; their unnormalised total is the polyline length, summed in the same
+        // order as generateBezier would sum it.
+        u.assign(k, 0.0);
+        for (size_t i = 1; i < k; ++i) u[i] = u[i - 1] + distance(p[i], p[i - 1]);
+        const double polyline = u[k - 1];
+        if (polyline > 0) {
+            for (double& v : u) v /= polyline;
+        }
+        CubicSegment seg = generateBezierWithLength(p, u.data(), piece.t1, piece.t2, polyline);
         double maxErr = 0;
         size_t split = 0;
         maxError(p, u, seg, maxErr, split);
@@ -719,7 +786,7 @@ std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> point
                     else if (nu > 1) nu = 1;
                     u[i] = nu;
                 }
-                seg = generateBezier(p, u, piece.t1, piece.t2);
+                seg = generateBezierWithLength(p, u.data(), piece.t1, piece.t2, polyline);
                 maxError(p, u, seg, maxErr, split);
                 if (maxErr < errSq) {
                     out.push_back(seg);
