@@ -106,9 +106,6 @@ std::vector<uint8_t> dilatePass(const std::vector<uint8_t>& in, int width, int h
     return out;
 }
 
-// Closed iso-lines at 0.5 of a grid (the body of `marchingSquares`, defined below).
-std::vector<SmoothFitTracer::Contour> isoLines(const float* grid, int32_t columns, int32_t rows);
-
 // dst[x] = w(0) × src(0)[x] + w(1) × src(1)[x] + … + w(taps − 1) × src(taps − 1)[x], summed in that
 // order in single precision. Four lanes at a time; each lane does exactly the scalar multiplies and adds
 // in the same order, so the result equals the plain loop bit for bit.
@@ -154,9 +151,11 @@ void weightedSum(float* dst, const float* const* src, const float* w, const Floa
 // max(ceil(3 sigma), 1)), stored as floats and divided by their float sum; a horizontal pass over every
 // row, then a vertical pass over that result; each output sums weight × sample for i = −d … d in order.
 // Indices outside the image reflect with the edge repeated, then clamp. `loadRow(y, dst)` writes field
-// row y (width floats); output row y goes to out + y × outStride. sigma must be positive and finite.
-template <typename LoadRow>
-void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow) {
+// row y (width floats); output row y goes to out + y × outStride, after which `rowDone(y)` is called.
+// sigma must be positive and finite.
+template <typename LoadRow, typename RowDone>
+void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow,
+                  RowDone rowDone) {
     // Beyond twice the larger side every further tap only repeats clamped edge samples; the cap keeps an
     // absurd sigma from asking for an unbounded kernel.
     const double wanted = std::ceil(3 * sigma);
@@ -201,134 +200,14 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
         for (int k = 0; k < taps; ++k) rowsOf[k] = ringRow(reflectIndex(y + k - d, height));
         weightedSum(out + static_cast<size_t>(y) * outStride, rowsOf.data(), weights.data(), broadcast.data(),
                     taps, width);
+        rowDone(y);
     }
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-// TraceGuide
-
-std::optional<TraceGuide> TraceGuide::fromImage(const ImageRef& image) {
-    if (!image || image->width() < 5 || image->height() < 5) return std::nullopt;
-    const int w = image->width(), h = image->height();
-    auto bitmap = Bitmap::create(w, h, PixelLayout::RGBNoneSkipLast);
-    if (!bitmap) return std::nullopt;
-    bitmap->drawImage(*image, Rect{0, 0, static_cast<double>(w), static_cast<double>(h)});
-    auto rgb = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 3);
-    const uint8_t* data = bitmap->data();
-    size_t o = 0;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = data + static_cast<size_t>(y) * bitmap->bytesPerRow();
-        for (int x = 0; x < w; ++x) {
-            (*rgb)[o++] = row[x * 4];
-            (*rgb)[o++] = row[x * 4 + 1];
-            (*rgb)[o++] = row[x * 4 + 2];
-        }
-    }
-    return TraceGuide(w, h, std::move(rgb));
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Main operation
-
-PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width, int height, int level,
-                                        double mmPerPx, const std::optional<TraceGuide>& guide) {
-    PathList result;
-    if (width < 5 || height < 5 || mask.empty() || !sizeMatches(mask.size(), width, height)) return result;
-    if (std::none_of(mask.begin(), mask.end(), [](uint8_t b) { return b >= 128; })) return result;
-    // The marching-squares links are 32-bit slots: refuse grids whose slot count does not fit.
-    const long long columns = static_cast<long long>(width) + 2, rows = static_cast<long long>(height) + 2;
-    if (2 * columns * rows > std::numeric_limits<int32_t>::max()) return result;
-
-    const LevelRow row = kLevels[level <= 0 ? 0 : std::min(level, 5) - 1];
-    double sigma = row.sigma;
-    const double mm = mmPerPx > 0.01 ? mmPerPx : 0.01;  // NaN acts as the lower bound as well
-    const double s = 0.25 / mm;
-    const double tolerance = row.toleranceFactor * s;
-    const double window = 2.5 * s;
-    const double minArea = 20 * s * s;
-
-    std::optional<std::vector<float>> refined;
-    if (guide) {
-        refined = refineEdgesWithGuide(mask, width, height, *guide);
-        if (refined) sigma *= 0.8;
-    }
-
-    // Blur straight into the padded grid (zero border of one pixel), reading the field row by row from
-    // the refined field or, without one, from the mask (1.0 set, 0.0 clear).
-    const int C = width + 2, R = height + 2;
-    auto padded = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(C) * R);
-    std::fill_n(padded.get(), C, 0.0f);
-    std::fill_n(padded.get() + static_cast<size_t>(R - 1) * C, C, 0.0f);
-    for (int r = 1; r < R - 1; ++r) {
-        padded[static_cast<size_t>(r) * C] = 0.0f;
-        padded[static_cast<size_t>(r) * C + C - 1] = 0.0f;
-    }
-    float* interior = padded.get() + C + 1;
-    if (refined) {
-        const float* f = refined->data();
-        gaussianBlur(width, height, sigma, interior, static_cast<size_t>(C), [&](int y, float* dst) {
-            std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
-        });
-    } else {
-        const uint8_t* m = mask.data();
-        gaussianBlur(width, height, sigma, interior, static_cast<size_t>(C), [&](int y, float* dst) {
-            const uint8_t* src = m + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
-        });
-    }
-
-    for (Contour& contour : isoLines(padded.get(), C, R)) {
-        // One pixel back for the padding, half a pixel forward to the pixel centres.
-        for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
-        if (contour.size() < 6) continue;
-
-        Contour thin;
-        thin.reserve(contour.size());
-        thin.push_back(contour.front());
-        for (size_t i = 1; i < contour.size(); ++i) {
-            if (distance(contour[i], thin.back()) >= 0.5) thin.push_back(contour[i]);
-        }
-        if (thin.size() < 6) continue;
-
-        double shoelace = 0;
-        for (size_t i = 0; i < thin.size(); ++i) {
-            const Point& a = thin[i];
-            const Point& b = thin[(i + 1) % thin.size()];
-            shoelace += a.x * b.y - b.x * a.y;
-        }
-        if (std::fabs(shoelace) / 2 < minArea) continue;
-
-        const Contour smooth = smoothPolyline(thin, 8);
-        const std::vector<CubicSegment> segments = fitClosedContour(smooth, tolerance, 55, window);
-        if (segments.empty()) continue;
-
-        PathBuilder builder;
-        builder.moveTo(segments.front().p0);
-        for (const CubicSegment& seg : segments) builder.curveTo(seg.c1, seg.c2, seg.p3);
-        builder.closeSubpath();
-        result.push_back(builder.build());
-    }
-    return result;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Gaussian blur
-
-std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field, int width, int height,
-                                                double sigma) {
-    if (!sizeMatches(field.size(), width, height) || !(sigma > 0) || !std::isfinite(sigma)) return field;
-    std::vector<float> out(field.size(), 0.0f);
-    const float* f = field.data();
-    gaussianBlur(width, height, sigma, out.data(), static_cast<size_t>(width), [&](int y, float* dst) {
-        std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
-    });
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Marching squares
+// Marching squares (iso-lines of a grid)
 
 namespace {
 
@@ -367,12 +246,14 @@ public:
     IsoLineGrid(const float* grid, int32_t columns, int32_t rows)
         : grid_(grid), C_(columns), R_(rows), verticalBase_(columns * rows),
           cases_(static_cast<size_t>(columns - 1) * (rows - 1)),
-          linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0) {}
+          linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0), above_(columns), below_(columns) {}
 
-    std::vector<SmoothFitTracer::Contour> contours() {
-        classifyCells();
-        return walkChains();
-    }
+    // Classifies cell row i (grid rows i and i + 1 must be final). Rows go in order 0 … rows − 2, so a
+    // producer of the grid can classify each row while it is still in the cache.
+    void classifyRow(int32_t i);
+
+    // The closed chains; call after every cell row has been classified.
+    std::vector<SmoothFitTracer::Contour> contours() const { return walkChains(); }
 
 private:
     float value(int32_t i, int32_t j) const { return grid_[static_cast<size_t>(i) * C_ + j]; }
@@ -406,54 +287,6 @@ private:
 
     static void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
     static bool hasBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
-
-    // Case numbers row by row, saddles resolved by their single-precision centre; every link's source
-    // slot is marked in `linked_`.
-    void classifyCells() {
-        std::vector<uint8_t> above(C_), below(C_);
-        insideFlags(grid_, C_, above.data());
-        for (int32_t i = 0; i + 1 < R_; ++i) {
-            insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, below.data());
-            uint8_t* code = cases_.data() + static_cast<size_t>(i) * (C_ - 1);
-            int32_t j = 0;
-            // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry
-            // between bytes.
-            for (; j + 9 <= C_; j += 8) {
-                uint64_t a0, a1, b0, b1;
-                std::memcpy(&a0, above.data() + j, 8);
-                std::memcpy(&a1, above.data() + j + 1, 8);
-                std::memcpy(&b0, below.data() + j, 8);
-                std::memcpy(&b1, below.data() + j + 1, 8);
-                const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
-                std::memcpy(code + j, &eight, 8);
-            }
-            for (; j + 1 < C_; ++j) {
-                code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
-            }
-            for (int32_t j = 0; j + 1 < C_; ++j) {
-                if (j + 8 < C_) {  // skip runs of empty and full cells eight at a time
-                    uint64_t eight;
-                    std::memcpy(&eight, code + j, 8);
-                    if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) {
-                        j += 7;
-                        continue;
-                    }
-                }
-                int c = code[j];
-                if (c == 0 || c == 15) continue;
-                if (c == 5 || c == 10) {
-                    const float centre = (value(i, j) + value(i, j + 1) + value(i + 1, j + 1) + value(i + 1, j)) / 4.0f;
-                    if (centre >= 0.5f) c = c == 5 ? 16 : 17;
-                    code[j] = static_cast<uint8_t>(c);
-                }
-                const CaseLinks& links = kCases[c];
-                for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
-                    setBit(linked_, static_cast<size_t>(edgeSlot(i, j, links.links[k])));
-                }
-            }
-            std::swap(above, below);
-        }
-    }
 
     // The slot that cell (i, j) links edge e to, or −1.
     int32_t linkFrom(int32_t i, int32_t j, int e) const {
@@ -531,13 +364,195 @@ private:
     const int32_t C_, R_, verticalBase_;
     std::vector<uint8_t> cases_;
     std::vector<uint64_t> linked_;
+    std::vector<uint8_t> above_, below_;  // inside flags of the two grid rows of the current cell row
 };
 
+// Case numbers of one cell row, saddles resolved by their single-precision centre; every link's source
+// slot is marked in `linked_`.
+void IsoLineGrid::classifyRow(int32_t i) {
+    if (i == 0) insideFlags(grid_, C_, above_.data());
+    insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, below_.data());
+    const uint8_t* above = above_.data();
+    const uint8_t* below = below_.data();
+    uint8_t* code = cases_.data() + static_cast<size_t>(i) * (C_ - 1);
+    int32_t j = 0;
+    // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
+    for (; j + 9 <= C_; j += 8) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, above + j, 8);
+        std::memcpy(&a1, above + j + 1, 8);
+        std::memcpy(&b0, below + j, 8);
+        std::memcpy(&b1, below + j + 1, 8);
+        const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
+        std::memcpy(code + j, &eight, 8);
+    }
+    for (; j + 1 < C_; ++j) {
+        code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
+    }
+    for (j = 0; j + 1 < C_; ++j) {
+        if (j + 8 < C_) {  // skip runs of empty and full cells eight at a time
+            uint64_t eight;
+            std::memcpy(&eight, code + j, 8);
+            if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) {
+                j += 7;
+                continue;
+            }
+        }
+        int c = code[j];
+        if (c == 0 || c == 15) continue;
+        if (c == 5 || c == 10) {
+            const float centre = (value(i, j) + value(i, j + 1) + value(i + 1, j + 1) + value(i + 1, j)) / 4.0f;
+            if (centre >= 0.5f) c = c == 5 ? 16 : 17;
+            code[j] = static_cast<uint8_t>(c);
+        }
+        const CaseLinks& links = kCases[c];
+        for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
+            setBit(linked_, static_cast<size_t>(edgeSlot(i, j, links.links[k])));
+        }
+    }
+    std::swap(above_, below_);
+}
+
 std::vector<SmoothFitTracer::Contour> isoLines(const float* grid, int32_t columns, int32_t rows) {
-    return IsoLineGrid(grid, columns, rows).contours();
+    IsoLineGrid lines(grid, columns, rows);
+    for (int32_t i = 0; i + 1 < rows; ++i) lines.classifyRow(i);
+    return lines.contours();
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// TraceGuide
+
+std::optional<TraceGuide> TraceGuide::fromImage(const ImageRef& image) {
+    if (!image || image->width() < 5 || image->height() < 5) return std::nullopt;
+    const int w = image->width(), h = image->height();
+    auto bitmap = Bitmap::create(w, h, PixelLayout::RGBNoneSkipLast);
+    if (!bitmap) return std::nullopt;
+    bitmap->drawImage(*image, Rect{0, 0, static_cast<double>(w), static_cast<double>(h)});
+    auto rgb = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 3);
+    const uint8_t* data = bitmap->data();
+    size_t o = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = data + static_cast<size_t>(y) * bitmap->bytesPerRow();
+        for (int x = 0; x < w; ++x) {
+            (*rgb)[o++] = row[x * 4];
+            (*rgb)[o++] = row[x * 4 + 1];
+            (*rgb)[o++] = row[x * 4 + 2];
+        }
+    }
+    return TraceGuide(w, h, std::move(rgb));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Main operation
+
+PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width, int height, int level,
+                                        double mmPerPx, const std::optional<TraceGuide>& guide) {
+    PathList result;
+    if (width < 5 || height < 5 || mask.empty() || !sizeMatches(mask.size(), width, height)) return result;
+    if (std::none_of(mask.begin(), mask.end(), [](uint8_t b) { return b >= 128; })) return result;
+    // The marching-squares links are 32-bit slots: refuse grids whose slot count does not fit.
+    const long long columns = static_cast<long long>(width) + 2, rows = static_cast<long long>(height) + 2;
+    if (2 * columns * rows > std::numeric_limits<int32_t>::max()) return result;
+
+    const LevelRow row = kLevels[level <= 0 ? 0 : std::min(level, 5) - 1];
+    double sigma = row.sigma;
+    const double mm = mmPerPx > 0.01 ? mmPerPx : 0.01;  // NaN acts as the lower bound as well
+    const double s = 0.25 / mm;
+    const double tolerance = row.toleranceFactor * s;
+    const double window = 2.5 * s;
+    const double minArea = 20 * s * s;
+
+    std::optional<std::vector<float>> refined;
+    if (guide) {
+        refined = refineEdgesWithGuide(mask, width, height, *guide);
+        if (refined) sigma *= 0.8;
+    }
+
+    // Blur straight into the padded grid (zero border of one pixel), reading the field row by row from
+    // the refined field or, without one, from the mask (1.0 set, 0.0 clear).
+    const int C = width + 2, R = height + 2;
+    auto padded = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(C) * R);
+    std::fill_n(padded.get(), C, 0.0f);
+    std::fill_n(padded.get() + static_cast<size_t>(R - 1) * C, C, 0.0f);
+    for (int r = 1; r < R - 1; ++r) {
+        padded[static_cast<size_t>(r) * C] = 0.0f;
+        padded[static_cast<size_t>(r) * C + C - 1] = 0.0f;
+    }
+    float* interior = padded.get() + C + 1;
+    // Cell row y of the padded grid needs grid rows y and y + 1, so it is classified as soon as the blur
+    // has written image row y (grid row y + 1); the last cell row uses the zero bottom border.
+    IsoLineGrid lines(padded.get(), C, R);
+    auto classify = [&lines](int y) { lines.classifyRow(y); };
+    if (refined) {
+        const float* f = refined->data();
+        gaussianBlur(
+            width, height, sigma, interior, static_cast<size_t>(C),
+            [&](int y, float* dst) { std::copy_n(f + static_cast<size_t>(y) * width, width, dst); }, classify);
+    } else {
+        const uint8_t* m = mask.data();
+        gaussianBlur(
+            width, height, sigma, interior, static_cast<size_t>(C),
+            [&](int y, float* dst) {
+                const uint8_t* src = m + static_cast<size_t>(y) * width;
+                for (int x = 0; x < width; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
+            },
+            classify);
+    }
+    lines.classifyRow(R - 2);
+
+    for (Contour& contour : lines.contours()) {
+        // One pixel back for the padding, half a pixel forward to the pixel centres.
+        for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
+        if (contour.size() < 6) continue;
+
+        Contour thin;
+        thin.reserve(contour.size());
+        thin.push_back(contour.front());
+        for (size_t i = 1; i < contour.size(); ++i) {
+            if (distance(contour[i], thin.back()) >= 0.5) thin.push_back(contour[i]);
+        }
+        if (thin.size() < 6) continue;
+
+        double shoelace = 0;
+        for (size_t i = 0; i < thin.size(); ++i) {
+            const Point& a = thin[i];
+            const Point& b = thin[(i + 1) % thin.size()];
+            shoelace += a.x * b.y - b.x * a.y;
+        }
+        if (std::fabs(shoelace) / 2 < minArea) continue;
+
+        const Contour smooth = smoothPolyline(thin, 8);
+        const std::vector<CubicSegment> segments = fitClosedContour(smooth, tolerance, 55, window);
+        if (segments.empty()) continue;
+
+        PathBuilder builder;
+        builder.moveTo(segments.front().p0);
+        for (const CubicSegment& seg : segments) builder.curveTo(seg.c1, seg.c2, seg.p3);
+        builder.closeSubpath();
+        result.push_back(builder.build());
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Gaussian blur
+
+std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field, int width, int height,
+                                                double sigma) {
+    if (!sizeMatches(field.size(), width, height) || !(sigma > 0) || !std::isfinite(sigma)) return field;
+    std::vector<float> out(field.size(), 0.0f);
+    const float* f = field.data();
+    gaussianBlur(
+        width, height, sigma, out.data(), static_cast<size_t>(width),
+        [&](int y, float* dst) { std::copy_n(f + static_cast<size_t>(y) * width, width, dst); }, [](int) {});
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Marching squares
+
 
 std::vector<Contour> SmoothFitTracer::marchingSquares(const std::vector<float>& grid, int columns, int rows) {
     if (columns < 2 || rows < 2 || !sizeMatches(grid.size(), columns, rows)) return {};
