@@ -10,7 +10,6 @@
 
 #include "StencilCore/graphics/MaxMinFilter.h"
 
-
 namespace stencil::IslandBridging {
 
 namespace {
@@ -96,7 +95,7 @@ void drawStraight(MaskBytes& mask, int width, int height, Point from, Point to, 
     }
 }
 
-// Bezier sample count of a curved shape and the curve itself.
+// The cubic Bezier from `from` over p1 and p2 to `to`, sampled at t = k / count for k = 0 ... count.
 std::vector<Point> sampleCubic(Point from, Point p1, Point p2, Point to, int count) {
     std::vector<Point> samples;
     samples.reserve(size_t(count) + 1);

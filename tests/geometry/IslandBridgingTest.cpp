@@ -355,13 +355,21 @@ TEST_F(IslandBridgingTest, EdgeCostHookOrdersCandidates) {
 TEST_F(IslandBridgingTest, AbsurdSettingsDoNotCrash) {
     const Canvas c = discInOpening();
     for (const double scale : {std::nan(""), -3.0, 1e300, std::numeric_limits<double>::infinity()}) {
-        BridgeOptions o = options(std::numeric_limits<int>::max());
+        BridgeOptions o = options(5);
         o.scale = scale;
-        o.stability = {true, 1e-300};
         o.maxBridgeLength = std::nan("");
         const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
         EXPECT_EQ(r.maskA.size(), c.m.size());
+        EXPECT_EQ(r.bridgesA.size(), 1u);
     }
+    // An endless span rule and the widest stroke: bounded work, no overflow; the film covers the picture.
+    BridgeOptions o = options(std::numeric_limits<int>::max());
+    o.stability = {true, 1e-300};
+    int weak = -1;
+    o.report = [&](int w) { weak = w; };
+    const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+    EXPECT_EQ(weak, 1);
+    EXPECT_EQ(r.maskA, MaskBytes(c.m.size(), 0));
 }
 
 // Random masks: openings (rectangles and discs, apart from each other and from the border) holding film
