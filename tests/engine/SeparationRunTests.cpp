@@ -395,3 +395,25 @@ TEST(SeparationRun, WorkingValuesScaleReferencePixelsToTheWorkImage) {
     EXPECT_EQ(v.clean, 3);
     EXPECT_EQ(v.smallestIsland, 47);  // 46.875
 }
+
+TEST(SeparationRun, NearGroundColoursAreDroppedAndCountedAsMerged) {
+    // White, a near-white grey (within ΔE 10 of white) and red: three flat colours lower the 4 sought to
+    // 3; the light colours go to the ground, one layer (red) remains.
+    auto pic = picture(kW, kH, [](int x, int) {
+        return x < 70 ? kWhite : x < 140 ? RGB{244, 244, 244} : kRed;
+    });
+    StencilEngine engine;
+    std::optional<SeparationReport> report;
+    auto result = StencilComputation::runSeparation(engine, pic, kW, kH, logoSettings(),
+                                                    [&](const SeparationReport& r) { report = r; });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->flatColors, 3);
+    EXPECT_EQ(report->requested, 3);
+    ASSERT_EQ(result.layers.size(), 1u);
+    EXPECT_EQ(report->produced, 1);
+    EXPECT_EQ(shapeOfColor(result.layers[0].color), 1);
+    // One ground colour dropped and the ground visible: no extra; the colours the separation did not
+    // return as masks (3 sought; red plus one ground mask came back) count as merged.
+    EXPECT_EQ(report->extraSubstrate, 0);
+    EXPECT_EQ(report->mergedSimilar, 3 - (report->produced + 1));
+}
