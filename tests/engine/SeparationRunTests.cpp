@@ -417,3 +417,25 @@ TEST(SeparationRun, NearGroundColoursAreDroppedAndCountedAsMerged) {
     EXPECT_EQ(report->extraSubstrate, 0);
     EXPECT_EQ(report->mergedSimilar, 3 - (report->produced + 1));
 }
+
+TEST(SeparationRun, SingleMaskIsKeptAndMinContourPointsHasNoEffect) {
+    // A plain white picture separates into one mask; with a single mask nothing is dropped as ground.
+    StencilEngine engine;
+    auto white = uniform(60, 40, kWhite);
+    auto single = StencilComputation::runSeparation(engine, white, 60, 40, logoSettings());
+    ASSERT_EQ(single.layers.size(), 1u);
+    EXPECT_EQ(single.layers[0].color, StencilColor(255, 255, 255));
+
+    auto settings = logoSettings();
+    settings.tracingEngine = TracingEngine::visionPoly;
+    auto a = StencilComputation::runSeparation(engine, logo(), kW, kH, settings);
+    settings.minContourPoints = 100000;
+    auto b = StencilComputation::runSeparation(engine, logo(), kW, kH, settings);
+    ASSERT_EQ(a.layers.size(), b.layers.size());
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        EXPECT_EQ(*a.layers[i].maskA, *b.layers[i].maskA);
+        ASSERT_EQ(a.layers[i].pathsA.size(), b.layers[i].pathsA.size());
+        for (size_t j = 0; j < a.layers[i].pathsA.size(); ++j)
+            EXPECT_EQ(a.layers[i].pathsA[j].elements().size(), b.layers[i].pathsA[j].elements().size());
+    }
+}
