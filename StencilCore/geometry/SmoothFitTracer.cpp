@@ -35,7 +35,7 @@ Point unitVector(Point v) {
 }
 Point negated(Point v) { return {-v.x, -v.y}; }
 
-Point evaluate(const CubicSegment& s, double u) {
+[[gnu::always_inline]] inline Point evaluate(const CubicSegment& s, double u) {
     const double v = 1 - u;
     const double b0 = v * v * v, b1 = 3 * u * v * v, b2 = 3 * u * u * v, b3 = u * u * u;
     return {b0 * s.p0.x + b1 * s.c1.x + b2 * s.c2.x + b3 * s.p3.x,
@@ -57,8 +57,7 @@ Point secondDerivative(const CubicSegment& s, double u) {
 }
 
 // Largest squared distance between the segment at u(i) and p(i); the first index wins ties.
-void maxError(std::span<const Point> p, const std::vector<double>& u, const CubicSegment& seg, double& maxErr,
-              size_t& split) {
+void maxError(std::span<const Point> p, const double* u, const CubicSegment& seg, double& maxErr, size_t& split) {
     maxErr = -1;
     split = 0;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -68,6 +67,42 @@ void maxError(std::span<const Point> p, const std::vector<double>& u, const Cubi
             maxErr = e;
             split = i;
         }
+    }
+}
+
+// One Newton–Raphson step on (Q(u) − p) · Q′(u) for a parameter, clamped to 0 … 1; `q` is Q(u).
+[[gnu::always_inline]] inline double newtonUpdate(const CubicSegment& seg, double u, Point q, Point p) {
+    const Point q1 = firstDerivative(seg, u);
+    const Point q2 = secondDerivative(seg, u);
+    const Point diff = q - p;
+    const double numerator = dot(diff, q1);
+    const double denominator = dot(q1, q1) + dot(diff, q2);
+    double nu = u;
+    if (std::fabs(denominator) > kTiny) nu = u - numerator / denominator;
+    if (nu <= 0) return 0;
+    if (nu > 1) return 1;
+    return nu;
+}
+
+// out(i) = the Newton update of u(i) on the segment (out may be u).
+void newtonStep(std::span<const Point> p, const double* u, const CubicSegment& seg, double* out) {
+    for (size_t i = 0; i < p.size(); ++i) out[i] = newtonUpdate(seg, u[i], evaluate(seg, u[i]), p[i]);
+}
+
+// maxError and newtonStep of the same segment and parameters in one pass (out must not be u).
+void maxErrorAndNewtonStep(std::span<const Point> p, const double* u, const CubicSegment& seg, double& maxErr,
+                           size_t& split, double* out) {
+    maxErr = -1;
+    split = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point q = evaluate(seg, u[i]);
+        const Point d = q - p[i];
+        const double e = d.x * d.x + d.y * d.y;
+        if (e > maxErr) {
+            maxErr = e;
+            split = i;
+        }
+        out[i] = newtonUpdate(seg, u[i], q, p[i]);
     }
 }
 
@@ -147,6 +182,23 @@ void weightedSum(float* dst, const float* const* src, const float* w, const Floa
     }
 }
 
+// dst[x] = 1.0 where src[x] >= 128, else 0.0. Four bytes at a time: the all-ones compare result masked
+// with the bit pattern of 1.0f gives exactly 1.0f or +0.0f.
+void maskRowToField(const uint8_t* src, int n, float* dst) {
+    using Int4 = int32_t __attribute__((vector_size(16)));
+    using Byte4 = uint8_t __attribute__((vector_size(4)));
+    const Int4 threshold = {128, 128, 128, 128};
+    const Int4 one = {0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000};
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Byte4 b;
+        std::memcpy(&b, src + x, sizeof b);
+        const Int4 bits = (__builtin_convertvector(b, Int4) >= threshold) & one;
+        std::memcpy(dst + x, &bits, sizeof bits);
+    }
+    for (; x < n; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
+}
+
 // Separable Gaussian in single precision: weights exp(−0.5 (i ÷ sigma)²) for i = −d … d (d =
 // max(ceil(3 sigma), 1)), stored as floats and divided by their float sum; a horizontal pass over every
 // row, then a vertical pass over that result; each output sums weight × sample for i = −d … d in order.
@@ -183,23 +235,61 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
     auto ringRow = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * width; };
     std::vector<float> padded(static_cast<size_t>(width) + 2 * d);
     std::vector<const float*> shifted(taps);
-    for (int k = 0; k < taps; ++k) shifted[k] = padded.data() + k;
+    // Where a sum reads only zeros it is exactly zero, so each row keeps the column range [lo, hi) outside
+    // which it is known to be zero, and sums are formed only inside the ranges. (Only while the kernel is
+    // narrower than the image: then every reflected index of a window stays within the window's reach.)
+    const bool trimColumns = d < width;
+    std::vector<int> rangeLo(ringRows, 0), rangeHi(ringRows, width);
     int done = 0;  // horizontal rows computed so far
     auto horizontalRow = [&](int y) {
         float* inner = padded.data() + d;
         loadRow(y, inner);
         for (int x = -d; x < 0; ++x) inner[x] = inner[reflectIndex(x, width)];
         for (int x = width; x < width + d; ++x) inner[x] = inner[reflectIndex(x, width)];
-        weightedSum(ringRow(y), shifted.data(), weights.data(), broadcast.data(), taps, width);
+        int lo = 0, hi = width;
+        if (trimColumns) {
+            while (lo < width && inner[lo] == 0.0f) ++lo;
+            while (hi > lo && inner[hi - 1] == 0.0f) --hi;
+            if (lo < hi) {
+                lo = std::max(lo - d, 0);
+                hi = std::min(hi + d, width);
+            }
+        }
+        float* dst = ringRow(y);
+        std::fill(dst, dst + lo, 0.0f);
+        std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
+        if (lo < hi) {
+            for (int k = 0; k < taps; ++k) shifted[k] = padded.data() + k + lo;
+            weightedSum(dst + lo, shifted.data(), weights.data(), broadcast.data(), taps, hi - lo);
+        }
+        rangeLo[y % ringRows] = lo;
+        rangeHi[y % ringRows] = hi;
     };
 
+    const bool trimRows = d < height;
     std::vector<const float*> rowsOf(taps);
     for (int y = 0; y < height; ++y) {
         const int need = std::min(y + d, height - 1);
         while (done <= need) horizontalRow(done++);
-        for (int k = 0; k < taps; ++k) rowsOf[k] = ringRow(reflectIndex(y + k - d, height));
-        weightedSum(out + static_cast<size_t>(y) * outStride, rowsOf.data(), weights.data(), broadcast.data(),
-                    taps, width);
+        int lo = width, hi = 0;
+        for (int k = 0; k < taps; ++k) {
+            const int r = reflectIndex(y + k - d, height);
+            if (rangeLo[r % ringRows] < rangeHi[r % ringRows]) {
+                lo = std::min(lo, rangeLo[r % ringRows]);
+                hi = std::max(hi, rangeHi[r % ringRows]);
+            }
+        }
+        if (!trimRows) {
+            lo = 0;
+            hi = width;
+        }
+        float* dst = out + static_cast<size_t>(y) * outStride;
+        std::fill(dst, dst + std::min(lo, width), 0.0f);
+        std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
+        if (lo < hi) {
+            for (int k = 0; k < taps; ++k) rowsOf[k] = ringRow(reflectIndex(y + k - d, height)) + lo;
+            weightedSum(dst + lo, rowsOf.data(), weights.data(), broadcast.data(), taps, hi - lo);
+        }
         rowDone(y);
     }
 }
@@ -341,6 +431,7 @@ private:
                 const int32_t start = static_cast<int32_t>(w * 64 + bit);
                 if (hasBit(visited, static_cast<size_t>(start))) continue;
                 SmoothFitTracer::Contour chain;
+                chain.reserve(64);
                 bool closed = false;
                 int32_t slot = start;
                 while (true) {
@@ -375,31 +466,11 @@ void IsoLineGrid::classifyRow(int32_t i) {
     const uint8_t* above = above_.data();
     const uint8_t* below = below_.data();
     uint8_t* code = cases_.data() + static_cast<size_t>(i) * (C_ - 1);
-    int32_t j = 0;
     // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
-    for (; j + 9 <= C_; j += 8) {
-        uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, above + j, 8);
-        std::memcpy(&a1, above + j + 1, 8);
-        std::memcpy(&b0, below + j, 8);
-        std::memcpy(&b1, below + j + 1, 8);
-        const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
-        std::memcpy(code + j, &eight, 8);
-    }
-    for (; j + 1 < C_; ++j) {
-        code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
-    }
-    for (j = 0; j + 1 < C_; ++j) {
-        if (j + 8 < C_) {  // skip runs of empty and full cells eight at a time
-            uint64_t eight;
-            std::memcpy(&eight, code + j, 8);
-            if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) {
-                j += 7;
-                continue;
-            }
-        }
+    // Runs of empty (0) and full (15) cells are skipped a word at a time.
+    auto linkCell = [&](int32_t j) {
         int c = code[j];
-        if (c == 0 || c == 15) continue;
+        if (c == 0 || c == 15) return;
         if (c == 5 || c == 10) {
             const float centre = (value(i, j) + value(i, j + 1) + value(i + 1, j + 1) + value(i + 1, j)) / 4.0f;
             if (centre >= 0.5f) c = c == 5 ? 16 : 17;
@@ -409,6 +480,22 @@ void IsoLineGrid::classifyRow(int32_t i) {
         for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
             setBit(linked_, static_cast<size_t>(edgeSlot(i, j, links.links[k])));
         }
+    };
+    int32_t j = 0;
+    for (; j + 9 <= C_; j += 8) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, above + j, 8);
+        std::memcpy(&a1, above + j + 1, 8);
+        std::memcpy(&b0, below + j, 8);
+        std::memcpy(&b1, below + j + 1, 8);
+        const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
+        std::memcpy(code + j, &eight, 8);
+        if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) continue;
+        for (int32_t q = j; q < j + 8; ++q) linkCell(q);
+    }
+    for (; j + 1 < C_; ++j) {
+        code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
+        linkCell(j);
     }
     std::swap(above_, below_);
 }
@@ -494,10 +581,7 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
         const uint8_t* m = mask.data();
         gaussianBlur(
             width, height, sigma, interior, static_cast<size_t>(C),
-            [&](int y, float* dst) {
-                const uint8_t* src = m + static_cast<size_t>(y) * width;
-                for (int x = 0; x < width; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
-            },
+            [&](int y, float* dst) { maskRowToField(m + static_cast<size_t>(y) * width, width, dst); },
             classify);
     }
     lines.classifyRow(R - 2);
@@ -751,6 +835,10 @@ std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> point
     std::vector<CubicSegment> out;
     if (points.size() < 2) return out;
 
+    // |p(i) − p(i − 1)| once for the whole run; every piece sums its share in the same order.
+    std::vector<double> step(points.size(), 0.0);
+    for (size_t i = 1; i < points.size(); ++i) step[i] = distance(points[i], points[i - 1]);
+
     // A pending piece: points [lo, hi] with its tangents. Splits push the right piece first so the left
     // one is finished first and the segments come out in order (no recursion on long runs).
     struct Piece {
@@ -758,21 +846,20 @@ std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> point
         Point t1, t2;
     };
     std::vector<Piece> stack{{0, points.size() - 1, t1, t2}};
-    std::vector<double> u;
+    std::vector<double> u, next;
     while (!stack.empty()) {
         const Piece piece = stack.back();
         stack.pop_back();
         const std::span<const Point> p = points.subspan(piece.lo, piece.hi - piece.lo + 1);
         const size_t k = p.size();
         if (k == 2) {
-            const double dist = distance(p[1], p[0]) / 3;
+            const double dist = step[piece.lo + 1] / 3;
             out.push_back({p[0], p[0] + piece.t1 * dist, p[1] + piece.t2 * dist, p[1]});
             continue;
         }
-        // Chord-length parameters; their unnormalised total is the polyline length, summed in the same
-        // order as generateBezier would sum it.
+        // Chord-length parameters; their unnormalised total is the polyline length.
         u.assign(k, 0.0);
-        for (size_t i = 1; i < k; ++i) u[i] = u[i - 1] + distance(p[i], p[i - 1]);
+        for (size_t i = 1; i < k; ++i) u[i] = u[i - 1] + step[piece.lo + i];
         const double polyline = u[k - 1];
         if (polyline > 0) {
             for (double& v : u) v /= polyline;
@@ -780,33 +867,30 @@ std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> point
         CubicSegment seg = generateBezierWithLength(p, u.data(), piece.t1, piece.t2, polyline);
         double maxErr = 0;
         size_t split = 0;
-        maxError(p, u, seg, maxErr, split);
+        maxError(p, u.data(), seg, maxErr, split);
         if (maxErr < errSq) {
             out.push_back(seg);
             continue;
         }
         bool done = false;
         if (maxErr < 16 * errSq) {
-            for (int round = 0; round < 6 && !done; ++round) {
-                for (size_t i = 0; i < k; ++i) {
-                    const Point q = evaluate(seg, u[i]);
-                    const Point q1 = firstDerivative(seg, u[i]);
-                    const Point q2 = secondDerivative(seg, u[i]);
-                    const Point diff = q - p[i];
-                    const double numerator = dot(diff, q1);
-                    const double denominator = dot(q1, q1) + dot(diff, q2);
-                    double nu = u[i];
-                    if (std::fabs(denominator) > kTiny) nu = u[i] - numerator / denominator;
-                    if (nu <= 0) nu = 0;
-                    else if (nu > 1) nu = 1;
-                    u[i] = nu;
-                }
+            // Up to six rounds of one Newton step per parameter, a new segment and its error. The error
+            // pass of a round also takes the next round's Newton step, which needs the same segment
+            // values at the same parameters.
+            next.resize(k);
+            newtonStep(p, u.data(), seg, u.data());
+            for (int round = 1; round <= 6 && !done; ++round) {
                 seg = generateBezierWithLength(p, u.data(), piece.t1, piece.t2, polyline);
-                maxError(p, u, seg, maxErr, split);
+                if (round < 6) {
+                    maxErrorAndNewtonStep(p, u.data(), seg, maxErr, split, next.data());
+                } else {
+                    maxError(p, u.data(), seg, maxErr, split);
+                }
                 if (maxErr < errSq) {
                     out.push_back(seg);
                     done = true;
                 }
+                std::swap(u, next);
             }
         }
         if (done) continue;
