@@ -140,7 +140,9 @@ TEST(SeparationRun, LogoOfThreeColoursEndToEndWithBothTracers) {
                             near = x + dx >= 0 && y + dy >= 0 && x + dx < kW && y + dy < kH &&
                                    logoShape(x + dx, y + dy) == shape;
                     const bool open = (*layer.maskA)[size_t(y * kW + x)] == 255;
-                    if (open) EXPECT_TRUE(near) << "opening far from the shape at " << x << "," << y;
+                    if (open) {
+                        EXPECT_TRUE(near) << "opening far from the shape at " << x << "," << y;
+                    }
                     inside += drawn && open;
                 }
             EXPECT_GT(double(inside), 0.9 * double(shapePixels));
