@@ -64,6 +64,25 @@ struct KeptEntry {
 
 }  // namespace
 
+SeparationWorkingValues workingValues(const SeparationSettings& st, int workWidth) {
+    SeparationWorkingValues wv;
+    // max(1.0, x) puts the constant first so that a NaN argument falls back to it.
+    const double motif = st.motifWidthMM;
+    wv.traceScale = std::max(motif / double(std::max(workWidth, 1)), 0.01);
+    if (std::isnan(wv.traceScale)) wv.traceScale = 0.01;
+    const double s = StencilEngine::pxScale(motif, workWidth);
+    wv.pixelScale = s;
+    wv.bleed = roundToInt(double(st.bleedPx) * s);
+    wv.clean = roundToInt(double(st.cleanVal) * s);
+    wv.bridgePx = st.bridgeWidth > 0 ? std::max(2, roundToInt(double(st.bridgeWidth) * s)) : 0;
+    wv.smallestIsland = std::max(1, roundToInt(30.0 * s * s));
+    wv.longestBridgePx =
+        st.maxBridgeLengthMM > 0 ? st.maxBridgeLengthMM * double(workWidth) / std::max(1.0, motif) : 0.0;
+    wv.growPx = roundToInt(double(st.backgroundMaskGrow) * s);
+    wv.reportMMPerPx = motif / double(std::max(workWidth, 1));
+    return wv;
+}
+
 SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, int workWidth, int workHeight,
                                const SeparationSettings& st, const SeparationReportCallback& report,
                                const CancellationToken& cancel,
@@ -72,22 +91,14 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
     result.workWidth = workWidth;
     result.workHeight = workHeight;
 
-    // Working values. max(1.0, x) puts the constant first so a NaN argument falls back to it.
-    const double motif = st.motifWidthMM;
-    double traceScale = std::max(motif / double(std::max(workWidth, 1)), 0.01);
-    if (std::isnan(traceScale)) traceScale = 0.01;
-    engine.setTraceMMPerPx(traceScale);
-
-    const double s = StencilEngine::pxScale(motif, workWidth);
-    const int bleed = roundToInt(double(st.bleedPx) * s);
-    const int clean = roundToInt(double(st.cleanVal) * s);
-    const int bridgePx = st.bridgeWidth > 0 ? std::max(2, roundToInt(double(st.bridgeWidth) * s)) : 0;
-    const int smallestIsland = std::max(1, roundToInt(30.0 * s * s));
-    const double longestBridgePx =
-        st.maxBridgeLengthMM > 0 ? st.maxBridgeLengthMM * double(workWidth) / std::max(1.0, motif) : 0.0;
-    const int growPx = roundToInt(double(st.backgroundMaskGrow) * s);
+    const SeparationWorkingValues wv = workingValues(st, workWidth);
+    engine.setTraceMMPerPx(wv.traceScale);
+    const double s = wv.pixelScale;
+    const int bleed = wv.bleed, clean = wv.clean, bridgePx = wv.bridgePx, smallestIsland = wv.smallestIsland;
+    const double longestBridgePx = wv.longestBridgePx;
+    const int growPx = wv.growPx;
     const RGBInt ref = SubstrateBackgrounds::referenceRGB(st.substrate);
-    const double reportMMPerPx = motif / double(std::max(workWidth, 1));
+    const double reportMMPerPx = wv.reportMMPerPx;
     const int accents = std::max(0, st.accentColors);
 
     // Background and colour count.

@@ -68,6 +68,23 @@ struct SeparationResult {
     PathList singleAdhesivePaths;       // empty outside adhesive mode
 };
 
+// The settings scaled to the work image, computed once at the start of a run.
+struct SeparationWorkingValues {
+    double traceScale = 0.01;     // mm per work pixel for tracing: max(motif ÷ max(width, 1), 0.01), NaN → 0.01
+    double pixelScale = 1;        // work pixels per reference pixel (s)
+    int bleed = 0;                // round(bleedPx × s)
+    int clean = 0;                // round(cleanVal × s)
+    int bridgePx = 0;             // max(2, round(bridgeWidth × s)) when bridgeWidth > 0, else 0
+    int smallestIsland = 1;       // max(1, round(30 × s²)) square work pixels
+    double longestBridgePx = 0;   // maxBridgeLengthMM × width ÷ max(motif, 1) when positive, else 0
+    int growPx = 0;               // round(backgroundMaskGrow × s)
+    double reportMMPerPx = 0;     // motif ÷ max(width, 1), not limited
+};
+
+// The working values of a run on a work image `workWidth` pixels wide. Roundings are half away from
+// zero; absurd settings are clamped into the int range before rounding.
+SeparationWorkingValues workingValues(const SeparationSettings& settings, int workWidth);
+
 using SeparationReportCallback = std::function<void(const SeparationReport&)>;
 
 // Separates `cgImage` (the work image of workWidth × workHeight) into stencil layers: scales the settings,

@@ -291,3 +291,26 @@ TEST(GrabCutSegmenter, FindsALogoOnWhiteAndNothingInAUniformPicture) {
     EXPECT_FALSE(seg.foreground(uniform(6, 6, RGB{0, 0, 0})));
     EXPECT_FALSE(seg.foreground(nullptr));
 }
+
+TEST(ForegroundMasker, GrabCutMaskOfARingOnWhiteGetsItsHoleBackInIllustrationMode) {
+    IllustrationModeGuard guard;
+    // A thick dark ring on white: the segmentation leaves the white hole as background (it matches the
+    // border); the refinement gives the enclosed hole back to the subject.
+    auto ring = picture(120, 120, [](int x, int y) {
+        const double dx = x + 0.5 - 60, dy = y + 0.5 - 60, d2 = dx * dx + dy * dy;
+        return d2 <= 40.0 * 40 && d2 >= 18.0 * 18 ? RGB{40, 40, 160} : RGB{255, 255, 255};
+    });
+    auto seg = std::make_shared<GrabCutSegmenter>();
+    ForegroundMasker::illustrationMode = false;
+    auto plain = ForegroundMasker::mask(ring, seg);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->size(), 120u * 120u);
+    EXPECT_EQ((*plain)[size_t(60 * 120 + 30)], 255);  // on the ring
+    EXPECT_EQ((*plain)[size_t(2 * 120 + 2)], 0);      // corner
+    ForegroundMasker::illustrationMode = true;
+    auto refined = ForegroundMasker::mask(ring, seg);
+    ASSERT_TRUE(refined);
+    EXPECT_EQ((*refined)[size_t(60 * 120 + 60)], 255);  // the hole's centre
+    EXPECT_EQ((*refined)[size_t(2 * 120 + 2)], 0);
+    EXPECT_EQ((*plain)[size_t(60 * 120 + 60)], 0);  // the segmentation alone drops the hole
+}

@@ -140,7 +140,9 @@ TEST(SeparationRun, LogoOfThreeColoursEndToEndWithBothTracers) {
                             near = x + dx >= 0 && y + dy >= 0 && x + dx < kW && y + dy < kH &&
                                    logoShape(x + dx, y + dy) == shape;
                     const bool open = (*layer.maskA)[size_t(y * kW + x)] == 255;
-                    if (open) EXPECT_TRUE(near) << "opening far from the shape at " << x << "," << y;
+                    if (open) {
+                        EXPECT_TRUE(near) << "opening far from the shape at " << x << "," << y;
+                    }
                     inside += drawn && open;
                 }
             EXPECT_GT(double(inside), 0.9 * double(shapePixels));
@@ -353,4 +355,89 @@ TEST(UncoveredDetail, GroupsShareAndDegenerateInput) {
               StencilComputation::UncoveredDetail{});
     EXPECT_EQ(StencilComputation::analyzeUncoveredDetail({}, pic, 255, 255, 255, 41, 40, 0.25),
               StencilComputation::UncoveredDetail{});
+}
+
+TEST(SeparationRun, WorkingValuesScaleReferencePixelsToTheWorkImage) {
+    struct Case {
+        const char* name;
+        int workWidth;
+        double motif;
+        int bleed, bridge;
+        double maxBridgeMM;
+        StencilComputation::SeparationWorkingValues expected;
+    };
+    const std::vector<Case> cases = {
+        {"800 px for 200 mm: s = 1", 800, 200, 3, 1, 0, {0.25, 1, 3, 0, 2, 30, 0, 0, 0.25}},
+        {"1600 px for 200 mm: s = 2", 1600, 200, 1, 5, 10, {0.125, 2, 2, 0, 10, 120, 80, 0, 0.125}},
+        {"motif 0: s = 1, scale 0.01", 800, 0, 2, 0, 10, {0.01, 1, 2, 0, 0, 30, 8000, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StencilComputation::SeparationSettings s;
+        s.motifWidthMM = c.motif;
+        s.bleedPx = c.bleed;
+        s.bridgeWidth = c.bridge;
+        s.maxBridgeLengthMM = c.maxBridgeMM;
+        const auto v = StencilComputation::workingValues(s, c.workWidth);
+        EXPECT_DOUBLE_EQ(v.traceScale, c.expected.traceScale);
+        EXPECT_DOUBLE_EQ(v.pixelScale, c.expected.pixelScale);
+        EXPECT_EQ(v.bleed, c.expected.bleed);
+        EXPECT_EQ(v.bridgePx, c.expected.bridgePx);
+        EXPECT_EQ(v.smallestIsland, c.expected.smallestIsland);
+        EXPECT_DOUBLE_EQ(v.longestBridgePx, c.expected.longestBridgePx);
+        EXPECT_DOUBLE_EQ(v.reportMMPerPx, c.expected.reportMMPerPx);
+    }
+    // Halves round away from zero, also for a negative mask growth: 1600 px for 320 mm gives s = 1.25.
+    StencilComputation::SeparationSettings s;
+    s.motifWidthMM = 320;
+    s.backgroundMaskGrow = -2;  // −2.5 → −3
+    s.cleanVal = 2;             // 2.5 → 3
+    const auto v = StencilComputation::workingValues(s, 1600);
+    EXPECT_EQ(v.growPx, -3);
+    EXPECT_EQ(v.clean, 3);
+    EXPECT_EQ(v.smallestIsland, 47);  // 46.875
+}
+
+TEST(SeparationRun, NearGroundColoursAreDroppedAndCountedAsMerged) {
+    // White, a near-white grey (within ΔE 10 of white) and red: three flat colours lower the 4 sought to
+    // 3; the light colours go to the ground, one layer (red) remains.
+    auto pic = picture(kW, kH, [](int x, int) {
+        return x < 70 ? kWhite : x < 140 ? RGB{244, 244, 244} : kRed;
+    });
+    StencilEngine engine;
+    std::optional<SeparationReport> report;
+    auto result = StencilComputation::runSeparation(engine, pic, kW, kH, logoSettings(),
+                                                    [&](const SeparationReport& r) { report = r; });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->flatColors, 3);
+    EXPECT_EQ(report->requested, 3);
+    ASSERT_EQ(result.layers.size(), 1u);
+    EXPECT_EQ(report->produced, 1);
+    EXPECT_EQ(shapeOfColor(result.layers[0].color), 1);
+    // One ground colour dropped and the ground visible: no extra; the colours the separation did not
+    // return as masks (3 sought; red plus one ground mask came back) count as merged.
+    EXPECT_EQ(report->extraSubstrate, 0);
+    EXPECT_EQ(report->mergedSimilar, 3 - (report->produced + 1));
+}
+
+TEST(SeparationRun, SingleMaskIsKeptAndMinContourPointsHasNoEffect) {
+    // A plain white picture separates into one mask; with a single mask nothing is dropped as ground.
+    StencilEngine engine;
+    auto white = uniform(60, 40, kWhite);
+    auto single = StencilComputation::runSeparation(engine, white, 60, 40, logoSettings());
+    ASSERT_EQ(single.layers.size(), 1u);
+    EXPECT_EQ(single.layers[0].color, StencilColor(255, 255, 255));
+
+    auto settings = logoSettings();
+    settings.tracingEngine = TracingEngine::visionPoly;
+    auto a = StencilComputation::runSeparation(engine, logo(), kW, kH, settings);
+    settings.minContourPoints = 100000;
+    auto b = StencilComputation::runSeparation(engine, logo(), kW, kH, settings);
+    ASSERT_EQ(a.layers.size(), b.layers.size());
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        EXPECT_EQ(*a.layers[i].maskA, *b.layers[i].maskA);
+        ASSERT_EQ(a.layers[i].pathsA.size(), b.layers[i].pathsA.size());
+        for (size_t j = 0; j < a.layers[i].pathsA.size(); ++j)
+            EXPECT_EQ(a.layers[i].pathsA[j].elements().size(), b.layers[i].pathsA[j].elements().size());
+    }
 }

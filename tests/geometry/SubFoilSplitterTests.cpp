@@ -113,6 +113,22 @@ TEST(SubFoilSplitterTest, CountAboveEightActsAsEight) {
     EXPECT_EQ(SubFoilSplitter::splitPaths(paths, "", false, 12).size(), 8u);
 }
 
+TEST(SubFoilSplitterTest, PartNumbersAreCompactInOrderOfFirstAppearance) {
+    // Openings of mixed sizes in a cluster, so the assignment does not simply count up.
+    PathList paths;
+    for (int i = 0; i < 12; ++i)
+        paths.push_back(rect((i % 4) * 13.0, (i / 4) * 11.0, 4 + (i * 7) % 9, 5 + (i * 5) % 7));
+    for (int count = 2; count <= 8; ++count) {
+        const std::vector<int> groups = SubFoilSplitter::groupPaths(paths, count);
+        int next = 0;
+        for (int g : groups) {
+            ASSERT_LE(g, next) << "count " << count;
+            if (g == next) ++next;
+        }
+        EXPECT_LE(next, count);
+    }
+}
+
 TEST(SubFoilSplitterTest, OneOpeningWithHolesStaysOneFilm) {
     const PathList paths{rect(0, 0, 100, 100), rect(10, 10, 20, 20), rect(60, 60, 20, 20)};
     EXPECT_EQ(SubFoilSplitter::groupPaths(paths, 4), (std::vector<int>{0, 0, 0}));
