@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <cstdint>
 #include <limits>
 
 #include "StencilCore/geometry/SmoothFitTracer.h"
@@ -48,17 +49,76 @@ Point secondDerivative(const CubicSegment& s, double u) {
     return {6 * (v * e0.x + u * e1.x), 6 * (v * e0.y + u * e1.y)};
 }
 
+// Two parameters at a time. Every lane performs exactly the scalar operations above in the same order
+// (no contraction into fused multiply-adds in standard C++ mode), so the results are the same bit for
+// bit; only the independent per-point work is paired, every running sum and comparison stays in order.
+using Double2 = double __attribute__((vector_size(16)));
+using Mask2 = int64_t __attribute__((vector_size(16)));
+inline Double2 splat(double v) { return Double2{v, v}; }
+
+struct Pair {
+    Double2 x, y;
+};
+
+inline Pair pointsAt(std::span<const Point> p, size_t i) {
+    return {Double2{p[i].x, p[i + 1].x}, Double2{p[i].y, p[i + 1].y}};
+}
+
+inline Double2 load2(const double* u) {
+    Double2 v;
+    std::memcpy(&v, u, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline Pair evaluate2(const CubicSegment& s, Double2 u) {
+    const Double2 v = splat(1) - u;
+    const Double2 b0 = v * v * v, b1 = splat(3) * u * v * v, b2 = splat(3) * u * u * v, b3 = u * u * u;
+    return {b0 * splat(s.p0.x) + b1 * splat(s.c1.x) + b2 * splat(s.c2.x) + b3 * splat(s.p3.x),
+            b0 * splat(s.p0.y) + b1 * splat(s.c1.y) + b2 * splat(s.c2.y) + b3 * splat(s.p3.y)};
+}
+
+// newtonUpdate for two parameters; `q` is Q(u).
+[[gnu::always_inline]] inline Double2 newtonUpdate2(const CubicSegment& s, Double2 u, Pair q, Pair p) {
+    const Double2 v = splat(1) - u;
+    const Point d0 = s.c1 - s.p0, d1 = s.c2 - s.c1, d2 = s.p3 - s.c2;
+    const Double2 w0 = splat(3) * v * v, w1 = splat(6) * u * v, w2 = splat(3) * u * u;
+    const Pair q1{w0 * splat(d0.x) + w1 * splat(d1.x) + w2 * splat(d2.x),
+                  w0 * splat(d0.y) + w1 * splat(d1.y) + w2 * splat(d2.y)};
+    const Point e0 = s.c2 - s.c1 * 2 + s.p0;
+    const Point e1 = s.p3 - s.c2 * 2 + s.c1;
+    const Pair q2{splat(6) * (v * splat(e0.x) + u * splat(e1.x)), splat(6) * (v * splat(e0.y) + u * splat(e1.y))};
+    const Pair diff{q.x - p.x, q.y - p.y};
+    const Double2 numerator = diff.x * q1.x + diff.y * q1.y;
+    const Double2 denominator = (q1.x * q1.x + q1.y * q1.y) + (diff.x * q2.x + diff.y * q2.y);
+    const Mask2 usable = (denominator > splat(kTiny)) | (denominator < splat(-kTiny));  // |den| > 10⁻¹²
+    Double2 nu = usable ? u - numerator / denominator : u;
+    nu = nu <= splat(0) ? splat(0) : nu;
+    nu = nu > splat(1) ? splat(1) : nu;
+    return nu;
+}
+
 // Largest squared distance between the segment at u(i) and p(i); the first index wins ties.
 void maxError(std::span<const Point> p, const double* u, const CubicSegment& seg, double& maxErr, size_t& split) {
     maxErr = -1;
     split = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const Point d = evaluate(seg, u[i]) - p[i];
-        const double e = d.x * d.x + d.y * d.y;
+    auto consider = [&](double e, size_t i) {
         if (e > maxErr) {
             maxErr = e;
             split = i;
         }
+    };
+    size_t i = 0;
+    for (; i + 2 <= p.size(); i += 2) {
+        const Pair q = evaluate2(seg, load2(u + i));
+        const Pair pts = pointsAt(p, i);
+        const Double2 dx = q.x - pts.x, dy = q.y - pts.y;
+        const Double2 e = dx * dx + dy * dy;
+        consider(e[0], i);
+        consider(e[1], i + 1);
+    }
+    for (; i < p.size(); ++i) {
+        const Point d = evaluate(seg, u[i]) - p[i];
+        consider(d.x * d.x + d.y * d.y, i);
     }
 }
 
@@ -78,7 +138,13 @@ void maxError(std::span<const Point> p, const double* u, const CubicSegment& seg
 
 // out(i) = the Newton update of u(i) on the segment (out may be u).
 void newtonStep(std::span<const Point> p, const double* u, const CubicSegment& seg, double* out) {
-    for (size_t i = 0; i < p.size(); ++i) out[i] = newtonUpdate(seg, u[i], evaluate(seg, u[i]), p[i]);
+    size_t i = 0;
+    for (; i + 2 <= p.size(); i += 2) {
+        const Double2 ui = load2(u + i);
+        const Double2 nu = newtonUpdate2(seg, ui, evaluate2(seg, ui), pointsAt(p, i));
+        std::memcpy(out + i, &nu, sizeof nu);
+    }
+    for (; i < p.size(); ++i) out[i] = newtonUpdate(seg, u[i], evaluate(seg, u[i]), p[i]);
 }
 
 // maxError and newtonStep of the same segment and parameters in one pass (out must not be u).
@@ -86,14 +152,28 @@ void maxErrorAndNewtonStep(std::span<const Point> p, const double* u, const Cubi
                            size_t& split, double* out) {
     maxErr = -1;
     split = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const Point q = evaluate(seg, u[i]);
-        const Point d = q - p[i];
-        const double e = d.x * d.x + d.y * d.y;
+    auto consider = [&](double e, size_t i) {
         if (e > maxErr) {
             maxErr = e;
             split = i;
         }
+    };
+    size_t i = 0;
+    for (; i + 2 <= p.size(); i += 2) {
+        const Double2 ui = load2(u + i);
+        const Pair q = evaluate2(seg, ui);
+        const Pair pts = pointsAt(p, i);
+        const Double2 dx = q.x - pts.x, dy = q.y - pts.y;
+        const Double2 e = dx * dx + dy * dy;
+        consider(e[0], i);
+        consider(e[1], i + 1);
+        const Double2 nu = newtonUpdate2(seg, ui, q, pts);
+        std::memcpy(out + i, &nu, sizeof nu);
+    }
+    for (; i < p.size(); ++i) {
+        const Point q = evaluate(seg, u[i]);
+        const Point d = q - p[i];
+        consider(d.x * d.x + d.y * d.y, i);
         out[i] = newtonUpdate(seg, u[i], q, p[i]);
     }
 }
@@ -251,7 +331,26 @@ CubicSegment generateBezierWithLength(std::span<const Point> p, const double* u,
     const size_t k = p.size();
     const Point first = p[0], last = p[k - 1];
     double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
-    for (size_t i = 0; i < k; ++i) {
+    size_t i = 0;
+    for (; i + 2 <= k; i += 2) {
+        const Double2 t = load2(u + i), v = splat(1) - t;
+        const Double2 b0 = v * v * v, b1 = splat(3) * t * v * v, b2 = splat(3) * t * t * v, b3 = t * t * t;
+        const Pair a1{splat(t1.x) * b1, splat(t1.y) * b1}, a2{splat(t2.x) * b2, splat(t2.y) * b2};
+        const Pair pts = pointsAt(p, i);
+        const Double2 s01 = b0 + b1, s23 = b2 + b3;
+        const Pair d{pts.x - (splat(first.x) * s01 + splat(last.x) * s23),
+                     pts.y - (splat(first.y) * s01 + splat(last.y) * s23)};
+        const Double2 d11 = a1.x * a1.x + a1.y * a1.y, d12 = a1.x * a2.x + a1.y * a2.y,
+                      d22 = a2.x * a2.x + a2.y * a2.y, e1 = a1.x * d.x + a1.y * d.y, e2 = a2.x * d.x + a2.y * d.y;
+        for (int lane = 0; lane < 2; ++lane) {
+            c11 += d11[lane];
+            c12 += d12[lane];
+            c22 += d22[lane];
+            x1 += e1[lane];
+            x2 += e2[lane];
+        }
+    }
+    for (; i < k; ++i) {
         const double t = u[i], v = 1 - t;
         const double b0 = v * v * v, b1 = 3 * t * v * v, b2 = 3 * t * t * v, b3 = t * t * t;
         const Point a1 = t1 * b1, a2 = t2 * b2;
