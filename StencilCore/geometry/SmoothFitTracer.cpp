@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "StencilCore/graphics/Bitmap.h"
 
@@ -106,28 +107,49 @@ void weightedSum(float* dst, const float* const* src, const float* w, const Floa
     }
 }
 
-// dst[x] = 1.0 where src[x] >= 128, else 0.0. Four bytes at a time: the all-ones compare result masked
-// with the bit pattern of 1.0f gives exactly 1.0f or +0.0f.
-void maskRowToField(const uint8_t* src, int n, float* dst) {
+// dst[x] = 1.0 where src[x] >= 128, else 0.0. Returns a range [lo, hi) outside which every value is 0:
+// words of eight bytes without a set byte (no top bit) are only zero-filled. Inside, four bytes at a time:
+// the all-ones compare result masked with the bit pattern of 1.0f gives exactly 1.0f or +0.0f.
+std::pair<int, int> maskRowToField(const uint8_t* src, int n, float* dst) {
+    constexpr uint64_t kTopBits = 0x8080808080808080ULL;
+    auto wordHasSet = [src](int x) {
+        uint64_t w;
+        std::memcpy(&w, src + x, 8);
+        return (w & kTopBits) != 0;
+    };
+    const int wholeWords = n / 8;
+    int lo = 0;
+    while (lo < wholeWords && !wordHasSet(lo * 8)) ++lo;
+    int hi = wholeWords;
+    if (n % 8 == 0) {
+        while (hi > lo && !wordHasSet((hi - 1) * 8)) --hi;
+    }
+    const int from = lo * 8;
+    const int to = n % 8 == 0 ? hi * 8 : n;  // a partial last word is always converted
+    std::fill(dst, dst + from, 0.0f);
+    std::fill(dst + std::max(from, to), dst + n, 0.0f);
+
     using Int4 = int32_t __attribute__((vector_size(16)));
     using Byte4 = uint8_t __attribute__((vector_size(4)));
     const Int4 threshold = {128, 128, 128, 128};
     const Int4 one = {0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000};
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
         Byte4 b;
         std::memcpy(&b, src + x, sizeof b);
         const Int4 bits = (__builtin_convertvector(b, Int4) >= threshold) & one;
         std::memcpy(dst + x, &bits, sizeof bits);
     }
-    for (; x < n; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
+    for (; x < to; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
+    return {from, std::max(from, to)};
 }
 
 // Separable Gaussian in single precision: weights exp(−0.5 (i ÷ sigma)²) for i = −d … d (d =
 // max(ceil(3 sigma), 1)), stored as floats and divided by their float sum; a horizontal pass over every
 // row, then a vertical pass over that result; each output sums weight × sample for i = −d … d in order.
 // Indices outside the image reflect with the edge repeated, then clamp. `loadRow(y, dst)` writes field
-// row y (width floats); output row y goes to out + y × outStride, after which `rowDone(y)` is called.
+// row y (width floats) and returns a column range [lo, hi) outside which it wrote only zeros; output row
+// y goes to out + y × outStride, after which `rowDone(y)` is called.
 // sigma must be positive and finite.
 template <typename LoadRow, typename RowDone>
 void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow,
@@ -167,12 +189,14 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
     int done = 0;  // horizontal rows computed so far
     auto horizontalRow = [&](int y) {
         float* inner = padded.data() + d;
-        loadRow(y, inner);
+        const auto [loaded, loadedEnd] = loadRow(y, inner);
         for (int x = -d; x < 0; ++x) inner[x] = inner[reflectIndex(x, width)];
         for (int x = width; x < width + d; ++x) inner[x] = inner[reflectIndex(x, width)];
         int lo = 0, hi = width;
         if (trimColumns) {
-            while (lo < width && inner[lo] == 0.0f) ++lo;
+            lo = std::clamp(loaded, 0, width);
+            hi = std::clamp(loadedEnd, lo, width);
+            while (lo < hi && inner[lo] == 0.0f) ++lo;
             while (hi > lo && inner[hi - 1] == 0.0f) --hi;
             if (lo < hi) {
                 lo = std::max(lo - d, 0);
@@ -252,6 +276,17 @@ constexpr std::array<CaseLinks, 18> kCases{{
     {{0, 3, 2, 1}},      // 10, centre 0.5 or more
 }};
 
+// All kept chains end to end in one buffer; chain c is points [ends[c − 1], ends[c]) (ends[−1] = 0).
+struct FlatContours {
+    std::vector<Point> points;
+    std::vector<size_t> ends;
+    size_t size() const { return ends.size(); }
+    std::span<const Point> operator[](size_t c) const {
+        const size_t from = c == 0 ? 0 : ends[c - 1];
+        return std::span<const Point>(points).subspan(from, ends[c] - from);
+    }
+};
+
 // The link table of every cell is kept as one resolved case byte per cell instead of a successor table
 // of 2 × C × R slots: a slot's successor is looked up in the (at most two) cells that own its edge, the
 // later cell in visiting order taking precedence as it would when overwriting a table entry.
@@ -266,8 +301,52 @@ public:
     // producer of the grid can classify each row while it is still in the cache.
     void classifyRow(int32_t i);
 
-    // The closed chains; call after every cell row has been classified.
-    std::vector<SmoothFitTracer::Contour> contours() const { return walkChains(); }
+    // The closed chains in slot order of their starts, end to end; call after every cell row has been
+    // classified. Chains start at linked, unvisited slots in ascending slot order and follow the links
+    // until a slot without successor or an already visited one; only chains that return to their start
+    // (with more than 2 points) are kept.
+    FlatContours walkChains() const {
+        FlatContours flat;
+        std::vector<uint64_t> visited(linked_.size(), 0);
+        for (size_t w = 0; w < linked_.size(); ++w) {
+            uint64_t pending = linked_[w];
+            while (pending != 0) {
+                const int bit = __builtin_ctzll(pending);
+                pending &= pending - 1;
+                const int32_t start = static_cast<int32_t>(w * 64 + bit);
+                if (hasBit(visited, static_cast<size_t>(start))) continue;
+                const size_t from = flat.points.size();
+                bool closed = false;
+                int32_t slot = start;
+                while (true) {
+                    setBit(visited, static_cast<size_t>(slot));
+                    flat.points.push_back(crossing(slot));
+                    const int32_t next = successor(slot);
+                    if (next < 0) break;
+                    if (hasBit(visited, static_cast<size_t>(next))) {
+                        closed = next == start;
+                        break;
+                    }
+                    slot = next;
+                }
+                if (closed && flat.points.size() - from > 2) {
+                    flat.ends.push_back(flat.points.size());
+                } else {
+                    flat.points.resize(from);  // not kept
+                }
+            }
+        }
+        return flat;
+    }
+
+    // The closed chains as separate contours.
+    std::vector<SmoothFitTracer::Contour> contours() const {
+        const FlatContours flat = walkChains();
+        std::vector<SmoothFitTracer::Contour> out;
+        out.reserve(flat.size());
+        for (size_t c = 0; c < flat.size(); ++c) out.emplace_back(flat[c].begin(), flat[c].end());
+        return out;
+    }
 
 private:
     float value(int32_t i, int32_t j) const { return grid_[static_cast<size_t>(i) * C_ + j]; }
@@ -340,39 +419,6 @@ private:
         const int32_t i = v / C_, j = v % C_;
         const double a = value(i, j), b = value(i + 1, j);
         return {static_cast<double>(j), i + (0.5 - a) / (b - a)};
-    }
-
-    // Chains start at linked, unvisited slots in ascending slot order and follow the links until a slot
-    // without successor or an already visited one; only chains that return to their start are kept.
-    std::vector<SmoothFitTracer::Contour> walkChains() const {
-        std::vector<SmoothFitTracer::Contour> contours;
-        std::vector<uint64_t> visited(linked_.size(), 0);
-        for (size_t w = 0; w < linked_.size(); ++w) {
-            uint64_t pending = linked_[w];
-            while (pending != 0) {
-                const int bit = __builtin_ctzll(pending);
-                pending &= pending - 1;
-                const int32_t start = static_cast<int32_t>(w * 64 + bit);
-                if (hasBit(visited, static_cast<size_t>(start))) continue;
-                SmoothFitTracer::Contour chain;
-                chain.reserve(64);
-                bool closed = false;
-                int32_t slot = start;
-                while (true) {
-                    setBit(visited, static_cast<size_t>(slot));
-                    chain.push_back(crossing(slot));
-                    const int32_t next = successor(slot);
-                    if (next < 0) break;
-                    if (hasBit(visited, static_cast<size_t>(next))) {
-                        closed = next == start;
-                        break;
-                    }
-                    slot = next;
-                }
-                if (closed && chain.size() > 2) contours.push_back(std::move(chain));
-            }
-        }
-        return contours;
     }
 
     const float* grid_;
@@ -500,26 +546,32 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
         const float* f = refined->data();
         gaussianBlur(
             width, height, sigma, interior, static_cast<size_t>(C),
-            [&](int y, float* dst) { std::copy_n(f + static_cast<size_t>(y) * width, width, dst); }, classify);
+            [&](int y, float* dst) {
+                std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
+                return std::pair<int, int>(0, width);
+            },
+            classify);
     } else {
         const uint8_t* m = mask.data();
         gaussianBlur(
             width, height, sigma, interior, static_cast<size_t>(C),
-            [&](int y, float* dst) { maskRowToField(m + static_cast<size_t>(y) * width, width, dst); },
+            [&](int y, float* dst) { return maskRowToField(m + static_cast<size_t>(y) * width, width, dst); },
             classify);
     }
     lines.classifyRow(R - 2);
 
-    for (Contour& contour : lines.contours()) {
-        // One pixel back for the padding, half a pixel forward to the pixel centres.
-        for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
+    const FlatContours contours = lines.walkChains();
+    Contour thin;
+    for (size_t c = 0; c < contours.size(); ++c) {
+        const std::span<const Point> contour = contours[c];
         if (contour.size() < 6) continue;
-
-        Contour thin;
-        thin.reserve(contour.size());
-        thin.push_back(contour.front());
+        // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.
+        auto shifted = [&contour](size_t i) { return Point{contour[i].x - 0.5, contour[i].y - 0.5}; };
+        thin.clear();
+        thin.push_back(shifted(0));
         for (size_t i = 1; i < contour.size(); ++i) {
-            if (distance(contour[i], thin.back()) >= 0.5) thin.push_back(contour[i]);
+            const Point q = shifted(i);
+            if (distance(q, thin.back()) >= 0.5) thin.push_back(q);
         }
         if (thin.size() < 6) continue;
 
@@ -554,7 +606,11 @@ std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field,
     const float* f = field.data();
     gaussianBlur(
         width, height, sigma, out.data(), static_cast<size_t>(width),
-        [&](int y, float* dst) { std::copy_n(f + static_cast<size_t>(y) * width, width, dst); }, [](int) {});
+        [&](int y, float* dst) {
+            std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
+            return std::pair<int, int>(0, width);
+        },
+        [](int) {});
     return out;
 }
 
