@@ -23,6 +23,9 @@ struct LevelRow {
     double toleranceFactor;
 };
 
+// Largest blur radius (taps on each side); reached only for sigma above 341.
+constexpr int kMaxBlurRadius = 1024;
+
 // Smoothing levels 1 to 5.
 constexpr std::array<LevelRow, 5> kLevels{{{0.7, 0.2}, {0.85, 0.22}, {1.0, 0.25}, {1.1, 0.3}, {1.2, 0.35}}};
 
@@ -154,11 +157,10 @@ std::pair<int, int> maskRowToField(const uint8_t* src, int n, float* dst) {
 template <typename LoadRow, typename RowDone>
 void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow,
                   RowDone rowDone) {
-    // Beyond twice the larger side every further tap only repeats clamped edge samples; the cap keeps an
-    // absurd sigma from asking for an unbounded kernel.
+    // The radius is capped (far above any smoothing level's) so that an absurd sigma cannot ask for an
+    // unbounded kernel.
     const double wanted = std::ceil(3 * sigma);
-    const int cap = std::max(width, height) * 2 + 1;
-    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(cap))), 1);
+    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(kMaxBlurRadius))), 1);
     const int taps = 2 * d + 1;
 
     std::vector<float> weights(taps);
