@@ -17,7 +17,6 @@ namespace {
 using CubicSegment = SmoothFitTracer::CubicSegment;
 using Contour = SmoothFitTracer::Contour;
 
-
 struct LevelRow {
     double sigma;
     double toleranceFactor;
@@ -216,7 +215,7 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
         rangeHi[y % ringRows] = hi;
     };
 
-    const bool trimRows = d < height;
+    // Output row y is zero outside the union of the ranges of the rows its sum reads.
     std::vector<const float*> rowsOf(taps);
     for (int y = 0; y < height; ++y) {
         const int need = std::min(y + d, height - 1);
@@ -228,10 +227,6 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
                 lo = std::min(lo, rangeLo[r % ringRows]);
                 hi = std::max(hi, rangeHi[r % ringRows]);
             }
-        }
-        if (!trimRows) {
-            lo = 0;
-            hi = width;
         }
         float* dst = out + static_cast<size_t>(y) * outStride;
         std::fill(dst, dst + std::min(lo, width), 0.0f);
