@@ -8,7 +8,8 @@
 // Label width: the pixel classifier stores one byte per pixel, so at most 256 colours can be told apart.
 // `processLayers` lowers the number of accent colours so that k-means colours plus accents never exceed
 // 256 (k-means gives at most 255), and the classifier adds detail colours only while it holds fewer than
-// 255; labels therefore always fit a byte.
+// 255; labels therefore always fit a byte. (The classifier, called directly with more than 256 colours,
+// uses the first 256.)
 
 #include <array>
 #include <cstddef>
@@ -113,7 +114,7 @@ void sortLightestFirst(std::vector<PaletteEntry>& entries);
 
 // The colour separation: palette, pixel classification, then per colour (lightest first) a mask of its
 // pixels, cleaned when cleanVal > 0 and bled when bleedPx > 0 (never the lightest). Returns two empty
-// lists for a null picture or one that cannot be normalised. Never throws.
+// lists for a null picture, one that cannot be normalised, or when memory runs out. Never throws.
 ProcessLayersResult processLayers(const ImageRef& workImage, const ProcessLayersOptions& options);
 
 }  // namespace ColorSeparation

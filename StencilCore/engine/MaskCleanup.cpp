@@ -21,42 +21,56 @@ void fillSmallRegions(uint8_t target, uint8_t replacement, bool eightConnected, 
     if (!geometryMatches(mask, width, height)) return;
     const size_t W = static_cast<size_t>(width);
     const size_t H = static_cast<size_t>(height);
-    const size_t n = W * H;
-    std::vector<uint8_t> visited(n, 0);
+    // Work on a grid with a one-pixel frame of blocked cells, so neighbours need no bounds checks. Each
+    // cell holds "unvisited target pixel" and "on the picture's border" flags. Regions are found in the
+    // same row order as a scan of the mask; pixels that a replacement changes were already visited.
+    constexpr uint8_t kOpen = 1;
+    constexpr uint8_t kBorder = 2;
+    const size_t PW = W + 2;
+    std::vector<uint8_t> cell(PW * (H + 2), 0);
+    for (size_t y = 0; y < H; ++y) {
+        const uint8_t* row = mask.data() + y * W;
+        uint8_t* out = cell.data() + (y + 1) * PW + 1;
+        const bool edgeRow = y == 0 || y == H - 1;
+        for (size_t x = 0; x < W; ++x) {
+            if (row[x] != target) continue;
+            out[x] = static_cast<uint8_t>(kOpen | ((edgeRow || x == 0 || x == W - 1) ? kBorder : 0));
+        }
+    }
+    const std::ptrdiff_t pw = static_cast<std::ptrdiff_t>(PW);
+    const std::ptrdiff_t offsets[8] = {-1, 1, -pw, pw, -pw - 1, -pw + 1, pw - 1, pw + 1};
+    const int neighbourCount = eightConnected ? 8 : 4;
+    // Only regions smaller than minArea are ever rewritten, so no more pixels than that are kept.
+    const size_t keep = minArea > 0 ? static_cast<size_t>(minArea) : 0;
+
     std::vector<size_t> stack;
     std::vector<size_t> region;
-    for (size_t start = 0; start < n; ++start) {
-        if (visited[start] || mask[start] != target) continue;
-        region.clear();
-        bool touchesBorder = false;
-        visited[start] = 1;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const size_t i = stack.back();
-            stack.pop_back();
-            region.push_back(i);
-            const size_t x = i % W;
-            const size_t y = i / W;
-            if (x == 0 || y == 0 || x == W - 1 || y == H - 1) touchesBorder = true;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (dx == 0 && dy == 0) continue;
-                    if (!eightConnected && dx != 0 && dy != 0) continue;
-                    if ((dx < 0 && x == 0) || (dx > 0 && x == W - 1) || (dy < 0 && y == 0) || (dy > 0 && y == H - 1)) {
-                        continue;
+    for (size_t y = 1; y <= H; ++y) {
+        for (size_t start = y * PW + 1; start <= y * PW + W; ++start) {
+            if (!(cell[start] & kOpen)) continue;
+            cell[start] &= static_cast<uint8_t>(~kOpen);
+            stack.push_back(start);
+            region.clear();
+            size_t count = 0;
+            bool touchesBorder = false;
+            while (!stack.empty()) {
+                const size_t q = stack.back();
+                stack.pop_back();
+                ++count;
+                if (cell[q] & kBorder) touchesBorder = true;
+                if (region.size() < keep) region.push_back(q);
+                for (int k = 0; k < neighbourCount; ++k) {
+                    const size_t r = static_cast<size_t>(static_cast<std::ptrdiff_t>(q) + offsets[k]);
+                    if (cell[r] & kOpen) {
+                        cell[r] &= static_cast<uint8_t>(~kOpen);
+                        stack.push_back(r);
                     }
-                    const size_t j = (y + static_cast<size_t>(static_cast<std::ptrdiff_t>(dy))) * W + x +
-                                     static_cast<size_t>(static_cast<std::ptrdiff_t>(dx));
-                    if (visited[j] || mask[j] != target) continue;
-                    visited[j] = 1;
-                    stack.push_back(j);
                 }
             }
-        }
-        if (minArea > 0 && region.size() < static_cast<size_t>(minArea)) {
+            if (count >= keep) continue;
             // Film that reaches the border is not a pinhole; it stays.
             if (target == 0 && touchesBorder) continue;
-            for (size_t i : region) mask[i] = replacement;
+            for (size_t q : region) mask[(q / PW - 1) * W + (q % PW - 1)] = replacement;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "StencilCore/engine/MaskCleanup.h"
 #include "StencilCore/engine/StencilComputation.h"
@@ -38,20 +39,10 @@ uint8_t centerByte(float v) {
     return static_cast<uint8_t>(r);
 }
 
-// Per-channel median of the given pixels: with m = (n + 1) / 2, the smallest value whose cumulative count
-// reaches m. `pixels` must not be empty.
-template <typename IndexRange>
-PixelRGB medianOf(const IndexRange& pixels, const std::vector<PixelRGB>& rgb) {
-    std::array<std::array<uint32_t, 256>, 3> hist{};
-    size_t n = 0;
-    for (auto i : pixels) {
-        const PixelRGB& p = rgb[i];
-        ++hist[0][p[0]];
-        ++hist[1][p[1]];
-        ++hist[2][p[2]];
-        ++n;
-    }
-    const uint64_t m = (static_cast<uint64_t>(n) + 1) / 2;
+// Per-channel median from 256-bin histograms of n > 0 values: with m = (n + 1) / 2, the smallest value
+// whose cumulative count reaches m.
+PixelRGB medianFromHistograms(const std::array<std::array<uint32_t, 256>, 3>& hist, uint64_t n) {
+    const uint64_t m = (n + 1) / 2;
     PixelRGB out{};
     for (int ch = 0; ch < 3; ++ch) {
         uint64_t cum = 0;
@@ -66,10 +57,20 @@ PixelRGB medianOf(const IndexRange& pixels, const std::vector<PixelRGB>& rgb) {
     return out;
 }
 
+// Per-channel median of the given pixels; `pixels` must not be empty.
+PixelRGB medianOf(const std::vector<size_t>& pixels, const std::vector<PixelRGB>& rgb) {
+    std::array<std::array<uint32_t, 256>, 3> hist{};
+    for (size_t i : pixels) {
+        const PixelRGB& p = rgb[i];
+        ++hist[0][p[0]];
+        ++hist[1][p[1]];
+        ++hist[2][p[2]];
+    }
+    return medianFromHistograms(hist, pixels.size());
+}
+
 // Working state of one classification.
 struct Classifier {
-    int width = 0;
-    int height = 0;
     size_t n = 0;
     std::vector<PixelRGB> rgb;
     std::vector<LabF> pixelLab;
@@ -148,77 +149,115 @@ void Classifier::blendPixels() {
         int a, b;
         LabF d;
         float l;
+        LabF mid;       // midpoint of the segment
+        float halfLen;  // half its length
     };
     std::vector<Pair> pairs;
     for (size_t i = 0; i < usable.size(); ++i) {
         for (size_t j = i + 1; j < usable.size(); ++j) {
             const int a = usable[i];
             const int b = usable[j];
-            const LabF d = minus(colorLab[b], colorLab[a]);
-            pairs.push_back({a, b, d, std::max(dot(d, d), 0.000001f)});
+            const LabF& la = colorLab[a];
+            const LabF d = minus(colorLab[b], la);
+            const LabF mid{la.L + 0.5f * d.L, la.a + 0.5f * d.a, la.b + 0.5f * d.b};
+            pairs.push_back({a, b, d, std::max(dot(d, d), 0.000001f), mid, 0.5f * std::sqrt(dot(d, d))});
         }
     }
     if (pairs.empty()) return;
+    // A pixel's outcome depends only on its Lab colour and label: runs of equal pixels reuse it.
+    bool havePrevious = false;
+    LabF prevLab{};
+    int prevOwn = -1;
+    int prevChoice = -1;
     for (size_t i = 0; i < n; ++i) {
         const int own = labels[i];
         if (ground[own]) continue;
         const LabF& p = pixelLab[i];
-        const float e = std::sqrt(labDistSq(p, colorLab[own]));
-        if (!(e > 2.0f)) continue;
-        float limit = std::min(0.5f * e, 8.0f);
+        if (havePrevious && own == prevOwn && p.L == prevLab.L && p.a == prevLab.a && p.b == prevLab.b) {
+            if (prevChoice >= 0) labels[i] = static_cast<uint8_t>(prevChoice);
+            continue;
+        }
         int choice = -1;
-        for (const Pair& pr : pairs) {
-            if (pr.a == own || pr.b == own) continue;
-            const LabF& la = colorLab[pr.a];
-            float t = dot(minus(p, la), pr.d) / pr.l;
-            t = std::clamp(t, 0.0f, 1.0f);
-            const LabF proj{la.L + t * pr.d.L, la.a + t * pr.d.a, la.b + t * pr.d.b};
-            const float dist = std::sqrt(labDistSq(p, proj));
-            if (dist < limit) {
-                limit = dist;
-                choice = t < 0.5f ? pr.a : pr.b;
+        const float e = std::sqrt(labDistSq(p, colorLab[own]));
+        if (e > 2.0f) {
+            float limit = std::min(0.5f * e, 8.0f);
+            for (const Pair& pr : pairs) {
+                if (pr.a == own || pr.b == own) continue;
+                // The segment lies within halfLen of its midpoint; a pixel farther than limit + halfLen
+                // from the midpoint cannot come within limit of it (0.05 covers rounding).
+                const float reach = limit + pr.halfLen + 0.05f;
+                if (labDistSq(p, pr.mid) > reach * reach) continue;
+                const LabF& la = colorLab[pr.a];
+                float t = dot(minus(p, la), pr.d) / pr.l;
+                t = std::clamp(t, 0.0f, 1.0f);
+                const LabF proj{la.L + t * pr.d.L, la.a + t * pr.d.a, la.b + t * pr.d.b};
+                const float dist = std::sqrt(labDistSq(p, proj));
+                if (dist < limit) {
+                    limit = dist;
+                    choice = t < 0.5f ? pr.a : pr.b;
+                }
             }
         }
         if (choice >= 0) labels[i] = static_cast<uint8_t>(choice);
+        havePrevious = true;
+        prevLab = p;
+        prevOwn = own;
+        prevChoice = choice;
     }
 }
 
 // Minor colours (share at most 3 %) that are only a blend of two others are dissolved into those two,
 // one at a time, smallest share first.
 void Classifier::blendColors() {
+    // Colour centres do not move here and dissolving only removes colours, so a colour's best pair stays
+    // best until one of its ends is dissolved, and a colour without a pair never gains one: pair searches
+    // are cached across rounds.
+    struct PairSearch {
+        bool done = false;
+        int u1 = -1;
+        int u2 = -1;
+    };
+    std::vector<PairSearch> cache(centers.size());
+    auto searchPair = [&](int c) {
+        PairSearch found;
+        found.done = true;
+        float bestDist = std::numeric_limits<float>::infinity();
+        for (int u1 : usable) {
+            for (int u2 : usable) {
+                if (u1 == c || u2 == c || !(u1 < u2)) continue;
+                const LabF& l1 = colorLab[u1];
+                const LabF d = minus(colorLab[u2], l1);
+                const float t = dot(minus(colorLab[c], l1), d) / std::max(dot(d, d), 0.000001f);
+                if (!(t > 0.1f && t < 0.9f)) continue;
+                const LabF proj{l1.L + t * d.L, l1.a + t * d.a, l1.b + t * d.b};
+                const float dist = std::sqrt(labDistSq(colorLab[c], proj));
+                if (dist < 12.0f && dist < bestDist) {
+                    bestDist = dist;
+                    found.u1 = u1;
+                    found.u2 = u2;
+                }
+            }
+        }
+        return found;
+    };
     while (usable.size() >= 3) {
         const auto shares = labelShares(static_cast<int>(centers.size()), labels);
         std::vector<int> order = usable;
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return shares[x] < shares[y]; });
-        bool dissolved = false;
+        int dissolved = -1;
         for (int c : order) {
             if (!(shares[c] <= 0.03)) continue;
-            int bestU1 = -1;
-            int bestU2 = -1;
-            float bestDist = std::numeric_limits<float>::infinity();
-            for (int u1 : usable) {
-                for (int u2 : usable) {
-                    if (u1 == c || u2 == c || !(u1 < u2)) continue;
-                    const LabF& l1 = colorLab[u1];
-                    const LabF d = minus(colorLab[u2], l1);
-                    const float t = dot(minus(colorLab[c], l1), d) / std::max(dot(d, d), 0.000001f);
-                    if (!(t > 0.1f && t < 0.9f)) continue;
-                    const LabF proj{l1.L + t * d.L, l1.a + t * d.a, l1.b + t * d.b};
-                    const float dist = std::sqrt(labDistSq(colorLab[c], proj));
-                    if (dist < 12.0f && dist < bestDist) {
-                        bestDist = dist;
-                        bestU1 = u1;
-                        bestU2 = u2;
-                    }
-                }
-            }
-            if (bestU1 >= 0) {
-                dissolveColor(c, labels, colorLab, pixelLab, usable, bestU1, bestU2);
-                dissolved = true;
+            if (!cache[c].done) cache[c] = searchPair(c);
+            if (cache[c].u1 >= 0) {
+                dissolveColor(c, labels, colorLab, pixelLab, usable, cache[c].u1, cache[c].u2);
+                dissolved = c;
                 break;
             }
         }
-        if (!dissolved) break;
+        if (dissolved < 0) break;
+        for (PairSearch& entry : cache) {
+            if (entry.done && (entry.u1 == dissolved || entry.u2 == dissolved)) entry = PairSearch{};
+        }
     }
 }
 
@@ -307,20 +346,7 @@ std::vector<std::optional<PixelRGB>> medianColors(int colorCount, const std::vec
         ++hist[c][2][rgb[i][2]];
     }
     for (size_t c = 0; c < colors; ++c) {
-        if (count[c] == 0) continue;
-        const uint64_t m = (count[c] + 1) / 2;
-        PixelRGB med{};
-        for (int ch = 0; ch < 3; ++ch) {
-            uint64_t cum = 0;
-            for (int v = 0; v < 256; ++v) {
-                cum += hist[c][ch][v];
-                if (cum >= m) {
-                    med[ch] = static_cast<uint8_t>(v);
-                    break;
-                }
-            }
-        }
-        out[c] = med;
+        if (count[c] > 0) out[c] = medianFromHistograms(hist[c], count[c]);
     }
     return out;
 }
@@ -428,12 +454,10 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     if ((H - 1) * bpr + (W - 1) * bpp + 3 > byteCount) return result;
 
     Classifier k;
-    k.width = width;
-    k.height = height;
     k.n = W * H;
     const size_t n = k.n;
 
-    // Stage 1: pixel colours through a linearisation table, palette colours by the same formula.
+    // Pixel colours through a linearisation table, palette colours by the same formula.
     std::array<float, 256> lin{};
     for (int v = 0; v < 256; ++v) lin[v] = linearizeChannelF(static_cast<float>(v));
     k.rgb.resize(n);
@@ -461,12 +485,12 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     }
     k.ground.assign(256, false);
 
-    // Stage 2: every pixel to its nearest colour.
+    // First assignment: every pixel to its nearest colour.
     for (size_t c = 0; c < colorCount; ++c) k.usable.push_back(static_cast<int>(c));
     k.labels.resize(n);
     for (size_t i = 0; i < n; ++i) k.labels[i] = static_cast<uint8_t>(nearestColor(k.pixelLab[i], k.colorLab, k.usable));
 
-    // Stage 3: colours the painting ground supplies are not usable (unless none would be left).
+    // Colours the painting ground supplies are not usable (unless none would be left).
     if (substrate) {
         const auto& ref = *substrate;
         const auto positions = StencilComputation::layersNearColor(k.centerBytes(k.usable), ref[0], ref[1], ref[2],
@@ -482,11 +506,11 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
             }
             k.usable = rest;
         }
-        // Stage 4: details hidden in ground colours.
+        // Details hidden in ground colours.
         if (!k.groundList.empty()) k.detailsInGround(ref);
     }
 
-    // Stage 5 and 6: median update, then reassignment of everything not on the ground.
+    // Median update, then reassignment of everything not on the ground.
     k.medianUpdate(k.usable);
     for (size_t i = 0; i < n; ++i) {
         if (!k.ground[k.labels[i]]) {
@@ -494,14 +518,14 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
         }
     }
 
-    // Stages 7 and 8: blends between colours.
+    // Blends between colours: pixels first, then whole colours.
     if (k.usable.size() >= 3) k.blendPixels();
     k.blendColors();
 
-    // Stage 9: mode filter.
+    // Mode filter over all labels, ground ones included.
     if (scale >= 1) k.labels = modeFilter(k.labels, width, height, scale);
 
-    // Stages 10 and 11: tiny colours, second median update.
+    // Tiny colours, then a second median update.
     k.dropTinyColors();
     k.medianUpdate(k.usable);
 
@@ -522,7 +546,9 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
 
 namespace stencil::ColorSeparation {
 
-ProcessLayersResult processLayers(const ImageRef& workImage, const ProcessLayersOptions& options) {
+namespace {
+
+ProcessLayersResult separate(const ImageRef& workImage, const ProcessLayersOptions& options) {
     ProcessLayersResult result;
     const ImageRef image = normalizedBGRA(workImage);
     if (!image) return result;
@@ -573,6 +599,17 @@ ProcessLayersResult processLayers(const ImageRef& workImage, const ProcessLayers
         result.masks.push_back(std::move(mask));
     }
     return result;
+}
+
+}  // namespace
+
+ProcessLayersResult processLayers(const ImageRef& workImage, const ProcessLayersOptions& options) {
+    // A picture too large for the working buffers gives the empty result, like any unusable picture.
+    try {
+        return separate(workImage, options);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 }  // namespace stencil::ColorSeparation

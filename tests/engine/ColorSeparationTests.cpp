@@ -223,6 +223,16 @@ TEST(ColorSeparationAccentTest, FarthestClusterFirstAndLaterOnesFarFromEarlier) 
     EXPECT_TRUE(ColorSeparation::findAccentColors({}, {}, {}, palette, 3).empty());
 }
 
+TEST(ColorSeparationAccentTest, ClusterWithinTwentyEightOfAnAccentIsNoSecondAccent) {
+    // Dark red lies ΔE ~21 from red: outside red's ΔE-14 cluster, but too close to red to be a
+    // candidate once red is an accent.
+    const std::vector<PaletteColor> palette{PaletteColor{128, 128, 128}};
+    SampleBuilder s;
+    s.add(128, 128, 128, 500).add(0, 0, 255, 10).add(0, 0, 200, 10);
+    EXPECT_EQ(ColorSeparation::findAccentColors(s.b, s.g, s.r, palette, 6),
+              (std::vector<PaletteColor>{PaletteColor{0, 0, 255}}));
+}
+
 TEST(ColorSeparationAccentTest, AccentMeanRoundsHalfAwayFromZero) {
     const std::vector<PaletteColor> palette{PaletteColor{128, 128, 128}};
     SampleBuilder s;

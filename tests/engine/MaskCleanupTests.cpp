@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace stencil {
@@ -79,6 +80,58 @@ TEST(MaskCleanupTest, PinholesCloseUnlessTheyTouchTheBorder) {
     setRect(big, 10, 3, 3, 3, 3, 0);
     MaskCleanup::fillSmallRegions(0, 255, false, 10, 8, big, 9);
     EXPECT_EQ(countSet(big), 71);
+}
+
+// Plain definition of the region fill: label regions by breadth-first search with bounds checks.
+void referenceFill(uint8_t target, uint8_t replacement, bool eight, int w, int h, MaskBytes& m, int minArea) {
+    std::vector<int> region(m.size(), -1);
+    std::vector<std::vector<int>> regions;
+    for (int s = 0; s < w * h; ++s) {
+        if (region[s] >= 0 || m[s] != target) continue;
+        std::vector<int> members{s};
+        region[s] = static_cast<int>(regions.size());
+        for (size_t k = 0; k < members.size(); ++k) {
+            const int x = members[k] % w, y = members[k] / w;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0)) continue;
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const int j = ny * w + nx;
+                    if (region[j] >= 0 || m[j] != target) continue;
+                    region[j] = region[s];
+                    members.push_back(j);
+                }
+            }
+        }
+        regions.push_back(members);
+    }
+    for (const auto& members : regions) {
+        if (static_cast<int>(members.size()) >= minArea) continue;
+        bool border = false;
+        for (int i : members) border = border || i % w == 0 || i / w == 0 || i % w == w - 1 || i / w == h - 1;
+        if (target == 0 && border) continue;
+        for (int i : members) m[i] = replacement;
+    }
+}
+
+TEST(MaskCleanupTest, RegionFillMatchesThePlainDefinition) {
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> side(1, 14), area(0, 12), percent(0, 99);
+    for (int round = 0; round < 400; ++round) {
+        const int w = side(rng), h = side(rng), minArea = area(rng);
+        const int density = percent(rng);
+        MaskBytes m(static_cast<size_t>(w) * h);
+        for (auto& v : m) v = percent(rng) < density ? 255 : 0;
+        for (const bool eight : {true, false}) {
+            for (const uint8_t target : {uint8_t{255}, uint8_t{0}}) {
+                MaskBytes got = m, want = m;
+                MaskCleanup::fillSmallRegions(target, 255 - target, eight, w, h, got, minArea);
+                referenceFill(target, 255 - target, eight, w, h, want, minArea);
+                ASSERT_EQ(got, want) << w << "x" << h << " minArea " << minArea << " eight " << eight;
+            }
+        }
+    }
 }
 
 TEST(MaskCleanupTest, MillionPixelRegionsAndALoneSpeck) {
@@ -159,6 +212,7 @@ TEST(MaskCleanupTest, BleedGrowsByTheClippedOddWindow) {
         {30, 2, 5, 0},       // 2 high: no bleed
         {9, 9, 0, 0},        // radius 0: no bleed
         {9, 9, -4, 0},
+        {30, 20, 2147483647, 19},  // absurd radius: the window is the picture's side, made odd
     };
     for (const Case& c : cases) {
         MaskBytes m = filled(c.w, c.h, 0);
