@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +243,13 @@ void infoLine(Pdf& p, double x, double y, const std::string& label, const std::s
 }
 
 }  // namespace
+
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    // fontconfig comes with Cairo; look it up rather than linking it for this one call.
+    using Fini = void (*)();
+    if (auto fini = reinterpret_cast<Fini>(dlsym(RTLD_DEFAULT, "FcFini"))) fini();
+}
 
 std::string durationText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
