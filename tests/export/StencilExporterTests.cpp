@@ -272,11 +272,13 @@ TEST_F(StencilExporterTests, PngSeriesCutFilesAndReport) {
     StencilExporter::ReportParameters r;
     r.projectName = "Tiger";
     r.costLines = {"Farbe: 12 ml"};
+    r.colorMixes[films[0].color.hex()] = "2 Teile Gelb, 1 Teil Weiss";
     const fs::path report = dir.path() / "Tiger_Bericht.pdf";
     ASSERT_TRUE(StencilExporter::exportReportPDF(report, films, s, r));
     const std::string pdf = readText(report);
     EXPECT_EQ(pdf.substr(0, 4), "%PDF");
     for (const auto& f : films) EXPECT_TRUE(pdfContainsText(pdf, f.colorName));
+    EXPECT_EQ(pdf.find("/Count 2"), std::string::npos);  // one page only
     EXPECT_FALSE(StencilExporter::exportReportPDF(dir.path() / "missing" / "r.pdf", films, s, r));
 }
 
