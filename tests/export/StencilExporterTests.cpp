@@ -1,6 +1,7 @@
 // The production bundle and the single-file exports of a synthetic separation.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -195,13 +196,31 @@ TEST_F(StencilExporterTests, FailuresThrowAndLeaveNothingBehind) {
 }
 
 TEST_F(StencilExporterTests, ReadOnlyTargetThrowsAndStaysEmpty) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     TempDir dir;
     const fs::path target = dir.path() / "ro";
     fs::create_directory(target);
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(StencilExporter::exportBundle(parameters(target), palette), StencilExporter::ExportError);
-    fs::permissions(target, fs::perms::owner_all);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    // Permissions do not bind root: run the export in a child process that gives up root first.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        try {
+            StencilExporter::exportBundle(parameters(target), palette);
+        } catch (const StencilExporter::ExportError&) {
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error thrown, 2: another exception, 3: could not drop root";
+    fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_TRUE(entries(target).empty());
 }
 
