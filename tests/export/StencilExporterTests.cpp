@@ -8,7 +8,9 @@
 #include <set>
 
 #include "ExportTestSupport.h"
+#include "StencilCore/export/DxfWriter.h"
 #include "StencilCore/export/StencilExporter.h"
+#include "StencilCore/export/SvgWriter.h"
 #include "StencilCore/export/ZipArchive.h"
 #include "StencilCore/geometry/KerfHooks.h"
 #include "StencilCore/graphics/ImageFile.h"
@@ -261,6 +263,36 @@ TEST_F(StencilExporterTests, AnInstalledKerfCompensationShapesTheCutSheet) {
     StencilExporter::kerfHooks().setCompensator({});
     EXPECT_EQ(compensated.cut.size(), 1u);
     EXPECT_DOUBLE_EQ(seenMMPerPixel, 0.5);
+}
+
+TEST_F(StencilExporterTests, AbsurdSettingsGiveBoundedFiniteSheets) {
+    StencilExporter::ExportFilm film;
+    film.paths = makeSyntheticFilm().paths;
+    struct Case {
+        double imageW, motifW, margin, markSize, hole;
+    };
+    const Case cases[] = {{200, 100, NAN, 1e300, -5}, {200, 1e12, 1e9, 8, 5}, {INFINITY, 100, 20, 8, 5},
+                          {-200, 100, -20, -8, NAN}, {200, 0, 20, 8, 5}};
+    for (const Case& c : cases) {
+        StencilExporter::SheetSettings s;
+        s.imageWidthPx = c.imageW;
+        s.imageHeightPx = 150;
+        s.motifWidthMM = c.motifW;
+        s.motifHeightMM = 75;
+        s.marginMM = c.margin;
+        s.passmarkSizeMM = c.markSize;
+        s.holeDiameterMM = c.hole;
+        s.passTypeHole = std::isnan(c.hole);
+        const CutSheet sheet = StencilExporter::sheetFor(film, "T", s);
+        EXPECT_TRUE(std::isfinite(sheet.widthMM) && std::isfinite(sheet.heightMM));
+        EXPECT_LE(sheet.widthMM, 1e6);
+        const std::string svg = SvgWriter::document(sheet, 0.5);
+        const std::string dxf = DxfWriter::document(sheet);
+        for (const std::string* text : {&svg, &dxf}) {
+            EXPECT_EQ(text->find("nan"), std::string::npos);
+            EXPECT_EQ(text->find("inf"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(StencilExporterTests, PngSeriesCutFilesAndReport) {
