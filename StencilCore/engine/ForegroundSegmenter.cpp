@@ -13,9 +13,9 @@ namespace stencil {
 
 bool ForegroundMap::isValid() const {
     if (width <= 0 || height <= 0) return false;
-    const int bpp = format == Format::Float32 ? 4 : 1;
-    if (bytesPerRow < width * bpp) return false;
-    return data.size() >= size_t(bytesPerRow) * size_t(height);
+    const int64_t bpp = format == Format::Float32 ? 4 : 1;
+    if (int64_t(bytesPerRow) < int64_t(width) * bpp) return false;
+    return uint64_t(data.size()) >= uint64_t(bytesPerRow) * uint64_t(height);
 }
 
 bool ForegroundMap::isForeground(int x, int y) const {

@@ -1,43 +1,56 @@
 #include "StencilCore/engine/OrientationField.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace stencil {
+
+namespace {
+
+// One running-sum box-mean pass over `count` lines of `length` samples (`stride` apart within a
+// line, `lineStep` apart between lines), clamp-to-edge.
+void meanLines(const float* src, float* dst, int length, int count, std::size_t stride, std::size_t lineStep, int r,
+               float factor) {
+    const int last = length - 1;
+    for (int line = 0; line < count; ++line) {
+        const float* in = src + static_cast<std::size_t>(line) * lineStep;
+        float* out = dst + static_cast<std::size_t>(line) * lineStep;
+        auto at = [&](long long i) { return in[static_cast<std::size_t>(i) * stride]; };
+        float sum = 0;
+        if (static_cast<long long>(r) <= 2LL * length) {
+            for (int j = -r; j <= r; ++j) sum += at(std::clamp(j, 0, last));
+        } else {
+            // A window far wider than the line: count the clamped edge samples, keeping the cost
+            // bounded by the line length.
+            sum = at(0) * static_cast<float>(static_cast<double>(r) + 1);
+            for (int j = 1; j <= last; ++j) sum += at(j);
+            sum += at(last) * static_cast<float>(r - last);
+        }
+        for (int k = 0; k < length; ++k) {
+            out[static_cast<std::size_t>(k) * stride] = sum * factor;
+            sum += at(std::min<long long>(static_cast<long long>(k) + r + 1, last));
+            sum -= at(std::max(k - r, 0));
+        }
+    }
+}
+
+}  // namespace
 
 std::vector<float> smoothTensorField(const std::vector<float>& field, int w, int h, int r) {
     if (w < 1 || h < 1 || r < 0 || field.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
         return field;
     }
-    const float factor = 1.0f / static_cast<float>(2 * r + 1);
+    const float factor = 1.0f / static_cast<float>(2.0 * r + 1.0);
     std::vector<float> horizontal(field.size());
-    for (int y = 0; y < h; ++y) {
-        const float* row = field.data() + static_cast<std::size_t>(y) * w;
-        float* out = horizontal.data() + static_cast<std::size_t>(y) * w;
-        float sum = 0;
-        for (int j = -r; j <= r; ++j) sum += row[std::clamp(j, 0, w - 1)];
-        for (int k = 0; k < w; ++k) {
-            out[k] = sum * factor;
-            sum += row[std::min(k + r + 1, w - 1)];
-            sum -= row[std::max(k - r, 0)];
-        }
-    }
+    meanLines(field.data(), horizontal.data(), w, h, 1, static_cast<std::size_t>(w), r, factor);
     std::vector<float> result(field.size());
-    for (int x = 0; x < w; ++x) {
-        auto at = [&](int y) { return horizontal[static_cast<std::size_t>(y) * w + x]; };
-        float sum = 0;
-        for (int j = -r; j <= r; ++j) sum += at(std::clamp(j, 0, h - 1));
-        for (int k = 0; k < h; ++k) {
-            result[static_cast<std::size_t>(k) * w + x] = sum * factor;
-            sum += at(std::min(k + r + 1, h - 1));
-            sum -= at(std::max(k - r, 0));
-        }
-    }
+    meanLines(horizontal.data(), result.data(), h, w, static_cast<std::size_t>(w), 1, r, factor);
     return result;
 }
 
 std::optional<OrientationField> OrientationField::compute(const std::vector<uint8_t>& luminance, int width,
-                                                          int height, int radius) {
+                                                          int height, int radius) try {
     if (width <= 2 || height <= 2) return std::nullopt;
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (luminance.size() != n) return std::nullopt;
@@ -74,6 +87,8 @@ std::optional<OrientationField> OrientationField::compute(const std::vector<uint
         }
     }
     return field;
+} catch (const std::bad_alloc&) {
+    return std::nullopt;  // a size too large for memory
 }
 
 double OrientationField::misalignment(Point from, Point to) const {

@@ -1,6 +1,7 @@
 #include "StencilCore/engine/SilhouetteBuilder.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdint>
 
 #include "StencilCore/geometry/SmoothFitTracer.h"
@@ -211,7 +212,7 @@ std::optional<MaskBytes> motifFromLayers(const std::vector<const StencilLayer*>&
 }  // namespace
 
 std::optional<MaskBytes> subjectMask(const ImageRef& picture, int width, int height,
-                                     std::shared_ptr<const ForegroundSegmenter> segmenter) {
+                                     std::shared_ptr<const ForegroundSegmenter> segmenter) try {
     if (width <= 4 || height <= 4 || !picture) return std::nullopt;
     if (!segmenter) segmenter = defaultForegroundSegmenter();
     if (!segmenter) return std::nullopt;
@@ -227,10 +228,12 @@ std::optional<MaskBytes> subjectMask(const ImageRef& picture, int width, int hei
         }
     }
     return mask;
+} catch (const std::bad_alloc&) {
+    return std::nullopt;  // a size too large for memory
 }
 
 std::optional<MaskBytes> motifMask(const std::vector<StencilLayer>& layers, int width, int height,
-                                   const std::optional<MaskBytes>& subject) {
+                                   const std::optional<MaskBytes>& subject) try {
     std::vector<const StencilLayer*> taken;
     for (const StencilLayer& layer : layers) {
         if (!layer.isPattern) taken.push_back(&layer);
@@ -263,9 +266,11 @@ std::optional<MaskBytes> motifMask(const std::vector<StencilLayer>& layers, int 
         });
     if (!anyLeft) return std::nullopt;
     return fillHoles(region, width, height);
+} catch (const std::bad_alloc&) {
+    return std::nullopt;  // a size too large for memory
 }
 
-MaskBytes closeMask(const MaskBytes& mask, int width, int height, int r) {
+MaskBytes closeMask(const MaskBytes& mask, int width, int height, int r) try {
     const std::size_t n = pixelCount(width, height);
     if (mask.size() != n) return {};
     if (r < 1) {
@@ -286,11 +291,13 @@ MaskBytes closeMask(const MaskBytes& mask, int width, int height, int r) {
                     out.begin() + static_cast<std::ptrdiff_t>(y) * width);
     }
     return out;
+} catch (const std::bad_alloc&) {
+    return {};  // a size too large for memory
 }
 
 std::optional<SilhouetteResult> build(const std::vector<StencilLayer>& layers, int width, int height,
                                       int mergeRadiusPx, const std::optional<MaskBytes>& subject,
-                                      double /*epsilon*/, double mmPerPx) {
+                                      double /*epsilon*/, double mmPerPx) try {
     const std::optional<MaskBytes> region = motifMask(layers, width, height, subject);
     if (!region) return std::nullopt;
 
@@ -319,6 +326,8 @@ std::optional<SilhouetteResult> build(const std::vector<StencilLayer>& layers, i
     result.merged = traceRegion(joined, width, height, mmPerPx);
     result.mergedComponentCount = pieces;
     return result;
+} catch (const std::bad_alloc&) {
+    return std::nullopt;  // a size too large for memory
 }
 
 }  // namespace stencil::SilhouetteBuilder

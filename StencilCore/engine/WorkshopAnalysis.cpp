@@ -1,6 +1,7 @@
 #include "StencilCore/engine/WorkshopAnalysis.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <numeric>
 
@@ -32,7 +33,7 @@ void blurLines(const float* src, float* dst, int length, int count, std::size_t 
         } else {
             // A window far wider than the line: count the clamped edge samples instead of
             // visiting them one by one, so the cost stays bounded by the line length.
-            sum = at(0) * static_cast<float>(r + 1);
+            sum = at(0) * static_cast<float>(static_cast<double>(r) + 1);
             for (int j = 1; j <= last; ++j) sum += at(j);
             sum += at(last) * static_cast<float>(r - last);
         }
@@ -125,6 +126,16 @@ FlagGrid thinWebs(const FlagGrid& open, int w, int h, int radius) {
 
 double luma(const StencilColor& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
+// Figures of a layer before anything is measured: its id and colour, all amounts 0.
+WorkshopLayerInfo emptyInfo(const StencilLayer& layer) {
+    WorkshopLayerInfo info;
+    info.id = layer.id();
+    info.r = layer.color.r;
+    info.g = layer.color.g;
+    info.b = layer.color.b;
+    return info;
+}
+
 }  // namespace
 
 std::vector<WeakSpot> findWeakSpots(const FlagGrid& thin, int w, int h) {
@@ -208,7 +219,7 @@ FlagGrid openGrid(const StencilLayer& layer, std::size_t n) {
 }
 
 WorkshopAnalysis computeWorkshop(const std::vector<StencilLayer>& layers, int w, int h, double mmPerPx,
-                                 double minWebMM, double fanMM, double nozzle) {
+                                 double minWebMM, double fanMM, double nozzle) try {
     WorkshopAnalysis result;
     result.fanMM = fanMM;
     // Every figure is scaled by mmPerPx: a zero motif width (or a broken size) has no figures.
@@ -216,6 +227,14 @@ WorkshopAnalysis computeWorkshop(const std::vector<StencilLayer>& layers, int w,
     const std::size_t n = pixelCount(w, h);
     const std::size_t c = layers.size();
     const double pixelArea = mmPerPx * mmPerPx;
+    const bool anyFits = std::any_of(layers.begin(), layers.end(), [n](const StencilLayer& layer) {
+        return layer.maskA && layer.maskA->size() == n;
+    });
+    if (!anyFits) {
+        // No layer has a mask of this size: all figures are 0 and nothing needs a grid of w x h.
+        for (const StencilLayer& layer : layers) result.layers.push_back(emptyInfo(layer));
+        return result;
+    }
 
     std::vector<FlagGrid> open;
     open.reserve(c);
@@ -260,11 +279,7 @@ WorkshopAnalysis computeWorkshop(const std::vector<StencilLayer>& layers, int w,
     for (std::size_t i = 0; i < c; ++i) {
         const FlagGrid& layerOpen = open[i];
         const long long openCount = std::count_if(layerOpen.begin(), layerOpen.end(), [](uint8_t v) { return v != 0; });
-        WorkshopLayerInfo info;
-        info.id = layers[i].id();
-        info.r = layers[i].color.r;
-        info.g = layers[i].color.g;
-        info.b = layers[i].color.b;
+        WorkshopLayerInfo info = emptyInfo(layers[i]);
         info.areaMM2 = static_cast<double>(openCount) * pixelArea;
         info.ml = info.areaMM2 / 100 * 0.004 * (nozzle / 0.35) * 1.2;
 
@@ -294,10 +309,15 @@ WorkshopAnalysis computeWorkshop(const std::vector<StencilLayer>& layers, int w,
     const std::size_t keep = std::min<std::size_t>(spots.size(), 400);
     for (std::size_t k = 0; k < keep; ++k) result.hotspots.push_back(spots[k].position);
     return result;
+} catch (const std::bad_alloc&) {
+    // A work size too large for memory: no figures.
+    WorkshopAnalysis empty;
+    empty.fanMM = fanMM;
+    return empty;
 }
 
 FlagGrid connectionsToRestore(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
-                              const FlagGrid& changed, int w, int h) {
+                              const FlagGrid& changed, int w, int h) try {
     const std::size_t n = pixelCount(w, h);
     FlagGrid result(n, 0);
     if (n == 0 || before.size() != n || after.size() != n || changed.size() != n) return result;
@@ -385,9 +405,11 @@ FlagGrid connectionsToRestore(const std::vector<uint8_t>& before, const std::vec
         }
     }
     return result;
+} catch (const std::bad_alloc&) {
+    return {};  // a work size too large for memory
 }
 
-std::vector<LayerFinding> layerFindings(const std::vector<StencilLayer>& layers, int w, int h, double mmPerPx) {
+std::vector<LayerFinding> layerFindings(const std::vector<StencilLayer>& layers, int w, int h, double mmPerPx) try {
     std::vector<LayerFinding> findings(layers.size());
     if (!(mmPerPx > 0) || !std::isfinite(mmPerPx) || !validSize(w, h)) return findings;
     const std::size_t n = pixelCount(w, h);
@@ -409,6 +431,8 @@ std::vector<LayerFinding> layerFindings(const std::vector<StencilLayer>& layers,
             [&](std::size_t size, bool touchesEdge) { finding.tinyIslands += (size < m && !touchesEdge) ? 1 : 0; });
     }
     return findings;
+} catch (const std::bad_alloc&) {
+    return std::vector<LayerFinding>(layers.size());  // a work size too large for memory
 }
 
 }  // namespace stencil::StencilAnalysis

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "StencilCore/graphics/Bitmap.h"
@@ -34,7 +35,7 @@ Point unitVector(Point v) {
 }
 Point negated(Point v) { return {-v.x, -v.y}; }
 
-Point evaluate(const CubicSegment& s, double u) {
+[[gnu::always_inline]] inline Point evaluate(const CubicSegment& s, double u) {
     const double v = 1 - u;
     const double b0 = v * v * v, b1 = 3 * u * v * v, b2 = 3 * u * u * v, b3 = u * u * u;
     return {b0 * s.p0.x + b1 * s.c1.x + b2 * s.c2.x + b3 * s.p3.x,
@@ -56,8 +57,7 @@ Point secondDerivative(const CubicSegment& s, double u) {
 }
 
 // Largest squared distance between the segment at u(i) and p(i); the first index wins ties.
-void maxError(std::span<const Point> p, const std::vector<double>& u, const CubicSegment& seg, double& maxErr,
-              size_t& split) {
+void maxError(std::span<const Point> p, const double* u, const CubicSegment& seg, double& maxErr, size_t& split) {
     maxErr = -1;
     split = 0;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -67,6 +67,42 @@ void maxError(std::span<const Point> p, const std::vector<double>& u, const Cubi
             maxErr = e;
             split = i;
         }
+    }
+}
+
+// One Newton–Raphson step on (Q(u) − p) · Q′(u) for a parameter, clamped to 0 … 1; `q` is Q(u).
+[[gnu::always_inline]] inline double newtonUpdate(const CubicSegment& seg, double u, Point q, Point p) {
+    const Point q1 = firstDerivative(seg, u);
+    const Point q2 = secondDerivative(seg, u);
+    const Point diff = q - p;
+    const double numerator = dot(diff, q1);
+    const double denominator = dot(q1, q1) + dot(diff, q2);
+    double nu = u;
+    if (std::fabs(denominator) > kTiny) nu = u - numerator / denominator;
+    if (nu <= 0) return 0;
+    if (nu > 1) return 1;
+    return nu;
+}
+
+// out(i) = the Newton update of u(i) on the segment (out may be u).
+void newtonStep(std::span<const Point> p, const double* u, const CubicSegment& seg, double* out) {
+    for (size_t i = 0; i < p.size(); ++i) out[i] = newtonUpdate(seg, u[i], evaluate(seg, u[i]), p[i]);
+}
+
+// maxError and newtonStep of the same segment and parameters in one pass (out must not be u).
+void maxErrorAndNewtonStep(std::span<const Point> p, const double* u, const CubicSegment& seg, double& maxErr,
+                           size_t& split, double* out) {
+    maxErr = -1;
+    split = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point q = evaluate(seg, u[i]);
+        const Point d = q - p[i];
+        const double e = d.x * d.x + d.y * d.y;
+        if (e > maxErr) {
+            maxErr = e;
+            split = i;
+        }
+        out[i] = newtonUpdate(seg, u[i], q, p[i]);
     }
 }
 
@@ -103,6 +139,371 @@ std::vector<uint8_t> dilatePass(const std::vector<uint8_t>& in, int width, int h
         }
     }
     return out;
+}
+
+// dst[x] = w(0) × src(0)[x] + w(1) × src(1)[x] + … + w(taps − 1) × src(taps − 1)[x], summed in that
+// order in single precision. Four lanes at a time; each lane does exactly the scalar multiplies and adds
+// in the same order, so the result equals the plain loop bit for bit.
+using Float4 = float __attribute__((vector_size(16)));
+void weightedSum(float* dst, const float* const* src, const float* w, const Float4* wv, int taps, int n) {
+    int x = 0;
+    // Four independent blocks per step keep the multiply-add chains overlapping.
+    for (; x + 16 <= n; x += 16) {
+        Float4 a0, a1, a2, a3, b0, b1, b2, b3;
+        const float* s0 = src[0] + x;
+        std::memcpy(&a0, s0, 16);
+        std::memcpy(&a1, s0 + 4, 16);
+        std::memcpy(&a2, s0 + 8, 16);
+        std::memcpy(&a3, s0 + 12, 16);
+        a0 *= wv[0];
+        a1 *= wv[0];
+        a2 *= wv[0];
+        a3 *= wv[0];
+        for (int k = 1; k < taps; ++k) {
+            const float* sk = src[k] + x;
+            std::memcpy(&b0, sk, 16);
+            std::memcpy(&b1, sk + 4, 16);
+            std::memcpy(&b2, sk + 8, 16);
+            std::memcpy(&b3, sk + 12, 16);
+            a0 += wv[k] * b0;
+            a1 += wv[k] * b1;
+            a2 += wv[k] * b2;
+            a3 += wv[k] * b3;
+        }
+        std::memcpy(dst + x, &a0, 16);
+        std::memcpy(dst + x + 4, &a1, 16);
+        std::memcpy(dst + x + 8, &a2, 16);
+        std::memcpy(dst + x + 12, &a3, 16);
+    }
+    for (; x < n; ++x) {
+        float acc = w[0] * src[0][x];
+        for (int k = 1; k < taps; ++k) acc += w[k] * src[k][x];
+        dst[x] = acc;
+    }
+}
+
+// dst[x] = 1.0 where src[x] >= 128, else 0.0. Four bytes at a time: the all-ones compare result masked
+// with the bit pattern of 1.0f gives exactly 1.0f or +0.0f.
+void maskRowToField(const uint8_t* src, int n, float* dst) {
+    using Int4 = int32_t __attribute__((vector_size(16)));
+    using Byte4 = uint8_t __attribute__((vector_size(4)));
+    const Int4 threshold = {128, 128, 128, 128};
+    const Int4 one = {0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000};
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Byte4 b;
+        std::memcpy(&b, src + x, sizeof b);
+        const Int4 bits = (__builtin_convertvector(b, Int4) >= threshold) & one;
+        std::memcpy(dst + x, &bits, sizeof bits);
+    }
+    for (; x < n; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
+}
+
+// Separable Gaussian in single precision: weights exp(−0.5 (i ÷ sigma)²) for i = −d … d (d =
+// max(ceil(3 sigma), 1)), stored as floats and divided by their float sum; a horizontal pass over every
+// row, then a vertical pass over that result; each output sums weight × sample for i = −d … d in order.
+// Indices outside the image reflect with the edge repeated, then clamp. `loadRow(y, dst)` writes field
+// row y (width floats); output row y goes to out + y × outStride, after which `rowDone(y)` is called.
+// sigma must be positive and finite.
+template <typename LoadRow, typename RowDone>
+void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow,
+                  RowDone rowDone) {
+    // Beyond twice the larger side every further tap only repeats clamped edge samples; the cap keeps an
+    // absurd sigma from asking for an unbounded kernel.
+    const double wanted = std::ceil(3 * sigma);
+    const int cap = std::max(width, height) * 2 + 1;
+    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(cap))), 1);
+    const int taps = 2 * d + 1;
+
+    std::vector<float> weights(taps);
+    for (int i = -d; i <= d; ++i) {
+        const double q = i / sigma;
+        weights[i + d] = static_cast<float>(std::exp(-0.5 * q * q));
+    }
+    float sum = 0;
+    for (float w : weights) sum += w;
+    for (float& w : weights) w /= sum;
+
+    std::vector<Float4> broadcast(taps);
+    for (int k = 0; k < taps; ++k) broadcast[k] = Float4{weights[k], weights[k], weights[k], weights[k]};
+
+    // Horizontal pass row by row into a ring of taps rows: the vertical sum of output row y reads the
+    // horizontal rows y − d … y + d after reflection, all of which lie in max(y − d, 0) … min(y + d, H − 1),
+    // so a ring of 2d + 1 rows holds every row it needs once rows up to y + d are done.
+    const int ringRows = std::min(taps, height);
+    std::vector<float> ring(static_cast<size_t>(ringRows) * width);
+    auto ringRow = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * width; };
+    std::vector<float> padded(static_cast<size_t>(width) + 2 * d);
+    std::vector<const float*> shifted(taps);
+    // Where a sum reads only zeros it is exactly zero, so each row keeps the column range [lo, hi) outside
+    // which it is known to be zero, and sums are formed only inside the ranges. (Only while the kernel is
+    // narrower than the image: then every reflected index of a window stays within the window's reach.)
+    const bool trimColumns = d < width;
+    std::vector<int> rangeLo(ringRows, 0), rangeHi(ringRows, width);
+    int done = 0;  // horizontal rows computed so far
+    auto horizontalRow = [&](int y) {
+        float* inner = padded.data() + d;
+        loadRow(y, inner);
+        for (int x = -d; x < 0; ++x) inner[x] = inner[reflectIndex(x, width)];
+        for (int x = width; x < width + d; ++x) inner[x] = inner[reflectIndex(x, width)];
+        int lo = 0, hi = width;
+        if (trimColumns) {
+            while (lo < width && inner[lo] == 0.0f) ++lo;
+            while (hi > lo && inner[hi - 1] == 0.0f) --hi;
+            if (lo < hi) {
+                lo = std::max(lo - d, 0);
+                hi = std::min(hi + d, width);
+            }
+        }
+        float* dst = ringRow(y);
+        std::fill(dst, dst + lo, 0.0f);
+        std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
+        if (lo < hi) {
+            for (int k = 0; k < taps; ++k) shifted[k] = padded.data() + k + lo;
+            weightedSum(dst + lo, shifted.data(), weights.data(), broadcast.data(), taps, hi - lo);
+        }
+        rangeLo[y % ringRows] = lo;
+        rangeHi[y % ringRows] = hi;
+    };
+
+    const bool trimRows = d < height;
+    std::vector<const float*> rowsOf(taps);
+    for (int y = 0; y < height; ++y) {
+        const int need = std::min(y + d, height - 1);
+        while (done <= need) horizontalRow(done++);
+        int lo = width, hi = 0;
+        for (int k = 0; k < taps; ++k) {
+            const int r = reflectIndex(y + k - d, height);
+            if (rangeLo[r % ringRows] < rangeHi[r % ringRows]) {
+                lo = std::min(lo, rangeLo[r % ringRows]);
+                hi = std::max(hi, rangeHi[r % ringRows]);
+            }
+        }
+        if (!trimRows) {
+            lo = 0;
+            hi = width;
+        }
+        float* dst = out + static_cast<size_t>(y) * outStride;
+        std::fill(dst, dst + std::min(lo, width), 0.0f);
+        std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
+        if (lo < hi) {
+            for (int k = 0; k < taps; ++k) rowsOf[k] = ringRow(reflectIndex(y + k - d, height)) + lo;
+            weightedSum(dst + lo, rowsOf.data(), weights.data(), broadcast.data(), taps, hi - lo);
+        }
+        rowDone(y);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Marching squares (iso-lines of a grid)
+
+namespace {
+
+// Links per case as (from edge, to edge); edges 0 top, 1 right, 2 bottom, 3 left; -1 ends a list.
+// Entries 0 to 15 are the case numbers (the saddles 5 and 10 with their centre below 0.5); 16 and 17
+// are cases 5 and 10 with their centre at 0.5 or more.
+struct CaseLinks {
+    std::array<int8_t, 4> links;  // from, to, from, to
+};
+constexpr std::array<CaseLinks, 18> kCases{{
+    {{-1, -1, -1, -1}},  // 0
+    {{3, 0, -1, -1}},    // 1
+    {{0, 1, -1, -1}},    // 2
+    {{3, 1, -1, -1}},    // 3
+    {{1, 2, -1, -1}},    // 4
+    {{3, 0, 1, 2}},      // 5, centre below 0.5
+    {{0, 2, -1, -1}},    // 6
+    {{3, 2, -1, -1}},    // 7
+    {{2, 3, -1, -1}},    // 8
+    {{2, 0, -1, -1}},    // 9
+    {{0, 1, 2, 3}},      // 10, centre below 0.5
+    {{2, 1, -1, -1}},    // 11
+    {{1, 3, -1, -1}},    // 12
+    {{1, 0, -1, -1}},    // 13
+    {{0, 3, -1, -1}},    // 14
+    {{-1, -1, -1, -1}},  // 15
+    {{1, 0, 3, 2}},      // 5, centre 0.5 or more
+    {{0, 3, 2, 1}},      // 10, centre 0.5 or more
+}};
+
+// The link table of every cell is kept as one resolved case byte per cell instead of a successor table
+// of 2 × C × R slots: a slot's successor is looked up in the (at most two) cells that own its edge, the
+// later cell in visiting order taking precedence as it would when overwriting a table entry.
+class IsoLineGrid {
+public:
+    IsoLineGrid(const float* grid, int32_t columns, int32_t rows)
+        : grid_(grid), C_(columns), R_(rows), verticalBase_(columns * rows),
+          cases_(static_cast<size_t>(columns - 1) * (rows - 1)),
+          linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0), above_(columns), below_(columns) {}
+
+    // Classifies cell row i (grid rows i and i + 1 must be final). Rows go in order 0 … rows − 2, so a
+    // producer of the grid can classify each row while it is still in the cache.
+    void classifyRow(int32_t i);
+
+    // The closed chains; call after every cell row has been classified.
+    std::vector<SmoothFitTracer::Contour> contours() const { return walkChains(); }
+
+private:
+    float value(int32_t i, int32_t j) const { return grid_[static_cast<size_t>(i) * C_ + j]; }
+    uint8_t cellCase(int32_t i, int32_t j) const { return cases_[static_cast<size_t>(i) * (C_ - 1) + j]; }
+
+    // Slot of edge e (0 top, 1 right, 2 bottom, 3 left) of cell (i, j).
+    int32_t edgeSlot(int32_t i, int32_t j, int e) const {
+        switch (e) {
+            case 0: return i * C_ + j;
+            case 1: return verticalBase_ + i * C_ + (j + 1);
+            case 2: return (i + 1) * C_ + j;
+            default: return verticalBase_ + i * C_ + j;
+        }
+    }
+
+    // flags[j] = 1 where row[j] >= 0.5, else 0, for j < n.
+    static void insideFlags(const float* row, int32_t n, uint8_t* flags) {
+        using Int4 = int32_t __attribute__((vector_size(16)));
+        using Byte4 = uint8_t __attribute__((vector_size(4)));
+        const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+        int32_t j = 0;
+        for (; j + 4 <= n; j += 4) {
+            Float4 v;
+            std::memcpy(&v, row + j, sizeof v);
+            const Int4 inside = (v >= half) & 1;
+            const Byte4 bytes = __builtin_convertvector(inside, Byte4);
+            std::memcpy(flags + j, &bytes, sizeof bytes);
+        }
+        for (; j < n; ++j) flags[j] = row[j] >= 0.5f;
+    }
+
+    static void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+    static bool hasBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
+
+    // The slot that cell (i, j) links edge e to, or −1.
+    int32_t linkFrom(int32_t i, int32_t j, int e) const {
+        const CaseLinks& links = kCases[cellCase(i, j)];
+        for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
+            if (links.links[k] == e) return edgeSlot(i, j, links.links[k + 1]);
+        }
+        return -1;
+    }
+
+    int32_t successor(int32_t slot) const {
+        if (!hasBit(linked_, static_cast<size_t>(slot))) return -1;
+        if (slot < verticalBase_) {
+            // Horizontal edge of node (i, j): bottom edge of cell (i − 1, j), then top edge of cell (i, j).
+            const int32_t i = slot / C_, j = slot % C_;
+            int32_t next = -1;
+            if (i + 1 < R_ && j + 1 < C_) next = linkFrom(i, j, 0);
+            if (next < 0 && i >= 1 && j + 1 < C_) next = linkFrom(i - 1, j, 2);
+            return next;
+        }
+        // Vertical edge of node (i, j): right edge of cell (i, j − 1), then left edge of cell (i, j).
+        const int32_t v = slot - verticalBase_;
+        const int32_t i = v / C_, j = v % C_;
+        int32_t next = -1;
+        if (i + 1 < R_ && j + 1 < C_) next = linkFrom(i, j, 3);
+        if (next < 0 && i + 1 < R_ && j >= 1) next = linkFrom(i, j - 1, 1);
+        return next;
+    }
+
+    Point crossing(int32_t slot) const {
+        if (slot < verticalBase_) {
+            const int32_t i = slot / C_, j = slot % C_;
+            const double a = value(i, j), b = value(i, j + 1);
+            return {j + (0.5 - a) / (b - a), static_cast<double>(i)};
+        }
+        const int32_t v = slot - verticalBase_;
+        const int32_t i = v / C_, j = v % C_;
+        const double a = value(i, j), b = value(i + 1, j);
+        return {static_cast<double>(j), i + (0.5 - a) / (b - a)};
+    }
+
+    // Chains start at linked, unvisited slots in ascending slot order and follow the links until a slot
+    // without successor or an already visited one; only chains that return to their start are kept.
+    std::vector<SmoothFitTracer::Contour> walkChains() const {
+        std::vector<SmoothFitTracer::Contour> contours;
+        std::vector<uint64_t> visited(linked_.size(), 0);
+        for (size_t w = 0; w < linked_.size(); ++w) {
+            uint64_t pending = linked_[w];
+            while (pending != 0) {
+                const int bit = __builtin_ctzll(pending);
+                pending &= pending - 1;
+                const int32_t start = static_cast<int32_t>(w * 64 + bit);
+                if (hasBit(visited, static_cast<size_t>(start))) continue;
+                SmoothFitTracer::Contour chain;
+                chain.reserve(64);
+                bool closed = false;
+                int32_t slot = start;
+                while (true) {
+                    setBit(visited, static_cast<size_t>(slot));
+                    chain.push_back(crossing(slot));
+                    const int32_t next = successor(slot);
+                    if (next < 0) break;
+                    if (hasBit(visited, static_cast<size_t>(next))) {
+                        closed = next == start;
+                        break;
+                    }
+                    slot = next;
+                }
+                if (closed && chain.size() > 2) contours.push_back(std::move(chain));
+            }
+        }
+        return contours;
+    }
+
+    const float* grid_;
+    const int32_t C_, R_, verticalBase_;
+    std::vector<uint8_t> cases_;
+    std::vector<uint64_t> linked_;
+    std::vector<uint8_t> above_, below_;  // inside flags of the two grid rows of the current cell row
+};
+
+// Case numbers of one cell row, saddles resolved by their single-precision centre; every link's source
+// slot is marked in `linked_`.
+void IsoLineGrid::classifyRow(int32_t i) {
+    if (i == 0) insideFlags(grid_, C_, above_.data());
+    insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, below_.data());
+    const uint8_t* above = above_.data();
+    const uint8_t* below = below_.data();
+    uint8_t* code = cases_.data() + static_cast<size_t>(i) * (C_ - 1);
+    // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
+    // Runs of empty (0) and full (15) cells are skipped a word at a time.
+    auto linkCell = [&](int32_t j) {
+        int c = code[j];
+        if (c == 0 || c == 15) return;
+        if (c == 5 || c == 10) {
+            const float centre = (value(i, j) + value(i, j + 1) + value(i + 1, j + 1) + value(i + 1, j)) / 4.0f;
+            if (centre >= 0.5f) c = c == 5 ? 16 : 17;
+            code[j] = static_cast<uint8_t>(c);
+        }
+        const CaseLinks& links = kCases[c];
+        for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
+            setBit(linked_, static_cast<size_t>(edgeSlot(i, j, links.links[k])));
+        }
+    };
+    int32_t j = 0;
+    for (; j + 9 <= C_; j += 8) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, above + j, 8);
+        std::memcpy(&a1, above + j + 1, 8);
+        std::memcpy(&b0, below + j, 8);
+        std::memcpy(&b1, below + j + 1, 8);
+        const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
+        std::memcpy(code + j, &eight, 8);
+        if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) continue;
+        for (int32_t q = j; q < j + 8; ++q) linkCell(q);
+    }
+    for (; j + 1 < C_; ++j) {
+        code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
+        linkCell(j);
+    }
+    std::swap(above_, below_);
+}
+
+std::vector<SmoothFitTracer::Contour> isoLines(const float* grid, int32_t columns, int32_t rows) {
+    IsoLineGrid lines(grid, columns, rows);
+    for (int32_t i = 0; i + 1 < rows; ++i) lines.classifyRow(i);
+    return lines.contours();
 }
 
 }  // namespace
@@ -150,28 +551,42 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     const double window = 2.5 * s;
     const double minArea = 20 * s * s;
 
-    std::vector<float> field;
+    std::optional<std::vector<float>> refined;
     if (guide) {
-        if (auto refined = refineEdgesWithGuide(mask, width, height, *guide)) {
-            field = std::move(*refined);
-            sigma *= 0.8;
-        }
-    }
-    if (field.empty()) {
-        field.resize(mask.size());
-        for (size_t i = 0; i < mask.size(); ++i) field[i] = mask[i] >= 128 ? 1.0f : 0.0f;
+        refined = refineEdgesWithGuide(mask, width, height, *guide);
+        if (refined) sigma *= 0.8;
     }
 
-    const std::vector<float> blurred = smoothField(field, width, height, sigma);
-
+    // Blur straight into the padded grid (zero border of one pixel), reading the field row by row from
+    // the refined field or, without one, from the mask (1.0 set, 0.0 clear).
     const int C = width + 2, R = height + 2;
-    std::vector<float> padded(static_cast<size_t>(C) * R, 0.0f);
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(blurred.begin() + static_cast<ptrdiff_t>(y) * width, width,
-                    padded.begin() + static_cast<ptrdiff_t>(y + 1) * C + 1);
+    auto padded = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(C) * R);
+    std::fill_n(padded.get(), C, 0.0f);
+    std::fill_n(padded.get() + static_cast<size_t>(R - 1) * C, C, 0.0f);
+    for (int r = 1; r < R - 1; ++r) {
+        padded[static_cast<size_t>(r) * C] = 0.0f;
+        padded[static_cast<size_t>(r) * C + C - 1] = 0.0f;
     }
+    float* interior = padded.get() + C + 1;
+    // Cell row y of the padded grid needs grid rows y and y + 1, so it is classified as soon as the blur
+    // has written image row y (grid row y + 1); the last cell row uses the zero bottom border.
+    IsoLineGrid lines(padded.get(), C, R);
+    auto classify = [&lines](int y) { lines.classifyRow(y); };
+    if (refined) {
+        const float* f = refined->data();
+        gaussianBlur(
+            width, height, sigma, interior, static_cast<size_t>(C),
+            [&](int y, float* dst) { std::copy_n(f + static_cast<size_t>(y) * width, width, dst); }, classify);
+    } else {
+        const uint8_t* m = mask.data();
+        gaussianBlur(
+            width, height, sigma, interior, static_cast<size_t>(C),
+            [&](int y, float* dst) { maskRowToField(m + static_cast<size_t>(y) * width, width, dst); },
+            classify);
+    }
+    lines.classifyRow(R - 2);
 
-    for (Contour& contour : marchingSquares(padded, C, R)) {
+    for (Contour& contour : lines.contours()) {
         // One pixel back for the padding, half a pixel forward to the pixel centres.
         for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
         if (contour.size() < 6) continue;
@@ -211,148 +626,22 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
 std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field, int width, int height,
                                                 double sigma) {
     if (!sizeMatches(field.size(), width, height) || !(sigma > 0) || !std::isfinite(sigma)) return field;
-    // Beyond the larger side every further tap only repeats clamped edge samples; cap the radius so an
-    // absurd sigma cannot ask for an unbounded kernel.
-    const double wanted = std::ceil(3 * sigma);
-    const int cap = std::max(width, height) * 2 + 1;
-    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(cap))), 1);
-
-    std::vector<float> weights(2 * d + 1);
-    float sum = 0;
-    for (int i = -d; i <= d; ++i) {
-        const double q = i / sigma;
-        weights[i + d] = static_cast<float>(std::exp(-0.5 * q * q));
-    }
-    for (float w : weights) sum += w;
-    for (float& w : weights) w /= sum;
-
-    // Horizontal pass.
-    std::vector<float> horizontal(field.size());
-    std::vector<float> rowBuf(static_cast<size_t>(width) + 2 * d);
-    for (int y = 0; y < height; ++y) {
-        const float* src = field.data() + static_cast<size_t>(y) * width;
-        for (int x = -d; x < width + d; ++x) rowBuf[x + d] = src[reflectIndex(x, width)];
-        float* dst = horizontal.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float* window = rowBuf.data() + x;  // samples x − d … x + d
-            float acc = 0;
-            for (int k = 0; k <= 2 * d; ++k) acc += weights[k] * window[k];
-            dst[x] = acc;
-        }
-    }
-
-    // Vertical pass, row-wise so memory runs contiguously; each value still sums i = −d … d in order.
     std::vector<float> out(field.size(), 0.0f);
-    for (int y = 0; y < height; ++y) {
-        float* dst = out.data() + static_cast<size_t>(y) * width;
-        for (int k = 0; k <= 2 * d; ++k) {
-            const float w = weights[k];
-            const float* src = horizontal.data() + static_cast<size_t>(reflectIndex(y + k - d, height)) * width;
-            for (int x = 0; x < width; ++x) dst[x] += w * src[x];
-        }
-    }
+    const float* f = field.data();
+    gaussianBlur(
+        width, height, sigma, out.data(), static_cast<size_t>(width),
+        [&](int y, float* dst) { std::copy_n(f + static_cast<size_t>(y) * width, width, dst); }, [](int) {});
     return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Marching squares
 
-namespace {
-
-// Links per case as (from edge, to edge); edges 0 top, 1 right, 2 bottom, 3 left. -1 ends a list.
-// Saddle cases 5 and 10 hold the variant for a centre below 0.5 here; the other one is chosen in code.
-struct CaseLinks {
-    std::array<int8_t, 4> links;  // from, to, from, to
-};
-constexpr std::array<CaseLinks, 16> kCases{{
-    {{-1, -1, -1, -1}},  // 0
-    {{3, 0, -1, -1}},    // 1
-    {{0, 1, -1, -1}},    // 2
-    {{3, 1, -1, -1}},    // 3
-    {{1, 2, -1, -1}},    // 4
-    {{3, 0, 1, 2}},      // 5, centre below 0.5
-    {{0, 2, -1, -1}},    // 6
-    {{3, 2, -1, -1}},    // 7
-    {{2, 3, -1, -1}},    // 8
-    {{2, 0, -1, -1}},    // 9
-    {{0, 1, 2, 3}},      // 10, centre below 0.5
-    {{2, 1, -1, -1}},    // 11
-    {{1, 3, -1, -1}},    // 12
-    {{1, 0, -1, -1}},    // 13
-    {{0, 3, -1, -1}},    // 14
-    {{-1, -1, -1, -1}},  // 15
-}};
-constexpr CaseLinks kCase5High{{1, 0, 3, 2}};
-constexpr CaseLinks kCase10High{{0, 3, 2, 1}};
-
-}  // namespace
 
 std::vector<Contour> SmoothFitTracer::marchingSquares(const std::vector<float>& grid, int columns, int rows) {
-    std::vector<Contour> contours;
-    if (columns < 2 || rows < 2 || !sizeMatches(grid.size(), columns, rows)) return contours;
-    const long long nodes = static_cast<long long>(columns) * rows;
-    if (2 * nodes > std::numeric_limits<int32_t>::max()) return contours;
-
-    const int32_t C = columns, R = rows;
-    const int32_t verticalBase = C * R;
-    std::vector<int32_t> successor(static_cast<size_t>(2) * C * R, -1);
-    auto value = [&](int32_t i, int32_t j) { return grid[static_cast<size_t>(i) * C + j]; };
-
-    for (int32_t i = 0; i + 1 < R; ++i) {
-        for (int32_t j = 0; j + 1 < C; ++j) {
-            const float tl = value(i, j), tr = value(i, j + 1), br = value(i + 1, j + 1), bl = value(i + 1, j);
-            const int code = (tl >= 0.5f ? 1 : 0) | (tr >= 0.5f ? 2 : 0) | (br >= 0.5f ? 4 : 0) | (bl >= 0.5f ? 8 : 0);
-            if (code == 0 || code == 15) continue;
-            const CaseLinks* links = &kCases[code];
-            if (code == 5 || code == 10) {
-                const float centre = (tl + tr + br + bl) / 4.0f;
-                if (centre >= 0.5f) links = code == 5 ? &kCase5High : &kCase10High;
-            }
-            const int32_t edgeSlot[4] = {
-                i * C + j,                        // top: horizontal slot of (i, j)
-                verticalBase + i * C + (j + 1),   // right: vertical slot of (i, j + 1)
-                (i + 1) * C + j,                  // bottom: horizontal slot of (i + 1, j)
-                verticalBase + i * C + j,         // left: vertical slot of (i, j)
-            };
-            for (int k = 0; k < 4 && links->links[k] >= 0; k += 2) {
-                successor[edgeSlot[links->links[k]]] = edgeSlot[links->links[k + 1]];
-            }
-        }
-    }
-
-    auto crossing = [&](int32_t slot) -> Point {
-        if (slot < verticalBase) {
-            const int32_t i = slot / C, j = slot % C;
-            const double a = value(i, j), b = value(i, j + 1);
-            return {j + (0.5 - a) / (b - a), static_cast<double>(i)};
-        }
-        const int32_t s = slot - verticalBase;
-        const int32_t i = s / C, j = s % C;
-        const double a = value(i, j), b = value(i + 1, j);
-        return {static_cast<double>(j), i + (0.5 - a) / (b - a)};
-    };
-
-    std::vector<uint8_t> visited(successor.size(), 0);
-    const int32_t slotCount = static_cast<int32_t>(successor.size());
-    for (int32_t start = 0; start < slotCount; ++start) {
-        if (successor[start] < 0 || visited[start]) continue;
-        Contour chain;
-        bool closed = false;
-        int32_t slot = start;
-        while (true) {
-            visited[slot] = 1;
-            chain.push_back(crossing(slot));
-            const int32_t next = successor[slot];
-            if (next < 0) break;
-            if (visited[next]) {
-                closed = next == start;
-                break;
-            }
-            slot = next;
-        }
-        if (closed && chain.size() > 2) contours.push_back(std::move(chain));
-    }
-    return contours;
+    if (columns < 2 || rows < 2 || !sizeMatches(grid.size(), columns, rows)) return {};
+    if (2 * static_cast<long long>(columns) * rows > std::numeric_limits<int32_t>::max()) return {};
+    return isoLines(grid.data(), columns, rows);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -363,16 +652,18 @@ Contour SmoothFitTracer::smoothPolyline(const Contour& points, int rounds) {
     const size_t n = current.size();
     if (n < 3) return current;
     Contour next(n);
+    auto pass = [&](double factor) {
+        auto step = [factor](const Point& prev, const Point& p, const Point& succ) -> Point {
+            return {p.x + factor * ((prev.x + succ.x) / 2 - p.x), p.y + factor * ((prev.y + succ.y) / 2 - p.y)};
+        };
+        next[0] = step(current[n - 1], current[0], current[1]);
+        for (size_t i = 1; i + 1 < n; ++i) next[i] = step(current[i - 1], current[i], current[i + 1]);
+        next[n - 1] = step(current[n - 2], current[n - 1], current[0]);
+        std::swap(current, next);
+    };
     for (int r = 0; r < rounds; ++r) {
-        for (double factor : {0.5, -0.53}) {
-            for (size_t i = 0; i < n; ++i) {
-                const Point& prev = current[(i + n - 1) % n];
-                const Point& succ = current[(i + 1) % n];
-                const Point& p = current[i];
-                next[i] = {p.x + factor * ((prev.x + succ.x) / 2 - p.x), p.y + factor * ((prev.y + succ.y) / 2 - p.y)};
-            }
-            std::swap(current, next);
-        }
+        pass(0.5);
+        pass(-0.53);
     }
     return current;
 }
@@ -392,9 +683,22 @@ std::vector<int> SmoothFitTracer::findCorners(const Contour& p, double window, d
     const double total = cum[n];
     if (!(total > 0)) return corners;
 
-    auto pointAt = [&](double a) -> Point {
-        const auto it = std::lower_bound(cum.begin(), cum.end(), a);
-        long k = static_cast<long>(it - cum.begin()) - 1;
+    // Point at arc length a. The index is the first k with cum(k) >= a, less one; a cursor makes the
+    // search cheap for rising arguments and falls back to binary search when the argument drops.
+    struct Cursor {
+        double a = std::numeric_limits<double>::infinity();
+        size_t index = 0;  // first index with cum >= a
+    };
+    auto pointAt = [&](double a, Cursor& cursor) -> Point {
+        size_t idx;
+        if (a >= cursor.a) {
+            idx = cursor.index;
+            while (idx <= n && cum[idx] < a) ++idx;
+        } else {
+            idx = static_cast<size_t>(std::lower_bound(cum.begin(), cum.end(), a) - cum.begin());
+        }
+        cursor = {a, idx};
+        long k = static_cast<long>(idx) - 1;
         k = std::clamp(k, 0L, static_cast<long>(n) - 1);
         const Point& from = p[static_cast<size_t>(k)];
         const Point& to = p[(static_cast<size_t>(k) + 1) % n];
@@ -407,14 +711,20 @@ std::vector<int> SmoothFitTracer::findCorners(const Contour& p, double window, d
         return r;
     };
 
+    // A turn only matters when it exceeds the threshold: for a cosine clearly below the threshold's
+    // (turn certainly smaller), the threshold itself stands in for the exact angle, which orders the
+    // same against any point that does exceed it.
+    const bool canSkip = thresholdDegrees >= 0 && thresholdDegrees <= 180;
+    const double cosLimit = canSkip ? std::cos((180 - thresholdDegrees) * M_PI / 180) - 1e-9 : -2.0;
     std::vector<double> turn(n);
+    Cursor backCursor, aheadCursor;
     for (size_t j = 0; j < n; ++j) {
-        const Point back = pointAt(wrap(cum[j] - window));
-        const Point ahead = pointAt(wrap(cum[j] + window));
+        const Point back = pointAt(wrap(cum[j] - window), backCursor);
+        const Point ahead = pointAt(wrap(cum[j] + window), aheadCursor);
         const Point dBack = back - p[j], dAhead = ahead - p[j];
         double c = dot(dBack, dAhead) / (length(dBack) * length(dAhead) + kTiny);
         c = std::clamp(c, -1.0, 1.0);
-        turn[j] = 180 - std::acos(c) * 180 / M_PI;
+        turn[j] = c < cosLimit ? thresholdDegrees : 180 - std::acos(c) * 180 / M_PI;
     }
 
     double lastKept = 0;
@@ -477,10 +787,12 @@ std::vector<double> SmoothFitTracer::chordLengthParameters(std::span<const Point
     return u;
 }
 
-CubicSegment SmoothFitTracer::generateBezier(std::span<const Point> p, std::span<const double> u, Point t1,
-                                             Point t2) {
-    const size_t k = std::min(p.size(), u.size());
-    if (k == 0) return {};
+namespace {
+
+// generateBezier with the polyline length of the points already known.
+CubicSegment generateBezierWithLength(std::span<const Point> p, const double* u, Point t1, Point t2,
+                                      double polyline) {
+    const size_t k = p.size();
     const Point first = p[0], last = p[k - 1];
     double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
     for (size_t i = 0; i < k; ++i) {
@@ -501,18 +813,31 @@ CubicSegment SmoothFitTracer::generateBezier(std::span<const Point> p, std::span
         alpha2 = (c11 * x2 - c12 * x1) / det;
     }
     const double chord = distance(last, first);
-    double polyline = 0;
-    for (size_t i = 1; i < k; ++i) polyline += distance(p[i], p[i - 1]);
     if (alpha1 < 1e-6 * chord || alpha2 < 1e-6 * chord || alpha1 > polyline || alpha2 > polyline) {
         alpha1 = alpha2 = chord / 3;
     }
     return {first, first + t1 * alpha1, last + t2 * alpha2, last};
 }
 
+}  // namespace
+
+CubicSegment SmoothFitTracer::generateBezier(std::span<const Point> p, std::span<const double> u, Point t1,
+                                             Point t2) {
+    const size_t k = std::min(p.size(), u.size());
+    if (k == 0) return {};
+    double polyline = 0;
+    for (size_t i = 1; i < k; ++i) polyline += distance(p[i], p[i - 1]);
+    return generateBezierWithLength(p.first(k), u.data(), t1, t2, polyline);
+}
+
 std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> points, Point t1, Point t2,
                                                     double errSq) {
     std::vector<CubicSegment> out;
     if (points.size() < 2) return out;
+
+    // |p(i) − p(i − 1)| once for the whole run; every piece sums its share in the same order.
+    std::vector<double> step(points.size(), 0.0);
+    for (size_t i = 1; i < points.size(); ++i) step[i] = distance(points[i], points[i - 1]);
 
     // A pending piece: points [lo, hi] with its tangents. Splits push the right piece first so the left
     // one is finished first and the segments come out in order (no recursion on long runs).
@@ -521,47 +846,51 @@ std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> point
         Point t1, t2;
     };
     std::vector<Piece> stack{{0, points.size() - 1, t1, t2}};
+    std::vector<double> u, next;
     while (!stack.empty()) {
         const Piece piece = stack.back();
         stack.pop_back();
         const std::span<const Point> p = points.subspan(piece.lo, piece.hi - piece.lo + 1);
         const size_t k = p.size();
         if (k == 2) {
-            const double dist = distance(p[1], p[0]) / 3;
+            const double dist = step[piece.lo + 1] / 3;
             out.push_back({p[0], p[0] + piece.t1 * dist, p[1] + piece.t2 * dist, p[1]});
             continue;
         }
-        std::vector<double> u = chordLengthParameters(p);
-        CubicSegment seg = generateBezier(p, u, piece.t1, piece.t2);
+        // Chord-length parameters; their unnormalised total is the polyline length.
+        u.assign(k, 0.0);
+        for (size_t i = 1; i < k; ++i) u[i] = u[i - 1] + step[piece.lo + i];
+        const double polyline = u[k - 1];
+        if (polyline > 0) {
+            for (double& v : u) v /= polyline;
+        }
+        CubicSegment seg = generateBezierWithLength(p, u.data(), piece.t1, piece.t2, polyline);
         double maxErr = 0;
         size_t split = 0;
-        maxError(p, u, seg, maxErr, split);
+        maxError(p, u.data(), seg, maxErr, split);
         if (maxErr < errSq) {
             out.push_back(seg);
             continue;
         }
         bool done = false;
         if (maxErr < 16 * errSq) {
-            for (int round = 0; round < 6 && !done; ++round) {
-                for (size_t i = 0; i < k; ++i) {
-                    const Point q = evaluate(seg, u[i]);
-                    const Point q1 = firstDerivative(seg, u[i]);
-                    const Point q2 = secondDerivative(seg, u[i]);
-                    const Point diff = q - p[i];
-                    const double numerator = dot(diff, q1);
-                    const double denominator = dot(q1, q1) + dot(diff, q2);
-                    double nu = u[i];
-                    if (std::fabs(denominator) > kTiny) nu = u[i] - numerator / denominator;
-                    if (nu <= 0) nu = 0;
-                    else if (nu > 1) nu = 1;
-                    u[i] = nu;
+            // Up to six rounds of one Newton step per parameter, a new segment and its error. The error
+            // pass of a round also takes the next round's Newton step, which needs the same segment
+            // values at the same parameters.
+            next.resize(k);
+            newtonStep(p, u.data(), seg, u.data());
+            for (int round = 1; round <= 6 && !done; ++round) {
+                seg = generateBezierWithLength(p, u.data(), piece.t1, piece.t2, polyline);
+                if (round < 6) {
+                    maxErrorAndNewtonStep(p, u.data(), seg, maxErr, split, next.data());
+                } else {
+                    maxError(p, u.data(), seg, maxErr, split);
                 }
-                seg = generateBezier(p, u, piece.t1, piece.t2);
-                maxError(p, u, seg, maxErr, split);
                 if (maxErr < errSq) {
                     out.push_back(seg);
                     done = true;
                 }
+                std::swap(u, next);
             }
         }
         if (done) continue;

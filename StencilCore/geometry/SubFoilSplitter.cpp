@@ -3,6 +3,7 @@
 #include "StencilCore/graphics/Bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -55,12 +56,28 @@ double boxDistance(const SubFoilSplitter::Opening& a, const SubFoilSplitter::Ope
 }
 
 // Smallest distance between the edge samples of two openings; infinite without samples.
+// A sample of a whose distance to the box around b's samples is not below the best so far
+// cannot improve it and is skipped; the result is the same as comparing every pair.
 double sampleDistance(const SubFoilSplitter::Opening& a, const SubFoilSplitter::Opening& b) {
+    if (a.edge.empty() || b.edge.empty()) return std::numeric_limits<double>::infinity();
+    double boxMinX = std::numeric_limits<double>::infinity(), boxMaxX = -boxMinX;
+    double boxMinY = boxMinX, boxMaxY = -boxMinX;
+    for (const auto& [bx, by] : b.edge) {
+        boxMinX = std::min(boxMinX, static_cast<double>(bx));
+        boxMaxX = std::max(boxMaxX, static_cast<double>(bx));
+        boxMinY = std::min(boxMinY, static_cast<double>(by));
+        boxMaxY = std::max(boxMaxY, static_cast<double>(by));
+    }
     double bestSq = std::numeric_limits<double>::infinity();
     for (const auto& [ax, ay] : a.edge) {
+        const double x = static_cast<double>(ax);
+        const double y = static_cast<double>(ay);
+        const double lx = std::max({0.0, boxMinX - x, x - boxMaxX});
+        const double ly = std::max({0.0, boxMinY - y, y - boxMaxY});
+        if (lx * lx + ly * ly >= bestSq) continue;
         for (const auto& [bx, by] : b.edge) {
-            const double dx = static_cast<double>(ax) - static_cast<double>(bx);
-            const double dy = static_cast<double>(ay) - static_cast<double>(by);
+            const double dx = x - static_cast<double>(bx);
+            const double dy = y - static_cast<double>(by);
             bestSq = std::min(bestSq, dx * dx + dy * dy);
         }
     }
@@ -139,7 +156,8 @@ private:
         return weightIn(o, p) + std::max(0.0, share) * penalty_ * k_;
     }
 
-    // The cheapest part, scanning from `start` cost; near ties stay with the earlier choice.
+    // The cheapest part other than `skip`, starting from (best, bestCost); a part replaces the best
+    // only when cheaper by more than the tie margin, so near ties stay with the earlier choice.
     int cheapestPart(size_t o, int best, double bestCost, int skip) const {
         for (int p = 0; p < k_; ++p) {
             if (p == skip) continue;
@@ -177,29 +195,78 @@ private:
         return changed;
     }
 
+    // Recomputes the per-part neighbour weights of o. Each sum adds the same terms in the same
+    // order as weightIn(), so the cached values are bit-identical to it.
+    void refreshPartWeights(size_t o) {
+        std::array<double, SubFoilSplitter::maxParts>& sums = partWeights_[o];
+        sums.fill(0.0);
+        for (const Neighbour& n : neighbours_[o]) {
+            const int p = part_[n.index];
+            if (p >= 0) sums[static_cast<size_t>(p)] += n.weight;
+        }
+    }
+
+    // A swap of a and b is kept when the conflict weight both leave behind exceeds, by 1e-9, the
+    // balance cost plus the weight both meet in their new parts. For a non-neighbour b the new
+    // weights are the cached ones. For a neighbour an estimate (cached sum minus the shared
+    // weight) decides when it is clear by far more than its rounding error; otherwise the sums
+    // are taken exactly after a trial swap.
     bool pairSwaps() {
-        bool changed = false;
         const size_t n = openings_.size();
+        partWeights_.resize(n);
+        for (size_t o = 0; o < n; ++o) refreshPartWeights(o);
+        std::vector<double> sharedWeight(n, -1.0); // weight of the edge to the current a, -1 for none
+
+        bool changed = false;
         for (size_t a = 0; a < n; ++a) {
             const int partA = part_[a];
-            const double formerA = weightIn(a, partA);
+            const double formerA = partWeights_[a][static_cast<size_t>(partA)];
             if (!(formerA > 0.0)) continue;
+            for (const Neighbour& nb : neighbours_[a]) sharedWeight[nb.index] = nb.weight;
+
             for (size_t b = 0; b < n; ++b) {
                 const int partB = part_[b];
                 if (partB == partA) continue;
-                const double formerB = weightIn(b, partB);
+                const double formerB = partWeights_[b][static_cast<size_t>(partB)];
+                const double balance = std::fabs(area(a) - area(b)) / areaScale() * penalty_;
+                const double left = formerA + formerB - kTieEpsilon;
+                bool keep;
+                if (sharedWeight[b] < 0.0) {
+                    const double newA = partWeights_[a][static_cast<size_t>(partB)];
+                    const double newB = partWeights_[b][static_cast<size_t>(partA)];
+                    keep = left > balance + newA + newB;
+                } else {
+                    const double estimate = balance + (partWeights_[a][static_cast<size_t>(partB)] - sharedWeight[b]) +
+                                            (partWeights_[b][static_cast<size_t>(partA)] - sharedWeight[b]);
+                    const double margin = 1e-9 * (1.0 + std::fabs(left) + std::fabs(estimate) + formerA + formerB +
+                                                  partWeights_[a][static_cast<size_t>(partB)] +
+                                                  partWeights_[b][static_cast<size_t>(partA)]);
+                    if (left > estimate + margin) {
+                        keep = true;
+                    } else if (left < estimate - margin) {
+                        keep = false;
+                    } else {
+                        part_[a] = partB;
+                        part_[b] = partA;
+                        keep = left > balance + weightIn(a, partB) + weightIn(b, partA);
+                        part_[a] = partA;
+                        part_[b] = partB;
+                    }
+                }
+                if (!keep) continue;
+
                 part_[a] = partB;
                 part_[b] = partA;
-                const double balance = std::fabs(area(a) - area(b)) / areaScale() * penalty_;
-                if (formerA + formerB - kTieEpsilon > balance + weightIn(a, partB) + weightIn(b, partA)) {
-                    load_[static_cast<size_t>(partA)] += area(b) - area(a);
-                    load_[static_cast<size_t>(partB)] += area(a) - area(b);
-                    changed = true;
-                    break;
-                }
-                part_[a] = partA;
-                part_[b] = partB;
+                load_[static_cast<size_t>(partA)] += area(b) - area(a);
+                load_[static_cast<size_t>(partB)] += area(a) - area(b);
+                refreshPartWeights(a);
+                refreshPartWeights(b);
+                for (const Neighbour& nb : neighbours_[a]) refreshPartWeights(nb.index);
+                for (const Neighbour& nb : neighbours_[b]) refreshPartWeights(nb.index);
+                changed = true;
+                break;
             }
+            for (const Neighbour& nb : neighbours_[a]) sharedWeight[nb.index] = -1.0;
         }
         return changed;
     }
@@ -211,6 +278,8 @@ private:
     std::vector<double> load_;
     double totalArea_ = 0.0;
     double penalty_ = 4.0;
+    // Per opening, the summed weight of its neighbours in each part (kept current during swaps).
+    std::vector<std::array<double, SubFoilSplitter::maxParts>> partWeights_;
 };
 
 // What the grouping needs of one contour.
@@ -526,7 +595,9 @@ std::vector<MaskBytes> SubFoilSplitter::partMasks(const MaskBytes& mask, int wid
     const size_t partCount = parts.size();
     const uint8_t* label = labels->data();
     const size_t rowBytes = static_cast<size_t>(labels->bytesPerRow());
-    const auto labelAt = [&](int64_t x, int64_t y) { return label[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x)]; };
+    const auto labelAt = [&](int64_t x, int64_t y) {
+        return label[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x)];
+    };
     std::vector<MaskBytes> masks(partCount, MaskBytes(mask.size(), 0));
     for (int64_t y = 0; y < height; ++y) {
         for (int64_t x = 0; x < width; ++x) {

@@ -18,15 +18,18 @@ constexpr uint8_t kBandThreshold = 61;
 
 enum class SampleClass : uint8_t { Free, Band, Cut };
 
+// Read access to the drawn raster (row 0 at the top of the sheet).
 struct Raster {
-    std::vector<uint8_t> bytes; // W x H, row 0 at the top of the sheet
+    const uint8_t* bytes = nullptr;
     int64_t width = 0;
     int64_t height = 0;
+    int64_t bytesPerRow = 0;
 
     SampleClass classAt(double xMM, double yMM) const {
         const double column = std::clamp(std::trunc(kPixelsPerMM * xMM), 0.0, static_cast<double>(width - 1));
         const double row = std::clamp(std::trunc(kPixelsPerMM * yMM), 0.0, static_cast<double>(height - 1));
-        const uint8_t value = bytes[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)];
+        const size_t index = static_cast<size_t>(row) * static_cast<size_t>(bytesPerRow) + static_cast<size_t>(column);
+        const uint8_t value = bytes[index];
         if (value >= kCutThreshold) return SampleClass::Cut;
         if (value >= kBandThreshold) return SampleClass::Band;
         return SampleClass::Free;
@@ -156,10 +159,7 @@ std::vector<WeedingSegment> StencilExporter::weedingSegments(const PathList& pat
     bitmap->setLineWidth(kCutLineWidthMM);
     for (const Path& contour : contours) bitmap->strokePath(contour);
 
-    Raster raster;
-    raster.width = W;
-    raster.height = H;
-    raster.bytes.assign(bitmap->data(), bitmap->data() + static_cast<size_t>(W) * static_cast<size_t>(H));
+    const Raster raster{bitmap->data(), W, H, bitmap->bytesPerRow()};
 
     std::vector<WeedingSegment> result;
     std::vector<std::pair<double, double>> pieces;

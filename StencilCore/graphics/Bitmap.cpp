@@ -176,11 +176,14 @@ void Bitmap::fillPolylines(const std::vector<Polyline>& polys, const Color& colo
             const double y = height_ - r - 1 + (s + 0.5) / kSamples;
             scanlineCrossings(polys, y, xs);
             for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-                for (int c = colFirst; c <= colLast; ++c) {
-                    for (int t = 0; t < kSamples; ++t) {
-                        const double x = c + (t + 0.5) / kSamples;
-                        if (x >= xs[i] && x < xs[i + 1]) coverage[c - colFirst] += 1.0f;
-                    }
+                // Samples x = c + (t + 0.5) / kSamples with xs[i] <= x < xs[i + 1], counted per column.
+                const double a = xs[i] * kSamples - 0.5, b = xs[i + 1] * kSamples - 0.5;
+                const long long first = static_cast<long long>(std::ceil(std::clamp(a, -1.0, kSamples * (colLast + 2.0))));
+                const long long end = static_cast<long long>(std::ceil(std::clamp(b, -1.0, kSamples * (colLast + 2.0))));
+                for (long long sample = std::max<long long>(first, 0LL); sample < end; ++sample) {
+                    const long long c = sample / kSamples;
+                    if (c < colFirst || c > colLast) continue;
+                    coverage[static_cast<size_t>(c - colFirst)] += 1.0f;
                 }
             }
         }
@@ -216,8 +219,26 @@ void Bitmap::strokePath(const Path& path) {
     const double tolerance = deviceScale > 0 ? 0.05 / deviceScale : 0.05;
     const auto polys = path.flattened(tolerance);
 
-    // Union of the capsules, as a per-pixel sample mask, so overlapping segments do not blend twice.
-    const size_t n = static_cast<size_t>(width_) * height_;
+    // Union of the capsules as a per-pixel sample mask over the path's device box, so overlapping
+    // segments do not blend twice.
+    double bx0 = INFINITY, bx1 = -INFINITY, by0 = INFINITY, by1 = -INFINITY;
+    const double reach = radius * std::max(std::hypot(ctm.a, ctm.b), std::hypot(ctm.c, ctm.d)) + 2;
+    for (const auto& pl : polys)
+        for (const auto& p : pl.points) {
+            Point d = ctm.apply(p);
+            if (!std::isfinite(d.x) || !std::isfinite(d.y)) continue;
+            bx0 = std::min(bx0, d.x);
+            bx1 = std::max(bx1, d.x);
+            by0 = std::min(by0, d.y);
+            by1 = std::max(by1, d.y);
+        }
+    if (bx0 > bx1) return;
+    const int boxC0 = clampToInt(std::floor(bx0 - reach), 0, width_ - 1);
+    const int boxC1 = clampToInt(std::ceil(bx1 + reach), 0, width_ - 1);
+    const int boxR0 = clampToInt(std::floor(height_ - by1 - reach), 0, height_ - 1);
+    const int boxR1 = clampToInt(std::ceil(height_ - by0 + reach), 0, height_ - 1);
+    const int boxW = boxC1 - boxC0 + 1;
+    const size_t n = static_cast<size_t>(boxW) * (boxR1 - boxR0 + 1);
     const bool aa = state_.antialias;
     std::vector<uint16_t> hits;  // bit per sample (aa) or 1 (no aa)
     int minC = width_, maxC = -1, minR = height_, maxR = -1;
@@ -235,10 +256,10 @@ void Bitmap::strokePath(const Path& path) {
             dy0 = std::min(dy0, d.y);
             dy1 = std::max(dy1, d.y);
         }
-        const int c0 = clampToInt(std::floor(dx0) - 1, 0, width_ - 1);
-        const int c1 = clampToInt(std::ceil(dx1) + 1, 0, width_ - 1);
-        const int rTop = clampToInt(std::floor(height_ - dy1) - 1, 0, height_ - 1);
-        const int rBottom = clampToInt(std::ceil(height_ - dy0) + 1, 0, height_ - 1);
+        const int c0 = clampToInt(std::floor(dx0) - 1, boxC0, boxC1);
+        const int c1 = clampToInt(std::ceil(dx1) + 1, boxC0, boxC1);
+        const int rTop = clampToInt(std::floor(height_ - dy1) - 1, boxR0, boxR1);
+        const int rBottom = clampToInt(std::ceil(height_ - dy0) + 1, boxR0, boxR1);
         if (dx1 < 0 || dx0 > width_ || dy1 < 0 || dy0 > height_) return;
         if (hits.empty()) hits.assign(n, 0);
         for (int r = rTop; r <= rBottom; ++r) {
@@ -255,7 +276,7 @@ void Bitmap::strokePath(const Path& path) {
                         }
                 }
                 if (bits) {
-                    hits[static_cast<size_t>(r) * width_ + c] |= bits;
+                    hits[static_cast<size_t>(r - boxR0) * boxW + (c - boxC0)] |= bits;
                     minC = std::min(minC, c);
                     maxC = std::max(maxC, c);
                     minR = std::min(minR, r);
@@ -274,7 +295,7 @@ void Bitmap::strokePath(const Path& path) {
     if (hits.empty()) return;
     for (int r = minR; r <= maxR; ++r)
         for (int c = minC; c <= maxC; ++c) {
-            const uint16_t bits = hits[static_cast<size_t>(r) * width_ + c];
+            const uint16_t bits = hits[static_cast<size_t>(r - boxR0) * boxW + (c - boxC0)];
             if (!bits) continue;
             const double cov = aa ? std::popcount(bits) / double(kSamples * kSamples) : 1.0;
             blend(c, r, pc.r, pc.g, pc.b, pc.a, cov);
@@ -313,12 +334,86 @@ void Bitmap::drawImage(const Image& image, const Rect& rect0, Interpolation qual
     const int footY = std::clamp(static_cast<int>(std::ceil(pxPerUserY * std::max(ux, uy) - 1e-9)), 1, 8);
     const bool nearest = quality == Interpolation::None;
 
-    auto fetch = [&](int x, int y) {
-        x = std::clamp(x, 0, W - 1);
-        y = std::clamp(y, 0, H - 1);
-        return image.pixel(x, y);
+    // One conversion of the source to premultiplied RGBA keeps the per-sample fetch a plain load.
+    std::vector<PremultipliedPixel> source(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) source[static_cast<size_t>(y) * W + x] = image.pixel(x, y);
+
+    // Bilinear taps of one sample coordinate along one axis: two clamped indices and the weight of the second.
+    struct Tap {
+        int i0, i1;
+        double f;
+    };
+    auto tapFor = [](double coord, int size) {
+        const double s = coord - 0.5;
+        const double fl = std::floor(s);
+        const int i = static_cast<int>(std::clamp(fl, -1.0, static_cast<double>(size)));
+        return Tap{std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), s - fl};
+    };
+    const int nx = nearest ? 1 : footX, ny = nearest ? 1 : footY;
+    // Offsets of the samples spread over the destination pixel's footprint, in source pixels.
+    auto offsetX = [&](int i) { return nx > 1 ? ((i + 0.5) / nx - 0.5) * pxPerUserX * ux : 0.0; };
+    auto offsetY = [&](int j) { return ny > 1 ? ((j + 0.5) / ny - 0.5) * pxPerUserY * uy : 0.0; };
+
+    auto shade = [&](int c, int r, const Tap* xs, const Tap* ys) {
+        double sr = 0, sg = 0, sb = 0, sa = 0;
+        for (int j = 0; j < ny; ++j) {
+            const Tap& ty = ys[j];
+            const PremultipliedPixel* row0 = &source[static_cast<size_t>(ty.i0) * W];
+            const PremultipliedPixel* row1 = &source[static_cast<size_t>(ty.i1) * W];
+            for (int i = 0; i < nx; ++i) {
+                const Tap& tx = xs[i];
+                const PremultipliedPixel p00 = row0[tx.i0], p10 = row0[tx.i1], p01 = row1[tx.i0], p11 = row1[tx.i1];
+                const double w00 = (1 - tx.f) * (1 - ty.f), w10 = tx.f * (1 - ty.f), w01 = (1 - tx.f) * ty.f,
+                             w11 = tx.f * ty.f;
+                sr += p00.r * w00 + p10.r * w10 + p01.r * w01 + p11.r * w11;
+                sg += p00.g * w00 + p10.g * w10 + p01.g * w01 + p11.g * w11;
+                sb += p00.b * w00 + p10.b * w10 + p01.b * w01 + p11.b * w11;
+                sa += p00.a * w00 + p10.a * w10 + p01.a * w01 + p11.a * w11;
+            }
+        }
+        const double k = 1.0 / (nx * ny);
+        sr *= k, sg *= k, sb *= k, sa *= k;
+        if (sa <= 0 && sr <= 0 && sg <= 0 && sb <= 0) return;
+        blend(c, r, sr, sg, sb, sa, 1.0);
+    };
+    auto nearestTap = [](double coord, int size) {
+        const int i = static_cast<int>(std::clamp(std::floor(coord), 0.0, static_cast<double>(size - 1)));
+        return Tap{i, i, 0.0};
     };
 
+    if (ctm.b == 0 && ctm.c == 0) {
+        // Axis-aligned: the source column depends only on the destination column, the row only on the row.
+        const int cols = c1 - c0 + 1, rows = rBottom - rTop + 1;
+        std::vector<Tap> colTaps(static_cast<size_t>(cols) * nx), rowTaps(static_cast<size_t>(rows) * ny);
+        std::vector<uint8_t> colIn(cols), rowIn(rows);
+        for (int c = c0; c <= c1; ++c) {
+            const double ux0 = inv.a * (c + 0.5) + inv.tx;
+            colIn[c - c0] = ux0 >= rect.minX() && ux0 < rect.maxX();
+            const double ix = (ux0 - rect.minX()) * pxPerUserX;
+            for (int i = 0; i < nx; ++i)
+                colTaps[static_cast<size_t>(c - c0) * nx + i] =
+                    nearest ? nearestTap(ix, W) : tapFor(ix + offsetX(i), W);
+        }
+        for (int r = rTop; r <= rBottom; ++r) {
+            const double uy0 = inv.d * (height_ - r - 0.5) + inv.ty;
+            rowIn[r - rTop] = uy0 >= rect.minY() && uy0 < rect.maxY();
+            const double iy = (rect.maxY() - uy0) * pxPerUserY;
+            for (int j = 0; j < ny; ++j)
+                rowTaps[static_cast<size_t>(r - rTop) * ny + j] =
+                    nearest ? nearestTap(iy, H) : tapFor(iy + offsetY(j), H);
+        }
+        for (int r = rTop; r <= rBottom; ++r) {
+            if (!rowIn[r - rTop]) continue;
+            for (int c = c0; c <= c1; ++c) {
+                if (!colIn[c - c0]) continue;
+                shade(c, r, &colTaps[static_cast<size_t>(c - c0) * nx], &rowTaps[static_cast<size_t>(r - rTop) * ny]);
+            }
+        }
+        return;
+    }
+
+    std::vector<Tap> xs(nx), ys(ny);
     for (int r = rTop; r <= rBottom; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const Point u = inv.apply({c + 0.5, height_ - r - 0.5});
@@ -326,35 +421,9 @@ void Bitmap::drawImage(const Image& image, const Rect& rect0, Interpolation qual
             // Image coordinates, y from the top row.
             const double ix = (u.x - rect.minX()) * pxPerUserX;
             const double iy = (rect.maxY() - u.y) * pxPerUserY;
-            double sr = 0, sg = 0, sb = 0, sa = 0;
-            if (nearest) {
-                PremultipliedPixel p = fetch(static_cast<int>(std::floor(ix)), static_cast<int>(std::floor(iy)));
-                sr = p.r, sg = p.g, sb = p.b, sa = p.a;
-            } else {
-                const int nx = footX, ny = footY;
-                for (int j = 0; j < ny; ++j) {
-                    for (int i = 0; i < nx; ++i) {
-                        // Sample points spread over the destination pixel's footprint.
-                        const double sx = ix + ((i + 0.5) / nx - 0.5) * (nx > 1 ? pxPerUserX * ux : 0) - 0.5;
-                        const double sy = iy + ((j + 0.5) / ny - 0.5) * (ny > 1 ? pxPerUserY * uy : 0) - 0.5;
-                        const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
-                        const double fx = sx - x0, fy = sy - y0;
-                        PremultipliedPixel p00 = fetch(x0, y0), p10 = fetch(x0 + 1, y0), p01 = fetch(x0, y0 + 1),
-                                           p11 = fetch(x0 + 1, y0 + 1);
-                        auto lerp = [&](uint8_t a, uint8_t b, uint8_t cc, uint8_t d) {
-                            return (a * (1 - fx) + b * fx) * (1 - fy) + (cc * (1 - fx) + d * fx) * fy;
-                        };
-                        sr += lerp(p00.r, p10.r, p01.r, p11.r);
-                        sg += lerp(p00.g, p10.g, p01.g, p11.g);
-                        sb += lerp(p00.b, p10.b, p01.b, p11.b);
-                        sa += lerp(p00.a, p10.a, p01.a, p11.a);
-                    }
-                }
-                const double k = 1.0 / (nx * ny);
-                sr *= k, sg *= k, sb *= k, sa *= k;
-            }
-            if (sa <= 0 && sr <= 0 && sg <= 0 && sb <= 0) continue;
-            blend(c, r, sr, sg, sb, sa, 1.0);
+            for (int i = 0; i < nx; ++i) xs[i] = nearest ? nearestTap(ix, W) : tapFor(ix + offsetX(i), W);
+            for (int j = 0; j < ny; ++j) ys[j] = nearest ? nearestTap(iy, H) : tapFor(iy + offsetY(j), H);
+            shade(c, r, xs.data(), ys.data());
         }
     }
 }

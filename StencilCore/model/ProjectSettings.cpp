@@ -1,6 +1,7 @@
 #include "StencilCore/model/ProjectSettings.h"
 
 #include "StencilCore/model/ModelJson.h"
+#include "StencilCore/model/ProjectValueLimits.h"
 
 namespace stencil {
 
@@ -70,6 +71,20 @@ ProjectSettings ProjectSettings::fromJson(const JsonReader& reader) {
     ProjectSettings s;
     forEachField(s, [&reader](const char* key, auto& field) { take(reader, key, field); });
     return s;
+}
+
+SubstrateBackground ProjectSettings::substrateForReading() const {
+    if (!substrate) return SubstrateBackground::white;
+    return SubstrateBackgrounds::fromRawValue(*substrate).value_or(SubstrateBackground::white);
+}
+
+std::optional<TracingEngine> ProjectSettings::tracerForReading() const {
+    if (!tracingEngine) return std::nullopt;
+    return TracingEngines::fromRawValue(*tracingEngine);
+}
+
+int ProjectSettings::subFoilCountForReading() const {
+    return ProjectValueLimits::subFoilCount.clamp(subFoilCount.value_or(1));
 }
 
 } // namespace stencil

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StencilCore/graphics/Json.h"
+#include "StencilCore/model/StencilEnums.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,6 +49,23 @@ struct ProjectSettings {
     // Reads the object; throws DecodingError on a wrong JSON type, a fraction or out-of-range
     // value in an integer field, or a non-finite number. Unknown keys are ignored.
     static ProjectSettings fromJson(const JsonReader& reader);
+
+    // What the reader applies. The painting ground: the stored text when it is one of the
+    // grounds' texts (exactly), else white.
+    SubstrateBackground substrateForReading() const;
+    // The tracer only for exactly "visionPoly" or "smoothFit"; nothing (no change) otherwise,
+    // also for the older "potrace".
+    std::optional<TracingEngine> tracerForReading() const;
+    // The fields that are always set on reading, with their defaults for an absent value.
+    double substrateToleranceDEForReading() const { return substrateToleranceDE.value_or(10); }
+    bool stableBridgesForReading() const { return stableBridges.value_or(true); }
+    double bridgeMaxSpanMMForReading() const { return bridgeMaxSpanMM.value_or(60); }
+    std::string formatIDForReading() const { return formatID.value_or("none"); }
+    bool formatLandscapeForReading() const { return formatLandscape.value_or(false); }
+    double formatCustomWForReading() const { return formatCustomW.value_or(300); }
+    double formatCustomHForReading() const { return formatCustomH.value_or(400); }
+    // The part-film count, 1 when absent, limited to the picker's 1…8.
+    int subFoilCountForReading() const;
 };
 
 } // namespace stencil

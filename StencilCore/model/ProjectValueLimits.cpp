@@ -1,5 +1,8 @@
 #include "StencilCore/model/ProjectValueLimits.h"
 
+#include "StencilCore/model/SettingsTemplate.h"
+#include "StencilCore/model/StencilProjectDocument.h"
+
 #include <cmath>
 
 namespace stencil::ProjectValueLimits {
@@ -18,6 +21,77 @@ double DoubleRange::clamp(double v) const {
 double clampMagnitude(double v, double limit) {
     if (!std::isfinite(v)) return 0;
     return std::fmin(std::fmax(v, -limit), limit);
+}
+
+double clampMotifWidth(double v) {
+    if (std::isfinite(v) && v <= 0) return v;
+    return motifWidthMM.clamp(v);
+}
+
+namespace {
+
+double position(double v) { return clampMagnitude(v, coordinateLimit); }
+double fraction(double v) { return clampMagnitude(v, fractionLimit); }
+
+} // namespace
+
+StencilProjectDocument clampedForUse(const StencilProjectDocument& document) {
+    StencilProjectDocument d = document;
+    d.kLayers = layerCount.clamp(d.kLayers);
+    d.bridgeWidth = bridgeWidth.clamp(d.bridgeWidth);
+    d.rdpEpsilon = rdpEpsilon.clamp(d.rdpEpsilon);
+    d.motifWidthMM = clampMotifWidth(d.motifWidthMM);
+    if (d.backgroundMaskGrow) d.backgroundMaskGrow = maskGrow.clamp(*d.backgroundMaskGrow);
+    if (d.settings) {
+        auto& s = *d.settings;
+        if (s.bleedPx) s.bleedPx = bleedPx.clamp(*s.bleedPx);
+        if (s.cleanVal) s.cleanVal = cleanVal.clamp(*s.cleanVal);
+        if (s.subFoilCount) s.subFoilCount = subFoilCount.clamp(*s.subFoilCount);
+    }
+    for (auto& [layer, pairs] : d.manualBridgesPerLayer) {
+        for (auto& p : pairs) {
+            p.startX = position(p.startX);
+            p.startY = position(p.startY);
+            p.endX = position(p.endX);
+            p.endY = position(p.endY);
+        }
+    }
+    if (d.layerStates) {
+        for (auto& state : *d.layerStates) {
+            for (double& v : state.manualBridges) v = position(v);
+        }
+    }
+    if (d.maskStrokes) {
+        for (auto& stroke : *d.maskStrokes) {
+            stroke.x = position(stroke.x);
+            stroke.y = position(stroke.y);
+            stroke.r = position(stroke.r);
+        }
+    }
+    if (d.areaEdits) {
+        for (auto& edit : *d.areaEdits) {
+            edit.x = fraction(edit.x);
+            edit.y = fraction(edit.y);
+            if (edit.radius) edit.radius = fraction(*edit.radius);
+            if (edit.points) {
+                for (double& v : *edit.points) v = fraction(v);
+            }
+        }
+    }
+    return d;
+}
+
+SettingsTemplate clampedForUse(const SettingsTemplate& settingsTemplate) {
+    SettingsTemplate t = settingsTemplate;
+    t.kLayers = layerCount.clamp(t.kLayers);
+    t.rdpEpsilon = rdpEpsilon.clamp(t.rdpEpsilon);
+    t.motifWidthMM = clampMotifWidth(t.motifWidthMM);
+    t.bleedPx = bleedPx.clamp(t.bleedPx);
+    t.cleanVal = cleanVal.clamp(t.cleanVal);
+    t.bridgeWidth = bridgeWidth.clamp(t.bridgeWidth);
+    t.maskGrow = maskGrow.clamp(t.maskGrow);
+    if (t.accentColors) t.accentColors = accentColors.clamp(*t.accentColors);
+    return t;
 }
 
 } // namespace stencil::ProjectValueLimits

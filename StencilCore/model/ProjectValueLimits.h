@@ -44,8 +44,13 @@ inline constexpr IntRange bleedPx{0, 4, 1};         // bleed picker, reference p
 inline constexpr IntRange cleanVal{0, 5, 2};        // detail-clean picker, reference pixels
 inline constexpr IntRange maskGrow{-10, 10, 0};     // subject-mask growth slider
 inline constexpr IntRange subFoilCount{1, 8, 1};    // part-film picker ("Aus" = 1)
+inline constexpr IntRange accentColors{0, 6, 0};    // at most 6 accent colours are looked for
 inline constexpr DoubleRange rdpEpsilon{1, 5, 3};   // smoothing levels 1 to 5
 inline constexpr DoubleRange bridgeWidth{0, 15, 5}; // 0 (no bridges) up to 3.75 mm
+// A positive motif width sets the scale from reference to work pixels (0.25 mm ÷ mm per pixel);
+// below 1 mm that factor would blow every pixel setting up beyond any integer. A width of 0 or
+// less keeps its meaning (no scaling) and is not changed.
+inline constexpr DoubleRange motifWidthMM{1, 100000, 200};
 
 // Positions and radii in work-image pixels are limited in magnitude only: every real position
 // stays as it is, and the product with any work-image size fits an int.
@@ -57,14 +62,18 @@ inline constexpr double fractionLimit = 1.0e4;
 // Clamps v into [-limit, limit]; non-finite gives 0.
 double clampMagnitude(double v, double limit);
 
+// A positive motif width limited to motifWidthMM; 0 or less is returned unchanged.
+double clampMotifWidth(double v);
+
 // A copy of the document with every number the project converts to whole pixels or counts
-// limited as above: kLayers, bridgeWidth, rdpEpsilon, backgroundMaskGrow, the settings' bleed,
+// limited as above: kLayers, bridgeWidth, rdpEpsilon, a positive motifWidthMM,
+// backgroundMaskGrow, the settings' bleed,
 // clean value and part-film count, and the positions and radii of manual bridges (pairs and
 // layer states), mask strokes and area edits. Everything else is copied unchanged.
 StencilProjectDocument clampedForUse(const StencilProjectDocument& document);
 
-// A copy of the template with kLayers, rdpEpsilon, bleedPx, cleanVal, bridgeWidth, maskGrow
-// limited as above and a negative accent count raised to 0.
+// A copy of the template with kLayers, rdpEpsilon, bleedPx, cleanVal, bridgeWidth, maskGrow and
+// a positive motifWidthMM limited as above and the accent count limited to 0…6.
 SettingsTemplate clampedForUse(const SettingsTemplate& settingsTemplate);
 
 } // namespace ProjectValueLimits

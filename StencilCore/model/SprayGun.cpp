@@ -1,5 +1,7 @@
 #include "StencilCore/model/SprayGun.h"
 
+#include <cmath>
+
 namespace stencil {
 
 namespace {
@@ -43,6 +45,11 @@ const SprayGun* SprayGun::find(const std::string& gunId) {
         if (gun.id == gunId) return &gun;
     }
     return nullptr;
+}
+
+double SprayGun::defaultFanMM(double spraySoftness) {
+    const double fan = std::floor(spraySoftness * 8);
+    return fan > 10 ? fan : 10;
 }
 
 }  // namespace stencil

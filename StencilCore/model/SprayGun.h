@@ -27,6 +27,12 @@ struct SprayGun {
     // The gun of `all()` with the given id, or nullptr ("mine"/"custom" are not in it).
     static const SprayGun* find(const std::string& gunId);
 
+    // Nozzle the workshop analysis assumes without a chosen gun.
+    static constexpr double kDefaultNozzleMM = 0.35;
+    // Fan width the workshop analysis assumes without a chosen gun: max(floor(softness x 8), 10) mm
+    // (10 for a softness that is not a number).
+    static double defaultFanMM(double spraySoftness);
+
     friend bool operator==(const SprayGun&, const SprayGun&) = default;
 };
 

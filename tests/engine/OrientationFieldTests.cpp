@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "StencilCore/engine/OrientationField.h"
 
@@ -93,4 +94,7 @@ TEST(OrientationFieldTest, SmoothTensorFieldIsAClampedBoxMean) {
     EXPECT_FLOAT_EQ(col[0], 1.0f);
     EXPECT_FLOAT_EQ(col[2], 5.0f);
     EXPECT_EQ(smoothTensorField(row, 2, 2, 1), row) << "size mismatch leaves the field";
+    // An enormous radius is bounded work: the mean of the two clamped edges.
+    for (float v : smoothTensorField(row, 3, 1, std::numeric_limits<int>::max())) EXPECT_NEAR(v, 3.0, 1e-3);
+    EXPECT_TRUE(OrientationField::compute(std::vector<uint8_t>(16, 9), 4, 4, std::numeric_limits<int>::max()));
 }

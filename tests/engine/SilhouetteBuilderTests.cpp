@@ -44,8 +44,6 @@ ForegroundMap floatMap(int w, int h, const std::vector<float>& values) {
     return map;
 }
 
-std::size_t setCount(const MaskBytes& mask) { return std::count(mask.begin(), mask.end(), 255); }
-
 // Background layer open everywhere except `hole`; motif layer open on `hole`.
 std::vector<StencilLayer> backgroundAndMotif(int w, int h, std::function<bool(int, int)> hole) {
     return {layerWith(rgb(255, 255, 255), maskWhere(w, h, [&](int x, int y) { return !hole(x, y); })),

@@ -48,6 +48,8 @@ TEST(WorkshopAnalysisTest, BoxBlurRunningSum) {
     // A radius far beyond the size averages with the clamped edge samples.
     const auto wide = SA::boxBlur(row, 4, 1, 1000, 1);
     EXPECT_NEAR(wide[0], (3 * 1001 + 0 + 0 + 6 * 998) / 2001.0, 1e-3);
+    // The largest radius: every output is the mean of the two edge samples.
+    for (float v : SA::boxBlur(row, 4, 1, std::numeric_limits<int>::max(), 1)) EXPECT_NEAR(v, 4.5, 1e-3);
 }
 
 TEST(WorkshopAnalysisTest, BoxBlurLeavesInputForNoOpArguments) {
@@ -182,6 +184,13 @@ TEST(WorkshopAnalysisTest, EmptyAndMisfitLayersHaveZeroFigures) {
         EXPECT_EQ(info.oversprayRatio, 0);
         EXPECT_EQ(info.thinCount, 0);
     }
+    // Only misfit layers: zero figures in layer order, whatever the claimed size.
+    const WorkshopAnalysis misfits = SA::computeWorkshop({misfit, empty}, 1 << 30, 1 << 30, 0.5, 1.2, 20, 0.35);
+    ASSERT_EQ(misfits.layers.size(), 2u);
+    EXPECT_EQ(misfits.layers[0].id, misfit.id());
+    EXPECT_EQ(misfits.layers[1].r, 50);
+    EXPECT_EQ(misfits.layers[1].areaMM2, 0);
+
     const WorkshopAnalysis none = SA::computeWorkshop({}, w, h, 0.5, 1.2, 33, 0.35);
     EXPECT_TRUE(none.layers.empty());
     EXPECT_TRUE(none.hotspots.empty());

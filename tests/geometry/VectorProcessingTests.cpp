@@ -29,7 +29,8 @@ TEST(SnapToGeometryTest, SnapsOnlyStrictlyWithinDistance) {
         {"nearer end after the end", {12, -1}, 3, {10, 0}},
         {"too far stays", {5, 20}, 3, {5, 20}},
     };
-    for (const Case& c : cases) EXPECT_EQ(VectorProcessing::snapToGeometry(c.point, paths, c.maxDist), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(VectorProcessing::snapToGeometry(c.point, paths, c.maxDist), c.expected) << c.name;
 }
 
 TEST(SnapToGeometryTest, TakesTheClosestSegmentAndIgnoresCurves) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <unordered_set>
 
 #include "StencilCore/model/SprayGun.h"
@@ -61,4 +62,12 @@ TEST(SprayGunTest, LookupAndHashing) {
     EXPECT_EQ(SprayGun::find("custom"), nullptr);
     std::unordered_set<SprayGun> set(SprayGun::all().begin(), SprayGun::all().end());
     EXPECT_EQ(set.size(), 10u);
+}
+
+TEST(SprayGunTest, FallbackFanWithoutAGun) {
+    EXPECT_EQ(SprayGun::defaultFanMM(4.9286), 39);
+    EXPECT_EQ(SprayGun::defaultFanMM(1.2), 10);
+    EXPECT_EQ(SprayGun::defaultFanMM(0), 10);
+    EXPECT_EQ(SprayGun::defaultFanMM(std::nan("")), 10);
+    EXPECT_EQ(SprayGun::kDefaultNozzleMM, 0.35);
 }

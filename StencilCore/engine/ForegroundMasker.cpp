@@ -1,0 +1,301 @@
+#include "StencilCore/engine/ForegroundMasker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "StencilCore/engine/PictureRaster.h"
+
+namespace stencil {
+namespace {
+
+struct MaskCache {
+    std::mutex lock;
+    ImageRef picture;
+    std::shared_ptr<const ForegroundSegmenter> segmenter;
+    MaskBytes mask;
+    bool mode = false;
+    bool filled = false;
+};
+
+MaskCache& maskCache() {
+    static MaskCache cache;
+    return cache;
+}
+
+// The picture drawn at its own size into premultiplied RGBA bytes, without a fill first.
+std::optional<std::vector<uint8_t>> rgbaOf(const Image& picture) {
+    RasterOptions ro;
+    ro.layout = PixelLayout::RGBAPremultipliedLast;
+    ro.fillWhiteFirst = false;
+    ro.interpolation = Interpolation::None;
+    return rasterizePicture(picture, picture.width(), picture.height(), ro);
+}
+
+}  // namespace
+
+std::optional<MaskBytes> ForegroundMasker::mask(const ImageRef& picture,
+                                                std::shared_ptr<const ForegroundSegmenter> segmenter) {
+    if (!picture) return std::nullopt;
+    if (!segmenter) segmenter = defaultForegroundSegmenter();
+    MaskCache& cache = maskCache();
+    bool mode;
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        mode = illustrationMode.load();
+        if (cache.filled && cache.picture == picture && cache.segmenter == segmenter && cache.mode == mode)
+            return cache.mask;
+    }
+
+    auto map = segmenter->foreground(picture);
+    if (!map || !map->isValid()) return std::nullopt;
+    MaskBytes m = maskFromForegroundMap(*map, picture->width(), picture->height());
+    if (m.empty()) return std::nullopt;
+    if (mode) m = refineIllustrationMask(m, *picture);
+
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        cache.picture = picture;
+        cache.segmenter = segmenter;
+        cache.mask = m;
+        cache.mode = mode;
+        cache.filled = true;
+    }
+    return m;
+}
+
+MaskBytes ForegroundMasker::maskFromForegroundMap(const ForegroundMap& map, int width, int height) {
+    if (!map.isValid() || width <= 0 || height <= 0) return {};
+    const int64_t W = width, H = height, bw = map.width, bh = map.height;
+    MaskBytes m(size_t(W * H), 0);
+    for (int64_t y = 0; y < H; ++y) {
+        const int64_t sy = std::min(y * bh / H, bh - 1);
+        for (int64_t x = 0; x < W; ++x) {
+            const int64_t sx = std::min(x * bw / W, bw - 1);
+            if (map.isForeground(int(sx), int(sy))) m[size_t(y * W + x)] = 255;
+        }
+    }
+    return m;
+}
+
+bool ForegroundMasker::isNearColor(const std::vector<uint8_t>& rgba, size_t i, int r, int g, int b) {
+    const int dr = int(rgba[i * 4]) - r, dg = int(rgba[i * 4 + 1]) - g, db = int(rgba[i * 4 + 2]) - b;
+    return dr * dr + dg * dg + db * db <= 4900;
+}
+
+bool ForegroundMasker::isSimilarColor(const std::vector<uint8_t>& rgba, size_t i, size_t j) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(rgba[i * 4 + size_t(c)]) - int(rgba[j * 4 + size_t(c)])) > 18) return false;
+    return true;
+}
+
+MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const Image& picture) {
+    const int W = picture.width(), H = picture.height();
+    const size_t n = size_t(W) * size_t(H);
+    if (W < 9 || H < 9 || mask.size() != n) return mask;
+    auto buffer = rgbaOf(picture);
+    if (!buffer) return mask;
+    const std::vector<uint8_t>& rgba = *buffer;
+    auto idx = [W](int x, int y) { return size_t(y) * size_t(W) + size_t(x); };
+    auto isBackground = [&](size_t i) { return mask[i] == 0; };
+
+    // Border samples of the background, in the documented order.
+    std::vector<int> rs, gs, bs;
+    auto sample = [&](size_t i) {
+        if (!isBackground(i)) return;
+        rs.push_back(rgba[i * 4]);
+        gs.push_back(rgba[i * 4 + 1]);
+        bs.push_back(rgba[i * 4 + 2]);
+    };
+    for (int x = 0; x < W; ++x) {
+        sample(idx(x, 0));
+        sample(idx(x, H - 1));
+    }
+    for (int y = 0; y < H; ++y) {
+        sample(idx(0, y));
+        sample(idx(W - 1, y));
+    }
+    if (rs.size() <= size_t((W + H) / 2)) return mask;
+    auto median = [](std::vector<int>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const int Rb = median(rs), Gb = median(gs), Bb = median(bs);
+
+    // Backdrop region: flood from the border over similar, near-backdrop background pixels.
+    std::vector<uint8_t> backdrop(n, 0);
+    std::vector<size_t> stack;
+    auto seed = [&](size_t i) {
+        if (!backdrop[i] && isBackground(i) && isNearColor(rgba, i, Rb, Gb, Bb)) {
+            backdrop[i] = 1;
+            stack.push_back(i);
+        }
+    };
+    for (int x = 0; x < W; ++x) {
+        seed(idx(x, 0));
+        seed(idx(x, H - 1));
+    }
+    for (int y = 0; y < H; ++y) {
+        seed(idx(0, y));
+        seed(idx(W - 1, y));
+    }
+    // Neighbours left, right, up, down, those inside the picture.
+    auto forNeighbours = [&](size_t p, auto&& fn) {
+        const int x = int(p % size_t(W)), y = int(p / size_t(W));
+        if (x > 0) fn(p - 1);
+        if (x < W - 1) fn(p + 1);
+        if (y > 0) fn(p - size_t(W));
+        if (y < H - 1) fn(p + size_t(W));
+    };
+    while (!stack.empty()) {
+        const size_t p = stack.back();
+        stack.pop_back();
+        forNeighbours(p, [&](size_t q) {
+            if (!backdrop[q] && isBackground(q) && isNearColor(rgba, q, Rb, Gb, Bb) && isSimilarColor(rgba, p, q)) {
+                backdrop[q] = 1;
+                stack.push_back(q);
+            }
+        });
+    }
+
+    size_t m = 0, v = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (isBackground(i)) {
+            ++m;
+            if (backdrop[i]) ++v;
+        }
+    }
+    if (m == 0 || double(v) / double(m) < 0.6) return mask;
+
+    const size_t smallestHole = n < 600'000 ? 60 : n / 10'000;
+    std::vector<uint8_t> seen(n, 0);
+    MaskBytes result = mask;
+    std::vector<size_t> component;
+    for (size_t i = 0; i < n; ++i) {
+        if (!isBackground(i) || backdrop[i] || seen[i]) continue;
+        seen[i] = 1;
+        component.assign(1, i);
+        size_t contacts = 0, strong = 0;
+        bool touchesBorder = false;
+        for (size_t head = 0; head < component.size(); ++head) {
+            const size_t p = component[head];
+            const int x = int(p % size_t(W)), y = int(p / size_t(W));
+            if (x == 0 || y == 0 || x == W - 1 || y == H - 1) touchesBorder = true;
+            forNeighbours(p, [&](size_t q) {
+                if (backdrop[q]) {
+                    ++contacts;
+                    int diff = 0;
+                    for (int c = 0; c < 3; ++c)
+                        diff = std::max(diff, std::abs(int(rgba[p * 4 + size_t(c)]) - int(rgba[q * 4 + size_t(c)])));
+                    if (diff >= 41) ++strong;
+                } else if (isBackground(q) && !seen[q]) {
+                    seen[q] = 1;
+                    component.push_back(q);
+                }
+            });
+        }
+        if (component.size() >= smallestHole && !touchesBorder &&
+            (contacts == 0 || double(strong) / double(contacts) >= 0.5)) {
+            for (size_t p : component) result[p] = 255;
+        }
+    }
+    return result;
+}
+
+MaskBytes ForegroundMasker::adjust(const MaskBytes& mask, int width, int height, int grow) {
+    if (grow == 0) return mask;
+    if (width <= 0 || height <= 0 || mask.size() < size_t(width) * size_t(height)) return mask;
+    const int r = int(std::min<int64_t>(std::llabs(int64_t(grow)), 40));
+    const bool dilate = grow > 0;
+    const size_t W = size_t(width), H = size_t(height);
+    auto pick = [dilate](uint8_t a, uint8_t b) { return dilate ? std::max(a, b) : std::min(a, b); };
+
+    MaskBytes pass(W * H);
+    for (size_t y = 0; y < H; ++y) {
+        for (size_t x = 0; x < W; ++x) {
+            const size_t x0 = x >= size_t(r) ? x - size_t(r) : 0, x1 = std::min(x + size_t(r), W - 1);
+            uint8_t v = mask[y * W + x0];
+            for (size_t xx = x0 + 1; xx <= x1; ++xx) v = pick(v, mask[y * W + xx]);
+            pass[y * W + x] = v;
+        }
+    }
+    MaskBytes out(W * H);
+    for (size_t y = 0; y < H; ++y) {
+        const size_t y0 = y >= size_t(r) ? y - size_t(r) : 0, y1 = std::min(y + size_t(r), H - 1);
+        for (size_t x = 0; x < W; ++x) {
+            uint8_t v = pass[y0 * W + x];
+            for (size_t yy = y0 + 1; yy <= y1; ++yy) v = pick(v, pass[yy * W + x]);
+            out[y * W + x] = v;
+        }
+    }
+    return out;
+}
+
+ImageRef ForegroundMasker::fillBackground(const ImageRef& picture, const MaskBytes& mask, int r, int g, int b) {
+    if (!picture) return nullptr;
+    const int W = picture->width(), H = picture->height();
+    const size_t n = size_t(W) * size_t(H);
+    if (mask.size() < n) return nullptr;
+    RasterOptions ro;
+    ro.layout = PixelLayout::BGRAPremultipliedFirst;
+    ro.interpolation = Interpolation::None;
+    auto bytes = rasterizePicture(*picture, W, H, ro);
+    if (!bytes) return nullptr;
+    const uint8_t rb = uint8_t(std::clamp(r, 0, 255)), gb = uint8_t(std::clamp(g, 0, 255)),
+                  bb = uint8_t(std::clamp(b, 0, 255));
+    for (size_t i = 0; i < n; ++i) {
+        if (mask[i] != 0) continue;
+        uint8_t* p = bytes->data() + i * 4;
+        p[0] = bb;
+        p[1] = gb;
+        p[2] = rb;
+        p[3] = 255;
+    }
+    return Image::make(W, H, PixelLayout::BGRAPremultipliedFirst, std::move(*bytes));
+}
+
+double ForegroundMasker::colorShare(const ImageRef& picture, int r, int g, int b, double maxDist) {
+    if (!picture || picture->width() < 1 || picture->height() < 1) return 0;
+    auto bytes = rgbaOf(*picture);
+    if (!bytes) return 0;
+    const size_t n = size_t(picture->width()) * size_t(picture->height());
+    const double limit = maxDist * maxDist;
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = bytes->data() + i * 4;
+        const double dr = double(p[0]) - r, dg = double(p[1]) - g, db = double(p[2]) - b;
+        if (dr * dr + dg * dg + db * db <= limit) ++count;
+    }
+    return double(count) / double(n);
+}
+
+namespace StencilAnalysis {
+
+void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<MaskStroke>& strokes) {
+    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) != int64_t(mask.size()) || strokes.empty())
+        return;
+    const double W = width, H = height;
+    // Larger radii change nothing a centre inside the picture could see; centres further out than
+    // 2 × (W + H) cannot reach the picture with such a radius. Clamping keeps all integers small.
+    const double maxRadius = W + H;
+    for (const MaskStroke& s : strokes) {
+        if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.r)) continue;
+        const int64_t radius = int64_t(std::max(1.0, std::round(std::min(s.r, maxRadius))));
+        const int64_t cx = int64_t(std::round(std::clamp(s.x, -2 * maxRadius, W + 2 * maxRadius)));
+        const int64_t cy = int64_t(std::round(std::clamp(s.y, -2 * maxRadius, H + 2 * maxRadius)));
+        const uint8_t value = s.add ? 255 : 0;
+        const int64_t y0 = std::max<int64_t>(0, cy - radius), y1 = std::min<int64_t>(height - 1, cy + radius);
+        const int64_t x0 = std::max<int64_t>(0, cx - radius), x1 = std::min<int64_t>(width - 1, cx + radius);
+        for (int64_t y = y0; y <= y1; ++y) {
+            const int64_t dy = y - cy;
+            for (int64_t x = x0; x <= x1; ++x) {
+                const int64_t dx = x - cx;
+                if (dx * dx + dy * dy <= radius * radius) mask[size_t(y * width + x)] = value;
+            }
+        }
+    }
+}
+
+}  // namespace StencilAnalysis
+}  // namespace stencil

@@ -1,0 +1,70 @@
+#pragma once
+// The subject mask of a picture for background removal: the foreground map of a segmenter turned into a
+// 0/255 mask of the picture's size, refined for illustrations on a plain backdrop, cached for the last
+// picture; plus growing/shrinking a mask, replacing a picture's background by one colour, measuring the
+// share of a colour, and painting the user's mask-brush strokes.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "StencilCore/engine/ForegroundSegmenter.h"
+#include "StencilCore/graphics/Image.h"
+#include "StencilCore/model/EditRecords.h"
+#include "StencilCore/model/Mask.h"
+
+namespace stencil {
+
+struct ForegroundMasker {
+    ForegroundMasker() = delete;
+
+    // Whether masks are refined for illustrations on a plain backdrop. Written by the UI thread, read once
+    // per mask computation.
+    inline static std::atomic<bool> illustrationMode{true};
+
+    // The subject mask (255 subject, 0 background) of `picture`'s width × height, or nothing when the
+    // picture is null or the segmenter finds no subject. `segmenter` null means the default (grabCut).
+    // The last result is cached by picture identity (the same ImageRef object), illustration mode and
+    // segmenter; a failure leaves the cache unchanged.
+    static std::optional<MaskBytes> mask(const ImageRef& picture,
+                                         std::shared_ptr<const ForegroundSegmenter> segmenter = nullptr);
+
+    // Samples a foreground map to width × height by the nearest-pixel rule (row min(y × bh ÷ H, bh − 1),
+    // column likewise, integer division): 255 where the map marks foreground, 0 elsewhere. Empty for an
+    // invalid map or size.
+    static MaskBytes maskFromForegroundMap(const ForegroundMap& map, int width, int height);
+
+    // Gives back to the subject the enclosed background areas of an illustration on a plain backdrop.
+    // Returns `mask` unchanged for a picture smaller than 9 × 9, a mask of the wrong length, too little
+    // background on the border, or a background that is not mostly one plain backdrop.
+    static MaskBytes refineIllustrationMask(const MaskBytes& mask, const Image& picture);
+
+    // Pixel tests of the refinement on an RGBA buffer (4 bytes per pixel): pixel i within a distance of 70
+    // of (r, g, b); pixels i and j differ by at most 18 in every channel.
+    static bool isNearColor(const std::vector<uint8_t>& rgba, size_t i, int r, int g, int b);
+    static bool isSimilarColor(const std::vector<uint8_t>& rgba, size_t i, size_t j);
+
+    // Dilates (grow > 0) or erodes (grow < 0) the mask by a square of radius min(|grow|, 40). Returns the
+    // mask unchanged for grow 0, a non-positive size or a mask shorter than width × height; otherwise
+    // exactly width × height bytes.
+    static MaskBytes adjust(const MaskBytes& mask, int width, int height, int grow);
+
+    // The picture with every pixel whose mask byte is 0 replaced by opaque (r, g, b) (each clamped to
+    // 0 … 255), in the engine's BGRA layout. Null for a null picture or a mask shorter than the picture.
+    static ImageRef fillBackground(const ImageRef& picture, const MaskBytes& mask, int r, int g, int b);
+
+    // Share 0 … 1 of the picture's pixels within RGB distance `maxDist` of (r, g, b); 0 for a null picture.
+    static double colorShare(const ImageRef& picture, int r, int g, int b, double maxDist);
+};
+
+namespace StencilAnalysis {
+// Paints the strokes in order as discs (radius max(1, round(r)), centre rounded) of 255 (add) or 0 into
+// the width × height mask. Leaves the mask alone when its length differs from width × height. Strokes with
+// a non-finite value are skipped; a radius is clamped to width + height (a disc that already covers the
+// picture from any centre inside it) and only the part of a disc inside the picture is visited.
+void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<MaskStroke>& strokes);
+}  // namespace StencilAnalysis
+
+}  // namespace stencil

@@ -1,0 +1,282 @@
+#include "StencilCore/model/StencilProjectDocument.h"
+
+#include "StencilCore/model/ModelJson.h"
+
+#include <charconv>
+
+namespace stencil {
+
+namespace {
+
+// A member name of manualBridgesPerLayer: an optional sign and decimal digits that fit 64 bits.
+std::optional<int64_t> decimalKey(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    const std::string digits = (negative ? "-" : "") + std::string(text);
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+OrderedJson textMap(const std::map<std::string, std::string>& map) {
+    OrderedJson j = OrderedJson::object();
+    for (const auto& [k, v] : map) j[k] = v;
+    return j;
+}
+
+OrderedJson numberMap(const std::map<std::string, double>& map) {
+    OrderedJson j = OrderedJson::object();
+    for (const auto& [k, v] : map) j[k] = JsonValue::number(v);
+    return j;
+}
+
+template <class T>
+OrderedJson recordArray(const std::vector<T>& records) {
+    OrderedJson j = OrderedJson::array();
+    for (const T& r : records) j.push_back(r.toJson());
+    return j;
+}
+
+std::optional<std::map<std::string, std::string>> readTextMap(const JsonReader& r, const char* key) {
+    auto m = r.optionalMember(key);
+    if (!m) return std::nullopt;
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : m->members()) out[k] = v.get<std::string>();
+    return out;
+}
+
+std::optional<std::map<std::string, double>> readNumberMap(const JsonReader& r, const char* key) {
+    auto m = r.optionalMember(key);
+    if (!m) return std::nullopt;
+    std::map<std::string, double> out;
+    for (const auto& [k, v] : m->members()) out[k] = ModelJson::finiteDouble(v);
+    return out;
+}
+
+template <class T>
+std::optional<std::vector<T>> readRecords(const JsonReader& r, const char* key) {
+    auto m = r.optionalMember(key);
+    if (!m) return std::nullopt;
+    return m->array<T>([](const JsonReader& e) { return T::fromJson(e); });
+}
+
+template <class T>
+void putIf(OrderedJson& j, const char* key, const std::optional<T>& value) {
+    if (!value) return;
+    if constexpr (std::is_same_v<T, double>) {
+        j[key] = JsonValue::number(*value);
+    } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+        j[key] = JsonValue::bytes(*value);
+    } else {
+        j[key] = *value;
+    }
+}
+
+} // namespace
+
+// MARK: - Member records
+
+OrderedJson BridgeOverride::toJson() const {
+    OrderedJson j = OrderedJson::object();
+    j["midX"] = JsonValue::number(midX);
+    j["midY"] = JsonValue::number(midY);
+    j["styleKey"] = styleKey;
+    j["widthFactor"] = JsonValue::number(widthFactor);
+    return j;
+}
+
+BridgeOverride BridgeOverride::fromJson(const JsonReader& reader) {
+    return BridgeOverride(ModelJson::requiredFinite(reader, "midX"), ModelJson::requiredFinite(reader, "midY"),
+                          reader.required<std::string>("styleKey"),
+                          ModelJson::requiredFinite(reader, "widthFactor"));
+}
+
+OrderedJson StencilProjectDocument::BridgePair::toJson() const {
+    OrderedJson j = OrderedJson::object();
+    j["startX"] = JsonValue::number(startX);
+    j["startY"] = JsonValue::number(startY);
+    j["endX"] = JsonValue::number(endX);
+    j["endY"] = JsonValue::number(endY);
+    return j;
+}
+
+StencilProjectDocument::BridgePair StencilProjectDocument::BridgePair::fromJson(const JsonReader& reader) {
+    BridgePair p;
+    p.startX = ModelJson::requiredFinite(reader, "startX");
+    p.startY = ModelJson::requiredFinite(reader, "startY");
+    p.endX = ModelJson::requiredFinite(reader, "endX");
+    p.endY = ModelJson::requiredFinite(reader, "endY");
+    return p;
+}
+
+// MARK: - Document
+
+StencilProjectDocument::StencilProjectDocument(std::string baseName,
+                                               std::optional<std::vector<uint8_t>> imageURLBookmark,
+                                               int64_t kLayers, double bridgeWidth, bool splitMode,
+                                               bool isBleachMode, bool isAdhesive, double rdpEpsilon,
+                                               double motifWidthMM,
+                                               std::map<int64_t, std::vector<BridgePair>> manualBridgesPerLayer,
+                                               std::optional<BridgeStyle> bridgeStyle,
+                                               std::optional<double> maxBridgeLengthMM,
+                                               std::optional<bool> removeBackground,
+                                               std::optional<int64_t> backgroundMaskGrow)
+    : version(1),
+      baseName(std::move(baseName)),
+      imageURLBookmark(std::move(imageURLBookmark)),
+      kLayers(kLayers),
+      bridgeWidth(bridgeWidth),
+      splitMode(splitMode),
+      isBleachMode(isBleachMode),
+      isAdhesive(isAdhesive),
+      rdpEpsilon(rdpEpsilon),
+      motifWidthMM(motifWidthMM),
+      manualBridgesPerLayer(std::move(manualBridgesPerLayer)),
+      bridgeStyle(bridgeStyle),
+      maxBridgeLengthMM(maxBridgeLengthMM),
+      removeBackground(removeBackground),
+      backgroundMaskGrow(backgroundMaskGrow) {}
+
+OrderedJson StencilProjectDocument::toJson() const {
+    OrderedJson j = OrderedJson::object();
+    j["version"] = version;
+    j["baseName"] = baseName;
+    putIf(j, "imageURLBookmark", imageURLBookmark);
+    j["kLayers"] = kLayers;
+    j["bridgeWidth"] = JsonValue::number(bridgeWidth);
+    j["splitMode"] = splitMode;
+    j["isBleachMode"] = isBleachMode;
+    j["isAdhesive"] = isAdhesive;
+    j["rdpEpsilon"] = JsonValue::number(rdpEpsilon);
+    j["motifWidthMM"] = JsonValue::number(motifWidthMM);
+    OrderedJson bridges = OrderedJson::object();
+    for (const auto& [position, pairs] : manualBridgesPerLayer) bridges[std::to_string(position)] = recordArray(pairs);
+    j["manualBridgesPerLayer"] = std::move(bridges);
+    if (bridgeStyle) j["bridgeStyle"] = BridgeStyles::toJson(*bridgeStyle);
+    putIf(j, "maxBridgeLengthMM", maxBridgeLengthMM);
+    putIf(j, "removeBackground", removeBackground);
+    putIf(j, "backgroundMaskGrow", backgroundMaskGrow);
+    if (layerNames) j["layerNames"] = textMap(*layerNames);
+    if (maskStrokes) j["maskStrokes"] = recordArray(*maskStrokes);
+    putIf(j, "libraryEntryID", libraryEntryID);
+    if (layerRecipeTexts) j["layerRecipeTexts"] = textMap(*layerRecipeTexts);
+    putIf(j, "addOnTracerID", addOnTracerID);
+    putIf(j, "addOnImageFilterID", addOnImageFilterID);
+    putIf(j, "patternFoilsData", patternFoilsData);
+    if (addOnImageFilterValues) j["addOnImageFilterValues"] = numberMap(*addOnImageFilterValues);
+    if (areaEdits) j["areaEdits"] = recordArray(*areaEdits);
+    putIf(j, "addOnBridgeStyleID", addOnBridgeStyleID);
+    if (addOnBridgeStyleValues) j["addOnBridgeStyleValues"] = numberMap(*addOnBridgeStyleValues);
+    putIf(j, "bridgeWidthByLength", bridgeWidthByLength);
+    if (bridgeOverrides) j["bridgeOverrides"] = recordArray(*bridgeOverrides);
+    putIf(j, "bridgeFollowStructure", bridgeFollowStructure);
+    putIf(j, "accentColors", accentColors);
+    if (layerStates) j["layerStates"] = recordArray(*layerStates);
+    if (settings) j["settings"] = settings->toJson();
+    putIf(j, "embeddedImage", embeddedImage);
+    putIf(j, "embeddedImageExt", embeddedImageExt);
+    return j;
+}
+
+StencilProjectDocument StencilProjectDocument::fromJson(const JsonReader& r) {
+    if (!r.isObject()) r.fail("expected an object");
+    StencilProjectDocument d;
+    d.version = r.required<int64_t>("version");
+    d.baseName = r.required<std::string>("baseName");
+    d.imageURLBookmark = r.optional<std::vector<uint8_t>>("imageURLBookmark");
+    d.kLayers = r.required<int64_t>("kLayers");
+    d.bridgeWidth = ModelJson::requiredFinite(r, "bridgeWidth");
+    d.splitMode = r.required<bool>("splitMode");
+    d.isBleachMode = r.required<bool>("isBleachMode");
+    d.isAdhesive = r.required<bool>("isAdhesive");
+    d.rdpEpsilon = ModelJson::requiredFinite(r, "rdpEpsilon");
+    d.motifWidthMM = ModelJson::requiredFinite(r, "motifWidthMM");
+    for (const auto& [name, value] : r.member("manualBridgesPerLayer").members()) {
+        auto position = decimalKey(name);
+        if (!position) value.fail("layer key is not a decimal integer");
+        d.manualBridgesPerLayer[*position] =
+            value.array<BridgePair>([](const JsonReader& e) { return BridgePair::fromJson(e); });
+    }
+    if (auto style = r.optionalMember("bridgeStyle")) d.bridgeStyle = BridgeStyles::fromJson(*style);
+    d.maxBridgeLengthMM = ModelJson::optionalFinite(r, "maxBridgeLengthMM");
+    d.removeBackground = r.optional<bool>("removeBackground");
+    d.backgroundMaskGrow = r.optional<int64_t>("backgroundMaskGrow");
+    d.layerNames = readTextMap(r, "layerNames");
+    d.maskStrokes = readRecords<MaskStroke>(r, "maskStrokes");
+    d.libraryEntryID = r.optional<std::string>("libraryEntryID");
+    d.layerRecipeTexts = readTextMap(r, "layerRecipeTexts");
+    d.addOnTracerID = r.optional<std::string>("addOnTracerID");
+    d.addOnImageFilterID = r.optional<std::string>("addOnImageFilterID");
+    d.patternFoilsData = r.optional<std::vector<uint8_t>>("patternFoilsData");
+    d.addOnImageFilterValues = readNumberMap(r, "addOnImageFilterValues");
+    d.areaEdits = readRecords<AreaEdit>(r, "areaEdits");
+    d.addOnBridgeStyleID = r.optional<std::string>("addOnBridgeStyleID");
+    d.addOnBridgeStyleValues = readNumberMap(r, "addOnBridgeStyleValues");
+    d.bridgeWidthByLength = ModelJson::optionalFinite(r, "bridgeWidthByLength");
+    d.bridgeOverrides = readRecords<BridgeOverride>(r, "bridgeOverrides");
+    d.bridgeFollowStructure = ModelJson::optionalFinite(r, "bridgeFollowStructure");
+    d.accentColors = r.optional<int64_t>("accentColors");
+    d.layerStates = readRecords<ProjectLayerState>(r, "layerStates");
+    if (auto s = r.optionalMember("settings")) d.settings = ProjectSettings::fromJson(*s);
+    d.embeddedImage = r.optional<std::vector<uint8_t>>("embeddedImage");
+    d.embeddedImageExt = r.optional<std::string>("embeddedImageExt");
+    return d;
+}
+
+std::optional<std::vector<uint8_t>> StencilProjectDocument::encode() const {
+    auto text = encodeJson(*this);
+    if (!text) return std::nullopt;
+    return std::vector<uint8_t>(text->begin(), text->end());
+}
+
+std::optional<StencilProjectDocument> StencilProjectDocument::decode(std::string_view bytes) {
+    return decodeJson<StencilProjectDocument>(bytes);
+}
+
+std::map<int64_t, std::vector<StencilProjectDocument::BridgePair>>
+StencilProjectDocument::bridgesByPosition(const std::vector<StencilLayer>& layers) {
+    std::map<int64_t, std::vector<BridgePair>> out;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        auto& pairs = out[static_cast<int64_t>(i)];
+        for (const auto& [start, end] : layers[i].manualBridges) pairs.emplace_back(start, end);
+    }
+    return out;
+}
+
+std::vector<int> StencilProjectDocument::restoreBridgesByPosition(std::vector<StencilLayer>& layers) const {
+    std::vector<int> positions;
+    for (const auto& [key, pairs] : manualBridgesPerLayer) {
+        if (key < 0 || key >= static_cast<int64_t>(layers.size())) continue;
+        auto& bridges = layers[static_cast<std::size_t>(key)].manualBridges;
+        bridges.clear();
+        for (const BridgePair& p : pairs) bridges.emplace_back(p.start(), p.end());
+        positions.push_back(static_cast<int>(key));
+    }
+    return positions;
+}
+
+std::optional<std::vector<uint8_t>> changeFingerprint(const StencilProjectDocument& document,
+                                                      std::string_view picturePath) {
+    auto first = encodeJson(document);
+    if (!first) return std::nullopt;
+    auto reread = StencilProjectDocument::decode(*first);
+    if (!reread) return std::nullopt;
+    // Neither where the picture's bookmark points nor which layer is active counts as a change.
+    reread->imageURLBookmark.reset();
+    if (reread->settings) reread->settings->activeLayerIndex.reset();
+    auto sorted = encodeJson(*reread, /*sortedKeys=*/true);
+    if (!sorted) return std::nullopt;
+    std::vector<uint8_t> bytes(sorted->begin(), sorted->end());
+    bytes.insert(bytes.end(), picturePath.begin(), picturePath.end());
+    return bytes;
+}
+
+} // namespace stencil

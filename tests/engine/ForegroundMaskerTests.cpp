@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "RunnerTestPictures.h"
+#include "StencilCore/engine/ForegroundMasker.h"
+
+using namespace stencil;
+using namespace stencil::testpics;
+
+namespace {
+
+// Returns a fixed byte map (255 where `subject(x, y)`) and counts its calls.
+class FakeSegmenter : public ForegroundSegmenter {
+public:
+    FakeSegmenter(int w, int h, std::function<bool(int, int)> subject) : w_(w), h_(h), subject_(std::move(subject)) {}
+    std::optional<ForegroundMap> foreground(const ImageRef&) const override {
+        ++calls;
+        if (!subject_) return std::nullopt;
+        ForegroundMap m;
+        m.width = w_;
+        m.height = h_;
+        m.bytesPerRow = w_;
+        m.data.assign(size_t(w_) * size_t(h_), 0);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                if (subject_(x, y)) m.data[size_t(y * w_ + x)] = 255;
+        return m;
+    }
+    mutable std::atomic<int> calls{0};
+
+private:
+    int w_, h_;
+    std::function<bool(int, int)> subject_;
+};
+
+// Restores the process-wide illustration flag after a test.
+struct IllustrationModeGuard {
+    bool saved = ForegroundMasker::illustrationMode.load();
+    ~IllustrationModeGuard() { ForegroundMasker::illustrationMode = saved; }
+};
+
+size_t count255(const MaskBytes& m) { return size_t(std::count(m.begin(), m.end(), uint8_t(255))); }
+
+}  // namespace
+
+TEST(ForegroundMasker, CachesByPictureIdentityAndMode) {
+    IllustrationModeGuard guard;
+    ForegroundMasker::illustrationMode = false;
+    auto seg = std::make_shared<FakeSegmenter>(20, 20, [](int x, int) { return x < 10; });
+    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    auto first = ForegroundMasker::mask(pic, seg);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(count255(*first), 200u);
+    EXPECT_EQ(ForegroundMasker::mask(pic, seg), first);
+    EXPECT_EQ(seg->calls, 1);
+    ForegroundMasker::illustrationMode = true;
+    ForegroundMasker::mask(pic, seg);
+    EXPECT_EQ(seg->calls, 2);
+    auto sameContent = uniform(20, 20, RGB{1, 2, 3});
+    ForegroundMasker::mask(sameContent, seg);
+    EXPECT_EQ(seg->calls, 3);
+}
+
+TEST(ForegroundMasker, NoSubjectGivesNothingAndIsNotCached) {
+    auto seg = std::make_shared<FakeSegmenter>(4, 4, nullptr);
+    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    EXPECT_FALSE(ForegroundMasker::mask(pic, seg));
+    EXPECT_FALSE(ForegroundMasker::mask(pic, seg));
+    EXPECT_EQ(seg->calls, 2);
+    EXPECT_FALSE(ForegroundMasker::mask(nullptr, seg));
+}
+
+TEST(ForegroundMasker, MapThresholdsAndNearestSampling) {
+    ForegroundMap bytes;
+    bytes.width = 2;
+    bytes.height = 1;
+    bytes.bytesPerRow = 4;  // padded rows are allowed
+    bytes.data = {127, 128, 0, 0};
+    auto m = ForegroundMasker::maskFromForegroundMap(bytes, 4, 2);
+    EXPECT_EQ(m, (MaskBytes{0, 0, 255, 255, 0, 0, 255, 255}));
+
+    ForegroundMap floats;
+    floats.width = 3;
+    floats.height = 1;
+    floats.bytesPerRow = 12;
+    floats.format = ForegroundMap::Format::Float32;
+    const float v[3] = {0.5f, 0.5001f, 1.0f};
+    floats.data.resize(12);
+    std::memcpy(floats.data.data(), v, 12);
+    EXPECT_EQ(ForegroundMasker::maskFromForegroundMap(floats, 3, 1), (MaskBytes{0, 255, 255}));
+    // Shrinking 3 → 2 columns: column x reads map column x × 3 ÷ 2 (0 and 1).
+    EXPECT_EQ(ForegroundMasker::maskFromForegroundMap(floats, 2, 1), (MaskBytes{0, 255}));
+
+    ForegroundMap broken = bytes;
+    broken.data.resize(2);
+    EXPECT_TRUE(ForegroundMasker::maskFromForegroundMap(broken, 4, 2).empty());
+}
+
+namespace {
+
+// 40 × 40: white backdrop, a black frame (subject) from 5 to 34, inside it a hole of `holeW` × 6 pixels
+// at (10, 10) in `holeColour` that the mask leaves as background (with `missing` pixels of it marked
+// subject), the rest of the frame's inside subject.
+struct HoleFixture {
+    ImageRef pic;
+    MaskBytes mask;
+};
+HoleFixture holeFixture(int holeW, int missing, RGB holeColour = RGB{255, 255, 255}) {
+    HoleFixture f;
+    auto inHole = [&](int x, int y) { return x >= 10 && x < 10 + holeW && y >= 10 && y < 16; };
+    f.pic = picture(40, 40, [&](int x, int y) {
+        const bool frame = x >= 5 && x < 35 && y >= 5 && y < 35;
+        if (inHole(x, y)) return holeColour;
+        return frame ? RGB{0, 0, 0} : RGB{255, 255, 255};
+    });
+    f.mask.assign(1600, 0);
+    for (int y = 5; y < 35; ++y)
+        for (int x = 5; x < 35; ++x) f.mask[size_t(y * 40 + x)] = 255;
+    int left = missing;
+    for (int y = 10; y < 16; ++y)
+        for (int x = 10; x < 10 + holeW; ++x) {
+            f.mask[size_t(y * 40 + x)] = left > 0 ? 255 : 0;
+            if (left > 0) --left;
+        }
+    return f;
+}
+
+}  // namespace
+
+TEST(ForegroundMaskerRefinement, EnclosedHoleOfSixtyPixelsIsFilledFiftyNineIsNot) {
+    const auto sixty = holeFixture(10, 0);
+    const auto refined = ForegroundMasker::refineIllustrationMask(sixty.mask, *sixty.pic);
+    EXPECT_EQ(count255(refined), 900u);  // the whole frame
+
+    const auto fiftyNine = holeFixture(10, 1);
+    const auto kept = ForegroundMasker::refineIllustrationMask(fiftyNine.mask, *fiftyNine.pic);
+    EXPECT_EQ(kept, fiftyNine.mask);
+}
+
+TEST(ForegroundMaskerRefinement, HoleTouchingTheBackdropNeedsStrongEdges) {
+    // Open the frame's left side next to the hole so the hole meets the white backdrop region.
+    auto makeOpen = [](RGB holeColour) {
+        auto f = holeFixture(10, 0, holeColour);
+        std::vector<uint8_t> bytes(1600 * 4);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                RGB c = rgbAt(*f.pic, x, y);
+                if (y >= 10 && y < 16 && x >= 5 && x < 10) {
+                    c = RGB{255, 255, 255};
+                    f.mask[size_t(y * 40 + x)] = 0;
+                }
+                std::memcpy(bytes.data() + (y * 40 + x) * 4, c.data(), 3);
+                bytes[size_t((y * 40 + x) * 4 + 3)] = 255;
+            }
+        f.pic = Image::make(40, 40, PixelLayout::RGBAPremultipliedLast, bytes);
+        return f;
+    };
+    // Grey 150 differs by 105 from white: strong edges, filled (the white channel joins the backdrop).
+    auto strong = makeOpen(RGB{150, 150, 150});
+    auto r1 = ForegroundMasker::refineIllustrationMask(strong.mask, *strong.pic);
+    EXPECT_EQ(r1[size_t(12 * 40 + 12)], 255);
+    EXPECT_EQ(r1[size_t(12 * 40 + 7)], 0);  // the white channel stays backdrop
+    // Light grey 215 differs by 40: near the backdrop but not similar, weak edges, not filled.
+    auto weak = makeOpen(RGB{215, 215, 215});
+    auto r2 = ForegroundMasker::refineIllustrationMask(weak.mask, *weak.pic);
+    EXPECT_EQ(r2, weak.mask);
+}
+
+TEST(ForegroundMaskerRefinement, UnusableInputIsReturnedUnchanged) {
+    // Smaller than 9 × 9.
+    auto small = uniform(8, 20, RGB{255, 255, 255});
+    MaskBytes m(160, 0);
+    EXPECT_EQ(ForegroundMasker::refineIllustrationMask(m, *small), m);
+    // Wrong mask length.
+    const auto f = holeFixture(10, 0);
+    MaskBytes shorter(f.mask.begin(), f.mask.end() - 1);
+    EXPECT_EQ(ForegroundMasker::refineIllustrationMask(shorter, *f.pic), shorter);
+    // A "photograph": background pixels of noisy colours, so less than 60 % form a plain backdrop.
+    auto photo = picture(40, 40, [](int x, int y) {
+        if (x >= 5 && x < 35 && y >= 5 && y < 35 && !(x >= 10 && x < 20 && y >= 10 && y < 16)) return RGB{0, 0, 0};
+        return RGB{uint8_t((x * 97 + y * 31) % 256), uint8_t((x * 13 + y * 71) % 256), uint8_t((x * y) % 256)};
+    });
+    EXPECT_EQ(ForegroundMasker::refineIllustrationMask(f.mask, *photo), f.mask);
+    // Too little background on the border: subject everywhere but two border pixels.
+    MaskBytes full(1600, 255);
+    full[0] = full[1] = 0;
+    EXPECT_EQ(ForegroundMasker::refineIllustrationMask(full, *f.pic), full);
+}
+
+TEST(ForegroundMaskerAdjust, GrowAndShrinkBySquare) {
+    MaskBytes dot(100 * 100, 0);
+    dot[size_t(50 * 100 + 50)] = 255;
+    EXPECT_EQ(ForegroundMasker::adjust(dot, 100, 100, 0), dot);
+    EXPECT_EQ(count255(ForegroundMasker::adjust(dot, 100, 100, -1)), 0u);
+    EXPECT_EQ(count255(ForegroundMasker::adjust(dot, 100, 100, 2)), 25u);
+    EXPECT_EQ(count255(ForegroundMasker::adjust(dot, 100, 100, 100)), 81u * 81u);  // limited to 40
+    EXPECT_EQ(count255(ForegroundMasker::adjust(dot, 100, 100, std::numeric_limits<int>::min())), 0u);
+
+    MaskBytes square(10 * 10, 0);
+    for (int y = 4; y < 7; ++y)
+        for (int x = 4; x < 7; ++x) square[size_t(y * 10 + x)] = 255;
+    auto shrunk = ForegroundMasker::adjust(square, 10, 10, -1);
+    EXPECT_EQ(count255(shrunk), 1u);
+    EXPECT_EQ(shrunk[55], 255);
+
+    MaskBytes shortMask(99, 255);
+    EXPECT_EQ(ForegroundMasker::adjust(shortMask, 10, 10, 3), shortMask);
+    MaskBytes longer(105, 0);
+    EXPECT_EQ(ForegroundMasker::adjust(longer, 10, 10, 1).size(), 100u);
+}
+
+TEST(PaintStrokes, DiscSizesClippingAndBadInput) {
+    struct Case {
+        const char* name;
+        MaskStroke stroke;
+        size_t painted;
+    };
+    const std::vector<Case> cases = {
+        {"radius 0.4 is a plus sign", {10, 10, 0.4, true}, 5},
+        {"radius 1.5 rounds to 2", {10, 10, 1.5, true}, 13},
+        {"centre rounds half away from zero", {9.5, 9.5, 1, true}, 5},
+        {"corner keeps the quarter inside", {0, 0, 2, true}, 6},
+        {"centre outside paints the part inside", {-1, 5, 2, true}, 4},
+        {"far outside paints nothing", {-100, 5, 2, true}, 0},
+        {"non-finite stroke is skipped", {NAN, 5, 2, true}, 0},
+        {"infinite radius is skipped", {5, 5, INFINITY, true}, 0},
+        {"radius beyond the picture covers everything", {5, 5, 1e12, true}, 400},
+        {"huge centre and radius stay bounded", {1e300, -1e300, 1e300, true}, 0},
+    };
+    for (const auto& c : cases) {
+        MaskBytes m(20 * 20, 0);
+        StencilAnalysis::paintStrokes(m, 20, 20, {c.stroke});
+        EXPECT_EQ(count255(m), c.painted) << c.name;
+    }
+    // The plus sign lies where expected; a later removing stroke paints over an earlier one.
+    MaskBytes m(20 * 20, 0);
+    StencilAnalysis::paintStrokes(m, 20, 20, {{10, 10, 3, true}, {10, 10, 0.4, false}});
+    EXPECT_EQ(m[size_t(10 * 20 + 10)], 0);
+    EXPECT_EQ(m[size_t(10 * 20 + 11)], 0);
+    EXPECT_EQ(m[size_t(11 * 20 + 11)], 255);
+    // A mask of the wrong length is left alone.
+    MaskBytes wrong(399, 0);
+    StencilAnalysis::paintStrokes(wrong, 20, 20, {{10, 10, 3, true}});
+    EXPECT_EQ(count255(wrong), 0u);
+}
+
+TEST(ForegroundMaskerFill, BackgroundBecomesTheColour) {
+    auto pic = picture(4, 2, [](int x, int) { return RGB{uint8_t(x * 10), 50, 60}; });
+    EXPECT_EQ(ForegroundMasker::fillBackground(pic, MaskBytes(7, 255), 1, 2, 3), nullptr);
+    auto same = ForegroundMasker::fillBackground(pic, MaskBytes(8, 255), 1, 2, 3);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->layout(), PixelLayout::BGRAPremultipliedFirst);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(rgbAt(*same, x, 1), rgbAt(*pic, x, 1));
+    MaskBytes half{0, 255, 255, 255, 255, 255, 255, 0};
+    auto filled = ForegroundMasker::fillBackground(pic, half, 1, 2, 300);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(rgbAt(*filled, 0, 0), (RGB{1, 2, 255}));
+    EXPECT_EQ(rgbAt(*filled, 3, 1), (RGB{1, 2, 255}));
+    EXPECT_EQ(rgbAt(*filled, 1, 0), (RGB{10, 50, 60}));
+}
+
+TEST(ForegroundMaskerColorShare, Shares) {
+    auto pic = picture(10, 10, [](int x, int) { return x < 3 ? RGB{200, 0, 0} : RGB{0, 0, 0}; });
+    EXPECT_DOUBLE_EQ(ForegroundMasker::colorShare(pic, 0, 255, 0, 10), 0.0);
+    EXPECT_DOUBLE_EQ(ForegroundMasker::colorShare(pic, 200, 0, 0, 0), 0.3);
+    EXPECT_DOUBLE_EQ(ForegroundMasker::colorShare(uniform(5, 5, RGB{9, 9, 9}), 9, 9, 9, 0), 1.0);
+    EXPECT_DOUBLE_EQ(ForegroundMasker::colorShare(nullptr, 9, 9, 9, 0), 0.0);
+}
+
+TEST(GrabCutSegmenter, FindsALogoOnWhiteAndNothingInAUniformPicture) {
+    GrabCutSegmenter seg;
+    auto logo = picture(120, 80, [](int x, int y) {
+        const double dx = x - 60, dy = y - 40;
+        return dx * dx + dy * dy < 25 * 25 ? RGB{200, 30, 30} : RGB{255, 255, 255};
+    });
+    auto map = seg.foreground(logo);
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(map->isValid());
+    EXPECT_TRUE(map->isForeground(60, 40));
+    EXPECT_FALSE(map->isForeground(2, 2));
+    EXPECT_FALSE(map->isForeground(110, 70));
+    // Repeatable: the same picture gives the same map.
+    auto again = seg.foreground(logo);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->data, map->data);
+    EXPECT_FALSE(seg.foreground(uniform(64, 64, RGB{90, 90, 90})));
+    EXPECT_FALSE(seg.foreground(uniform(6, 6, RGB{0, 0, 0})));
+    EXPECT_FALSE(seg.foreground(nullptr));
+}
+
+TEST(ForegroundMasker, GrabCutMaskOfARingOnWhiteGetsItsHoleBackInIllustrationMode) {
+    IllustrationModeGuard guard;
+    // A thick dark ring on white: the segmentation leaves the white hole as background (it matches the
+    // border); the refinement gives the enclosed hole back to the subject.
+    auto ring = picture(120, 120, [](int x, int y) {
+        const double dx = x + 0.5 - 60, dy = y + 0.5 - 60, d2 = dx * dx + dy * dy;
+        return d2 <= 40.0 * 40 && d2 >= 18.0 * 18 ? RGB{40, 40, 160} : RGB{255, 255, 255};
+    });
+    auto seg = std::make_shared<GrabCutSegmenter>();
+    ForegroundMasker::illustrationMode = false;
+    auto plain = ForegroundMasker::mask(ring, seg);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->size(), 120u * 120u);
+    EXPECT_EQ((*plain)[size_t(60 * 120 + 30)], 255);  // on the ring
+    EXPECT_EQ((*plain)[size_t(2 * 120 + 2)], 0);      // corner
+    ForegroundMasker::illustrationMode = true;
+    auto refined = ForegroundMasker::mask(ring, seg);
+    ASSERT_TRUE(refined);
+    EXPECT_EQ((*refined)[size_t(60 * 120 + 60)], 255);  // the hole's centre
+    EXPECT_EQ((*refined)[size_t(2 * 120 + 2)], 0);
+    EXPECT_EQ((*plain)[size_t(60 * 120 + 60)], 0);  // the segmentation alone drops the hole
+}
