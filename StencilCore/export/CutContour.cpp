@@ -268,14 +268,44 @@ CutGeometry::Nesting CutGeometry::nesting(const std::vector<CutContour>& contour
         boxes[i] = contours[i].bounds();
         areas[i] = boxes[i].width * boxes[i].height;
     }
+    // A container's box holds every vertex of the contour inside it, so only boxes covering the
+    // contour's first vertex are candidates: a grid over all boxes finds them without comparing every
+    // pair (boxes spanning many cells are kept in one list checked for everyone).
+    Rect all = Rect::null();
+    for (size_t j = 0; j < n; ++j)
+        if (contours[j].closed) all = all.unionWith(boxes[j]);
+    const int grid = static_cast<int>(std::clamp(std::ceil(std::sqrt(static_cast<double>(n))), 1.0, 256.0));
+    const double cellW = all.isNull() || all.width <= 0 ? 1 : all.width / grid;
+    const double cellH = all.isNull() || all.height <= 0 ? 1 : all.height / grid;
+    auto cellX = [&](double x) { return std::clamp(static_cast<int>(std::floor((x - all.x) / cellW)), 0, grid - 1); };
+    auto cellY = [&](double y) { return std::clamp(static_cast<int>(std::floor((y - all.y) / cellH)), 0, grid - 1); };
+    std::vector<std::vector<int>> cells(static_cast<size_t>(grid) * grid);
+    std::vector<int> large;
+    for (size_t j = 0; j < n; ++j) {
+        if (!contours[j].closed || polys[j].size() < 3) continue;
+        const int x0 = cellX(boxes[j].x - 1e-9), x1 = cellX(boxes[j].maxX() + 1e-9);
+        const int y0 = cellY(boxes[j].y - 1e-9), y1 = cellY(boxes[j].maxY() + 1e-9);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+            large.push_back(static_cast<int>(j));
+            continue;
+        }
+        for (int cy = y0; cy <= y1; ++cy)
+            for (int cx = x0; cx <= x1; ++cx) cells[static_cast<size_t>(cy) * grid + cx].push_back(static_cast<int>(j));
+    }
+    std::vector<int> candidates;
     for (size_t i = 0; i < n; ++i) {
         if (!contours[i].closed || polys[i].empty()) continue;
         // Three probe vertices vote, so a contour touching its container at one vertex still nests.
         const std::vector<Point>& pi = polys[i];
         const Point probes[3] = {pi[0], pi[pi.size() / 3], pi[(2 * pi.size()) / 3]};
+        const std::vector<int>& cell = cells[static_cast<size_t>(cellY(pi[0].y)) * grid + cellX(pi[0].x)];
+        candidates.assign(cell.begin(), cell.end());
+        candidates.insert(candidates.end(), large.begin(), large.end());
+        std::sort(candidates.begin(), candidates.end());
         double bestArea = std::numeric_limits<double>::infinity();
-        for (size_t j = 0; j < n; ++j) {
-            if (j == i || !contours[j].closed || polys[j].size() < 3) continue;
+        for (const int jj : candidates) {
+            const size_t j = static_cast<size_t>(jj);
+            if (j == i) continue;
             const Rect& bj = boxes[j];
             const Rect& bi = boxes[i];
             if (bi.x < bj.x - 1e-9 || bi.y < bj.y - 1e-9 || bi.x + bi.width > bj.x + bj.width + 1e-9 ||

@@ -13,9 +13,10 @@ namespace {
 class Out {
 public:
     void pair(int code, const std::string& value) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%3d", code);
-        text_ += buf;
+        // Group codes right-aligned in three columns, as AutoCAD writes them.
+        const std::string c = std::to_string(code);
+        if (c.size() < 3) text_.append(3 - c.size(), ' ');
+        text_ += c;
         text_ += '\n';
         text_ += value;
         text_ += '\n';

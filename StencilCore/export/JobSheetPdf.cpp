@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,14 +68,30 @@ struct Pdf {
     cairo_t* cr = nullptr;
     int page = 1;
 
-    void text(double x, double y, const std::string& s, double size, bool bold = false, double gray = 0) {
+    // Draws `s` from (x, y), cut with "…" to `maxWidth` points (0: up to the right page margin).
+    void text(double x, double y, const std::string& s, double size, bool bold = false, double gray = 0,
+              double maxWidth = 0) {
         cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                                bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, size);
         cairo_set_source_rgb(cr, gray, gray, gray);
         cairo_move_to(cr, x, y);
-        const std::string t = cleanText(s);
+        const std::string t = fitted(cleanText(s), maxWidth > 0 ? maxWidth : kRight - x);
         cairo_show_text(cr, t.c_str());
+    }
+    std::string fitted(std::string t, double maxWidth) {
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, t.c_str(), &ext);
+        if (ext.x_advance <= maxWidth) return t;
+        // Drop whole characters from the end until the text and the ellipsis fit.
+        while (!t.empty()) {
+            while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+            if (!t.empty()) t.pop_back();  // the lead byte, or an ASCII character
+            const std::string candidate = t + "…";
+            cairo_text_extents(cr, candidate.c_str(), &ext);
+            if (ext.x_advance <= maxWidth) return candidate;
+        }
+        return t;
     }
     void textRight(double xRight, double y, const std::string& s, double size, bool bold = false) {
         cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
@@ -238,10 +255,17 @@ void header(Pdf& p, const JobSheet& s, const std::string& title, double& y) {
 
 void infoLine(Pdf& p, double x, double y, const std::string& label, const std::string& value) {
     p.text(x, y, label + ":", 10, true);
-    p.text(x + 95, y, value, 10);
+    p.text(x + 95, y, value, 10, false, 0, 160);
 }
 
 }  // namespace
+
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    // fontconfig comes with Cairo; look it up rather than linking it for this one call.
+    using Fini = void (*)();
+    if (auto fini = reinterpret_cast<Fini>(dlsym(RTLD_DEFAULT, "FcFini"))) fini();
+}
 
 std::string durationText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
@@ -301,8 +325,8 @@ bool writeJobSheet(const JobSheet& s, const std::filesystem::path& file, std::st
         cairo_stroke(p.cr);
         drawThumbnail(p.cr, f.sheet, kLeft, y + 5, 60, 60);
         swatch(p.cr, f.color, kLeft + 72, y + 8, 16);
-        p.text(kLeft + 96, y + 20, filmTitle(f), 12, true);
-        p.text(kLeft + 96, y + 36, f.note.empty() ? f.fileName : f.note, 9, false, 0.3);
+        p.text(kLeft + 96, y + 20, filmTitle(f), 12, true, 0, kRight - 80 - (kLeft + 96));
+        p.text(kLeft + 96, y + 36, f.note.empty() ? f.fileName : f.note, 9, false, 0.3, kRight - 80 - (kLeft + 96));
         if (!f.note.empty() && !f.fileName.empty()) p.text(kLeft + 96, y + 50, f.fileName, 9, false, 0.3);
         p.textRight(kRight, y + 20, fmt("%.2f m", f.cutLengthMM / 1000), 11, true);
         p.textRight(kRight, y + 36, durationText(f.estimatedSeconds), 10);
@@ -356,8 +380,8 @@ bool writeReport(const JobSheet& s, const std::filesystem::path& file, std::stri
         }
         p.bookmark(filmTitle(f), y);
         swatch(p.cr, f.color, kLeft, y - 9, 11);
-        p.text(kLeft + 18, y, filmTitle(f), 10, true);
-        if (!f.note.empty()) p.text(kLeft + 250, y, f.note, 9, false, 0.3);
+        p.text(kLeft + 18, y, filmTitle(f), 10, true, 0, 225);
+        if (!f.note.empty()) p.text(kLeft + 250, y, f.note, 9, false, 0.3, kRight - 110 - (kLeft + 250));
         p.textRight(kRight - 60, y, fmt("%.2f m", f.cutLengthMM / 1000), 9);
         p.textRight(kRight, y, durationText(f.estimatedSeconds), 9);
         y += rowH;

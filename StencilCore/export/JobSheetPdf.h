@@ -70,6 +70,10 @@ bool writeJobSheet(const JobSheet& sheet, const std::filesystem::path& file, std
 /// do not fit are summarised in one line. Returns false when the PDF cannot be written.
 bool writeReport(const JobSheet& sheet, const std::filesystem::path& file, std::string* error = nullptr);
 
+/// Frees the process-wide font caches of Cairo and fontconfig that PDF text fills. Only for program
+/// exit (leak checkers): no PDF may be drawn on any thread at the same time or afterwards.
+void releaseFontCaches();
+
 /// Text of a duration: "m:ss min" (or "h:mm h" above an hour).
 std::string durationText(double seconds);
 

@@ -319,8 +319,11 @@ bool exportReportPDF(const std::filesystem::path& file, const std::vector<Export
     for (const ExportFilm& f : films) sheets.push_back(sheetFor(f, report.projectName, settings));
     JobSheet job = jobSheetBase(report.projectName, settings, sheets.empty() ? nullptr : &sheets.front(),
                                 report.presetName, report.substrateDesc, report.dateText, report.labels);
-    for (size_t i = 0; i < films.size(); ++i)
+    for (size_t i = 0; i < films.size(); ++i) {
         job.films.push_back(jobSheetFilm(films[i], sheets[i], mmPerPixel(settings), report.speedMMPerSec));
+        const auto mix = report.colorMixes.find(films[i].color.hex());
+        if (mix != report.colorMixes.end()) job.films.back().note = mix->second;
+    }
     job.costLines = report.costLines;
     job.notes = report.notes;
     return JobSheetPdf::writeReport(job, file);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,6 +137,7 @@ struct ReportParameters {
     double speedMMPerSec = 40;
     std::vector<std::string> costLines;
     std::vector<std::string> notes;
+    std::map<std::string, std::string> colorMixes;  ///< colour hex text -> mix / recipe line of that film
     std::string dateText;
     JobSheetLabels labels;
 };

@@ -1,7 +1,7 @@
 #include "StencilCore/export/SvgWriter.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <fstream>
 
 namespace stencil {
@@ -106,12 +106,13 @@ void writeContourGroup(std::string& out, const char* id, const char* color, cons
 std::string number(double value) {
     if (!std::isfinite(value)) return "0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", value);
-    std::string s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
+    if (res.ec != std::errc()) return "0";
+    std::string s(buf, res.ptr);
     const size_t dot = s.find('.');
     if (dot != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
     }
     if (s == "-0") s = "0";
     return s;

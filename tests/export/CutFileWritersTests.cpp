@@ -101,6 +101,29 @@ TEST(CutContourTests, ReversedKeepsTheOutlineAndFlipsTheArea) {
     EXPECT_EQ(r.start, c.start);
 }
 
+TEST(CutContourTests, NestingFindsDepthAndInnermostParentAndAlternatesWinding) {
+    auto square = [](double a, double b) { return CutGeometry::polygon({{a, a}, {b, a}, {b, b}, {a, b}}); };
+    std::vector<CutContour> contours = {square(30, 70), square(0, 100), square(200, 210), square(20, 80),
+                                        square(10, 90)};
+    // Many small contours elsewhere must not disturb the lookup.
+    for (int k = 0; k < 300; ++k) contours.push_back(square(300 + 3 * k, 301 + 3 * k));
+    const CutGeometry::Nesting nest = CutGeometry::orientByNesting(contours);
+    EXPECT_EQ(nest.depth[1], 0);
+    EXPECT_EQ(nest.depth[4], 1);
+    EXPECT_EQ(nest.depth[3], 2);
+    EXPECT_EQ(nest.depth[0], 3);
+    EXPECT_EQ(nest.depth[2], 0);
+    EXPECT_EQ(nest.parent[0], 3);
+    EXPECT_EQ(nest.parent[3], 4);
+    EXPECT_EQ(nest.parent[4], 1);
+    EXPECT_EQ(nest.parent[1], -1);
+    for (size_t k = 5; k < contours.size(); ++k) ASSERT_EQ(nest.depth[k], 0);
+    EXPECT_GT(contours[1].signedArea(), 0);
+    EXPECT_LT(contours[4].signedArea(), 0);
+    EXPECT_GT(contours[3].signedArea(), 0);
+    EXPECT_LT(contours[0].signedArea(), 0);
+}
+
 TEST(CutContourTests, FlatteningStaysWithinTheChordTolerance) {
     const Point p0{0, 0}, c1{0, 50}, c2{80, 60}, p3{100, 0};
     std::vector<Point> pts;

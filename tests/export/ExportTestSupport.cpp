@@ -5,9 +5,23 @@
 #include <random>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "StencilCore/export/JobSheetPdf.h"
 #include "StencilCore/graphics/Bitmap.h"
 
 namespace stencil::exporttest {
+
+namespace {
+// Cairo and fontconfig keep font caches for the life of the process; free them so the leak checker
+// of the sanitizer build sees only real leaks.
+class FontCacheRelease : public ::testing::Environment {
+public:
+    void TearDown() override { JobSheetPdf::releaseFontCaches(); }
+};
+[[maybe_unused]] const ::testing::Environment* const fontCacheRelease =
+    ::testing::AddGlobalTestEnvironment(new FontCacheRelease);
+}  // namespace
 
 void addCircle(PathBuilder& b, Point c, double r, bool clockwise) {
     const double k = 0.5522847498 * r;

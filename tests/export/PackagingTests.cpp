@@ -95,13 +95,19 @@ TEST(JobSheetPdfTests, ReportIsOnePageAndSurvivesBadText) {
     JobSheet s = sampleJobSheet(4);
     s.projectName = std::string("Bad \xff\xfe name");
     s.notes.push_back(std::string(500, 'n'));
+    s.films[1].colorName = "Sehr langer Farbname " + std::string(200, 'x') + " Ende";
+    s.films[2].note = "Mischung " + std::string(300, 'm');
     const auto file = dir.path() / "report.pdf";
     std::string error;
     ASSERT_TRUE(JobSheetPdf::writeReport(s, file, &error)) << error;
     const std::string pdf = readText(file);
     EXPECT_EQ(pdf.substr(0, 4), "%PDF");
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);  // one page
-    for (const JobSheetFilm& f : s.films) EXPECT_TRUE(pdfContainsText(pdf, f.colorName));
+    for (size_t i = 0; i < s.films.size(); ++i) {
+        if (i != 1) {
+            EXPECT_TRUE(pdfContainsText(pdf, s.films[i].colorName));
+        }
+    }
 }
 
 TEST(JobSheetPdfTests, UnwritableTargetFailsCleanly) {

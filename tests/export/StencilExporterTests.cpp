@@ -1,13 +1,16 @@
 // The production bundle and the single-file exports of a synthetic separation.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <set>
 
 #include "ExportTestSupport.h"
+#include "StencilCore/export/DxfWriter.h"
 #include "StencilCore/export/StencilExporter.h"
+#include "StencilCore/export/SvgWriter.h"
 #include "StencilCore/export/ZipArchive.h"
 #include "StencilCore/geometry/KerfHooks.h"
 #include "StencilCore/graphics/ImageFile.h"
@@ -195,13 +198,31 @@ TEST_F(StencilExporterTests, FailuresThrowAndLeaveNothingBehind) {
 }
 
 TEST_F(StencilExporterTests, ReadOnlyTargetThrowsAndStaysEmpty) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     TempDir dir;
     const fs::path target = dir.path() / "ro";
     fs::create_directory(target);
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(StencilExporter::exportBundle(parameters(target), palette), StencilExporter::ExportError);
-    fs::permissions(target, fs::perms::owner_all);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    // Permissions do not bind root: run the export in a child process that gives up root first.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        try {
+            StencilExporter::exportBundle(parameters(target), palette);
+        } catch (const StencilExporter::ExportError&) {
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error thrown, 2: another exception, 3: could not drop root";
+    fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_TRUE(entries(target).empty());
 }
 
@@ -244,6 +265,36 @@ TEST_F(StencilExporterTests, AnInstalledKerfCompensationShapesTheCutSheet) {
     EXPECT_DOUBLE_EQ(seenMMPerPixel, 0.5);
 }
 
+TEST_F(StencilExporterTests, AbsurdSettingsGiveBoundedFiniteSheets) {
+    StencilExporter::ExportFilm film;
+    film.paths = makeSyntheticFilm().paths;
+    struct Case {
+        double imageW, motifW, margin, markSize, hole;
+    };
+    const Case cases[] = {{200, 100, NAN, 1e300, -5}, {200, 1e12, 1e9, 8, 5}, {INFINITY, 100, 20, 8, 5},
+                          {-200, 100, -20, -8, NAN}, {200, 0, 20, 8, 5}};
+    for (const Case& c : cases) {
+        StencilExporter::SheetSettings s;
+        s.imageWidthPx = c.imageW;
+        s.imageHeightPx = 150;
+        s.motifWidthMM = c.motifW;
+        s.motifHeightMM = 75;
+        s.marginMM = c.margin;
+        s.passmarkSizeMM = c.markSize;
+        s.holeDiameterMM = c.hole;
+        s.passTypeHole = std::isnan(c.hole);
+        const CutSheet sheet = StencilExporter::sheetFor(film, "T", s);
+        EXPECT_TRUE(std::isfinite(sheet.widthMM) && std::isfinite(sheet.heightMM));
+        EXPECT_LE(sheet.widthMM, 1e6);
+        const std::string svg = SvgWriter::document(sheet, 0.5);
+        const std::string dxf = DxfWriter::document(sheet);
+        for (const std::string* text : {&svg, &dxf}) {
+            EXPECT_EQ(text->find("nan"), std::string::npos);
+            EXPECT_EQ(text->find("inf"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(StencilExporterTests, PngSeriesCutFilesAndReport) {
     TempDir dir;
     const auto p = parameters(dir.path());
@@ -272,11 +323,13 @@ TEST_F(StencilExporterTests, PngSeriesCutFilesAndReport) {
     StencilExporter::ReportParameters r;
     r.projectName = "Tiger";
     r.costLines = {"Farbe: 12 ml"};
+    r.colorMixes[films[0].color.hex()] = "2 Teile Gelb, 1 Teil Weiss";
     const fs::path report = dir.path() / "Tiger_Bericht.pdf";
     ASSERT_TRUE(StencilExporter::exportReportPDF(report, films, s, r));
     const std::string pdf = readText(report);
     EXPECT_EQ(pdf.substr(0, 4), "%PDF");
     for (const auto& f : films) EXPECT_TRUE(pdfContainsText(pdf, f.colorName));
+    EXPECT_EQ(pdf.find("/Count 2"), std::string::npos);  // one page only
     EXPECT_FALSE(StencilExporter::exportReportPDF(dir.path() / "missing" / "r.pdf", films, s, r));
 }
 
