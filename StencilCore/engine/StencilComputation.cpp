@@ -1,12 +1,14 @@
 #include "StencilCore/engine/StencilComputation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "StencilCore/engine/ColorSeparation.h"
 #include "StencilCore/engine/ColorStatistics.h"
 #include "StencilCore/engine/ForegroundMasker.h"
+#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/geometry/BridgeDrawing.h"
 #include "StencilCore/geometry/IslandBridging.h"
@@ -197,9 +199,18 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
         return engine.traceContours(m, workWidth, workHeight, st.tracingEngine, st.epsilon, st.minContourPoints);
     };
 
-    // Layers.
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (cancel.isCancelled()) return SeparationResult{workWidth, workHeight, {}, {}, {}};
+    // Layers. Each layer is bridged and traced on its own, so the layers run side by side and land in
+    // their slots in order; ids are drawn up front so they keep the order of a serial run.
+    std::vector<Uuid> ids;
+    ids.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) ids.push_back(Uuid::random());
+    std::vector<std::optional<StencilLayer>> made(kept.size());
+    std::atomic<bool> cancelled{false};
+    auto makeLayer = [&](size_t i) {
+        if (cancelled.load() || cancel.isCancelled()) {
+            cancelled.store(true);
+            return;
+        }
         int weak = 0;
         Mask maskA = kept[i].mask, maskB = kept[i].mask;
         IslandBridging::BridgeList bridgesA, bridgesB;
@@ -235,12 +246,20 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
             for (const auto& b : bridgesB)
                 if (std::find(bridgesA.begin(), bridgesA.end(), b) != bridgesA.end()) ++shadow;
         }
-        StencilLayer layer(Uuid::random(), int(i), kept[i].color, maskA, maskB, maskA, cutB, std::move(pathsA),
+        StencilLayer layer(ids[i], int(i), kept[i].color, maskA, maskB, maskA, cutB, std::move(pathsA),
                            std::move(pathsB), std::move(computed), {}, false);
         layer.shadowBridges = shadow;
         layer.weakIslands = weak;
-        result.layers.push_back(std::move(layer));
+        made[i] = std::move(layer);
+    };
+    // An outside tracer need not expect concurrent calls: with one installed the layers go one by one.
+    if (engine.externalTracer()) {
+        for (size_t i = 0; i < kept.size() && !cancelled.load(); ++i) makeLayer(i);
+    } else {
+        ParallelWork::forEach(kept.size(), makeLayer);
     }
+    if (cancelled.load()) return SeparationResult{workWidth, workHeight, {}, {}, {}};
+    for (auto& layer : made) result.layers.push_back(std::move(*layer));
 
     // Adhesive master mask, from the picture as it was passed in.
     if (!st.isAdhesive || cancel.isCancelled()) return result;
