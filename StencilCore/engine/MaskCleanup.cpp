@@ -21,56 +21,61 @@ void fillSmallRegions(uint8_t target, uint8_t replacement, bool eightConnected, 
     if (!geometryMatches(mask, width, height)) return;
     const size_t W = static_cast<size_t>(width);
     const size_t H = static_cast<size_t>(height);
-    // Work on a grid with a one-pixel frame of blocked cells, so neighbours need no bounds checks. Each
-    // cell holds "unvisited target pixel" and "on the picture's border" flags. Regions are found in the
-    // same row order as a scan of the mask; pixels that a replacement changes were already visited.
-    constexpr uint8_t kOpen = 1;
-    constexpr uint8_t kBorder = 2;
-    const size_t PW = W + 2;
-    std::vector<uint8_t> cell(PW * (H + 2), 0);
-    for (size_t y = 0; y < H; ++y) {
-        const uint8_t* row = mask.data() + y * W;
-        uint8_t* out = cell.data() + (y + 1) * PW + 1;
-        const bool edgeRow = y == 0 || y == H - 1;
-        for (size_t x = 0; x < W; ++x) {
-            if (row[x] != target) continue;
-            out[x] = static_cast<uint8_t>(kOpen | ((edgeRow || x == 0 || x == W - 1) ? kBorder : 0));
-        }
-    }
-    const std::ptrdiff_t pw = static_cast<std::ptrdiff_t>(PW);
-    const std::ptrdiff_t offsets[8] = {-1, 1, -pw, pw, -pw - 1, -pw + 1, pw - 1, pw + 1};
-    const int neighbourCount = eightConnected ? 8 : 4;
-    // Only regions smaller than minArea are ever rewritten, so no more pixels than that are kept.
+    // Scanline fill over runs of target pixels, regions found in the row order of a scan of the mask. A
+    // region is rewritten only as a whole once it is known to be small, so the runs of a region are kept
+    // only while it is smaller than minArea. Rewritten pixels no longer hold the target value (or were
+    // already visited), so they never join a later region.
     const size_t keep = minArea > 0 ? static_cast<size_t>(minArea) : 0;
-
-    std::vector<size_t> stack;
-    std::vector<size_t> region;
-    for (size_t y = 1; y <= H; ++y) {
-        for (size_t start = y * PW + 1; start <= y * PW + W; ++start) {
-            if (!(cell[start] & kOpen)) continue;
-            cell[start] &= static_cast<uint8_t>(~kOpen);
-            stack.push_back(start);
-            region.clear();
+    std::vector<uint8_t> visited(W * H, 0);
+    struct Seed {
+        size_t x, y;
+    };
+    struct Run {
+        size_t row, left, right;  // row offset and inclusive columns
+    };
+    std::vector<Seed> stack;
+    std::vector<Run> runs;
+    uint8_t* m = mask.data();
+    for (size_t y = 0; y < H; ++y) {
+        for (size_t x = 0; x < W; ++x) {
+            const size_t start = y * W + x;
+            if (m[start] != target || visited[start]) continue;
             size_t count = 0;
             bool touchesBorder = false;
+            runs.clear();
+            stack.push_back({x, y});
             while (!stack.empty()) {
-                const size_t q = stack.back();
+                const Seed s = stack.back();
                 stack.pop_back();
-                ++count;
-                if (cell[q] & kBorder) touchesBorder = true;
-                if (region.size() < keep) region.push_back(q);
-                for (int k = 0; k < neighbourCount; ++k) {
-                    const size_t r = static_cast<size_t>(static_cast<std::ptrdiff_t>(q) + offsets[k]);
-                    if (cell[r] & kOpen) {
-                        cell[r] &= static_cast<uint8_t>(~kOpen);
-                        stack.push_back(r);
+                const size_t row = s.y * W;
+                if (visited[row + s.x]) continue;
+                size_t left = s.x, right = s.x;
+                while (left > 0 && m[row + left - 1] == target && !visited[row + left - 1]) --left;
+                while (right + 1 < W && m[row + right + 1] == target && !visited[row + right + 1]) ++right;
+                std::fill(visited.begin() + static_cast<std::ptrdiff_t>(row + left),
+                          visited.begin() + static_cast<std::ptrdiff_t>(row + right + 1), uint8_t{1});
+                count += right - left + 1;
+                if (count < keep) runs.push_back({row, left, right});
+                if (s.y == 0 || s.y == H - 1 || left == 0 || right == W - 1) touchesBorder = true;
+                // Neighbour rows: the same columns, one more on each side for diagonal steps.
+                const size_t from = eightConnected && left > 0 ? left - 1 : left;
+                const size_t to = eightConnected && right + 1 < W ? right + 1 : right;
+                for (const bool up : {false, true}) {
+                    if (up ? s.y == 0 : s.y + 1 >= H) continue;
+                    const size_t ny = up ? s.y - 1 : s.y + 1;
+                    const size_t nrow = ny * W;
+                    bool inRun = false;
+                    for (size_t nx = from; nx <= to; ++nx) {
+                        const bool open = m[nrow + nx] == target && !visited[nrow + nx];
+                        if (open && !inRun) stack.push_back({nx, ny});
+                        inRun = open;
                     }
                 }
             }
             if (count >= keep) continue;
             // Film that reaches the border is not a pinhole; it stays.
             if (target == 0 && touchesBorder) continue;
-            for (size_t q : region) mask[(q / PW - 1) * W + (q % PW - 1)] = replacement;
+            for (const Run& r : runs) std::fill(m + r.row + r.left, m + r.row + r.right + 1, replacement);
         }
     }
 }

@@ -119,37 +119,49 @@ Regions labelFilmRegions(const MaskBytes& padded, int W, int H) {
     regions.area.push_back(0);
     regions.sumX.push_back(0);
     regions.sumY.push_back(0);
-    std::vector<size_t> stack;
+    // Scanline fill: whole runs of a row at a time. Labels follow the scan order of the seeds, and the
+    // coordinate sums are whole numbers far below 2^53, so they come out exact in any visiting order.
+    struct Seed {
+        int x, y;
+    };
+    std::vector<Seed> stack;
+    int32_t* labels = regions.labels.data();
+    const uint8_t* film = padded.data();
+    const size_t w = size_t(W);
     for (size_t seed = 0; seed < n; ++seed) {
-        if (padded[seed] != 0 || regions.labels[seed] != 0) continue;
+        if (film[seed] != 0 || labels[seed] != 0) continue;
         const auto label = static_cast<int32_t>(regions.count++);
         int64_t area = 0;
-        double sumX = 0;
-        double sumY = 0;
-        regions.labels[seed] = label;
-        stack.push_back(seed);
+        int64_t sumX = 0;
+        int64_t sumY = 0;
+        stack.push_back({int(seed % w), int(seed / w)});
         while (!stack.empty()) {
-            const size_t index = stack.back();
+            const Seed s = stack.back();
             stack.pop_back();
-            const size_t x = index % size_t(W);
-            const size_t y = index / size_t(W);
-            sumX += double(x);
-            sumY += double(y);
-            ++area;
-            const auto visit = [&](size_t neighbour) {
-                if (padded[neighbour] == 0 && regions.labels[neighbour] == 0) {
-                    regions.labels[neighbour] = label;
-                    stack.push_back(neighbour);
+            const size_t row = size_t(s.y) * w;
+            if (film[row + size_t(s.x)] != 0 || labels[row + size_t(s.x)] != 0) continue;
+            int left = s.x, right = s.x;
+            while (left > 0 && film[row + size_t(left) - 1] == 0 && labels[row + size_t(left) - 1] == 0) --left;
+            while (right + 1 < W && film[row + size_t(right) + 1] == 0 && labels[row + size_t(right) + 1] == 0) ++right;
+            std::fill(labels + row + size_t(left), labels + row + size_t(right) + 1, label);
+            const int64_t length = int64_t(right) - left + 1;
+            area += length;
+            sumX += (int64_t(left) + right) * length / 2;
+            sumY += int64_t(s.y) * length;
+            for (const int ny : {s.y + 1, s.y - 1}) {
+                if (ny < 0 || ny >= H) continue;
+                const size_t nrow = size_t(ny) * w;
+                bool inRun = false;
+                for (int x = left; x <= right; ++x) {
+                    const bool open = film[nrow + size_t(x)] == 0 && labels[nrow + size_t(x)] == 0;
+                    if (open && !inRun) stack.push_back({x, ny});
+                    inRun = open;
                 }
-            };
-            if (x + 1 < size_t(W)) visit(index + 1);
-            if (x > 0) visit(index - 1);
-            if (y + 1 < size_t(H)) visit(index + size_t(W));
-            if (y > 0) visit(index - size_t(W));
+            }
         }
         regions.area.push_back(area);
-        regions.sumX.push_back(sumX);
-        regions.sumY.push_back(sumY);
+        regions.sumX.push_back(double(sumX));
+        regions.sumY.push_back(double(sumY));
     }
     const size_t labelCount = size_t(regions.count);
     regions.border.assign(labelCount, 0);
