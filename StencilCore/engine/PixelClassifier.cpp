@@ -403,45 +403,68 @@ std::vector<uint8_t> modeFilter(const std::vector<uint8_t>& labels, int width, i
     const size_t H = static_cast<size_t>(height);
     if (labels.size() != W * H) return labels;
     // A radius beyond the picture covers all of it.
-    const int r = std::min(h, std::max(width, height));
+    const size_t r = static_cast<size_t>(std::min(h, std::max(width, height)));
     std::array<bool, 256> present{};
     for (uint8_t l : labels) present[l] = true;
-
-    std::vector<uint8_t> out(labels.size(), 0);
-    std::vector<uint32_t> best(labels.size(), 0);
-    // Summed-area table; unsigned wrap-around keeps window differences exact.
-    std::vector<uint32_t> sat((W + 1) * (H + 1), 0);
-    bool first = true;
+    std::vector<int> order;
     for (int label = 0; label < 256; ++label) {
-        if (!present[label]) continue;
-        for (size_t y = 0; y < H; ++y) {
-            uint32_t rowSum = 0;
-            const uint8_t* in = labels.data() + y * W;
-            uint32_t* above = sat.data() + y * (W + 1);
-            uint32_t* cur = above + (W + 1);
-            for (size_t x = 0; x < W; ++x) {
-                rowSum += in[x] == label ? 1u : 0u;
-                cur[x + 1] = above[x + 1] + rowSum;
-            }
-        }
-        for (size_t y = 0; y < H; ++y) {
-            const size_t y0 = y >= static_cast<size_t>(r) ? y - static_cast<size_t>(r) : 0;
-            const size_t y1 = std::min(H - 1, y + static_cast<size_t>(r));
-            const uint32_t* top = sat.data() + y0 * (W + 1);
-            const uint32_t* bottom = sat.data() + (y1 + 1) * (W + 1);
-            for (size_t x = 0; x < W; ++x) {
-                const size_t x0 = x >= static_cast<size_t>(r) ? x - static_cast<size_t>(r) : 0;
-                const size_t x1 = std::min(W - 1, x + static_cast<size_t>(r));
-                const uint32_t count = bottom[x1 + 1] - top[x1 + 1] - bottom[x0] + top[x0];
-                const size_t i = y * W + x;
-                if (first || count > best[i]) {
-                    best[i] = count;
-                    out[i] = static_cast<uint8_t>(label);
+        if (present[label]) order.push_back(label);
+    }
+
+    // Window counts are exact integers, so bands of rows can be done independently: each band counts
+    // every label over its rows plus r rows of margin (row-wise window sums, then a running column sum)
+    // and keeps, per pixel, the first label with the highest count.
+    std::vector<uint8_t> out(labels.size(), 0);
+    ParallelWork::forEachRange(H, 32, [&](size_t y0, size_t y1) {
+        const size_t top = y0 >= r ? y0 - r : 0;
+        const size_t bottom = std::min(H, y1 + r);  // rows top ..< bottom are read
+        std::vector<uint32_t> rowCount((bottom - top) * W);
+        std::vector<uint32_t> column(W);
+        std::vector<uint32_t> best((y1 - y0) * W, 0);
+        std::vector<uint32_t> prefix(W + 1);
+        bool first = true;
+        for (int label : order) {
+            for (size_t y = top; y < bottom; ++y) {
+                const uint8_t* in = labels.data() + y * W;
+                prefix[0] = 0;
+                for (size_t x = 0; x < W; ++x) prefix[x + 1] = prefix[x] + (in[x] == label ? 1u : 0u);
+                uint32_t* dst = rowCount.data() + (y - top) * W;
+                for (size_t x = 0; x < W; ++x) {
+                    const size_t x0 = x >= r ? x - r : 0;
+                    const size_t x1 = std::min(W - 1, x + r);
+                    dst[x] = prefix[x1 + 1] - prefix[x0];
                 }
             }
+            // Column sums over rows max(0, y - r) ... min(H - 1, y + r), slid down one row at a time.
+            std::fill(column.begin(), column.end(), 0u);
+            const size_t firstRow = y0 >= r ? y0 - r : 0;
+            const size_t lastRow = std::min(H - 1, y0 + r);
+            for (size_t y = firstRow; y <= lastRow; ++y) {
+                const uint32_t* src = rowCount.data() + (y - top) * W;
+                for (size_t x = 0; x < W; ++x) column[x] += src[x];
+            }
+            for (size_t y = y0; y < y1; ++y) {
+                uint32_t* b = best.data() + (y - y0) * W;
+                uint8_t* o = out.data() + y * W;
+                for (size_t x = 0; x < W; ++x) {
+                    if (first || column[x] > b[x]) {
+                        b[x] = column[x];
+                        o[x] = static_cast<uint8_t>(label);
+                    }
+                }
+                if (y + 1 == y1) break;
+                if (y >= r) {
+                    const uint32_t* leaving = rowCount.data() + (y - r - top) * W;
+                    for (size_t x = 0; x < W; ++x) column[x] -= leaving[x];
+                }
+                if (y + 1 + r < H) {
+                    const uint32_t* entering = rowCount.data() + (y + 1 + r - top) * W;
+                    for (size_t x = 0; x < W; ++x) column[x] += entering[x];
+                }
+            }
+            first = false;
         }
-        first = false;
-    }
+    });
     return out;
 }
 
