@@ -497,6 +497,11 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     k.rgb.resize(n);
     k.pixelLab.resize(n);
     ParallelWork::forEachRange(H, pixelGrain / W + 1, [&](size_t y0, size_t y1) {
+        // Pictures repeat colours, and the conversion is a pure function of the colour: a small
+        // direct-mapped cache of recent conversions (key 1 << 24 marks an empty slot).
+        constexpr size_t cacheSize = 4096;
+        std::vector<uint32_t> cacheKey(cacheSize, 1u << 24);
+        std::vector<LabF> cacheLab(cacheSize);
         for (size_t y = y0; y < y1; ++y) {
             const uint8_t* row = bytes + y * bpr;
             for (size_t x = 0; x < W; ++x) {
@@ -504,12 +509,13 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
                 const size_t i = y * W + x;
                 const PixelRGB p{px[2], px[1], px[0]};
                 k.rgb[i] = p;
-                // Neighbouring pixels often share a colour; reuse the conversion then.
-                if (x > 0 && k.rgb[i - 1] == p) {
-                    k.pixelLab[i] = k.pixelLab[i - 1];
-                } else {
-                    k.pixelLab[i] = labFromLinearRGB(lin[p[0]], lin[p[1]], lin[p[2]]);
+                const uint32_t key = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+                const size_t slot = ((key * 2654435761u) >> 20) & (cacheSize - 1);
+                if (cacheKey[slot] != key) {
+                    cacheKey[slot] = key;
+                    cacheLab[slot] = labFromLinearRGB(lin[p[0]], lin[p[1]], lin[p[2]]);
                 }
+                k.pixelLab[i] = cacheLab[slot];
             }
         }
     });

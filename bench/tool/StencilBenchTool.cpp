@@ -155,14 +155,17 @@ int commandSeparate(int argc, char** argv) {
         else if (opt == "--digest") withDigest = std::atoi(argv[i + 1]) != 0;
         else return usage();
     }
+    const auto loadStart = std::chrono::steady_clock::now();
     const ImageRef picture = ImageFile::load(input);
     if (!picture) {
         std::cerr << "cannot read " << input << "\n";
         return 1;
     }
     StencilEngine engine;
+    const auto prepareStart = std::chrono::steady_clock::now();
     const auto work = StencilEngine::prepareWorkImage(picture, StencilEngine::maxWorkDimension);
     if (!work) return 1;
+    const auto prepareEnd = std::chrono::steady_clock::now();
     auto settings = bench::separationSettings(k, tracer);
     settings.splitMode = split;
     StencilComputation::SeparationResult result;
@@ -174,7 +177,9 @@ int commandSeparate(int argc, char** argv) {
     size_t paths = 0;
     for (const auto& layer : result.layers) paths += layer.pathsA.size();
     std::cout << "layers " << result.layers.size() << " paths " << paths << " digest " << std::hex
-              << (withDigest ? digest(result) : 0) << std::dec << " run_ms " << ms << "\n";
+              << (withDigest ? digest(result) : 0) << std::dec << " load_ms "
+              << std::chrono::duration<double, std::milli>(prepareStart - loadStart).count() << " prepare_ms "
+              << std::chrono::duration<double, std::milli>(prepareEnd - prepareStart).count() << " run_ms " << ms << "\n";
     if (!maskDir.empty()) {
         for (size_t i = 0; i < result.layers.size(); ++i) {
             const std::string path = maskDir + "/mask-" + std::to_string(i) + ".pbm";
