@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "StencilCore/graphics/MaxMinFilter.h"
 
 namespace stencil::MaskCleanup {
@@ -87,22 +91,45 @@ MaskBytes cleanMask(const MaskBytes& mask, int width, int height, int minArea) {
     fillSmallRegions(0, 255, false, width, height, m, minArea);
     if (width < 3 || height < 3) return m;
 
-    // 3 x 3 majority on the inner pixels, read from one mask and written to another.
+    // 3 x 3 majority on the inner pixels, read from one mask and written to another: per row, the column
+    // counts of set pixels (0 ... 3), then three neighbouring column counts summed (16 pixels a step).
     const size_t W = static_cast<size_t>(width);
     const size_t H = static_cast<size_t>(height);
     MaskBytes out = m;
+    std::vector<uint8_t> column(W);
     for (size_t y = 1; y + 1 < H; ++y) {
         const uint8_t* up = m.data() + (y - 1) * W;
         const uint8_t* mid = up + W;
         const uint8_t* down = mid + W;
         uint8_t* dst = out.data() + y * W;
-        for (size_t x = 1; x + 1 < W; ++x) {
-            int count = 0;
-            for (size_t dx = x - 1; dx <= x + 1; ++dx) {
-                count += (up[dx] != 0) + (mid[dx] != 0) + (down[dx] != 0);
-            }
-            dst[x] = count >= 5 ? 255 : 0;
+        uint8_t* col = column.data();
+        size_t x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi8(1);
+        for (; x + 16 <= W; x += 16) {
+            auto set = [&](const uint8_t* p) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+                return _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), one);
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + x),
+                             _mm_add_epi8(_mm_add_epi8(set(up), set(mid)), set(down)));
         }
+#endif
+        for (; x < W; ++x) col[x] = static_cast<uint8_t>((up[x] != 0) + (mid[x] != 0) + (down[x] != 0));
+        x = 1;
+#if defined(__SSE2__)
+        const __m128i four = _mm_set1_epi8(4);
+        for (; x + 17 <= W; x += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + x - 1));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + x));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + x + 1));
+            // Sums are at most 9, so the signed comparison is safe; true lanes are 0xFF = 255.
+            const __m128i sum = _mm_add_epi8(_mm_add_epi8(a, b), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_cmpgt_epi8(sum, four));
+        }
+#endif
+        for (; x + 1 < W; ++x) dst[x] = col[x - 1] + col[x] + col[x + 1] >= 5 ? 255 : 0;
     }
     return out;
 }

@@ -67,8 +67,8 @@ bool readPBM(const std::string& path, MaskBytes& mask, int& w, int& h) {
     mask.assign(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         if (!in.read(reinterpret_cast<char*>(row.data()), rowBytes)) return false;
-        for (int x = 0; x < w; ++x)
-            if (row[size_t(x / 8)] & (0x80 >> (x % 8))) mask[size_t(y) * size_t(w) + size_t(x)] = 255;
+        uint8_t* out = mask.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) out[x] = uint8_t(0 - ((row[size_t(x) >> 3] >> (7 - (x & 7))) & 1));
     }
     return true;
 }

@@ -249,4 +249,30 @@ TEST(MaskCleanupTest, BleedIsClippedAtTheBorderAndNeverShrinks) {
 }
 
 }  // namespace
+
+TEST(MaskCleanupTest, CleanMaskMatchesThePlainDefinitionOnWideMasks) {
+    // Region fills, then the 3 x 3 majority written out pixel by pixel; widths past 16 exercise the
+    // whole-block steps of the majority and odd widths their tails.
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> side(3, 70), percent(0, 99);
+    for (int round = 0; round < 60; ++round) {
+        const int w = side(rng), h = side(rng) / 2 + 3, minArea = 2 + round % 9;
+        const int density = 20 + percent(rng) / 2;
+        MaskBytes m(static_cast<size_t>(w) * h);
+        for (auto& v : m) v = percent(rng) < density ? 255 : 0;
+        MaskBytes want = m;
+        referenceFill(255, 0, true, w, h, want, minArea);
+        referenceFill(0, 255, false, w, h, want, minArea);
+        const MaskBytes filledMask = want;
+        for (int y = 1; y + 1 < h; ++y)
+            for (int x = 1; x + 1 < w; ++x) {
+                int count = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) count += filledMask[(y + dy) * w + x + dx] != 0;
+                want[y * w + x] = count >= 5 ? 255 : 0;
+            }
+        ASSERT_EQ(MaskCleanup::cleanMask(m, w, h, minArea), want) << w << "x" << h << " minArea " << minArea;
+    }
+}
+
 }  // namespace stencil
