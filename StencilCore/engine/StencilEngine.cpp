@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "StencilCore/engine/PictureRaster.h"
 #include "StencilCore/geometry/PolygonTracer.h"
 #include "StencilCore/graphics/Bitmap.h"
 
@@ -122,14 +123,14 @@ std::optional<StencilEngine::WorkImage> StencilEngine::prepareWorkImage(const Im
     const int workWidth = std::max(1, static_cast<int>(std::max(w * scale, 0.0)));
     const int workHeight = std::max(1, static_cast<int>(std::max(h * scale, 0.0)));
 
-    auto bitmap = Bitmap::create(workWidth, workHeight, PixelLayout::BGRAPremultipliedFirst);
-    if (!bitmap) return std::nullopt;
-    const Rect all{0, 0, static_cast<double>(workWidth), static_cast<double>(workHeight)};
-    bitmap->setFillColor(1, 1, 1, 1);
-    bitmap->fillRect(all);
-    bitmap->setInterpolationQuality(Interpolation::Medium);
-    bitmap->drawImage(*picture, all);
-    ImageRef image = bitmap->makeImage();
+    // Drawn over opaque white with medium interpolation (an opaque picture that already fits is copied).
+    RasterOptions options;
+    options.layout = PixelLayout::BGRAPremultipliedFirst;
+    options.fillWhiteFirst = true;
+    options.interpolation = Interpolation::Medium;
+    auto bytes = rasterizePicture(*picture, workWidth, workHeight, options);
+    if (!bytes) return std::nullopt;
+    ImageRef image = Image::make(workWidth, workHeight, PixelLayout::BGRAPremultipliedFirst, std::move(*bytes));
     if (!image) return std::nullopt;
     return WorkImage{std::move(image), workWidth, workHeight};
 }
