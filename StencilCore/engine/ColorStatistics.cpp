@@ -67,11 +67,20 @@ std::optional<int> dominantColorCount(const ImageRef& picture, int maxColors, do
 
     std::unordered_map<uint32_t, int64_t> counts;
     counts.reserve(1024);
+    // Runs of one colour are counted first and added in one step (same totals, same order of new colours).
     const uint8_t* p = bytes->data();
-    for (int64_t i = 0; i < n; ++i, p += 4) {
+    int64_t i = 0;
+    while (i < n) {
         const uint32_t packed = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+        int64_t run = 1;
+        p += 4;
+        while (i + run < n && ((uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2])) == packed) {
+            ++run;
+            p += 4;
+        }
+        i += run;
         auto [it, inserted] = counts.try_emplace(packed, 0);
-        ++it->second;
+        it->second += run;
         if (inserted && counts.size() > 20'000) return std::nullopt;
     }
 
