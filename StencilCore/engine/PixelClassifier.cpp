@@ -341,16 +341,33 @@ std::vector<std::optional<PixelRGB>> medianColors(int colorCount, const std::vec
     const size_t colors = static_cast<size_t>(std::max(colorCount, 0));
     std::vector<std::optional<PixelRGB>> out(colors);
     if (colors == 0) return out;
-    std::vector<std::array<std::array<uint32_t, 256>, 3>> hist(colors);
-    std::vector<uint64_t> count(colors, 0);
+    using Histograms = std::vector<std::array<std::array<uint32_t, 256>, 3>>;
     const size_t n = std::min(labels.size(), rgb.size());
-    for (size_t i = 0; i < n; ++i) {
-        const size_t c = labels[i];
-        if (c >= colors) continue;
-        ++count[c];
-        ++hist[c][0][rgb[i][0]];
-        ++hist[c][1][rgb[i][1]];
-        ++hist[c][2][rgb[i][2]];
+    // Whole-number counts: parts of the picture are counted side by side and added up.
+    const size_t pieces = std::clamp<size_t>(n / 262144, 1, static_cast<size_t>(ParallelWork::threadCount()));
+    std::vector<Histograms> partHist(pieces, Histograms(colors));
+    std::vector<std::vector<uint64_t>> partCount(pieces, std::vector<uint64_t>(colors, 0));
+    ParallelWork::forEach(pieces, [&](size_t piece) {
+        Histograms& hist = partHist[piece];
+        std::vector<uint64_t>& count = partCount[piece];
+        const size_t end = n * (piece + 1) / pieces;
+        for (size_t i = n * piece / pieces; i < end; ++i) {
+            const size_t c = labels[i];
+            if (c >= colors) continue;
+            ++count[c];
+            ++hist[c][0][rgb[i][0]];
+            ++hist[c][1][rgb[i][1]];
+            ++hist[c][2][rgb[i][2]];
+        }
+    });
+    Histograms& hist = partHist[0];
+    std::vector<uint64_t>& count = partCount[0];
+    for (size_t piece = 1; piece < pieces; ++piece) {
+        for (size_t c = 0; c < colors; ++c) {
+            count[c] += partCount[piece][c];
+            for (int ch = 0; ch < 3; ++ch)
+                for (int v = 0; v < 256; ++v) hist[c][ch][v] += partHist[piece][c][ch][v];
+        }
     }
     for (size_t c = 0; c < colors; ++c) {
         if (count[c] > 0) out[c] = medianFromHistograms(hist[c], count[c]);
