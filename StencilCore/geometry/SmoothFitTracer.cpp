@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "StencilCore/graphics/Bitmap.h"
@@ -291,7 +292,7 @@ class IsoLineGrid {
 public:
     IsoLineGrid(const float* grid, int32_t columns, int32_t rows)
         : grid_(grid), C_(columns), R_(rows), verticalBase_(columns * rows),
-          cases_(static_cast<size_t>(columns - 1) * (rows - 1)),
+          cases_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(columns - 1) * (rows - 1))),
           linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0), above_(columns), below_(columns) {}
 
     // Classifies cell row i (grid rows i and i + 1 must be final). Rows go in order 0 … rows − 2, so a
@@ -438,7 +439,7 @@ private:
 
     const float* grid_;
     const int32_t C_, R_, verticalBase_;
-    std::vector<uint8_t> cases_;
+    std::unique_ptr<uint8_t[]> cases_;  // every entry is written by classifyRow before it is read
     std::vector<uint64_t> linked_;
     std::vector<uint8_t> above_, below_;  // inside flags of the two grid rows of the current cell row
 };
@@ -450,7 +451,7 @@ void IsoLineGrid::classifyRow(int32_t i) {
     insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, below_.data());
     const uint8_t* above = above_.data();
     const uint8_t* below = below_.data();
-    uint8_t* code = cases_.data() + static_cast<size_t>(i) * (C_ - 1);
+    uint8_t* code = cases_.get() + static_cast<size_t>(i) * (C_ - 1);
     // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
     // Runs of empty (0) and full (15) cells are skipped a word at a time.
     auto linkCell = [&](int32_t j) {
