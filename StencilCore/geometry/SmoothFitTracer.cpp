@@ -453,7 +453,7 @@ void IsoLineGrid::classifyRow(int32_t i) {
     const uint8_t* below = below_.data();
     uint8_t* code = cases_.get() + static_cast<size_t>(i) * (C_ - 1);
     // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
-    // Runs of empty (0) and full (15) cells are skipped a word at a time.
+    // Only cells that are neither empty (0) nor full (15) are visited.
     auto linkCell = [&](int32_t j) {
         int c = code[j];
         if (c == 0 || c == 15) return;
@@ -476,8 +476,13 @@ void IsoLineGrid::classifyRow(int32_t i) {
         std::memcpy(&b1, below + j + 1, 8);
         const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
         std::memcpy(code + j, &eight, 8);
-        if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) continue;
-        for (int32_t q = j; q < j + 8; ++q) linkCell(q);
+        // Bit 0 of each byte: some corner inside, all four corners inside; mixed cells have links.
+        constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+        const uint64_t any = (eight | (eight >> 1) | (eight >> 2) | (eight >> 3)) & kLowBits;
+        const uint64_t all = eight & (eight >> 1) & (eight >> 2) & (eight >> 3) & kLowBits;
+        for (uint64_t mixed = any & ~all; mixed != 0; mixed &= mixed - 1) {
+            linkCell(j + (__builtin_ctzll(mixed) >> 3));
+        }
     }
     for (; j + 1 < C_; ++j) {
         code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
