@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "StencilCore/graphics/Bitmap.h"
@@ -291,7 +292,7 @@ class IsoLineGrid {
 public:
     IsoLineGrid(const float* grid, int32_t columns, int32_t rows)
         : grid_(grid), C_(columns), R_(rows), verticalBase_(columns * rows),
-          cases_(static_cast<size_t>(columns - 1) * (rows - 1)),
+          cases_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(columns - 1) * (rows - 1))),
           linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0), above_(columns), below_(columns) {}
 
     // Classifies cell row i (grid rows i and i + 1 must be final). Rows go in order 0 … rows − 2, so a
@@ -314,14 +315,14 @@ public:
                 if (hasBit(visited, static_cast<size_t>(start))) continue;
                 const size_t from = flat.points.size();
                 bool closed = false;
-                int32_t slot = start;
+                SlotRef slot = refOf(start);
+                SlotRef next;
                 while (true) {
-                    setBit(visited, static_cast<size_t>(slot));
+                    setBit(visited, static_cast<size_t>(slot.slot));
                     flat.points.push_back(crossing(slot));
-                    const int32_t next = successor(slot);
-                    if (next < 0) break;
-                    if (hasBit(visited, static_cast<size_t>(next))) {
-                        closed = next == start;
+                    if (!successor(slot, next)) break;
+                    if (hasBit(visited, static_cast<size_t>(next.slot))) {
+                        closed = next.slot == start;
                         break;
                     }
                     slot = next;
@@ -378,49 +379,67 @@ private:
     static void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
     static bool hasBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
 
-    // The slot that cell (i, j) links edge e to, or −1.
-    int32_t linkFrom(int32_t i, int32_t j, int e) const {
+    // A slot with its node: the horizontal edge (i, j)–(i, j + 1) or the vertical edge (i, j)–(i + 1, j).
+    struct SlotRef {
+        int32_t slot = -1;
+        int32_t i = 0, j = 0;
+        bool vertical = false;
+    };
+
+    SlotRef refOf(int32_t slot) const {
+        const bool vertical = slot >= verticalBase_;
+        const int32_t n = vertical ? slot - verticalBase_ : slot;
+        return {slot, n / C_, n % C_, vertical};
+    }
+
+    // Edge e (0 top, 1 right, 2 bottom, 3 left) of cell (i, j).
+    SlotRef edgeRef(int32_t i, int32_t j, int e) const {
+        switch (e) {
+            case 0: return {i * C_ + j, i, j, false};
+            case 1: return {verticalBase_ + i * C_ + (j + 1), i, j + 1, true};
+            case 2: return {(i + 1) * C_ + j, i + 1, j, false};
+            default: return {verticalBase_ + i * C_ + j, i, j, true};
+        }
+    }
+
+    // The slot that cell (i, j) links edge e to, if it has such a link.
+    bool linkFrom(int32_t i, int32_t j, int e, SlotRef& next) const {
         const CaseLinks& links = kCases[cellCase(i, j)];
         for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
-            if (links.links[k] == e) return edgeSlot(i, j, links.links[k + 1]);
+            if (links.links[k] == e) {
+                next = edgeRef(i, j, links.links[k + 1]);
+                return true;
+            }
         }
-        return -1;
+        return false;
     }
 
-    int32_t successor(int32_t slot) const {
-        if (!hasBit(linked_, static_cast<size_t>(slot))) return -1;
-        if (slot < verticalBase_) {
-            // Horizontal edge of node (i, j): bottom edge of cell (i − 1, j), then top edge of cell (i, j).
-            const int32_t i = slot / C_, j = slot % C_;
-            int32_t next = -1;
-            if (i + 1 < R_ && j + 1 < C_) next = linkFrom(i, j, 0);
-            if (next < 0 && i >= 1 && j + 1 < C_) next = linkFrom(i - 1, j, 2);
-            return next;
+    // The successor of a slot, false for none (−1). Of the two cells that share the edge, the one visited
+    // later when the links were made is asked first, as its link would have overwritten the other's.
+    bool successor(const SlotRef& s, SlotRef& next) const {
+        if (!hasBit(linked_, static_cast<size_t>(s.slot))) return false;
+        const int32_t i = s.i, j = s.j;
+        if (!s.vertical) {  // top edge of cell (i, j), then bottom edge of cell (i − 1, j)
+            if (i + 1 < R_ && j + 1 < C_ && linkFrom(i, j, 0, next)) return true;
+            return i >= 1 && j + 1 < C_ && linkFrom(i - 1, j, 2, next);
         }
-        // Vertical edge of node (i, j): right edge of cell (i, j − 1), then left edge of cell (i, j).
-        const int32_t v = slot - verticalBase_;
-        const int32_t i = v / C_, j = v % C_;
-        int32_t next = -1;
-        if (i + 1 < R_ && j + 1 < C_) next = linkFrom(i, j, 3);
-        if (next < 0 && i + 1 < R_ && j >= 1) next = linkFrom(i, j - 1, 1);
-        return next;
+        // left edge of cell (i, j), then right edge of cell (i, j − 1)
+        if (i + 1 < R_ && j + 1 < C_ && linkFrom(i, j, 3, next)) return true;
+        return i + 1 < R_ && j >= 1 && linkFrom(i, j - 1, 1, next);
     }
 
-    Point crossing(int32_t slot) const {
-        if (slot < verticalBase_) {
-            const int32_t i = slot / C_, j = slot % C_;
-            const double a = value(i, j), b = value(i, j + 1);
-            return {j + (0.5 - a) / (b - a), static_cast<double>(i)};
+    Point crossing(const SlotRef& s) const {
+        if (!s.vertical) {
+            const double a = value(s.i, s.j), b = value(s.i, s.j + 1);
+            return {s.j + (0.5 - a) / (b - a), static_cast<double>(s.i)};
         }
-        const int32_t v = slot - verticalBase_;
-        const int32_t i = v / C_, j = v % C_;
-        const double a = value(i, j), b = value(i + 1, j);
-        return {static_cast<double>(j), i + (0.5 - a) / (b - a)};
+        const double a = value(s.i, s.j), b = value(s.i + 1, s.j);
+        return {static_cast<double>(s.j), s.i + (0.5 - a) / (b - a)};
     }
 
     const float* grid_;
     const int32_t C_, R_, verticalBase_;
-    std::vector<uint8_t> cases_;
+    std::unique_ptr<uint8_t[]> cases_;  // every entry is written by classifyRow before it is read
     std::vector<uint64_t> linked_;
     std::vector<uint8_t> above_, below_;  // inside flags of the two grid rows of the current cell row
 };
@@ -432,9 +451,9 @@ void IsoLineGrid::classifyRow(int32_t i) {
     insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, below_.data());
     const uint8_t* above = above_.data();
     const uint8_t* below = below_.data();
-    uint8_t* code = cases_.data() + static_cast<size_t>(i) * (C_ - 1);
+    uint8_t* code = cases_.get() + static_cast<size_t>(i) * (C_ - 1);
     // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
-    // Runs of empty (0) and full (15) cells are skipped a word at a time.
+    // Only cells that are neither empty (0) nor full (15) are visited.
     auto linkCell = [&](int32_t j) {
         int c = code[j];
         if (c == 0 || c == 15) return;
@@ -457,8 +476,13 @@ void IsoLineGrid::classifyRow(int32_t i) {
         std::memcpy(&b1, below + j + 1, 8);
         const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
         std::memcpy(code + j, &eight, 8);
-        if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) continue;
-        for (int32_t q = j; q < j + 8; ++q) linkCell(q);
+        // Bit 0 of each byte: some corner inside, all four corners inside; mixed cells have links.
+        constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+        const uint64_t any = (eight | (eight >> 1) | (eight >> 2) | (eight >> 3)) & kLowBits;
+        const uint64_t all = eight & (eight >> 1) & (eight >> 2) & (eight >> 3) & kLowBits;
+        for (uint64_t mixed = any & ~all; mixed != 0; mixed &= mixed - 1) {
+            linkCell(j + (__builtin_ctzll(mixed) >> 3));
+        }
     }
     for (; j + 1 < C_; ++j) {
         code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));

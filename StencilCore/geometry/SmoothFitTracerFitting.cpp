@@ -1,13 +1,13 @@
 // The fitting half of the smooth-fit tracer: Taubin smoothing of a contour, the corner finder and the
 // least-squares cubic fit with Newton refinement.
+#include "StencilCore/geometry/SmoothFitTracer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-
-#include "StencilCore/geometry/SmoothFitTracer.h"
 
 namespace stencil {
 
