@@ -3,6 +3,7 @@
 // so that bench/compare-potrace can run potrace on exactly the same input.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -105,7 +106,10 @@ void BM_SmoothFitTracer(benchmark::State& state) {
     state.counters["masks"] = static_cast<double>(masks.size());
     state.counters["paths"] = static_cast<double>(paths);
 }
-BENCHMARK(BM_SmoothFitTracer)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+// The minimum over repetitions is what compare-potrace reads on a shared, busy machine.
+double minimum(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_SmoothFitTracer)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 
 void BM_PolygonTracer(benchmark::State& state) {
     const auto& masks = benchMasks();
@@ -119,6 +123,6 @@ void BM_PolygonTracer(benchmark::State& state) {
     state.counters["masks"] = static_cast<double>(masks.size());
     state.counters["paths"] = static_cast<double>(paths);
 }
-BENCHMARK(BM_PolygonTracer)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonTracer)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
 
 }  // namespace

@@ -64,8 +64,8 @@ public:
     static ProcessLayersResult processLayers(const ImageRef& workImage, const ProcessLayersOptions& options);
 
     // An edge mask (0/255) of the picture's width × height: Sobel |Gx| + |Gy| > 100 on the Rec.601 grey
-    // image, outermost rows and columns 0. All zero for a picture of a side 2 or less or a missing one
-    // (empty when it has no pixels at all).
+    // image, outermost rows and columns 0. All zero for a picture with a side of 2 or less or with pixel
+    // data too short to read; empty for a missing picture.
     static MaskBytes generateAdhesiveMasterMask(const ImageRef& picture);
 
     // The settings boxes.

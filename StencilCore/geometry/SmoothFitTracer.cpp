@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "StencilCore/graphics/Bitmap.h"
 
@@ -16,94 +18,20 @@ namespace {
 using CubicSegment = SmoothFitTracer::CubicSegment;
 using Contour = SmoothFitTracer::Contour;
 
-constexpr double kTiny = 1e-12;
-
 struct LevelRow {
     double sigma;
     double toleranceFactor;
 };
 
+// Largest blur radius (taps on each side); reached only for sigma above 341.
+constexpr int kMaxBlurRadius = 1024;
+
 // Smoothing levels 1 to 5.
 constexpr std::array<LevelRow, 5> kLevels{{{0.7, 0.2}, {0.85, 0.22}, {1.0, 0.25}, {1.1, 0.3}, {1.2, 0.35}}};
 
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double length(Point v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-double distance(Point a, Point b) { return length(a - b); }
-Point unitVector(Point v) {
-    const double n = length(v) + kTiny;
-    return {v.x / n, v.y / n};
-}
-Point negated(Point v) { return {-v.x, -v.y}; }
-
-[[gnu::always_inline]] inline Point evaluate(const CubicSegment& s, double u) {
-    const double v = 1 - u;
-    const double b0 = v * v * v, b1 = 3 * u * v * v, b2 = 3 * u * u * v, b3 = u * u * u;
-    return {b0 * s.p0.x + b1 * s.c1.x + b2 * s.c2.x + b3 * s.p3.x,
-            b0 * s.p0.y + b1 * s.c1.y + b2 * s.c2.y + b3 * s.p3.y};
-}
-
-Point firstDerivative(const CubicSegment& s, double u) {
-    const double v = 1 - u;
-    const Point d0 = s.c1 - s.p0, d1 = s.c2 - s.c1, d2 = s.p3 - s.c2;
-    const double w0 = 3 * v * v, w1 = 6 * u * v, w2 = 3 * u * u;
-    return {w0 * d0.x + w1 * d1.x + w2 * d2.x, w0 * d0.y + w1 * d1.y + w2 * d2.y};
-}
-
-Point secondDerivative(const CubicSegment& s, double u) {
-    const double v = 1 - u;
-    const Point e0 = s.c2 - s.c1 * 2 + s.p0;
-    const Point e1 = s.p3 - s.c2 * 2 + s.c1;
-    return {6 * (v * e0.x + u * e1.x), 6 * (v * e0.y + u * e1.y)};
-}
-
-// Largest squared distance between the segment at u(i) and p(i); the first index wins ties.
-void maxError(std::span<const Point> p, const double* u, const CubicSegment& seg, double& maxErr, size_t& split) {
-    maxErr = -1;
-    split = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const Point d = evaluate(seg, u[i]) - p[i];
-        const double e = d.x * d.x + d.y * d.y;
-        if (e > maxErr) {
-            maxErr = e;
-            split = i;
-        }
-    }
-}
-
-// One Newton–Raphson step on (Q(u) − p) · Q′(u) for a parameter, clamped to 0 … 1; `q` is Q(u).
-[[gnu::always_inline]] inline double newtonUpdate(const CubicSegment& seg, double u, Point q, Point p) {
-    const Point q1 = firstDerivative(seg, u);
-    const Point q2 = secondDerivative(seg, u);
-    const Point diff = q - p;
-    const double numerator = dot(diff, q1);
-    const double denominator = dot(q1, q1) + dot(diff, q2);
-    double nu = u;
-    if (std::fabs(denominator) > kTiny) nu = u - numerator / denominator;
-    if (nu <= 0) return 0;
-    if (nu > 1) return 1;
-    return nu;
-}
-
-// out(i) = the Newton update of u(i) on the segment (out may be u).
-void newtonStep(std::span<const Point> p, const double* u, const CubicSegment& seg, double* out) {
-    for (size_t i = 0; i < p.size(); ++i) out[i] = newtonUpdate(seg, u[i], evaluate(seg, u[i]), p[i]);
-}
-
-// maxError and newtonStep of the same segment and parameters in one pass (out must not be u).
-void maxErrorAndNewtonStep(std::span<const Point> p, const double* u, const CubicSegment& seg, double& maxErr,
-                           size_t& split, double* out) {
-    maxErr = -1;
-    split = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const Point q = evaluate(seg, u[i]);
-        const Point d = q - p[i];
-        const double e = d.x * d.x + d.y * d.y;
-        if (e > maxErr) {
-            maxErr = e;
-            split = i;
-        }
-        out[i] = newtonUpdate(seg, u[i], q, p[i]);
-    }
+double distance(Point a, Point b) {
+    const Point v = a - b;
+    return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
 // Reflects an index into 0 … n − 1 with the edge sample repeated, then clamps (kernels wider than n).
@@ -182,37 +110,57 @@ void weightedSum(float* dst, const float* const* src, const float* w, const Floa
     }
 }
 
-// dst[x] = 1.0 where src[x] >= 128, else 0.0. Four bytes at a time: the all-ones compare result masked
-// with the bit pattern of 1.0f gives exactly 1.0f or +0.0f.
-void maskRowToField(const uint8_t* src, int n, float* dst) {
+// dst[x] = 1.0 where src[x] >= 128, else 0.0. Returns a range [lo, hi) outside which every value is 0:
+// words of eight bytes without a set byte (no top bit) are only zero-filled. Inside, four bytes at a time:
+// the all-ones compare result masked with the bit pattern of 1.0f gives exactly 1.0f or +0.0f.
+std::pair<int, int> maskRowToField(const uint8_t* src, int n, float* dst) {
+    constexpr uint64_t kTopBits = 0x8080808080808080ULL;
+    auto wordHasSet = [src](int x) {
+        uint64_t w;
+        std::memcpy(&w, src + x, 8);
+        return (w & kTopBits) != 0;
+    };
+    const int wholeWords = n / 8;
+    int lo = 0;
+    while (lo < wholeWords && !wordHasSet(lo * 8)) ++lo;
+    int hi = wholeWords;
+    if (n % 8 == 0) {
+        while (hi > lo && !wordHasSet((hi - 1) * 8)) --hi;
+    }
+    const int from = lo * 8;
+    const int to = n % 8 == 0 ? hi * 8 : n;  // a partial last word is always converted
+    std::fill(dst, dst + from, 0.0f);
+    std::fill(dst + std::max(from, to), dst + n, 0.0f);
+
     using Int4 = int32_t __attribute__((vector_size(16)));
     using Byte4 = uint8_t __attribute__((vector_size(4)));
     const Int4 threshold = {128, 128, 128, 128};
     const Int4 one = {0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000};
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
         Byte4 b;
         std::memcpy(&b, src + x, sizeof b);
         const Int4 bits = (__builtin_convertvector(b, Int4) >= threshold) & one;
         std::memcpy(dst + x, &bits, sizeof bits);
     }
-    for (; x < n; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
+    for (; x < to; ++x) dst[x] = src[x] >= 128 ? 1.0f : 0.0f;
+    return {from, std::max(from, to)};
 }
 
 // Separable Gaussian in single precision: weights exp(−0.5 (i ÷ sigma)²) for i = −d … d (d =
 // max(ceil(3 sigma), 1)), stored as floats and divided by their float sum; a horizontal pass over every
 // row, then a vertical pass over that result; each output sums weight × sample for i = −d … d in order.
 // Indices outside the image reflect with the edge repeated, then clamp. `loadRow(y, dst)` writes field
-// row y (width floats); output row y goes to out + y × outStride, after which `rowDone(y)` is called.
+// row y (width floats) and returns a column range [lo, hi) outside which it wrote only zeros; output row
+// y goes to out + y × outStride, after which `rowDone(y)` is called.
 // sigma must be positive and finite.
 template <typename LoadRow, typename RowDone>
 void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow,
                   RowDone rowDone) {
-    // Beyond twice the larger side every further tap only repeats clamped edge samples; the cap keeps an
-    // absurd sigma from asking for an unbounded kernel.
+    // The radius is capped (far above any smoothing level's) so that an absurd sigma cannot ask for an
+    // unbounded kernel.
     const double wanted = std::ceil(3 * sigma);
-    const int cap = std::max(width, height) * 2 + 1;
-    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(cap))), 1);
+    const int d = std::max(static_cast<int>(std::min(wanted, static_cast<double>(kMaxBlurRadius))), 1);
     const int taps = 2 * d + 1;
 
     std::vector<float> weights(taps);
@@ -243,12 +191,14 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
     int done = 0;  // horizontal rows computed so far
     auto horizontalRow = [&](int y) {
         float* inner = padded.data() + d;
-        loadRow(y, inner);
+        const auto [loaded, loadedEnd] = loadRow(y, inner);
         for (int x = -d; x < 0; ++x) inner[x] = inner[reflectIndex(x, width)];
         for (int x = width; x < width + d; ++x) inner[x] = inner[reflectIndex(x, width)];
         int lo = 0, hi = width;
         if (trimColumns) {
-            while (lo < width && inner[lo] == 0.0f) ++lo;
+            lo = std::clamp(loaded, 0, width);
+            hi = std::clamp(loadedEnd, lo, width);
+            while (lo < hi && inner[lo] == 0.0f) ++lo;
             while (hi > lo && inner[hi - 1] == 0.0f) --hi;
             if (lo < hi) {
                 lo = std::max(lo - d, 0);
@@ -266,7 +216,7 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
         rangeHi[y % ringRows] = hi;
     };
 
-    const bool trimRows = d < height;
+    // Output row y is zero outside the union of the ranges of the rows its sum reads.
     std::vector<const float*> rowsOf(taps);
     for (int y = 0; y < height; ++y) {
         const int need = std::min(y + d, height - 1);
@@ -278,10 +228,6 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
                 lo = std::min(lo, rangeLo[r % ringRows]);
                 hi = std::max(hi, rangeHi[r % ringRows]);
             }
-        }
-        if (!trimRows) {
-            lo = 0;
-            hi = width;
         }
         float* dst = out + static_cast<size_t>(y) * outStride;
         std::fill(dst, dst + std::min(lo, width), 0.0f);
@@ -328,6 +274,17 @@ constexpr std::array<CaseLinks, 18> kCases{{
     {{0, 3, 2, 1}},      // 10, centre 0.5 or more
 }};
 
+// All kept chains end to end in one buffer; chain c is points [ends[c − 1], ends[c]) (ends[−1] = 0).
+struct FlatContours {
+    std::vector<Point> points;
+    std::vector<size_t> ends;
+    size_t size() const { return ends.size(); }
+    std::span<const Point> operator[](size_t c) const {
+        const size_t from = c == 0 ? 0 : ends[c - 1];
+        return std::span<const Point>(points).subspan(from, ends[c] - from);
+    }
+};
+
 // The link table of every cell is kept as one resolved case byte per cell instead of a successor table
 // of 2 × C × R slots: a slot's successor is looked up in the (at most two) cells that own its edge, the
 // later cell in visiting order taking precedence as it would when overwriting a table entry.
@@ -335,15 +292,59 @@ class IsoLineGrid {
 public:
     IsoLineGrid(const float* grid, int32_t columns, int32_t rows)
         : grid_(grid), C_(columns), R_(rows), verticalBase_(columns * rows),
-          cases_(static_cast<size_t>(columns - 1) * (rows - 1)),
+          cases_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(columns - 1) * (rows - 1))),
           linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0), above_(columns), below_(columns) {}
 
     // Classifies cell row i (grid rows i and i + 1 must be final). Rows go in order 0 … rows − 2, so a
     // producer of the grid can classify each row while it is still in the cache.
     void classifyRow(int32_t i);
 
-    // The closed chains; call after every cell row has been classified.
-    std::vector<SmoothFitTracer::Contour> contours() const { return walkChains(); }
+    // The closed chains in slot order of their starts, end to end; call after every cell row has been
+    // classified. Chains start at linked, unvisited slots in ascending slot order and follow the links
+    // until a slot without successor or an already visited one; only chains that return to their start
+    // (with more than 2 points) are kept.
+    FlatContours walkChains() const {
+        FlatContours flat;
+        std::vector<uint64_t> visited(linked_.size(), 0);
+        for (size_t w = 0; w < linked_.size(); ++w) {
+            uint64_t pending = linked_[w];
+            while (pending != 0) {
+                const int bit = __builtin_ctzll(pending);
+                pending &= pending - 1;
+                const int32_t start = static_cast<int32_t>(w * 64 + bit);
+                if (hasBit(visited, static_cast<size_t>(start))) continue;
+                const size_t from = flat.points.size();
+                bool closed = false;
+                SlotRef slot = refOf(start);
+                SlotRef next;
+                while (true) {
+                    setBit(visited, static_cast<size_t>(slot.slot));
+                    flat.points.push_back(crossing(slot));
+                    if (!successor(slot, next)) break;
+                    if (hasBit(visited, static_cast<size_t>(next.slot))) {
+                        closed = next.slot == start;
+                        break;
+                    }
+                    slot = next;
+                }
+                if (closed && flat.points.size() - from > 2) {
+                    flat.ends.push_back(flat.points.size());
+                } else {
+                    flat.points.resize(from);  // not kept
+                }
+            }
+        }
+        return flat;
+    }
+
+    // The closed chains as separate contours.
+    std::vector<SmoothFitTracer::Contour> contours() const {
+        const FlatContours flat = walkChains();
+        std::vector<SmoothFitTracer::Contour> out;
+        out.reserve(flat.size());
+        for (size_t c = 0; c < flat.size(); ++c) out.emplace_back(flat[c].begin(), flat[c].end());
+        return out;
+    }
 
 private:
     float value(int32_t i, int32_t j) const { return grid_[static_cast<size_t>(i) * C_ + j]; }
@@ -378,82 +379,67 @@ private:
     static void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
     static bool hasBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
 
-    // The slot that cell (i, j) links edge e to, or −1.
-    int32_t linkFrom(int32_t i, int32_t j, int e) const {
+    // A slot with its node: the horizontal edge (i, j)–(i, j + 1) or the vertical edge (i, j)–(i + 1, j).
+    struct SlotRef {
+        int32_t slot = -1;
+        int32_t i = 0, j = 0;
+        bool vertical = false;
+    };
+
+    SlotRef refOf(int32_t slot) const {
+        const bool vertical = slot >= verticalBase_;
+        const int32_t n = vertical ? slot - verticalBase_ : slot;
+        return {slot, n / C_, n % C_, vertical};
+    }
+
+    // Edge e (0 top, 1 right, 2 bottom, 3 left) of cell (i, j).
+    SlotRef edgeRef(int32_t i, int32_t j, int e) const {
+        switch (e) {
+            case 0: return {i * C_ + j, i, j, false};
+            case 1: return {verticalBase_ + i * C_ + (j + 1), i, j + 1, true};
+            case 2: return {(i + 1) * C_ + j, i + 1, j, false};
+            default: return {verticalBase_ + i * C_ + j, i, j, true};
+        }
+    }
+
+    // The slot that cell (i, j) links edge e to, if it has such a link.
+    bool linkFrom(int32_t i, int32_t j, int e, SlotRef& next) const {
         const CaseLinks& links = kCases[cellCase(i, j)];
         for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
-            if (links.links[k] == e) return edgeSlot(i, j, links.links[k + 1]);
-        }
-        return -1;
-    }
-
-    int32_t successor(int32_t slot) const {
-        if (!hasBit(linked_, static_cast<size_t>(slot))) return -1;
-        if (slot < verticalBase_) {
-            // Horizontal edge of node (i, j): bottom edge of cell (i − 1, j), then top edge of cell (i, j).
-            const int32_t i = slot / C_, j = slot % C_;
-            int32_t next = -1;
-            if (i + 1 < R_ && j + 1 < C_) next = linkFrom(i, j, 0);
-            if (next < 0 && i >= 1 && j + 1 < C_) next = linkFrom(i - 1, j, 2);
-            return next;
-        }
-        // Vertical edge of node (i, j): right edge of cell (i, j − 1), then left edge of cell (i, j).
-        const int32_t v = slot - verticalBase_;
-        const int32_t i = v / C_, j = v % C_;
-        int32_t next = -1;
-        if (i + 1 < R_ && j + 1 < C_) next = linkFrom(i, j, 3);
-        if (next < 0 && i + 1 < R_ && j >= 1) next = linkFrom(i, j - 1, 1);
-        return next;
-    }
-
-    Point crossing(int32_t slot) const {
-        if (slot < verticalBase_) {
-            const int32_t i = slot / C_, j = slot % C_;
-            const double a = value(i, j), b = value(i, j + 1);
-            return {j + (0.5 - a) / (b - a), static_cast<double>(i)};
-        }
-        const int32_t v = slot - verticalBase_;
-        const int32_t i = v / C_, j = v % C_;
-        const double a = value(i, j), b = value(i + 1, j);
-        return {static_cast<double>(j), i + (0.5 - a) / (b - a)};
-    }
-
-    // Chains start at linked, unvisited slots in ascending slot order and follow the links until a slot
-    // without successor or an already visited one; only chains that return to their start are kept.
-    std::vector<SmoothFitTracer::Contour> walkChains() const {
-        std::vector<SmoothFitTracer::Contour> contours;
-        std::vector<uint64_t> visited(linked_.size(), 0);
-        for (size_t w = 0; w < linked_.size(); ++w) {
-            uint64_t pending = linked_[w];
-            while (pending != 0) {
-                const int bit = __builtin_ctzll(pending);
-                pending &= pending - 1;
-                const int32_t start = static_cast<int32_t>(w * 64 + bit);
-                if (hasBit(visited, static_cast<size_t>(start))) continue;
-                SmoothFitTracer::Contour chain;
-                chain.reserve(64);
-                bool closed = false;
-                int32_t slot = start;
-                while (true) {
-                    setBit(visited, static_cast<size_t>(slot));
-                    chain.push_back(crossing(slot));
-                    const int32_t next = successor(slot);
-                    if (next < 0) break;
-                    if (hasBit(visited, static_cast<size_t>(next))) {
-                        closed = next == start;
-                        break;
-                    }
-                    slot = next;
-                }
-                if (closed && chain.size() > 2) contours.push_back(std::move(chain));
+            if (links.links[k] == e) {
+                next = edgeRef(i, j, links.links[k + 1]);
+                return true;
             }
         }
-        return contours;
+        return false;
+    }
+
+    // The successor of a slot, false for none (−1). Of the two cells that share the edge, the one visited
+    // later when the links were made is asked first, as its link would have overwritten the other's.
+    bool successor(const SlotRef& s, SlotRef& next) const {
+        if (!hasBit(linked_, static_cast<size_t>(s.slot))) return false;
+        const int32_t i = s.i, j = s.j;
+        if (!s.vertical) {  // top edge of cell (i, j), then bottom edge of cell (i − 1, j)
+            if (i + 1 < R_ && j + 1 < C_ && linkFrom(i, j, 0, next)) return true;
+            return i >= 1 && j + 1 < C_ && linkFrom(i - 1, j, 2, next);
+        }
+        // left edge of cell (i, j), then right edge of cell (i, j − 1)
+        if (i + 1 < R_ && j + 1 < C_ && linkFrom(i, j, 3, next)) return true;
+        return i + 1 < R_ && j >= 1 && linkFrom(i, j - 1, 1, next);
+    }
+
+    Point crossing(const SlotRef& s) const {
+        if (!s.vertical) {
+            const double a = value(s.i, s.j), b = value(s.i, s.j + 1);
+            return {s.j + (0.5 - a) / (b - a), static_cast<double>(s.i)};
+        }
+        const double a = value(s.i, s.j), b = value(s.i + 1, s.j);
+        return {static_cast<double>(s.j), s.i + (0.5 - a) / (b - a)};
     }
 
     const float* grid_;
     const int32_t C_, R_, verticalBase_;
-    std::vector<uint8_t> cases_;
+    std::unique_ptr<uint8_t[]> cases_;  // every entry is written by classifyRow before it is read
     std::vector<uint64_t> linked_;
     std::vector<uint8_t> above_, below_;  // inside flags of the two grid rows of the current cell row
 };
@@ -465,9 +451,9 @@ void IsoLineGrid::classifyRow(int32_t i) {
     insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, below_.data());
     const uint8_t* above = above_.data();
     const uint8_t* below = below_.data();
-    uint8_t* code = cases_.data() + static_cast<size_t>(i) * (C_ - 1);
+    uint8_t* code = cases_.get() + static_cast<size_t>(i) * (C_ - 1);
     // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
-    // Runs of empty (0) and full (15) cells are skipped a word at a time.
+    // Only cells that are neither empty (0) nor full (15) are visited.
     auto linkCell = [&](int32_t j) {
         int c = code[j];
         if (c == 0 || c == 15) return;
@@ -490,8 +476,13 @@ void IsoLineGrid::classifyRow(int32_t i) {
         std::memcpy(&b1, below + j + 1, 8);
         const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
         std::memcpy(code + j, &eight, 8);
-        if (eight == 0 || eight == 0x0F0F0F0F0F0F0F0FULL) continue;
-        for (int32_t q = j; q < j + 8; ++q) linkCell(q);
+        // Bit 0 of each byte: some corner inside, all four corners inside; mixed cells have links.
+        constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+        const uint64_t any = (eight | (eight >> 1) | (eight >> 2) | (eight >> 3)) & kLowBits;
+        const uint64_t all = eight & (eight >> 1) & (eight >> 2) & (eight >> 3) & kLowBits;
+        for (uint64_t mixed = any & ~all; mixed != 0; mixed &= mixed - 1) {
+            linkCell(j + (__builtin_ctzll(mixed) >> 3));
+        }
     }
     for (; j + 1 < C_; ++j) {
         code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
@@ -576,26 +567,32 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
         const float* f = refined->data();
         gaussianBlur(
             width, height, sigma, interior, static_cast<size_t>(C),
-            [&](int y, float* dst) { std::copy_n(f + static_cast<size_t>(y) * width, width, dst); }, classify);
+            [&](int y, float* dst) {
+                std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
+                return std::pair<int, int>(0, width);
+            },
+            classify);
     } else {
         const uint8_t* m = mask.data();
         gaussianBlur(
             width, height, sigma, interior, static_cast<size_t>(C),
-            [&](int y, float* dst) { maskRowToField(m + static_cast<size_t>(y) * width, width, dst); },
+            [&](int y, float* dst) { return maskRowToField(m + static_cast<size_t>(y) * width, width, dst); },
             classify);
     }
     lines.classifyRow(R - 2);
 
-    for (Contour& contour : lines.contours()) {
-        // One pixel back for the padding, half a pixel forward to the pixel centres.
-        for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
+    const FlatContours contours = lines.walkChains();
+    Contour thin;
+    for (size_t c = 0; c < contours.size(); ++c) {
+        const std::span<const Point> contour = contours[c];
         if (contour.size() < 6) continue;
-
-        Contour thin;
-        thin.reserve(contour.size());
-        thin.push_back(contour.front());
+        // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.
+        auto shifted = [&contour](size_t i) { return Point{contour[i].x - 0.5, contour[i].y - 0.5}; };
+        thin.clear();
+        thin.push_back(shifted(0));
         for (size_t i = 1; i < contour.size(); ++i) {
-            if (distance(contour[i], thin.back()) >= 0.5) thin.push_back(contour[i]);
+            const Point q = shifted(i);
+            if (distance(q, thin.back()) >= 0.5) thin.push_back(q);
         }
         if (thin.size() < 6) continue;
 
@@ -630,7 +627,11 @@ std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field,
     const float* f = field.data();
     gaussianBlur(
         width, height, sigma, out.data(), static_cast<size_t>(width),
-        [&](int y, float* dst) { std::copy_n(f + static_cast<size_t>(y) * width, width, dst); }, [](int) {});
+        [&](int y, float* dst) {
+            std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
+            return std::pair<int, int>(0, width);
+        },
+        [](int) {});
     return out;
 }
 
@@ -642,264 +643,6 @@ std::vector<Contour> SmoothFitTracer::marchingSquares(const std::vector<float>& 
     if (columns < 2 || rows < 2 || !sizeMatches(grid.size(), columns, rows)) return {};
     if (2 * static_cast<long long>(columns) * rows > std::numeric_limits<int32_t>::max()) return {};
     return isoLines(grid.data(), columns, rows);
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Polyline smoothing
-
-Contour SmoothFitTracer::smoothPolyline(const Contour& points, int rounds) {
-    Contour current = points;
-    const size_t n = current.size();
-    if (n < 3) return current;
-    Contour next(n);
-    auto pass = [&](double factor) {
-        auto step = [factor](const Point& prev, const Point& p, const Point& succ) -> Point {
-            return {p.x + factor * ((prev.x + succ.x) / 2 - p.x), p.y + factor * ((prev.y + succ.y) / 2 - p.y)};
-        };
-        next[0] = step(current[n - 1], current[0], current[1]);
-        for (size_t i = 1; i + 1 < n; ++i) next[i] = step(current[i - 1], current[i], current[i + 1]);
-        next[n - 1] = step(current[n - 2], current[n - 1], current[0]);
-        std::swap(current, next);
-    };
-    for (int r = 0; r < rounds; ++r) {
-        pass(0.5);
-        pass(-0.53);
-    }
-    return current;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Corners
-
-std::vector<int> SmoothFitTracer::findCorners(const Contour& p, double window, double thresholdDegrees) {
-    std::vector<int> corners;
-    const size_t n = p.size();
-    if (n < 2) return corners;
-    std::vector<double> len(n), cum(n + 1, 0.0);
-    for (size_t j = 0; j < n; ++j) {
-        len[j] = distance(p[(j + 1) % n], p[j]);
-        cum[j + 1] = cum[j] + len[j];
-    }
-    const double total = cum[n];
-    if (!(total > 0)) return corners;
-
-    // Point at arc length a. The index is the first k with cum(k) >= a, less one; a cursor makes the
-    // search cheap for rising arguments and falls back to binary search when the argument drops.
-    struct Cursor {
-        double a = std::numeric_limits<double>::infinity();
-        size_t index = 0;  // first index with cum >= a
-    };
-    auto pointAt = [&](double a, Cursor& cursor) -> Point {
-        size_t idx;
-        if (a >= cursor.a) {
-            idx = cursor.index;
-            while (idx <= n && cum[idx] < a) ++idx;
-        } else {
-            idx = static_cast<size_t>(std::lower_bound(cum.begin(), cum.end(), a) - cum.begin());
-        }
-        cursor = {a, idx};
-        long k = static_cast<long>(idx) - 1;
-        k = std::clamp(k, 0L, static_cast<long>(n) - 1);
-        const Point& from = p[static_cast<size_t>(k)];
-        const Point& to = p[(static_cast<size_t>(k) + 1) % n];
-        const double t = (a - cum[static_cast<size_t>(k)]) / (len[static_cast<size_t>(k)] + kTiny);
-        return from + (to - from) * t;
-    };
-    auto wrap = [&](double a) {
-        double r = std::fmod(a, total);
-        if (r < 0) r += total;
-        return r;
-    };
-
-    // A turn only matters when it exceeds the threshold: for a cosine clearly below the threshold's
-    // (turn certainly smaller), the threshold itself stands in for the exact angle, which orders the
-    // same against any point that does exceed it.
-    const bool canSkip = thresholdDegrees >= 0 && thresholdDegrees <= 180;
-    const double cosLimit = canSkip ? std::cos((180 - thresholdDegrees) * M_PI / 180) - 1e-9 : -2.0;
-    std::vector<double> turn(n);
-    Cursor backCursor, aheadCursor;
-    for (size_t j = 0; j < n; ++j) {
-        const Point back = pointAt(wrap(cum[j] - window), backCursor);
-        const Point ahead = pointAt(wrap(cum[j] + window), aheadCursor);
-        const Point dBack = back - p[j], dAhead = ahead - p[j];
-        double c = dot(dBack, dAhead) / (length(dBack) * length(dAhead) + kTiny);
-        c = std::clamp(c, -1.0, 1.0);
-        turn[j] = c < cosLimit ? thresholdDegrees : 180 - std::acos(c) * 180 / M_PI;
-    }
-
-    double lastKept = 0;
-    for (size_t j = 0; j < n; ++j) {
-        if (!(turn[j] > thresholdDegrees)) continue;
-        const size_t lo = j >= 3 ? j - 3 : 0, hi = std::min(j + 3, n - 1);
-        bool isMax = true;
-        for (size_t i = lo; i <= hi && isMax; ++i) isMax = turn[j] >= turn[i];
-        if (!isMax) continue;
-        if (corners.empty() || cum[j] - lastKept > window) {
-            corners.push_back(static_cast<int>(j));
-            lastKept = cum[j];
-        }
-    }
-    return corners;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Fitting
-
-std::vector<CubicSegment> SmoothFitTracer::fitClosedContour(const Contour& points, double tolerance,
-                                                            double cornerAngleDegrees, double window) {
-    std::vector<CubicSegment> segments;
-    const size_t n = points.size();
-    if (n < 2) return segments;
-    const double errSq = tolerance * tolerance;
-    const std::vector<int> corners = n < 9 ? std::vector<int>{} : findCorners(points, window, cornerAngleDegrees);
-
-    if (corners.empty()) {
-        const Point t = unitVector(points[2 % n] - points[(n - 2) % n]);
-        Contour run = points;
-        run.push_back(points.front());
-        return fitCubic(run, t, negated(t), errSq);
-    }
-
-    const size_t m = corners.size();
-    Contour run;
-    for (size_t k = 0; k < m; ++k) {
-        const size_t from = static_cast<size_t>(corners[k]);
-        const size_t to = k + 1 < m ? static_cast<size_t>(corners[k + 1]) : static_cast<size_t>(corners[0]) + n;
-        run.clear();
-        for (size_t i = from; i <= to; ++i) run.push_back(points[i % n]);
-        if (run.size() < 2) continue;
-        const size_t q = run.size() - 1;
-        const Point t1 = unitVector(run[std::min<size_t>(q, 2)] - run[0]);
-        const Point t2 = q == 1 ? unitVector(run[0] - run[q]) : unitVector(run[q - 2] - run[q]);
-        const std::vector<CubicSegment> part = fitCubic(run, t1, t2, errSq);
-        segments.insert(segments.end(), part.begin(), part.end());
-    }
-    return segments;
-}
-
-std::vector<double> SmoothFitTracer::chordLengthParameters(std::span<const Point> p) {
-    std::vector<double> u(p.size(), 0.0);
-    for (size_t i = 1; i < p.size(); ++i) u[i] = u[i - 1] + distance(p[i], p[i - 1]);
-    if (!p.empty() && u.back() > 0) {
-        const double last = u.back();
-        for (double& v : u) v /= last;
-    }
-    return u;
-}
-
-namespace {
-
-// generateBezier with the polyline length of the points already known.
-CubicSegment generateBezierWithLength(std::span<const Point> p, const double* u, Point t1, Point t2,
-                                      double polyline) {
-    const size_t k = p.size();
-    const Point first = p[0], last = p[k - 1];
-    double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
-    for (size_t i = 0; i < k; ++i) {
-        const double t = u[i], v = 1 - t;
-        const double b0 = v * v * v, b1 = 3 * t * v * v, b2 = 3 * t * t * v, b3 = t * t * t;
-        const Point a1 = t1 * b1, a2 = t2 * b2;
-        const Point d = p[i] - (first * (b0 + b1) + last * (b2 + b3));
-        c11 += dot(a1, a1);
-        c12 += dot(a1, a2);
-        c22 += dot(a2, a2);
-        x1 += dot(a1, d);
-        x2 += dot(a2, d);
-    }
-    const double det = c11 * c22 - c12 * c12;
-    double alpha1 = 0, alpha2 = 0;
-    if (std::fabs(det) > kTiny) {
-        alpha1 = (c22 * x1 - c12 * x2) / det;
-        alpha2 = (c11 * x2 - c12 * x1) / det;
-    }
-    const double chord = distance(last, first);
-    if (alpha1 < 1e-6 * chord || alpha2 < 1e-6 * chord || alpha1 > polyline || alpha2 > polyline) {
-        alpha1 = alpha2 = chord / 3;
-    }
-    return {first, first + t1 * alpha1, last + t2 * alpha2, last};
-}
-
-}  // namespace
-
-CubicSegment SmoothFitTracer::generateBezier(std::span<const Point> p, std::span<const double> u, Point t1,
-                                             Point t2) {
-    const size_t k = std::min(p.size(), u.size());
-    if (k == 0) return {};
-    double polyline = 0;
-    for (size_t i = 1; i < k; ++i) polyline += distance(p[i], p[i - 1]);
-    return generateBezierWithLength(p.first(k), u.data(), t1, t2, polyline);
-}
-
-std::vector<CubicSegment> SmoothFitTracer::fitCubic(std::span<const Point> points, Point t1, Point t2,
-                                                    double errSq) {
-    std::vector<CubicSegment> out;
-    if (points.size() < 2) return out;
-
-    // |p(i) − p(i − 1)| once for the whole run; every piece sums its share in the same order.
-    std::vector<double> step(points.size(), 0.0);
-    for (size_t i = 1; i < points.size(); ++i) step[i] = distance(points[i], points[i - 1]);
-
-    // A pending piece: points [lo, hi] with its tangents. Splits push the right piece first so the left
-    // one is finished first and the segments come out in order (no recursion on long runs).
-    struct Piece {
-        size_t lo, hi;
-        Point t1, t2;
-    };
-    std::vector<Piece> stack{{0, points.size() - 1, t1, t2}};
-    std::vector<double> u, next;
-    while (!stack.empty()) {
-        const Piece piece = stack.back();
-        stack.pop_back();
-        const std::span<const Point> p = points.subspan(piece.lo, piece.hi - piece.lo + 1);
-        const size_t k = p.size();
-        if (k == 2) {
-            const double dist = step[piece.lo + 1] / 3;
-            out.push_back({p[0], p[0] + piece.t1 * dist, p[1] + piece.t2 * dist, p[1]});
-            continue;
-        }
-        // Chord-length parameters; their unnormalised total is the polyline length.
-        u.assign(k, 0.0);
-        for (size_t i = 1; i < k; ++i) u[i] = u[i - 1] + step[piece.lo + i];
-        const double polyline = u[k - 1];
-        if (polyline > 0) {
-            for (double& v : u) v /= polyline;
-        }
-        CubicSegment seg = generateBezierWithLength(p, u.data(), piece.t1, piece.t2, polyline);
-        double maxErr = 0;
-        size_t split = 0;
-        maxError(p, u.data(), seg, maxErr, split);
-        if (maxErr < errSq) {
-            out.push_back(seg);
-            continue;
-        }
-        bool done = false;
-        if (maxErr < 16 * errSq) {
-            // Up to six rounds of one Newton step per parameter, a new segment and its error. The error
-            // pass of a round also takes the next round's Newton step, which needs the same segment
-            // values at the same parameters.
-            next.resize(k);
-            newtonStep(p, u.data(), seg, u.data());
-            for (int round = 1; round <= 6 && !done; ++round) {
-                seg = generateBezierWithLength(p, u.data(), piece.t1, piece.t2, polyline);
-                if (round < 6) {
-                    maxErrorAndNewtonStep(p, u.data(), seg, maxErr, split, next.data());
-                } else {
-                    maxError(p, u.data(), seg, maxErr, split);
-                }
-                if (maxErr < errSq) {
-                    out.push_back(seg);
-                    done = true;
-                }
-                std::swap(u, next);
-            }
-        }
-        if (done) continue;
-        const size_t ks = std::min(std::max<size_t>(split, 1), k - 2);
-        const Point tc = unitVector(p[ks - 1] - p[ks + 1]);
-        stack.push_back({piece.lo + ks, piece.hi, negated(tc), piece.t2});
-        stack.push_back({piece.lo, piece.lo + ks, piece.t1, tc});
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------

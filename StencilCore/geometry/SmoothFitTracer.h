@@ -58,9 +58,9 @@ struct SmoothFitTracer {
     };
     using Contour = std::vector<Point>;  // closed implicitly; the first point is not repeated
 
-    // Separable Gaussian blur in single precision with reflected edges (edge sample repeated).
-    // `field` has width × height values; a field of another length, or a sigma that is not a positive
-    // finite number, is returned unchanged.
+    // Separable Gaussian blur in single precision with reflected edges (edge sample repeated), radius
+    // max(ceil(3 sigma), 1) capped at 1024. `field` has width × height values; a field of another length,
+    // or a sigma that is not a positive finite number, is returned unchanged.
     static std::vector<float> smoothField(const std::vector<float>& field, int width, int height, double sigma);
 
     // Closed iso-lines at 0.5 of a grid of `columns` × `rows` values (the inside on the left of travel as

@@ -500,3 +500,175 @@ TEST(SmoothFitStagesTest, GuideRefinementLeavesPixelsThatWouldCrossTheThreshold)
     ASSERT_TRUE(field.has_value());
     EXPECT_EQ((*field)[6 * w + 10], 1.0f);
 }
+
+// ---- Fast paths against plain implementations of the same steps ----
+
+namespace {
+
+// The Gaussian of the tracer written as plainly as possible: float weights, float sums over i = −d … d
+// in order, reflected then clamped indices.
+std::vector<float> referenceBlur(const std::vector<float>& f, int w, int h, double sigma) {
+    const int d = std::max(static_cast<int>(std::ceil(3 * sigma)), 1);
+    std::vector<float> k(2 * d + 1);
+    float sum = 0;
+    for (int i = -d; i <= d; ++i) k[i + d] = static_cast<float>(std::exp(-0.5 * (i / sigma) * (i / sigma)));
+    for (float v : k) sum += v;
+    for (float& v : k) v /= sum;
+    auto refl = [](int i, int n) {
+        if (i < 0) i = -i - 1;
+        if (i >= n) i = 2 * n - i - 1;
+        return std::clamp(i, 0, n - 1);
+    };
+    std::vector<float> hor(f.size()), out(f.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int i = -d; i <= d; ++i) acc += k[i + d] * f[y * w + refl(x + i, w)];
+            hor[y * w + x] = acc;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int i = -d; i <= d; ++i) acc += k[i + d] * hor[refl(y + i, h) * w + x];
+            out[y * w + x] = acc;
+        }
+    return out;
+}
+
+// Marching squares with the full successor table, walked slot by slot.
+std::vector<SmoothFitTracer::Contour> referenceMarchingSquares(const std::vector<float>& g, int C, int R) {
+    std::vector<int> succ(2 * C * R, -1);
+    auto v = [&](int i, int j) { return g[i * C + j]; };
+    const int table[16][4] = {{-1, -1, -1, -1}, {3, 0, -1, -1}, {0, 1, -1, -1}, {3, 1, -1, -1},
+                              {1, 2, -1, -1},   {3, 0, 1, 2},   {0, 2, -1, -1}, {3, 2, -1, -1},
+                              {2, 3, -1, -1},   {2, 0, -1, -1}, {0, 1, 2, 3},   {2, 1, -1, -1},
+                              {1, 3, -1, -1},   {1, 0, -1, -1}, {0, 3, -1, -1}, {-1, -1, -1, -1}};
+    for (int i = 0; i + 1 < R; ++i)
+        for (int j = 0; j + 1 < C; ++j) {
+            const int c = (v(i, j) >= 0.5f) + 2 * (v(i, j + 1) >= 0.5f) + 4 * (v(i + 1, j + 1) >= 0.5f) +
+                          8 * (v(i + 1, j) >= 0.5f);
+            int links[4];
+            std::copy(table[c], table[c] + 4, links);
+            const float centre = (v(i, j) + v(i, j + 1) + v(i + 1, j + 1) + v(i + 1, j)) / 4.0f;
+            if (c == 5 && centre >= 0.5f) std::copy_n(std::array<int, 4>{1, 0, 3, 2}.begin(), 4, links);
+            if (c == 10 && centre >= 0.5f) std::copy_n(std::array<int, 4>{0, 3, 2, 1}.begin(), 4, links);
+            const int slot[4] = {i * C + j, C * R + i * C + j + 1, (i + 1) * C + j, C * R + i * C + j};
+            for (int k = 0; k < 4 && links[k] >= 0; k += 2) succ[slot[links[k]]] = slot[links[k + 1]];
+        }
+    std::vector<SmoothFitTracer::Contour> out;
+    std::vector<bool> visited(succ.size(), false);
+    for (int s = 0; s < 2 * C * R; ++s) {
+        if (succ[s] < 0 || visited[s]) continue;
+        SmoothFitTracer::Contour chain;
+        int cur = s;
+        bool closed = false;
+        while (true) {
+            visited[cur] = true;
+            if (cur < C * R) {
+                const int i = cur / C, j = cur % C;
+                const double a = v(i, j), b = v(i, j + 1);
+                chain.push_back({j + (0.5 - a) / (b - a), static_cast<double>(i)});
+            } else {
+                const int i = (cur - C * R) / C, j = (cur - C * R) % C;
+                const double a = v(i, j), b = v(i + 1, j);
+                chain.push_back({static_cast<double>(j), i + (0.5 - a) / (b - a)});
+            }
+            const int next = succ[cur];
+            if (next < 0) break;
+            if (visited[next]) {
+                closed = next == s;
+                break;
+            }
+            cur = next;
+        }
+        if (closed && chain.size() > 2) out.push_back(chain);
+    }
+    return out;
+}
+
+std::vector<float> randomField(int w, int h, uint32_t seed, double density) {
+    std::vector<float> f(static_cast<size_t>(w) * h);
+    for (float& v : f) {
+        seed = seed * 1664525u + 1013904223u;
+        const double r = (seed >> 8) / 16777216.0;
+        v = r < density ? static_cast<float>(r / density) : 0.0f;
+    }
+    return f;
+}
+
+}  // namespace
+
+TEST(SmoothFitStagesTest, BlurMatchesThePlainSumsBitForBit) {
+    struct Case {
+        int w, h;
+        double sigma, density;
+    };
+    // Dense and sparse fields (sparse ones exercise the skipping of all-zero columns), odd widths,
+    // kernels wider than the image.
+    for (const Case c : {Case{37, 23, 1.0, 0.9}, Case{64, 9, 0.7, 0.02}, Case{5, 40, 1.2, 0.1},
+                         Case{3, 3, 2.5, 0.5}, Case{101, 17, 0.96, 0.005}}) {
+        const auto f = randomField(c.w, c.h, 7u + c.w, c.density);
+        const auto fast = SmoothFitTracer::smoothField(f, c.w, c.h, c.sigma);
+        const auto plain = referenceBlur(f, c.w, c.h, c.sigma);
+        ASSERT_EQ(fast.size(), plain.size());
+        for (size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(fast[i], plain[i]) << c.w << "x" << c.h << " at " << i;
+    }
+}
+
+TEST(SmoothFitStagesTest, MarchingSquaresMatchesTheFullSuccessorTable) {
+    // Unpadded random grids: open chains at the border, saddles of both kinds, values exactly 0.5.
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        const int C = 23 + static_cast<int>(seed), R = 17;
+        auto g = randomField(C, R, seed, 1.0);
+        for (size_t i = 0; i < g.size(); i += 11) g[i] = 0.5f;
+        const auto fast = SmoothFitTracer::marchingSquares(g, C, R);
+        const auto plain = referenceMarchingSquares(g, C, R);
+        ASSERT_EQ(fast.size(), plain.size()) << seed;
+        for (size_t c = 0; c < fast.size(); ++c) EXPECT_EQ(fast[c], plain[c]) << seed << " contour " << c;
+    }
+}
+
+TEST(SmoothFitTracerTest, WholeTracerEqualsItsStagesRunOneByOne) {
+    // Blobs on a 61 × 47 mask (width not a multiple of eight, blank rows and columns).
+    TestMask m(61, 47);
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x) {
+            const bool blob = (x - 20) * (x - 20) + (y - 20) * (y - 20) < 150;
+            const bool bar = x > 35 && x < 58 && y > 8 && y < 14;
+            const bool hole = (x - 20) * (x - 20) + (y - 22) * (y - 22) < 16;
+            if ((blob && !hole) || bar || (x > 40 && y > 30 && (x + y) % 7 < 4)) m.set(x, y);
+        }
+    const PathList traced = m.trace(3, 0.25);
+    ASSERT_FALSE(traced.empty());
+
+    std::vector<float> field(m.bytes.size());
+    for (size_t i = 0; i < field.size(); ++i) field[i] = m.bytes[i] >= 128 ? 1.0f : 0.0f;
+    const auto blurred = SmoothFitTracer::smoothField(field, 61, 47, 1.0);
+    std::vector<float> padded(63 * 49, 0.0f);
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x) padded[(y + 1) * 63 + x + 1] = blurred[y * 61 + x];
+    PathList staged;
+    for (auto contour : SmoothFitTracer::marchingSquares(padded, 63, 49)) {
+        for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
+        if (contour.size() < 6) continue;
+        SmoothFitTracer::Contour thin{contour[0]};
+        for (size_t i = 1; i < contour.size(); ++i)
+            if (dist(contour[i], thin.back()) >= 0.5) thin.push_back(contour[i]);
+        if (thin.size() < 6) continue;
+        double area2 = 0;
+        for (size_t i = 0; i < thin.size(); ++i) {
+            const Point& a = thin[i];
+            const Point& b = thin[(i + 1) % thin.size()];
+            area2 += a.x * b.y - b.x * a.y;
+        }
+        if (std::fabs(area2) / 2 < 20) continue;
+        const auto segs = SmoothFitTracer::fitClosedContour(SmoothFitTracer::smoothPolyline(thin, 8), 0.25, 55, 2.5);
+        if (segs.empty()) continue;
+        PathBuilder b;
+        b.moveTo(segs.front().p0);
+        for (const auto& s : segs) b.curveTo(s.c1, s.c2, s.p3);
+        b.closeSubpath();
+        staged.push_back(b.build());
+    }
+    EXPECT_EQ(traced, staged);
+}
