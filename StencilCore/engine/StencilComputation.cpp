@@ -282,34 +282,42 @@ UncoveredDetail analyzeUncoveredDetail(const std::vector<Mask>& masks, const Ima
     const auto& data = img->data();
     if (int64_t(data.size()) < int64_t(bpr) * (height - 1) + int64_t(width) * bpp) return {};
 
+    // The per-pixel passes work on bands of rows side by side (whole-number counts, per-pixel flags).
     std::vector<uint8_t> covered(size_t(n), 0);
-    for (const Mask& m : masks) {
-        if (!m || int64_t(m->size()) != n) continue;
-        for (size_t i = 0; i < size_t(n); ++i)
-            if ((*m)[i] != 0) covered[i] = 1;
-    }
-    int64_t uncovered = 0;
     std::vector<uint8_t> far(size_t(n), 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const size_t i = size_t(y) * size_t(width) + size_t(x);
-            if (covered[i]) continue;
-            ++uncovered;
-            const uint8_t* p = data.data() + size_t(y) * size_t(bpr) + size_t(x) * size_t(bpp);
-            const int64_t dr = int64_t(p[2]) - r, dg = int64_t(p[1]) - g, db = int64_t(p[0]) - b;
-            if (dr * dr + dg * dg + db * db > 3600) far[i] = 1;
+    std::vector<int64_t> uncoveredPerRow(size_t(height), 0);
+    ParallelWork::forEachRange(size_t(height), 16, [&](size_t y0, size_t y1) {
+        const size_t begin = y0 * size_t(width), end = y1 * size_t(width);
+        for (const Mask& m : masks) {
+            if (!m || int64_t(m->size()) != n) continue;
+            for (size_t i = begin; i < end; ++i)
+                if ((*m)[i] != 0) covered[i] = 1;
         }
-    }
+        for (size_t y = y0; y < y1; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t i = y * size_t(width) + size_t(x);
+                if (covered[i]) continue;
+                ++uncoveredPerRow[y];
+                const uint8_t* p = data.data() + y * size_t(bpr) + size_t(x) * size_t(bpp);
+                const int64_t dr = int64_t(p[2]) - r, dg = int64_t(p[1]) - g, db = int64_t(p[0]) - b;
+                if (dr * dr + dg * dg + db * db > 3600) far[i] = 1;
+            }
+        }
+    });
+    int64_t uncovered = 0;
+    for (int64_t c : uncoveredPerRow) uncovered += c;
     std::vector<uint8_t> core(size_t(n), 0);
     if (width >= 3 && height >= 3) {
-        for (int y = 1; y <= height - 2; ++y)
-            for (int x = 1; x <= width - 2; ++x) {
-                bool all = true;
-                for (int dy = -1; dy <= 1 && all; ++dy)
-                    for (int dx = -1; dx <= 1 && all; ++dx)
-                        all = far[size_t(y + dy) * size_t(width) + size_t(x + dx)] != 0;
-                if (all) core[size_t(y) * size_t(width) + size_t(x)] = 1;
-            }
+        ParallelWork::forEachRange(size_t(height - 2), 16, [&](size_t r0, size_t r1) {
+            for (int y = int(r0) + 1; y <= int(r1); ++y)
+                for (int x = 1; x <= width - 2; ++x) {
+                    bool all = true;
+                    for (int dy = -1; dy <= 1 && all; ++dy)
+                        for (int dx = -1; dx <= 1 && all; ++dx)
+                            all = far[size_t(y + dy) * size_t(width) + size_t(x + dx)] != 0;
+                    if (all) core[size_t(y) * size_t(width) + size_t(x)] = 1;
+                }
+        });
     }
     const double groupLimit = std::round(std::min(1.0 / (mmPerPx * mmPerPx), double(n) + 1.0));
     const int64_t smallestGroup = std::max<int64_t>(1, int64_t(groupLimit));

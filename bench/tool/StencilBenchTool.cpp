@@ -171,7 +171,13 @@ int commandSeparate(int argc, char** argv) {
     StencilComputation::SeparationResult result;
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < repeat; ++r)
-        result = StencilComputation::runSeparation(engine, work->cgImage, work->workWidth, work->workHeight, settings);
+        result = StencilComputation::runSeparation(
+            engine, work->cgImage, work->workWidth, work->workHeight, settings, [&](const SeparationReport& rep) {
+                if (withDigest && r == 0)
+                    std::cout << "report " << rep.requested << " " << rep.produced << " " << rep.mergedSimilar << " "
+                              << rep.extraSubstrate << " " << rep.lostDarkCount << " " << rep.lostDarkAreaMM2 << " "
+                              << rep.substrateSharePercent << " " << (rep.flatColors ? *rep.flatColors : -1) << "\n";
+            });
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / repeat;
     size_t paths = 0;
