@@ -35,6 +35,34 @@ inline float rgbDistSq(const PixelRGB& p, const std::array<float, 3>& ref) {
 // Pixels per piece when a per-pixel loop is split across threads.
 constexpr size_t pixelGrain = 16384;
 
+// nearestColor over a fixed candidate list, with the candidates' Lab values side by side: the same
+// distances in the same order (first smallest wins), for the loops over every pixel.
+class NearestFinder {
+public:
+    NearestFinder(const std::vector<LabF>& colorLab, const std::vector<int>& candidates) {
+        for (int c : candidates) {
+            ids_.push_back(c);
+            labs_.push_back(colorLab[static_cast<size_t>(c)]);
+        }
+    }
+    int operator()(const LabF& p) const {
+        int best = 0;
+        float bestD = std::numeric_limits<float>::infinity();
+        for (size_t k = 0; k < ids_.size(); ++k) {
+            const float d = labDistSq(p, labs_[k]);
+            if (d < bestD) {
+                bestD = d;
+                best = ids_[k];
+            }
+        }
+        return best;
+    }
+
+private:
+    std::vector<int> ids_;
+    std::vector<LabF> labs_;
+};
+
 // Byte from a centre component: rounded half away from zero, clamped to 0 ... 255 (NaN -> 0).
 uint8_t centerByte(float v) {
     const float r = std::round(v);
@@ -390,9 +418,10 @@ std::vector<double> labelShares(int colorCount, const std::vector<uint8_t>& labe
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
                    const std::vector<LabF>& pixelLab, std::vector<int>& usable, const std::vector<int>& others) {
     const size_t n = std::min(labels.size(), pixelLab.size());
+    const NearestFinder nearest(colorLab, others);
     ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            if (labels[i] == c) labels[i] = static_cast<uint8_t>(nearestColor(pixelLab[i], colorLab, others));
+            if (labels[i] == c) labels[i] = static_cast<uint8_t>(nearest(pixelLab[i]));
         }
     });
     usable.erase(std::remove(usable.begin(), usable.end(), c), usable.end());
@@ -547,10 +576,12 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     // First assignment: every pixel to its nearest colour.
     for (size_t c = 0; c < colorCount; ++c) k.usable.push_back(static_cast<int>(c));
     k.labels.resize(n);
-    ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            k.labels[i] = static_cast<uint8_t>(nearestColor(k.pixelLab[i], k.colorLab, k.usable));
-    });
+    {
+        const NearestFinder nearest(k.colorLab, k.usable);
+        ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) k.labels[i] = static_cast<uint8_t>(nearest(k.pixelLab[i]));
+        });
+    }
 
     // Colours the painting ground supplies are not usable (unless none would be left).
     if (substrate) {
@@ -574,13 +605,14 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
 
     // Median update, then reassignment of everything not on the ground.
     k.medianUpdate(k.usable);
-    ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            if (!k.ground[k.labels[i]]) {
-                k.labels[i] = static_cast<uint8_t>(nearestColor(k.pixelLab[i], k.colorLab, k.usable));
+    {
+        const NearestFinder nearest(k.colorLab, k.usable);
+        ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                if (!k.ground[k.labels[i]]) k.labels[i] = static_cast<uint8_t>(nearest(k.pixelLab[i]));
             }
-        }
-    });
+        });
+    }
 
     // Blends between colours: pixels first, then whole colours.
     if (k.usable.size() >= 3) k.blendPixels();
