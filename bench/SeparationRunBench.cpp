@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "BenchPictures.h"
 #include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/engine/ImageEditing.h"
 #include "StencilCore/engine/StencilComputation.h"
@@ -13,20 +14,8 @@ using namespace stencil;
 
 namespace {
 
-// A 1000 × 800 logo: three flat colours (a ring, a square, a bar) on white.
-ImageRef benchLogo() {
-    const int w = 1000, h = 800;
-    std::vector<uint8_t> bytes(size_t(w) * h * 4, 255);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = bytes.data() + (size_t(y) * w + x) * 4;
-            const double dx = x - 300, dy = y - 350, d = std::sqrt(dx * dx + dy * dy);
-            if (d <= 200 && d >= 110) { p[0] = 220; p[1] = 30; p[2] = 30; }
-            else if (x >= 600 && x < 900 && y >= 150 && y < 450) { p[0] = 30; p[1] = 60; p[2] = 200; }
-            else if (x >= 100 && x < 900 && y >= 620 && y < 720) { p[0] = 20; p[1] = 120; p[2] = 40; }
-        }
-    return Image::make(w, h, PixelLayout::RGBAPremultipliedLast, std::move(bytes));
-}
+// A 1000 × 800 flat-colour logo from the shared benchmark pictures.
+ImageRef benchLogo() { return bench::makePicture(bench::PictureKind::FlatLogo, 1000, 800); }
 
 void BM_RunSeparationLogo(benchmark::State& state) {
     const ImageRef pic = benchLogo();
