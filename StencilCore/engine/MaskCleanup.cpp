@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,10 +28,14 @@ void fillSmallRegions(uint8_t target, uint8_t replacement, bool eightConnected, 
     const size_t H = static_cast<size_t>(height);
     // Scanline fill over runs of target pixels, regions found in the row order of a scan of the mask. A
     // region is rewritten only as a whole once it is known to be small, so the runs of a region are kept
-    // only while it is smaller than minArea. Rewritten pixels no longer hold the target value (or were
-    // already visited), so they never join a later region.
+    // only while it is smaller than minArea. `open` marks target pixels not yet visited (1), so runs and
+    // the next seed are found with byte searches.
     const size_t keep = minArea > 0 ? static_cast<size_t>(minArea) : 0;
-    std::vector<uint8_t> visited(W * H, 0);
+    const size_t n = W * H;
+    uint8_t* m = mask.data();
+    std::vector<uint8_t> openBytes(n);
+    uint8_t* open = openBytes.data();
+    for (size_t i = 0; i < n; ++i) open[i] = m[i] == target ? 1 : 0;
     struct Seed {
         size_t x, y;
     };
@@ -39,48 +44,48 @@ void fillSmallRegions(uint8_t target, uint8_t replacement, bool eightConnected, 
     };
     std::vector<Seed> stack;
     std::vector<Run> runs;
-    uint8_t* m = mask.data();
-    for (size_t y = 0; y < H; ++y) {
-        for (size_t x = 0; x < W; ++x) {
-            const size_t start = y * W + x;
-            if (m[start] != target || visited[start]) continue;
-            size_t count = 0;
-            bool touchesBorder = false;
-            runs.clear();
-            stack.push_back({x, y});
-            while (!stack.empty()) {
-                const Seed s = stack.back();
-                stack.pop_back();
-                const size_t row = s.y * W;
-                if (visited[row + s.x]) continue;
-                size_t left = s.x, right = s.x;
-                while (left > 0 && m[row + left - 1] == target && !visited[row + left - 1]) --left;
-                while (right + 1 < W && m[row + right + 1] == target && !visited[row + right + 1]) ++right;
-                std::fill(visited.begin() + static_cast<std::ptrdiff_t>(row + left),
-                          visited.begin() + static_cast<std::ptrdiff_t>(row + right + 1), uint8_t{1});
-                count += right - left + 1;
-                if (count < keep) runs.push_back({row, left, right});
-                if (s.y == 0 || s.y == H - 1 || left == 0 || right == W - 1) touchesBorder = true;
-                // Neighbour rows: the same columns, one more on each side for diagonal steps.
-                const size_t from = eightConnected && left > 0 ? left - 1 : left;
-                const size_t to = eightConnected && right + 1 < W ? right + 1 : right;
-                for (const bool up : {false, true}) {
-                    if (up ? s.y == 0 : s.y + 1 >= H) continue;
-                    const size_t ny = up ? s.y - 1 : s.y + 1;
-                    const size_t nrow = ny * W;
-                    bool inRun = false;
-                    for (size_t nx = from; nx <= to; ++nx) {
-                        const bool open = m[nrow + nx] == target && !visited[nrow + nx];
-                        if (open && !inRun) stack.push_back({nx, ny});
-                        inRun = open;
-                    }
+    // First position in [from, to) holding `value`, or `to`.
+    auto find = [](const uint8_t* row, size_t from, size_t to, uint8_t value) {
+        if (from >= to) return to;
+        const void* hit = std::memchr(row + from, value, to - from);
+        return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - row) : to;
+    };
+    size_t start = 0;
+    while ((start = find(open, start, n, 1)) < n) {
+        size_t count = 0;
+        bool touchesBorder = false;
+        runs.clear();
+        stack.push_back({start % W, start / W});
+        while (!stack.empty()) {
+            const Seed s = stack.back();
+            stack.pop_back();
+            const uint8_t* row = open + s.y * W;
+            if (!row[s.x]) continue;
+            size_t left = s.x;
+            while (left > 0 && row[left - 1]) --left;
+            const size_t right = find(row, s.x, W, 0) - 1;
+            std::memset(open + s.y * W + left, 0, right - left + 1);
+            count += right - left + 1;
+            if (count < keep) runs.push_back({s.y * W, left, right});
+            if (s.y == 0 || s.y == H - 1 || left == 0 || right == W - 1) touchesBorder = true;
+            // Neighbour rows: the same columns, one more on each side for diagonal steps.
+            const size_t from = eightConnected && left > 0 ? left - 1 : left;
+            const size_t to = (eightConnected && right + 1 < W ? right + 1 : right) + 1;
+            for (const bool up : {false, true}) {
+                if (up ? s.y == 0 : s.y + 1 >= H) continue;
+                const size_t ny = up ? s.y - 1 : s.y + 1;
+                const uint8_t* nrow = open + ny * W;
+                size_t x = from;
+                while ((x = find(nrow, x, to, 1)) < to) {
+                    stack.push_back({x, ny});
+                    x = find(nrow, x, to, 0);
                 }
             }
-            if (count >= keep) continue;
-            // Film that reaches the border is not a pinhole; it stays.
-            if (target == 0 && touchesBorder) continue;
-            for (const Run& r : runs) std::fill(m + r.row + r.left, m + r.row + r.right + 1, replacement);
         }
+        if (count >= keep) continue;
+        // Film that reaches the border is not a pinhole; it stays.
+        if (target == 0 && touchesBorder) continue;
+        for (const Run& r : runs) std::fill(m + r.row + r.left, m + r.row + r.right + 1, replacement);
     }
 }
 

@@ -121,15 +121,24 @@ Regions labelFilmRegions(const MaskBytes& padded, int W, int H) {
     regions.sumY.push_back(0);
     // Scanline fill: whole runs of a row at a time. Labels follow the scan order of the seeds, and the
     // coordinate sums are whole numbers far below 2^53, so they come out exact in any visiting order.
+    // `open` marks film pixels not yet labelled (1), so runs and the next seed are found with byte searches.
     struct Seed {
         int x, y;
     };
     std::vector<Seed> stack;
     int32_t* labels = regions.labels.data();
-    const uint8_t* film = padded.data();
+    std::vector<uint8_t> openBytes(n);
+    uint8_t* open = openBytes.data();
+    for (size_t i = 0; i < n; ++i) open[i] = padded[i] == 0 ? 1 : 0;
     const size_t w = size_t(W);
-    for (size_t seed = 0; seed < n; ++seed) {
-        if (film[seed] != 0 || labels[seed] != 0) continue;
+    // First position in [from, to) holding `value`, or `to`.
+    auto find = [](const uint8_t* row, size_t from, size_t to, uint8_t value) {
+        if (from >= to) return to;
+        const void* hit = std::memchr(row + from, value, to - from);
+        return hit ? size_t(static_cast<const uint8_t*>(hit) - row) : to;
+    };
+    size_t seed = 0;
+    while ((seed = find(open, seed, n, 1)) < n) {
         const auto label = static_cast<int32_t>(regions.count++);
         int64_t area = 0;
         int64_t sumX = 0;
@@ -139,23 +148,24 @@ Regions labelFilmRegions(const MaskBytes& padded, int W, int H) {
             const Seed s = stack.back();
             stack.pop_back();
             const size_t row = size_t(s.y) * w;
-            if (film[row + size_t(s.x)] != 0 || labels[row + size_t(s.x)] != 0) continue;
-            int left = s.x, right = s.x;
-            while (left > 0 && film[row + size_t(left) - 1] == 0 && labels[row + size_t(left) - 1] == 0) --left;
-            while (right + 1 < W && film[row + size_t(right) + 1] == 0 && labels[row + size_t(right) + 1] == 0) ++right;
-            std::fill(labels + row + size_t(left), labels + row + size_t(right) + 1, label);
-            const int64_t length = int64_t(right) - left + 1;
+            const uint8_t* openRow = open + row;
+            if (!openRow[s.x]) continue;
+            size_t left = size_t(s.x);
+            while (left > 0 && openRow[left - 1]) --left;
+            const size_t right = find(openRow, size_t(s.x), w, 0) - 1;
+            std::memset(open + row + left, 0, right - left + 1);
+            std::fill(labels + row + left, labels + row + right + 1, label);
+            const int64_t length = int64_t(right) - int64_t(left) + 1;
             area += length;
-            sumX += (int64_t(left) + right) * length / 2;
+            sumX += (int64_t(left) + int64_t(right)) * length / 2;
             sumY += int64_t(s.y) * length;
             for (const int ny : {s.y + 1, s.y - 1}) {
                 if (ny < 0 || ny >= H) continue;
-                const size_t nrow = size_t(ny) * w;
-                bool inRun = false;
-                for (int x = left; x <= right; ++x) {
-                    const bool open = film[nrow + size_t(x)] == 0 && labels[nrow + size_t(x)] == 0;
-                    if (open && !inRun) stack.push_back({x, ny});
-                    inRun = open;
+                const uint8_t* nrow = open + size_t(ny) * w;
+                size_t x = left;
+                while ((x = find(nrow, x, right + 1, 1)) <= right) {
+                    stack.push_back({int(x), ny});
+                    x = find(nrow, x, right + 1, 0);
                 }
             }
         }
