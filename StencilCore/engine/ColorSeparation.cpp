@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/graphics/Bitmap.h"
 
 namespace stencil::ColorSeparation {
@@ -140,19 +141,28 @@ std::vector<PaletteColor> kMeansPalette(const std::vector<float>& b, const std::
 
     std::vector<std::array<float, 3>> acc(kk);
     std::vector<int64_t> members(kk);
+    // The nearest centre of every sample is found side by side; the sums are then added in sample order,
+    // as float sums depend on their order.
+    std::vector<uint32_t> nearest(n);
     for (int it = 0; it < iterations; ++it) {
         std::fill(acc.begin(), acc.end(), std::array<float, 3>{0, 0, 0});
         std::fill(members.begin(), members.end(), 0);
-        for (size_t i = 0; i < n; ++i) {
-            size_t bestJ = 0;
-            float bestD = std::numeric_limits<float>::infinity();
-            for (size_t j = 0; j < kk; ++j) {
-                const float d = sq3(b[i] - centers[j][0], g[i] - centers[j][1], r[i] - centers[j][2]);
-                if (d < bestD) {
-                    bestD = d;
-                    bestJ = j;
+        ParallelWork::forEachRange(n, 8192, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                size_t bestJ = 0;
+                float bestD = std::numeric_limits<float>::infinity();
+                for (size_t j = 0; j < kk; ++j) {
+                    const float d = sq3(b[i] - centers[j][0], g[i] - centers[j][1], r[i] - centers[j][2]);
+                    if (d < bestD) {
+                        bestD = d;
+                        bestJ = j;
+                    }
                 }
+                nearest[i] = static_cast<uint32_t>(bestJ);
             }
+        });
+        for (size_t i = 0; i < n; ++i) {
+            const size_t bestJ = nearest[i];
             acc[bestJ][0] += b[i];
             acc[bestJ][1] += g[i];
             acc[bestJ][2] += r[i];
