@@ -90,7 +90,7 @@ PixelRGB medianFromHistograms(const std::array<std::array<uint32_t, 256>, 3>& hi
 }
 
 // Per-channel median of the given pixels; `pixels` must not be empty.
-PixelRGB medianOf(const std::vector<size_t>& pixels, const std::vector<PixelRGB>& rgb) {
+PixelRGB medianOf(const std::vector<size_t>& pixels, std::span<const PixelRGB> rgb) {
     std::array<std::array<uint32_t, 256>, 3> hist{};
     for (size_t i : pixels) {
         const PixelRGB& p = rgb[i];
@@ -101,11 +101,31 @@ PixelRGB medianOf(const std::vector<size_t>& pixels, const std::vector<PixelRGB>
     return medianFromHistograms(hist, pixels.size());
 }
 
+// An allocator that leaves new elements unwritten (for plain values that are all written before any is
+// read): the per-pixel buffers are then first touched by the threads that fill them.
+template <class T>
+struct UnwrittenAllocator {
+    using value_type = T;
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) {}
+    T* allocate(size_t count) { return std::allocator<T>{}.allocate(count); }
+    void deallocate(T* p, size_t count) { std::allocator<T>{}.deallocate(p, count); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class A, class... Args>
+    void construct(U* p, A&& a, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a), std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const UnwrittenAllocator<U>&) const { return true; }
+};
+
 // Working state of one classification.
 struct Classifier {
     size_t n = 0;
-    std::vector<PixelRGB> rgb;
-    std::vector<LabF> pixelLab;
+    std::vector<PixelRGB, UnwrittenAllocator<PixelRGB>> rgb;    // every entry written before use
+    std::vector<LabF, UnwrittenAllocator<LabF>> pixelLab;       // every entry written before use
     std::vector<uint8_t> labels;
     std::vector<RGBCenter> centers;  // r, g, b
     std::vector<LabF> colorLab;
@@ -365,7 +385,7 @@ int nearestColor(const LabF& p, const std::vector<LabF>& colorLab, const std::ve
 }
 
 std::vector<std::optional<PixelRGB>> medianColors(int colorCount, const std::vector<uint8_t>& labels,
-                                                  const std::vector<PixelRGB>& rgb) {
+                                                  std::span<const PixelRGB> rgb) {
     const size_t colors = static_cast<size_t>(std::max(colorCount, 0));
     std::vector<std::optional<PixelRGB>> out(colors);
     if (colors == 0) return out;
@@ -416,7 +436,7 @@ std::vector<double> labelShares(int colorCount, const std::vector<uint8_t>& labe
 }
 
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
-                   const std::vector<LabF>& pixelLab, std::vector<int>& usable, const std::vector<int>& others) {
+                   std::span<const LabF> pixelLab, std::vector<int>& usable, const std::vector<int>& others) {
     const size_t n = std::min(labels.size(), pixelLab.size());
     const NearestFinder nearest(colorLab, others);
     ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
@@ -428,7 +448,7 @@ void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>&
 }
 
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
-                   const std::vector<LabF>& pixelLab, std::vector<int>& usable, int u1, int u2) {
+                   std::span<const LabF> pixelLab, std::vector<int>& usable, int u1, int u2) {
     const LabF& l1 = colorLab[u1];
     const LabF d = minus(colorLab[u2], l1);
     const float den = std::max(dot(d, d), 0.000001f);
@@ -537,7 +557,8 @@ PixelClassification classifyPixels(const uint8_t* bytes, size_t byteCount, int w
     k.n = W * H;
     const size_t n = k.n;
 
-    // Pixel colours through a linearisation table, palette colours by the same formula.
+    // Pixel colours through a linearisation table, palette colours by the same formula. The buffers are
+    // sized without being written; the bands below write every entry.
     std::array<float, 256> lin{};
     for (int v = 0; v < 256; ++v) lin[v] = linearizeChannelF(static_cast<float>(v));
     k.rgb.resize(n);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "StencilCore/engine/ColorSeparation.h"
@@ -42,7 +43,7 @@ int modeFilterScale(int width, int height);
 // when it has none. Median: with m = (n + 1) / 2, the smallest value whose cumulative count reaches m.
 // Labels at or above colorCount are ignored; `rgb` must have one entry per label (extra labels ignored).
 std::vector<std::optional<PixelRGB>> medianColors(int colorCount, const std::vector<uint8_t>& labels,
-                                                  const std::vector<PixelRGB>& rgb);
+                                                  std::span<const PixelRGB> rgb);
 
 // Per colour index: its pixel count / number of pixels (/ 1 when there are no pixels).
 std::vector<double> labelShares(int colorCount, const std::vector<uint8_t>& labels);
@@ -54,12 +55,12 @@ int nearestColor(const LabF& p, const std::vector<LabF>& colorLab, const std::ve
 // Dissolves colour c into `others`: every pixel labelled c takes its nearest colour among `others`;
 // c is removed from `usable` (the rest keep their order).
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
-                   const std::vector<LabF>& pixelLab, std::vector<int>& usable, const std::vector<int>& others);
+                   std::span<const LabF> pixelLab, std::vector<int>& usable, const std::vector<int>& others);
 
 // Dissolves colour c along the segment from u1 to u2: a pixel labelled c takes u1 when its projection
 // parameter onto the segment is below 0.5, else u2; c is removed from `usable`.
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
-                   const std::vector<LabF>& pixelLab, std::vector<int>& usable, int u1, int u2);
+                   std::span<const LabF> pixelLab, std::vector<int>& usable, int u1, int u2);
 
 // Mode filter: each pixel takes the label most frequent in the (2h + 1)^2 window around it (clipped to
 // the picture), ties to the smaller label. Returns the labels unchanged when h < 1 or the geometry does
