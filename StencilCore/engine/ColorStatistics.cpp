@@ -58,30 +58,55 @@ std::optional<int> dominantColorCount(const ImageRef& picture, int maxColors, do
     const int64_t n = W * H;
     if (n <= 0 || n > 40'000'000) return std::nullopt;
 
-    RasterOptions ro;
-    ro.layout = PixelLayout::RGBNoneSkipLast;
-    ro.fillWhiteFirst = true;
-    ro.interpolation = Interpolation::None;
-    auto bytes = rasterizePicture(*picture, int(W), int(H), ro);
-    if (!bytes) return std::nullopt;
-
+    // Runs of one colour are counted first and added in one step (same totals, same order of new colours).
     std::unordered_map<uint32_t, int64_t> counts;
     counts.reserve(1024);
-    // Runs of one colour are counted first and added in one step (same totals, same order of new colours).
-    const uint8_t* p = bytes->data();
-    int64_t i = 0;
-    while (i < n) {
-        const uint32_t packed = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
-        int64_t run = 1;
-        p += 4;
-        while (i + run < n && ((uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2])) == packed) {
+    uint32_t current = 0;
+    int64_t run = 0;
+    bool tooMany = false;
+    auto add = [&](uint32_t packed) {
+        if (run > 0 && packed == current) {
             ++run;
-            p += 4;
+            return;
         }
-        i += run;
-        auto [it, inserted] = counts.try_emplace(packed, 0);
-        it->second += run;
-        if (inserted && counts.size() > 20'000) return std::nullopt;
+        if (run > 0) {
+            auto [it, inserted] = counts.try_emplace(current, 0);
+            it->second += run;
+            tooMany = tooMany || (inserted && counts.size() > 20'000);
+        }
+        current = packed;
+        run = 1;
+    };
+    auto finish = [&] { add(current ^ 1u); };  // a different colour ends the last run
+
+    // An opaque picture reads as itself over white, so its pixels are counted straight from it until a
+    // pixel that is not opaque turns up; then the picture is drawn over white and counted from the start.
+    bool opaque = true;
+    for (int y = 0; y < int(H) && opaque && !tooMany; ++y)
+        for (int x = 0; x < int(W) && !tooMany; ++x) {
+            const PremultipliedPixel px = picture->pixel(x, y);
+            if (px.a != 255) {
+                opaque = false;
+                break;
+            }
+            add((uint32_t(px.r) << 16) | (uint32_t(px.g) << 8) | uint32_t(px.b));
+        }
+    if (opaque && !tooMany) finish();
+    if (tooMany) return std::nullopt;
+    if (!opaque) {
+        counts.clear();
+        run = 0;
+        RasterOptions ro;
+        ro.layout = PixelLayout::RGBNoneSkipLast;
+        ro.fillWhiteFirst = true;
+        ro.interpolation = Interpolation::None;
+        auto bytes = rasterizePicture(*picture, int(W), int(H), ro);
+        if (!bytes) return std::nullopt;
+        const uint8_t* p = bytes->data();
+        for (int64_t i = 0; i < n && !tooMany; ++i, p += 4)
+            add((uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]));
+        if (!tooMany) finish();
+        if (tooMany) return std::nullopt;
     }
 
     std::vector<std::pair<uint32_t, int64_t>> entries(counts.begin(), counts.end());

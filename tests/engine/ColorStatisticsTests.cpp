@@ -125,3 +125,32 @@ TEST(LayerQuantizationErrors, ErrorsFallAsKGrows) {
     // ≈ a quarter of the half-range (≈ 32).
     EXPECT_NEAR(e[0], 32.0, 2.0);
 }
+
+TEST(DominantColorCount, TranslucentPixelsReadOverWhiteWhereverTheyAre) {
+    // Three flat colours; a fully transparent pixel reads as white, a half-transparent red one as a
+    // blend (a pixel too few to count). Wherever it sits, the count matches the opaque picture's.
+    const int w = 100, h = 100;
+    const RGB red{200, 0, 0}, blue{0, 0, 200}, white{255, 255, 255};
+    auto colourAt = [&](int x, int y) { return y < 30 ? red : (x < 40 ? blue : white); };
+    const ImageRef opaque = picture(w, h, colourAt);
+    EXPECT_EQ(StencilAnalysis::dominantColorCount(opaque), 3);
+    for (const int at : {0, 4321, w * h - 1}) {
+        for (const uint8_t alpha : {uint8_t(0), uint8_t(128)}) {
+            std::vector<uint8_t> bytes(size_t(w) * h * 4);
+            for (int i = 0; i < w * h; ++i) {
+                const RGB c = colourAt(i % w, i / w);
+                bytes[size_t(i) * 4 + 0] = c[0];
+                bytes[size_t(i) * 4 + 1] = c[1];
+                bytes[size_t(i) * 4 + 2] = c[2];
+                bytes[size_t(i) * 4 + 3] = 255;
+            }
+            uint8_t* p = &bytes[size_t(at) * 4];
+            p[0] = alpha == 0 ? 0 : 100;  // premultiplied: red at half strength, or nothing
+            p[1] = p[2] = 0;
+            p[3] = alpha;
+            const ImageRef pic = Image::make(w, h, PixelLayout::RGBAPremultipliedLast, std::move(bytes));
+            ASSERT_TRUE(pic);
+            EXPECT_EQ(StencilAnalysis::dominantColorCount(pic), 3) << "pixel " << at << " alpha " << int(alpha);
+        }
+    }
+}
