@@ -5,6 +5,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "StencilCore/engine/MaskCleanup.h"
 #include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/engine/StencilComputation.h"
@@ -463,6 +467,67 @@ void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>&
     usable.erase(std::remove(usable.begin(), usable.end(), c), usable.end());
 }
 
+namespace {
+
+// column[x] += rows[x] and column[x] -= rows[x] for x < n (whole numbers, wrapping like the scalar form).
+void addCounts(uint32_t* column, const uint32_t* rows, size_t n) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(column + x), _mm_add_epi32(a, b));
+    }
+#endif
+    for (; x < n; ++x) column[x] += rows[x];
+}
+
+void subtractCounts(uint32_t* column, const uint32_t* rows, size_t n) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(column + x), _mm_sub_epi32(a, b));
+    }
+#endif
+    for (; x < n; ++x) column[x] -= rows[x];
+}
+
+// Where the label's count beats the best so far (or for the first label), it becomes the pixel's label.
+// `small` promises counts below 2^31, which the 16-pixel steps compare as signed numbers.
+void keepLargest(const uint32_t* count, uint32_t* best, uint8_t* out, uint8_t label, bool first, bool small,
+                 size_t n) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i all = first ? _mm_set1_epi32(-1) : _mm_setzero_si128();
+    const __m128i labelBytes = _mm_set1_epi8(static_cast<char>(label));
+    for (; small && x + 16 <= n; x += 16) {
+        __m128i wins[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(count + x + 4 * q));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(best + x + 4 * q));
+            // Counts are below 2^31, so the signed comparison is exact.
+            wins[q] = _mm_or_si128(all, _mm_cmpgt_epi32(c, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(best + x + 4 * q),
+                             _mm_or_si128(_mm_and_si128(wins[q], c), _mm_andnot_si128(wins[q], b)));
+        }
+        const __m128i win = _mm_packs_epi16(_mm_packs_epi32(wins[0], wins[1]), _mm_packs_epi32(wins[2], wins[3]));
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_and_si128(win, labelBytes), _mm_andnot_si128(win, o)));
+    }
+#endif
+    for (; x < n; ++x) {
+        if (first || count[x] > best[x]) {
+            best[x] = count[x];
+            out[x] = label;
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<uint8_t> modeFilter(const std::vector<uint8_t>& labels, int width, int height, int h) {
     if (h < 1 || width <= 0 || height <= 0) return labels;
     const size_t W = static_cast<size_t>(width);
@@ -481,52 +546,38 @@ std::vector<uint8_t> modeFilter(const std::vector<uint8_t>& labels, int width, i
     // every label over its rows plus r rows of margin (row-wise window sums, then a running column sum)
     // and keeps, per pixel, the first label with the highest count.
     std::vector<uint8_t> out(labels.size(), 0);
+    const bool small = W * H < (size_t(1) << 31);  // every window count fits a signed 32-bit number
     ParallelWork::forEachRange(H, 32, [&](size_t y0, size_t y1) {
         const size_t top = y0 >= r ? y0 - r : 0;
         const size_t bottom = std::min(H, y1 + r);  // rows top ..< bottom are read
         std::vector<uint32_t> rowCount((bottom - top) * W);
         std::vector<uint32_t> column(W);
         std::vector<uint32_t> best((y1 - y0) * W, 0);
-        std::vector<uint32_t> prefix(W + 1);
         bool first = true;
         for (int label : order) {
             for (size_t y = top; y < bottom; ++y) {
                 const uint8_t* in = labels.data() + y * W;
-                prefix[0] = 0;
-                for (size_t x = 0; x < W; ++x) prefix[x + 1] = prefix[x] + (in[x] == label ? 1u : 0u);
                 uint32_t* dst = rowCount.data() + (y - top) * W;
+                // Running count over columns x - r ... x + r, clipped to the row.
+                uint32_t count = 0;
+                for (size_t x = 0; x <= std::min(r, W - 1); ++x) count += in[x] == label ? 1u : 0u;
                 for (size_t x = 0; x < W; ++x) {
-                    const size_t x0 = x >= r ? x - r : 0;
-                    const size_t x1 = std::min(W - 1, x + r);
-                    dst[x] = prefix[x1 + 1] - prefix[x0];
+                    dst[x] = count;
+                    if (x + r + 1 < W) count += in[x + r + 1] == label ? 1u : 0u;
+                    if (x >= r) count -= in[x - r] == label ? 1u : 0u;
                 }
             }
             // Column sums over rows max(0, y - r) ... min(H - 1, y + r), slid down one row at a time.
             std::fill(column.begin(), column.end(), 0u);
             const size_t firstRow = y0 >= r ? y0 - r : 0;
             const size_t lastRow = std::min(H - 1, y0 + r);
-            for (size_t y = firstRow; y <= lastRow; ++y) {
-                const uint32_t* src = rowCount.data() + (y - top) * W;
-                for (size_t x = 0; x < W; ++x) column[x] += src[x];
-            }
+            for (size_t y = firstRow; y <= lastRow; ++y) addCounts(column.data(), rowCount.data() + (y - top) * W, W);
             for (size_t y = y0; y < y1; ++y) {
-                uint32_t* b = best.data() + (y - y0) * W;
-                uint8_t* o = out.data() + y * W;
-                for (size_t x = 0; x < W; ++x) {
-                    if (first || column[x] > b[x]) {
-                        b[x] = column[x];
-                        o[x] = static_cast<uint8_t>(label);
-                    }
-                }
+                keepLargest(column.data(), best.data() + (y - y0) * W, out.data() + y * W, uint8_t(label), first,
+                            small, W);
                 if (y + 1 == y1) break;
-                if (y >= r) {
-                    const uint32_t* leaving = rowCount.data() + (y - r - top) * W;
-                    for (size_t x = 0; x < W; ++x) column[x] -= leaving[x];
-                }
-                if (y + 1 + r < H) {
-                    const uint32_t* entering = rowCount.data() + (y + 1 + r - top) * W;
-                    for (size_t x = 0; x < W; ++x) column[x] += entering[x];
-                }
+                if (y >= r) subtractCounts(column.data(), rowCount.data() + (y - r - top) * W, W);
+                if (y + 1 + r < H) addCounts(column.data(), rowCount.data() + (y + 1 + r - top) * W, W);
             }
             first = false;
         }

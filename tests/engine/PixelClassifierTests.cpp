@@ -83,7 +83,7 @@ TEST(PixelClassifierTest, ModeFilterTakesTheMostFrequentLabelTiesToTheSmaller) {
 
 TEST(PixelClassifierTest, ModeFilterMatchesAWindowCount) {
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int> side(1, 12), radius(1, 5), label(0, 3);
+    std::uniform_int_distribution<int> side(1, 50), radius(1, 5), label(0, 3);
     for (int round = 0; round < 200; ++round) {
         const int w = side(rng), h = side(rng), r = radius(rng);
         std::vector<uint8_t> labels(static_cast<size_t>(w) * h);
