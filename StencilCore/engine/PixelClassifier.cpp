@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include "StencilCore/engine/MaskCleanup.h"
@@ -220,6 +221,23 @@ void Classifier::blendPixels() {
         }
     }
     if (pairs.empty()) return;
+    // Per own colour, the pairs not ending in it, in pair order, with their midpoints side by side so the
+    // squared distances to all midpoints are taken four at a time (the same single-precision operations).
+    struct PairsOf {
+        std::vector<int> index;
+        std::vector<float> midL, midA, midB;
+    };
+    std::vector<PairsOf> pairsOf(centers.size());
+    for (int own : usable) {
+        PairsOf& list = pairsOf[static_cast<size_t>(own)];
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            if (pairs[k].a == own || pairs[k].b == own) continue;
+            list.index.push_back(static_cast<int>(k));
+            list.midL.push_back(pairs[k].mid.L);
+            list.midA.push_back(pairs[k].mid.a);
+            list.midB.push_back(pairs[k].mid.b);
+        }
+    }
     // A pixel's outcome depends only on its Lab colour and label: runs of equal pixels reuse it. For the
     // same reason the pixels can be split into independent ranges.
     ParallelWork::forEachRange(n, pixelGrain, [&](size_t begin, size_t end) {
@@ -227,6 +245,7 @@ void Classifier::blendPixels() {
         LabF prevLab{};
         int prevOwn = -1;
         int prevChoice = -1;
+        std::vector<float> toMid(pairs.size() + 4);
         for (size_t i = begin; i < end; ++i) {
             const int own = labels[i];
             if (ground[own]) continue;
@@ -239,12 +258,28 @@ void Classifier::blendPixels() {
             const float e = std::sqrt(labDistSq(p, colorLab[own]));
             if (e > 2.0f) {
                 float limit = std::min(0.5f * e, 8.0f);
-                for (const Pair& pr : pairs) {
-                    if (pr.a == own || pr.b == own) continue;
+                const PairsOf& list = pairsOf[static_cast<size_t>(own)];
+                const size_t count = list.index.size();
+                size_t k = 0;
+#if defined(__SSE2__)
+                const __m128 pL = _mm_set1_ps(p.L), pA = _mm_set1_ps(p.a), pB = _mm_set1_ps(p.b);
+                for (; k + 4 <= count; k += 4) {
+                    const __m128 dL = _mm_sub_ps(pL, _mm_loadu_ps(list.midL.data() + k));
+                    const __m128 dA = _mm_sub_ps(pA, _mm_loadu_ps(list.midA.data() + k));
+                    const __m128 dB = _mm_sub_ps(pB, _mm_loadu_ps(list.midB.data() + k));
+                    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dL, dL), _mm_mul_ps(dA, dA)), _mm_mul_ps(dB, dB));
+                    _mm_storeu_ps(toMid.data() + k, sum);
+                }
+#endif
+                for (; k < count; ++k) {
+                    toMid[k] = sq3(p.L - list.midL[k], p.a - list.midA[k], p.b - list.midB[k]);
+                }
+                for (k = 0; k < count; ++k) {
+                    const Pair& pr = pairs[static_cast<size_t>(list.index[k])];
                     // The segment lies within halfLen of its midpoint; a pixel farther than limit + halfLen
                     // from the midpoint cannot come within limit of it (0.05 covers rounding).
                     const float reach = limit + pr.halfLen + 0.05f;
-                    if (labDistSq(p, pr.mid) > reach * reach) continue;
+                    if (toMid[k] > reach * reach) continue;
                     const LabF& la = colorLab[pr.a];
                     float t = dot(minus(p, la), pr.d) / pr.l;
                     t = std::clamp(t, 0.0f, 1.0f);
