@@ -13,8 +13,6 @@ namespace {
 // Directions 0..7 (y down), rising numbers turn clockwise on the screen.
 constexpr std::array<int, 8> kDX{1, 1, 0, -1, -1, -1, 0, 1};
 constexpr std::array<int, 8> kDY{0, 1, 1, 1, 0, -1, -1, -1};
-// Direction of a step (dx, dy) at index (dy + 1) × 3 + (dx + 1); index 4 (no step) is unused.
-constexpr std::array<int, 9> kInverse{5, 6, 7, 4, 0, 0, 3, 2, 1};
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -43,9 +41,13 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
     const size_t limit = static_cast<size_t>(2 * C * R + 16);
     std::array<ptrdiff_t, 8> offset{};
     for (int d = 0; d < 8; ++d) offset[d] = kDY[d] * C + kDX[d];
+    // Direction from a cell to a neighbour: the step's offset is one of the eight (no division needed).
     auto directionOf = [&](ptrdiff_t from, ptrdiff_t to) {
-        const ptrdiff_t dy = to / C - from / C, dx = to % C - from % C;
-        return kInverse[(dy + 1) * 3 + (dx + 1)];
+        const ptrdiff_t delta = to - from;
+        for (int d = 0; d < 8; ++d) {
+            if (offset[d] == delta) return d;
+        }
+        return 0;  // not reached: `to` is always a neighbour of `from`
     };
 
     int32_t nbd = 1;
@@ -78,16 +80,19 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
 
             std::vector<Point> contour;
             ptrdiff_t Q = P, previous = P1;
+            ptrdiff_t qx = c, qy = r;  // Q's column and row, followed along with Q
             while (true) {
-                contour.push_back({static_cast<double>(Q % C - 1), static_cast<double>(Q / C - 1)});
+                contour.push_back({static_cast<double>(qx - 1), static_cast<double>(qy - 1)});
                 const int dPrev = directionOf(Q, previous);
                 ptrdiff_t N = previous;
+                int dN = dPrev;
                 bool eastClear = false;
                 for (int k = 1; k <= 8; ++k) {
                     const int d = ((dPrev - k) % 8 + 8) % 8;
                     const ptrdiff_t cell = Q + offset[d];
                     if (grid[cell] != 0) {
                         N = cell;
+                        dN = d;
                         break;
                     }
                     if (d == 0) eastClear = true;
@@ -101,6 +106,8 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
                 if (contour.size() - 1 >= limit) break;  // safety bound on a single border
                 previous = Q;
                 Q = N;
+                qx += kDX[dN];
+                qy += kDY[dN];
             }
             if (contour.size() - 1 >= 3) {
                 contour.push_back(contour.front());
