@@ -6,9 +6,11 @@
 //   StencilBenchTool picture photo|logo|noisy WIDTH HEIGHT OUT.png [SEED]
 //   StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N] [--split 0|1] [--digest 0|1]
 //   StencilBenchTool trace IN.pbm smooth|polygon
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -57,6 +59,13 @@ bool writePBM(const std::string& path, const MaskBytes& mask, int w, int h) {
 }
 
 bool readPBM(const std::string& path, MaskBytes& mask, int& w, int& h) {
+    // Each PBM byte holds eight pixels, most significant bit first: expanded through a table.
+    static const auto expanded = [] {
+        std::array<std::array<uint8_t, 8>, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            for (int b = 0; b < 8; ++b) t[size_t(v)][size_t(b)] = (v >> (7 - b)) & 1 ? 255 : 0;
+        return t;
+    }();
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     if (!(in >> magic) || magic != "P4" || !(in >> w >> h) || w <= 0 || h <= 0 || w > 100000 || h > 100000)
@@ -68,7 +77,9 @@ bool readPBM(const std::string& path, MaskBytes& mask, int& w, int& h) {
     for (int y = 0; y < h; ++y) {
         if (!in.read(reinterpret_cast<char*>(row.data()), rowBytes)) return false;
         uint8_t* out = mask.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) out[x] = uint8_t(0 - ((row[size_t(x) >> 3] >> (7 - (x & 7))) & 1));
+        int x = 0;
+        for (; x + 8 <= w; x += 8) std::memcpy(out + x, expanded[row[size_t(x) >> 3]].data(), 8);
+        for (; x < w; ++x) out[x] = uint8_t(0 - ((row[size_t(x) >> 3] >> (7 - (x & 7))) & 1));
     }
     return true;
 }
@@ -206,8 +217,10 @@ int commandTrace(int argc, char** argv) {
         return 1;
     }
     StencilEngine engine;
+    const auto start = std::chrono::steady_clock::now();
     const PathList paths = engine.traceContours(mask, w, h, tracer, 2.0);
-    std::cout << "paths " << paths.size() << "\n";
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "paths " << paths.size() << " trace_ms " << ms << "\n";
     return 0;
 }
 
