@@ -21,8 +21,8 @@ std::vector<Point> averageRound(const std::vector<Point>& p) {
     const size_t n = p.size();
     std::vector<Point> out(n);
     for (size_t i = 0; i < n; ++i) {
-        const Point& prev = p[(i + n - 1) % n];
-        const Point& next = p[(i + 1) % n];
+        const Point& prev = p[i == 0 ? n - 1 : i - 1];
+        const Point& next = p[i + 1 == n ? 0 : i + 1];
         out[i] = {0.25 * prev.x + 0.5 * p[i].x + 0.25 * next.x, 0.25 * prev.y + 0.5 * p[i].y + 0.25 * next.y};
     }
     return out;
@@ -169,8 +169,8 @@ std::vector<Point> cleanPolygon(const std::vector<Point>& points, double spacing
     std::vector<Point> out;
     out.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        const Point& prev = spaced[(i + n - 1) % n];
-        const Point& next = spaced[(i + 1) % n];
+        const Point& prev = spaced[i == 0 ? n - 1 : i - 1];
+        const Point& next = spaced[i + 1 == n ? 0 : i + 1];
         const Point a = spaced[i] - prev, b = next - spaced[i];
         const double la = std::hypot(a.x, a.y), lb = std::hypot(b.x, b.y);
         const bool collinear = la > 1e-4 && lb > 1e-4 && (a.x * b.x + a.y * b.y) / (la * lb) > 0.9994;
