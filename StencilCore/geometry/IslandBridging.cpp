@@ -207,7 +207,7 @@ std::pair<std::vector<Edge>, int> addStabilityBridges(std::vector<Edge> bridges,
 
         int required = 1;
         if (in.enabled) {
-            required = rule.required(double(regions.area[li]) * in.mmPerPx * in.mmPerPx,
+            required = rule.required(double(regions.area[li]) * (in.mmPerPx * in.mmPerPx),
                                      double(regions.perimeter[li]) * in.mmPerPx);
         }
         const Point c{regions.sumX[li] / double(regions.area[li]), regions.sumY[li] / double(regions.area[li])};
@@ -504,7 +504,7 @@ BridgeResult runBridging(const MaskBytes& mask, int width, int height, const Bri
         for (const Edge& e : bridges) {
             double factor = 1.0;
             if (options.stability.enabled) {
-                factor = options.stability.widthFactor(double(regions.area[size_t(e.u)]) * mmPerPx * mmPerPx);
+                factor = options.stability.widthFactor(double(regions.area[size_t(e.u)]) * (mmPerPx * mmPerPx));
             }
             double swValue = std::round(factor * strokeW);
             swValue = std::min(swValue, double(std::numeric_limits<int>::max()));

@@ -321,6 +321,32 @@ TEST_F(IslandBridgingTest, StableBridgesSpreadAroundLargeIslands) {
     EXPECT_EQ(applyBridges(c.m, c.w, c.h, o).bridgesA.size(), 1u);
 }
 
+// The bridge count of a stable island depends on area x (mm per pixel)², the square taken first. These
+// islands and scales sit exactly on the 1000 mm² step, where multiplying the area by mm per pixel twice
+// in turn lands on the other side of it.
+TEST_F(IslandBridgingTest, StableBridgeCountSquaresTheMillimetresPerPixelFirst) {
+    struct Case {
+        int extraPixels;  // added below an 11 x 10 block
+        double scale;
+    };
+    const Case cases[] = {{5, 0.08477912478906585}, {12, 0.0873212459828649}};
+    for (const Case& k : cases) {
+        Canvas c(60, 60, 0);
+        c.rect(15, 15, 44, 44, 255);
+        c.rect(25, 25, 35, 34, 0);
+        for (int x = 0; x < k.extraPixels; ++x) c.at(25 + x % 11, 35 + x / 11) = 0;
+        const int area = 110 + k.extraPixels;
+        const double mmPerPx = 0.25 / k.scale;
+        const bool large = double(area) * (mmPerPx * mmPerPx) >= 1000;
+        ASSERT_NE(large, double(area) * mmPerPx * mmPerPx >= 1000) << "fixture is not on the step";
+        BridgeOptions o = options(3);
+        o.scale = k.scale;
+        o.stability = {true, 0};
+        const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+        EXPECT_EQ(r.bridgesA.size(), large ? 3u : 2u) << "area " << area;
+    }
+}
+
 TEST_F(IslandBridgingTest, IslandThatCannotGetEnoughBridgesIsWeak) {
     const Canvas c = islandWithOneChannel();
     BridgeOptions o = options(3);
