@@ -382,7 +382,7 @@ BridgeResult runBridging(const MaskBytes& mask, int width, int height, const Bri
 
     // Bridge length limit: small islands that cannot be held by short bridges are cut out.
     if (options.maxBridgeLength > 0) {
-        const double bigArea = std::round(2500 * options.scale * options.scale);
+        const double bigArea = std::round(2500 * (options.scale * options.scale));
         const auto isBig = [&](int label) { return double(regions.area[size_t(label)]) >= bigArea; };
         std::vector<uint8_t> foundAny(size_t(n), 0);
         for (const Edge& e : candidates) foundAny[size_t(e.u)] = 1;

@@ -240,6 +240,31 @@ TEST_F(IslandBridgingTest, BridgeLengthLimitCutsOutSmallFarIslands) {
     EXPECT_EQ(applyBridges(c.m, c.w, c.h, o).bridgesA.size(), 2u);
 }
 
+// The size from which an island keeps its long candidates is round(2500 x scale²), the square taken
+// first. At these scales the area sits on a half, where multiplying by the scale twice in turn rounds
+// to the other side; an island of exactly that many pixels is kept or cut out accordingly.
+TEST_F(IslandBridgingTest, BigIslandSizeSquaresTheScaleFirst) {
+    struct Case {
+        int area;
+        double scale;
+    };
+    const Case cases[] = {{74, 0.17262676501632068}, {86, 0.18601075237738274}};
+    for (const Case& k : cases) {
+        Canvas c(80, 80, 0);
+        c.rect(10, 10, 69, 69, 255);
+        for (int p = 0; p < k.area; ++p) c.at(35 + p % 10, 35 + p / 10) = 0;  // gap of 25
+        const double bigArea = std::round(2500 * (k.scale * k.scale));
+        ASSERT_NE(bigArea, std::round(2500 * k.scale * k.scale)) << "fixture is not on the half";
+        BridgeOptions o = options(3);
+        o.scale = k.scale;
+        o.maxBridgeLength = 10;
+        const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+        const bool big = k.area >= bigArea;
+        EXPECT_EQ(r.bridgesA.size(), big ? 1u : 0u) << "area " << k.area;
+        EXPECT_EQ(r.maskA[size_t(36) * 80 + 36], big ? 0 : 255) << "area " << k.area;
+    }
+}
+
 TEST_F(IslandBridgingTest, SplitModeKeepsFilmBBridgesAwayFromFilmA) {
     Canvas c(120, 120, 0);
     c.rect(10, 10, 109, 109, 255);
