@@ -318,6 +318,36 @@ TEST_F(IslandBridgingTest, SplitModeFallsBackToSmallerSpacing) {
     EXPECT_GE(gap, 2.0 * 5);
 }
 
+TEST_F(IslandBridgingTest, SplitModeFallsBackToTheSmallestSpacing) {
+    // An island in a ring of 1 pixel with two channels, along the rays at 0 and 22.5 degrees from about
+    // its centroid. The shorter one holds film A; the midpoint of the other lies between 1.2 and 2 stroke
+    // widths from it, so only the last spacing gives film B a bridge of its own instead of reusing A's.
+    Canvas c(110, 100, 0);
+    c.rect(39, 39, 60, 60, 255);
+    c.rect(40, 40, 59, 59, 0);
+    c.rect(60, 48, 69, 51, 255);
+    const double angle = std::numbers::pi / 8;
+    for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+            // Pixels within 1.5 of the ray segment from 10 to 24 pixels out of the centroid.
+            const double along = (x - 49.5) * std::cos(angle) + (y - 49.5) * std::sin(angle);
+            const double across = -(x - 49.5) * std::sin(angle) + (y - 49.5) * std::cos(angle);
+            if (along >= 10 && along <= 24 && std::fabs(across) <= 1.5) c.at(x, y) = 255;
+        }
+    }
+    BridgeOptions o = options(5);
+    o.splitMode = true;
+    const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+    ASSERT_EQ(r.bridgesA.size(), 1u);
+    EXPECT_LT(r.bridgesA[0].second.y, 52);  // the channel along the row
+    ASSERT_EQ(r.bridgesB.size(), 1u);
+    EXPECT_NE(r.bridgesB[0], r.bridgesA[0]);
+    const double gap = distanceToSegment(mid(r.bridgesB[0]), r.bridgesA[0].first, r.bridgesA[0].second);
+    EXPECT_LT(gap, 2.0 * 5);
+    EXPECT_GE(gap, 1.2 * 5);
+    EXPECT_EQ(detachedFilmPixels(r.maskB, c.w, c.h), 0);
+}
+
 TEST_F(IslandBridgingTest, StableBridgesSpreadAroundLargeIslands) {
     // Scale 0.25: one pixel is 1 mm. A 75 x 20 island is 1500 mm² with a rim of 186 mm: with a span
     // of 60 mm it needs 4 bridges, at least 35 degrees apart around its centroid.
