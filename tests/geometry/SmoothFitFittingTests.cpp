@@ -1,0 +1,249 @@
+// The fitting stages of the smooth-fit tracer against plain, recursive implementations written straight
+// from their definitions: same arithmetic, no fused passes, no cursors, no paired lanes. The fast code must
+// give the same segments bit for bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "StencilCore/geometry/SmoothFitTracer.h"
+
+using namespace stencil;
+
+namespace {
+
+using Segment = SmoothFitTracer::CubicSegment;
+using Contour = SmoothFitTracer::Contour;
+
+double len(Point v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+double dotp(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+Point unit(Point v) {
+    const double n = len(v) + 1e-12;
+    return {v.x / n, v.y / n};
+}
+
+Point at(const Segment& s, double u) {
+    const double v = 1 - u;
+    const double b0 = v * v * v, b1 = 3 * u * v * v, b2 = 3 * u * u * v, b3 = u * u * u;
+    return {b0 * s.p0.x + b1 * s.c1.x + b2 * s.c2.x + b3 * s.p3.x, b0 * s.p0.y + b1 * s.c1.y + b2 * s.c2.y + b3 * s.p3.y};
+}
+
+Segment plainGenerate(const std::vector<Point>& p, const std::vector<double>& u, Point t1, Point t2) {
+    const size_t k = p.size();
+    double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
+    for (size_t i = 0; i < k; ++i) {
+        const double t = u[i], v = 1 - t;
+        const double b0 = v * v * v, b1 = 3 * t * v * v, b2 = 3 * t * t * v, b3 = t * t * t;
+        const Point a1 = t1 * b1, a2 = t2 * b2;
+        const Point d = p[i] - (p[0] * (b0 + b1) + p[k - 1] * (b2 + b3));
+        c11 += dotp(a1, a1);
+        c12 += dotp(a1, a2);
+        c22 += dotp(a2, a2);
+        x1 += dotp(a1, d);
+        x2 += dotp(a2, d);
+    }
+    const double det = c11 * c22 - c12 * c12;
+    double al1 = 0, al2 = 0;
+    if (std::fabs(det) > 1e-12) {
+        al1 = (c22 * x1 - c12 * x2) / det;
+        al2 = (c11 * x2 - c12 * x1) / det;
+    }
+    const double chord = len(p[k - 1] - p[0]);
+    double poly = 0;
+    for (size_t i = 1; i < k; ++i) poly += len(p[i] - p[i - 1]);
+    if (al1 < 1e-6 * chord || al2 < 1e-6 * chord || al1 > poly || al2 > poly) al1 = al2 = chord / 3;
+    return {p[0], p[0] + t1 * al1, p[k - 1] + t2 * al2, p[k - 1]};
+}
+
+void plainError(const std::vector<Point>& p, const std::vector<double>& u, const Segment& s, double& maxErr,
+                size_t& split) {
+    maxErr = -1;
+    split = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Point d = at(s, u[i]) - p[i];
+        const double e = d.x * d.x + d.y * d.y;
+        if (e > maxErr) {
+            maxErr = e;
+            split = i;
+        }
+    }
+}
+
+// Recursive, as defined: chord parameters, least squares, up to six Newton rounds, split at the worst point.
+void plainFit(const std::vector<Point>& p, Point t1, Point t2, double errSq, std::vector<Segment>& out) {
+    const size_t k = p.size();
+    if (k == 2) {
+        const double dist = len(p[1] - p[0]) / 3;
+        out.push_back({p[0], p[0] + t1 * dist, p[1] + t2 * dist, p[1]});
+        return;
+    }
+    std::vector<double> u(k, 0.0);
+    for (size_t i = 1; i < k; ++i) u[i] = u[i - 1] + len(p[i] - p[i - 1]);
+    if (u.back() > 0) {
+        const double last = u.back();
+        for (double& v : u) v /= last;
+    }
+    Segment seg = plainGenerate(p, u, t1, t2);
+    double maxErr;
+    size_t split;
+    plainError(p, u, seg, maxErr, split);
+    if (maxErr < errSq) {
+        out.push_back(seg);
+        return;
+    }
+    if (maxErr < 16 * errSq) {
+        for (int round = 0; round < 6; ++round) {
+            for (size_t i = 0; i < k; ++i) {
+                const double uu = u[i], v = 1 - uu;
+                const Point q = at(seg, uu);
+                const Point d0 = seg.c1 - seg.p0, d1 = seg.c2 - seg.c1, d2 = seg.p3 - seg.c2;
+                const double w0 = 3 * v * v, w1 = 6 * uu * v, w2 = 3 * uu * uu;
+                const Point q1{w0 * d0.x + w1 * d1.x + w2 * d2.x, w0 * d0.y + w1 * d1.y + w2 * d2.y};
+                const Point e0 = seg.c2 - seg.c1 * 2 + seg.p0, e1 = seg.p3 - seg.c2 * 2 + seg.c1;
+                const Point q2{6 * (v * e0.x + uu * e1.x), 6 * (v * e0.y + uu * e1.y)};
+                const Point diff = q - p[i];
+                const double num = dotp(diff, q1);
+                const double den = dotp(q1, q1) + dotp(diff, q2);
+                double nu = uu;
+                if (std::fabs(den) > 1e-12) nu = uu - num / den;
+                if (nu <= 0) nu = 0;
+                if (nu > 1) nu = 1;
+                u[i] = nu;
+            }
+            seg = plainGenerate(p, u, t1, t2);
+            plainError(p, u, seg, maxErr, split);
+            if (maxErr < errSq) {
+                out.push_back(seg);
+                return;
+            }
+        }
+    }
+    const size_t ks = std::min(std::max<size_t>(split, 1), k - 2);
+    const Point tc = unit(p[ks - 1] - p[ks + 1]);
+    plainFit(std::vector<Point>(p.begin(), p.begin() + ks + 1), t1, tc, errSq, out);
+    plainFit(std::vector<Point>(p.begin() + ks, p.end()), Point{-tc.x, -tc.y}, t2, errSq, out);
+}
+
+// Point at arc length by binary search, every turn from acos.
+std::vector<int> plainCorners(const Contour& p, double W, double threshold) {
+    const size_t n = p.size();
+    std::vector<double> l(n), cum(n + 1, 0.0);
+    for (size_t j = 0; j < n; ++j) {
+        l[j] = len(p[(j + 1) % n] - p[j]);
+        cum[j + 1] = cum[j] + l[j];
+    }
+    const double total = cum[n];
+    std::vector<int> corners;
+    if (!(total > 0)) return corners;
+    auto pointAt = [&](double a) {
+        long k = static_cast<long>(std::lower_bound(cum.begin(), cum.end(), a) - cum.begin()) - 1;
+        k = std::clamp(k, 0L, static_cast<long>(n) - 1);
+        return p[k] + (p[(k + 1) % n] - p[k]) * ((a - cum[k]) / (l[k] + 1e-12));
+    };
+    auto wrap = [&](double a) {
+        double r = std::fmod(a, total);
+        return r < 0 ? r + total : r;
+    };
+    std::vector<double> turn(n);
+    for (size_t j = 0; j < n; ++j) {
+        const Point b = pointAt(wrap(cum[j] - W)) - p[j], f = pointAt(wrap(cum[j] + W)) - p[j];
+        const double c = std::clamp(dotp(b, f) / (len(b) * len(f) + 1e-12), -1.0, 1.0);
+        turn[j] = 180 - std::acos(c) * 180 / M_PI;
+    }
+    double last = 0;
+    for (size_t j = 0; j < n; ++j) {
+        if (!(turn[j] > threshold)) continue;
+        bool isMax = true;
+        for (size_t i = j >= 3 ? j - 3 : 0; i <= std::min(j + 3, n - 1); ++i) isMax = isMax && turn[j] >= turn[i];
+        if (!isMax) continue;
+        if (corners.empty() || cum[j] - last > W) {
+            corners.push_back(static_cast<int>(j));
+            last = cum[j];
+        }
+    }
+    return corners;
+}
+
+std::vector<Segment> plainClosed(const Contour& p, double tol, double angle, double W) {
+    std::vector<Segment> out;
+    const size_t n = p.size();
+    const std::vector<int> c = n < 9 ? std::vector<int>{} : plainCorners(p, W, angle);
+    if (c.empty()) {
+        const Point t = unit(p[2 % n] - p[(n - 2) % n]);
+        std::vector<Point> run(p.begin(), p.end());
+        run.push_back(p[0]);
+        plainFit(run, t, Point{-t.x, -t.y}, tol * tol, out);
+        return out;
+    }
+    for (size_t k = 0; k < c.size(); ++k) {
+        const size_t e = k + 1 < c.size() ? static_cast<size_t>(c[k + 1]) : static_cast<size_t>(c[0]) + n;
+        std::vector<Point> run;
+        for (size_t i = static_cast<size_t>(c[k]); i <= e; ++i) run.push_back(p[i % n]);
+        const size_t q = run.size() - 1;
+        const Point t1 = unit(run[std::min<size_t>(q, 2)] - run[0]);
+        const Point t2 = q == 1 ? unit(run[0] - run[q]) : unit(run[q - 2] - run[q]);
+        plainFit(run, t1, t2, tol * tol, out);
+    }
+    return out;
+}
+
+// Wobbly closed shapes: a star-ish blob with sharp notches, noise from a fixed generator.
+Contour wobble(int n, double radius, int spikes, uint32_t seed) {
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = ((seed >> 8) / 16777216.0 - 0.5) * 0.3;
+        const double t = 2 * M_PI * i / n;
+        const double r = radius + (spikes > 0 && i % (n / spikes) == 0 ? radius * 0.4 : 0) + noise;
+        c.push_back({20 + r * std::cos(t), 20 + r * std::sin(t)});
+    }
+    return c;
+}
+
+void expectSameSegments(const std::vector<Segment>& fast, const std::vector<Segment>& plain) {
+    ASSERT_EQ(fast.size(), plain.size());
+    for (size_t i = 0; i < fast.size(); ++i) {
+        EXPECT_EQ(fast[i].p0, plain[i].p0) << "segment " << i;
+        EXPECT_EQ(fast[i].c1, plain[i].c1) << "segment " << i;
+        EXPECT_EQ(fast[i].c2, plain[i].c2) << "segment " << i;
+        EXPECT_EQ(fast[i].p3, plain[i].p3) << "segment " << i;
+    }
+}
+
+}  // namespace
+
+TEST(SmoothFitFittingTest, ClosedContourFitEqualsThePlainRecursiveFit) {
+    struct Case {
+        int points;
+        double radius;
+        int spikes;
+        double tolerance;
+    };
+    // Tolerances from loose to tight so that runs are accepted at once, after Newton rounds, and split.
+    const Case cases[] = {{60, 8, 0, 0.25}, {60, 8, 0, 0.05}, {120, 15, 5, 0.25}, {120, 15, 5, 0.1},
+                          {200, 12, 8, 0.35}, {33, 4, 3, 0.2},  {8, 3, 0, 0.25},    {300, 30, 12, 0.02}};
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points, tolerance " << c.tolerance);
+        const Contour contour = wobble(c.points, c.radius, c.spikes, seed++);
+        const Contour smooth = SmoothFitTracer::smoothPolyline(contour, 8);
+        EXPECT_EQ(SmoothFitTracer::findCorners(smooth, 2.5, 55), plainCorners(smooth, 2.5, 55));
+        expectSameSegments(SmoothFitTracer::fitClosedContour(smooth, c.tolerance, 55, 2.5),
+                           plainClosed(smooth, c.tolerance, 55, 2.5));
+    }
+}
+
+TEST(SmoothFitFittingTest, OpenRunFitEqualsThePlainRecursiveFit) {
+    // A run whose first error lies within four times the tolerance takes the Newton rounds.
+    for (double tol : {0.5, 0.2, 0.08, 0.03}) {
+        SCOPED_TRACE(tol);
+        std::vector<Point> run;
+        for (int i = 0; i <= 40; ++i) run.push_back({i * 0.5, 2 * std::sin(i * 0.12) + 0.01 * (i % 3)});
+        const Point t1 = unit(run[2] - run[0]), t2 = unit(run[run.size() - 3] - run.back());
+        std::vector<Segment> plain;
+        plainFit(run, t1, t2, tol * tol, plain);
+        expectSameSegments(SmoothFitTracer::fitCubic(run, t1, t2, tol * tol), plain);
+    }
+}
