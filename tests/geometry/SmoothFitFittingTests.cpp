@@ -247,3 +247,93 @@ TEST(SmoothFitFittingTest, OpenRunFitEqualsThePlainRecursiveFit) {
         expectSameSegments(SmoothFitTracer::fitCubic(run, t1, t2, tol * tol), plain);
     }
 }
+
+namespace {
+
+// The tracer's pipeline with every stage called on its own (no fused blur, classification or thinning).
+PathList stagedTrace(const std::vector<uint8_t>& mask, int w, int h, int level, double mmPerPx,
+                     const std::optional<TraceGuide>& guide) {
+    const double sigmas[] = {0.7, 0.85, 1.0, 1.1, 1.2}, factors[] = {0.2, 0.22, 0.25, 0.3, 0.35};
+    const int row = level <= 0 ? 0 : std::min(level, 5) - 1;
+    const double s = 0.25 / std::max(mmPerPx, 0.01);
+    double sigma = sigmas[row];
+    std::vector<float> field(mask.size());
+    for (size_t i = 0; i < mask.size(); ++i) field[i] = mask[i] >= 128 ? 1.0f : 0.0f;
+    if (guide) {
+        if (auto refined = SmoothFitTracer::refineEdgesWithGuide(mask, w, h, *guide)) {
+            field = *refined;
+            sigma *= 0.8;
+        }
+    }
+    const std::vector<float> blurred = SmoothFitTracer::smoothField(field, w, h, sigma);
+    std::vector<float> padded(static_cast<size_t>(w + 2) * (h + 2), 0.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) padded[(y + 1) * (w + 2) + x + 1] = blurred[y * w + x];
+    PathList out;
+    for (auto contour : SmoothFitTracer::marchingSquares(padded, w + 2, h + 2)) {
+        for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
+        if (contour.size() < 6) continue;
+        Contour thin{contour[0]};
+        for (size_t i = 1; i < contour.size(); ++i)
+            if (len(contour[i] - thin.back()) >= 0.5) thin.push_back(contour[i]);
+        if (thin.size() < 6) continue;
+        double area2 = 0;
+        for (size_t i = 0; i < thin.size(); ++i) {
+            const Point& a = thin[i];
+            const Point& b = thin[(i + 1) % thin.size()];
+            area2 += a.x * b.y - b.x * a.y;
+        }
+        if (std::fabs(area2) / 2 < 20 * s * s) continue;
+        const auto segs = plainClosed(SmoothFitTracer::smoothPolyline(thin, 8), factors[row] * s, 55, 2.5 * s);
+        if (segs.empty()) continue;
+        PathBuilder b;
+        b.moveTo(segs.front().p0);
+        for (const auto& seg : segs) b.curveTo(seg.c1, seg.c2, seg.p3);
+        b.closeSubpath();
+        out.push_back(b.build());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SmoothFitFittingTest, WholeTracerEqualsItsStagesOnRandomMasks) {
+    struct Case {
+        int w, h, level;
+        double mmPerPx, density;
+        bool guide;
+    };
+    // Widths on and off multiples of eight, sparse and dense masks, every level, other scales, a guide.
+    const Case cases[] = {{5, 5, 3, 0.25, 0.9, false},  {13, 9, 1, 0.25, 0.8, false}, {64, 20, 2, 0.15, 0.45, false},
+                          {33, 41, 4, 0.25, 0.6, false}, {71, 18, 5, 0.4, 0.05, false}, {40, 40, 3, 0.05, 0.55, false},
+                          {24, 17, 3, 0.25, 0.5, true},  {50, 30, 5, 0.2, 0.4, true}};
+    uint32_t seed = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " level " << c.level << (c.guide ? " guided" : ""));
+        // Blocky blobs: random 3 × 3 cells, so that borders are long enough to survive the filters.
+        std::vector<uint8_t> mask(static_cast<size_t>(c.w) * c.h, 0);
+        std::vector<uint8_t> rgb(mask.size() * 3);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                uint32_t k = seed * 2654435761u ^ static_cast<uint32_t>((y / 3) * 7919 + (x / 3) * 104729);
+                k = k * 1664525u + 1013904223u;
+                const bool set = (k >> 8) / 16777216.0 < c.density;
+                mask[static_cast<size_t>(y) * c.w + x] = set ? 200 : 40;
+                for (int ch = 0; ch < 3; ++ch) rgb[(static_cast<size_t>(y) * c.w + x) * 3 + ch] = static_cast<uint8_t>(set ? 220 - 30 * ch - (k & 15) : 20 + 10 * ch + (k & 31));
+            }
+        ++seed;
+        std::optional<TraceGuide> guide;
+        if (c.guide) {
+            std::vector<uint8_t> px(mask.size() * 4);
+            for (size_t i = 0; i < mask.size(); ++i) {
+                std::copy_n(rgb.begin() + i * 3, 3, px.begin() + i * 4);
+                px[i * 4 + 3] = 255;
+            }
+            guide = TraceGuide::fromImage(Image::make(c.w, c.h, PixelLayout::RGBAPremultipliedLast, std::move(px)));
+            ASSERT_TRUE(guide.has_value());
+        }
+        const PathList traced = SmoothFitTracer::traceContours(mask, c.w, c.h, c.level, c.mmPerPx, guide);
+        EXPECT_EQ(traced, stagedTrace(mask, c.w, c.h, c.level, c.mmPerPx, guide));
+        if (c.density > 0.2) EXPECT_FALSE(traced.empty());
+    }
+}
