@@ -337,3 +337,38 @@ TEST(SmoothFitFittingTest, WholeTracerEqualsItsStagesOnRandomMasks) {
         if (c.density > 0.2) EXPECT_FALSE(traced.empty());
     }
 }
+
+TEST(SmoothFitFittingTest, SquareMorphologyAndBoxSumsEqualTheirWindowDefinitions) {
+    // Brute-force windows clipped to the image on random 0/1 images, radii from 0 to wider than the image.
+    uint32_t seed = 3;
+    for (const auto [w, h] : {std::pair{7, 5}, std::pair{16, 11}, std::pair{1, 9}, std::pair{23, 1}}) {
+        std::vector<uint8_t> bin(static_cast<size_t>(w) * h);
+        std::vector<float> values(bin.size());
+        for (size_t i = 0; i < bin.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bin[i] = (seed >> 28) < 5 ? 1 : 0;
+            values[i] = static_cast<float>((seed >> 16) & 255);
+        }
+        for (int r : {0, 1, 2, 4, 30}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " radius " << r);
+            const auto grown = SmoothFitTracer::dilateSquare(bin, w, h, r);
+            const auto shrunk = SmoothFitTracer::erodeSquare(bin, w, h, r);
+            const auto sums = SmoothFitTracer::boxSum(values, w, h, r);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    bool any = false, all = true;
+                    double sum = 0;
+                    for (int yy = std::max(y - r, 0); yy <= std::min(y + r, h - 1); ++yy)
+                        for (int xx = std::max(x - r, 0); xx <= std::min(x + r, w - 1); ++xx) {
+                            any = any || bin[yy * w + xx];
+                            all = all && bin[yy * w + xx];
+                            sum += values[yy * w + xx];
+                        }
+                    const size_t i = static_cast<size_t>(y) * w + x;
+                    ASSERT_EQ(grown[i], r <= 0 ? bin[i] : any) << x << "," << y;
+                    ASSERT_EQ(shrunk[i], r <= 0 ? bin[i] : all) << x << "," << y;
+                    ASSERT_EQ(sums[i], static_cast<float>(sum)) << x << "," << y;
+                }
+        }
+    }
+}
