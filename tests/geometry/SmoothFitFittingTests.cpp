@@ -372,3 +372,35 @@ TEST(SmoothFitFittingTest, SquareMorphologyAndBoxSumsEqualTheirWindowDefinitions
         }
     }
 }
+
+TEST(SmoothFitFittingTest, GuideKeepsRowsTopFirstAndDropsAlpha) {
+    // Every pixel's colour encodes its row and column; a half-transparent pixel is drawn over the zeroed
+    // (black) bitmap.
+    const int w = 6, h = 7;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(10 * y);
+            p[1] = static_cast<uint8_t>(10 * x);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    uint8_t* faint = &px[(static_cast<size_t>(6) * w + 5) * 4];  // last pixel: premultiplied at alpha 128
+    faint[0] = 30, faint[1] = 20, faint[2] = 100, faint[3] = 128;
+    const auto guide = TraceGuide::fromImage(Image::make(w, h, PixelLayout::RGBAPremultipliedLast, std::move(px)));
+    ASSERT_TRUE(guide.has_value());
+    const std::vector<uint8_t>& rgb = guide->rgb();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (y == 6 && x == 5) continue;
+            const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+            EXPECT_EQ(rgb[i], 10 * y) << x << "," << y;
+            EXPECT_EQ(rgb[i + 1], 10 * x) << x << "," << y;
+            EXPECT_EQ(rgb[i + 2], 200) << x << "," << y;
+        }
+    const size_t last = (static_cast<size_t>(6) * w + 5) * 3;
+    EXPECT_EQ(rgb[last], 30);
+    EXPECT_EQ(rgb[last + 1], 20);
+    EXPECT_EQ(rgb[last + 2], 100);
+}
