@@ -404,3 +404,25 @@ TEST(SmoothFitFittingTest, GuideKeepsRowsTopFirstAndDropsAlpha) {
     EXPECT_EQ(rgb[last + 1], 20);
     EXPECT_EQ(rgb[last + 2], 100);
 }
+
+TEST(SmoothFitFittingTest, TaubinPassesUseCyclicNeighboursEvenForTwoPoints) {
+    // Two points are each other's neighbours on both sides: the first pass (factor 0.5) moves both to
+    // the midpoint, where the second pass leaves them. One point never moves.
+    const Contour two{{0, 0}, {2, 0}};
+    EXPECT_EQ(SmoothFitTracer::smoothPolyline(two, 1), (Contour{{1, 0}, {1, 0}}));
+    const Contour one{{3, 4}};
+    EXPECT_EQ(SmoothFitTracer::smoothPolyline(one, 5), one);
+    EXPECT_TRUE(SmoothFitTracer::smoothPolyline({}, 3).empty());
+    // Three points, one pass pair computed by hand: (0,0) (3,0) (0,3).
+    const Contour tri{{0, 0}, {3, 0}, {0, 3}};
+    Contour expect = tri;
+    for (double f : {0.5, -0.53}) {
+        Contour next(3);
+        for (int i = 0; i < 3; ++i) {
+            const Point prev = expect[(i + 2) % 3], succ = expect[(i + 1) % 3], p = expect[i];
+            next[i] = {p.x + f * ((prev.x + succ.x) / 2 - p.x), p.y + f * ((prev.y + succ.y) / 2 - p.y)};
+        }
+        expect = next;
+    }
+    EXPECT_EQ(SmoothFitTracer::smoothPolyline(tri, 1), expect);
+}
