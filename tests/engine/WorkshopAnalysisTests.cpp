@@ -341,6 +341,30 @@ TEST(WorkshopAnalysisTest, ConnectionsToRestoreWithNothingCutLoose) {
     EXPECT_EQ(std::count(none.begin(), none.end(), 1), 0);
 }
 
+TEST(WorkshopAnalysisTest, ConnectionsToRestoreStopsAfterFourRounds) {
+    // An opening (rows 2...6, columns 2...27) holds a film island (rows 3...5, columns 4...5) whose
+    // web to the outer film (row 4, columns 2...3) is open in `after` without being a change, so the
+    // island stays loose. Along row 4 changed pixels that were already open (columns 6, 8, ..., 14)
+    // alternate with single loose film pixels: each round's restored group joins the next film pixel
+    // to the loose piece, which brings the next group in.
+    const int w = 30, h = 9;
+    const MaskBytes before = maskWhere(w, h, [](int x, int y) {
+        if (y < 2 || y > 6 || x < 2 || x > 27) return false;
+        if (y >= 3 && y <= 5 && x >= 4 && x <= 5) return false;  // island
+        if (y == 4 && (x == 2 || x == 3)) return false;          // web
+        if (y == 4 && x >= 7 && x <= 13 && x % 2 == 1) return false;  // loose film pixels
+        return true;
+    });
+    MaskBytes after = before;
+    after[4 * w + 2] = after[4 * w + 3] = 255;
+    FlagGrid changed(w * h, 0);
+    for (int x = 6; x <= 14; x += 2) changed[4 * w + x] = 1;
+    const FlagGrid restore = SA::connectionsToRestore(before, after, changed, w, h);
+    ASSERT_EQ(restore.size(), static_cast<std::size_t>(w * h));
+    for (int x = 6; x <= 14; x += 2) EXPECT_EQ(restore[4 * w + x] != 0, x <= 12) << "column " << x;
+    EXPECT_EQ(std::count(restore.begin(), restore.end(), 1), 4);
+}
+
 TEST(WorkshopAnalysisTest, LayerFindingsCountTinyHolesAndInnerIslands) {
     const int w = 30, h = 30;
     const MaskBytes mask = maskWhere(w, h, [](int x, int y) {
