@@ -278,6 +278,8 @@ MaskBytes closeMask(const MaskBytes& mask, int width, int height, int r) try {
         for (std::size_t i = 0; i < n; ++i) out[i] = isSet(mask[i]) ? 255 : 0;
         return out;
     }
+    // A square wider than the larger side closes no differently: the cap keeps the padding in range.
+    r = std::min(r, std::max(width, height));
     const int pw = width + 2 * r, ph = height + 2 * r;
     MaskBytes padded(pixelCount(pw, ph), 0);
     for (int y = 0; y < height; ++y) {
