@@ -129,6 +129,30 @@ TEST(WorkshopAnalysisTest, WeakSpotCellsAndGroups) {
     EXPECT_EQ(edge[0].weight, 225);
 }
 
+TEST(WorkshopAnalysisTest, OpenGridIsTheUnionOfFittingMasks) {
+    // Four pixels; only 255 counts as open.
+    const MaskBytes a = {255, 0, 254, 0};
+    const MaskBytes b = {0, 255, 0, 128};
+    struct Case {
+        const char* name;
+        MaskBytes maskA, maskB;
+        FlagGrid expected;
+    };
+    const std::vector<Case> cases = {
+        {"A alone", a, {}, {1, 0, 0, 0}},
+        {"A and B", a, b, {1, 1, 0, 0}},
+        {"B of the wrong size is left out", a, {255, 255, 255}, {1, 0, 0, 0}},
+        {"A of the wrong size opens nothing", {255, 255}, b, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SA::openGrid(layerWith(rgb(0, 0, 0), c.maskA, c.maskB), 4), c.expected) << c.name;
+    }
+    // The workshop figures count the same union: 2 open pixels at 1 mm per pixel.
+    const WorkshopAnalysis analysis = SA::computeWorkshop({layerWith(rgb(0, 0, 0), a, b)}, 2, 2, 1.0, 1.2, 10, 0.35);
+    ASSERT_EQ(analysis.layers.size(), 1u);
+    EXPECT_DOUBLE_EQ(analysis.layers[0].areaMM2, 2);
+}
+
 TEST(WorkshopAnalysisTest, RiskOfSprayingOrder) {
     const int w = 20, h = 20;
     const MaskBytes block = maskWhere(w, h, rect(0, 0, 9, 9));  // 100 pixels
