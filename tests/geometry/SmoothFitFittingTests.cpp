@@ -334,14 +334,16 @@ TEST(SmoothFitFittingTest, WholeTracerEqualsItsStagesOnRandomMasks) {
         }
         const PathList traced = SmoothFitTracer::traceContours(mask, c.w, c.h, c.level, c.mmPerPx, guide);
         EXPECT_EQ(traced, stagedTrace(mask, c.w, c.h, c.level, c.mmPerPx, guide));
-        if (c.density > 0.2) EXPECT_FALSE(traced.empty());
+        if (c.density > 0.2) {
+            EXPECT_FALSE(traced.empty());
+        }
     }
 }
 
 TEST(SmoothFitFittingTest, SquareMorphologyAndBoxSumsEqualTheirWindowDefinitions) {
     // Brute-force windows clipped to the image on random 0/1 images, radii from 0 to wider than the image.
     uint32_t seed = 3;
-    for (const auto [w, h] : {std::pair{7, 5}, std::pair{16, 11}, std::pair{1, 9}, std::pair{23, 1}}) {
+    for (const auto& [w, h] : {std::pair{7, 5}, std::pair{16, 11}, std::pair{1, 9}, std::pair{23, 1}}) {
         std::vector<uint8_t> bin(static_cast<size_t>(w) * h);
         std::vector<float> values(bin.size());
         for (size_t i = 0; i < bin.size(); ++i) {
