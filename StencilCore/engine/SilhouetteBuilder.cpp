@@ -4,6 +4,7 @@
 #include <new>
 #include <cstdint>
 
+#include "StencilCore/engine/EdgeFlood.h"
 #include "StencilCore/geometry/SmoothFitTracer.h"
 
 namespace stencil::SilhouetteBuilder {
@@ -59,32 +60,9 @@ int countPieces(const MaskBytes& mask, int w, int h) {
 // Pixels that are not set and reach the image edge through pixels that are not set become 0,
 // every other pixel 255.
 MaskBytes fillHoles(const MaskBytes& mask, int w, int h) {
-    const std::size_t n = pixelCount(w, h);
-    MaskBytes out(n, 255);
-    std::vector<std::size_t> stack;
-    auto seed = [&](std::size_t i) {
-        if (out[i] == 255 && !isSet(mask[i])) {
-            out[i] = 0;
-            stack.push_back(i);
-        }
-    };
-    for (int x = 0; x < w; ++x) {
-        seed(static_cast<std::size_t>(x));
-        seed(static_cast<std::size_t>(h - 1) * w + x);
-    }
-    for (int y = 0; y < h; ++y) {
-        seed(static_cast<std::size_t>(y) * w);
-        seed(static_cast<std::size_t>(y) * w + (w - 1));
-    }
-    while (!stack.empty()) {
-        const std::size_t i = stack.back();
-        stack.pop_back();
-        const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
-        if (x > 0) seed(i - 1);
-        if (x < w - 1) seed(i + 1);
-        if (y > 0) seed(i - w);
-        if (y < h - 1) seed(i + w);
-    }
+    const std::vector<uint8_t> outside = floodFromEdge(w, h, [&mask](std::size_t i) { return !isSet(mask[i]); });
+    MaskBytes out(outside.size());
+    for (std::size_t i = 0; i < outside.size(); ++i) out[i] = outside[i] ? 0 : 255;
     return out;
 }
 
@@ -278,6 +256,8 @@ MaskBytes closeMask(const MaskBytes& mask, int width, int height, int r) try {
         for (std::size_t i = 0; i < n; ++i) out[i] = isSet(mask[i]) ? 255 : 0;
         return out;
     }
+    // A square wider than the larger side closes no differently: the cap keeps the padding in range.
+    r = std::min(r, std::max(width, height));
     const int pw = width + 2 * r, ph = height + 2 * r;
     MaskBytes padded(pixelCount(pw, ph), 0);
     for (int y = 0; y < height; ++y) {

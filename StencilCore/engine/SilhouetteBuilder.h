@@ -46,7 +46,9 @@ std::optional<SilhouetteResult> build(const std::vector<StencilLayer>& layers, i
                                       double epsilon, double mmPerPx);
 
 // Closing (dilation then erosion with a (2r + 1) square) of a mask padded by r pixels of 0 on every
-// side, so the edge of the picture does not hold the erosion back. r < 1 returns the mask as 0/255.
+// side, so the edge of the picture does not hold the erosion back. r < 1 returns the mask as 0/255;
+// a radius beyond the larger side is taken as that side (the result is the same). Empty when the
+// mask is not width x height.
 MaskBytes closeMask(const MaskBytes& mask, int width, int height, int r);
 
 }  // namespace SilhouetteBuilder

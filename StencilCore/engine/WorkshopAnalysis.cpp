@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "StencilCore/engine/EdgeFlood.h"
+
 namespace stencil::StencilAnalysis {
 
 namespace {
@@ -47,33 +49,7 @@ void blurLines(const float* src, float* dst, int length, int count, std::size_t 
 
 // Film pixels (value 0) 4-connected through film to the image edge.
 FlagGrid borderReach(const std::vector<uint8_t>& mask, int w, int h) {
-    const std::size_t n = pixelCount(w, h);
-    FlagGrid reach(n, 0);
-    std::vector<std::size_t> stack;
-    auto seed = [&](std::size_t i) {
-        if (mask[i] == 0 && !reach[i]) {
-            reach[i] = 1;
-            stack.push_back(i);
-        }
-    };
-    for (int x = 0; x < w; ++x) {
-        seed(static_cast<std::size_t>(x));
-        seed(static_cast<std::size_t>(h - 1) * w + x);
-    }
-    for (int y = 0; y < h; ++y) {
-        seed(static_cast<std::size_t>(y) * w);
-        seed(static_cast<std::size_t>(y) * w + (w - 1));
-    }
-    while (!stack.empty()) {
-        const std::size_t i = stack.back();
-        stack.pop_back();
-        const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
-        if (x > 0) seed(i - 1);
-        if (x < w - 1) seed(i + 1);
-        if (y > 0) seed(i - w);
-        if (y < h - 1) seed(i + w);
-    }
-    return reach;
+    return floodFromEdge(w, h, [&mask](std::size_t i) { return mask[i] == 0; });
 }
 
 // Visits the 4-connected groups of pixels for which `member(i)` holds; `visit(size, touchesEdge)`

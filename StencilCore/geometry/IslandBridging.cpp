@@ -229,7 +229,7 @@ std::pair<std::vector<Edge>, int> addStabilityBridges(std::vector<Edge> bridges,
 
         int required = 1;
         if (in.enabled) {
-            required = rule.required(double(regions.area[li]) * in.mmPerPx * in.mmPerPx,
+            required = rule.required(double(regions.area[li]) * (in.mmPerPx * in.mmPerPx),
                                      double(regions.perimeter[li]) * in.mmPerPx);
         }
         const Point c{regions.sumX[li] / double(regions.area[li]), regions.sumY[li] / double(regions.area[li])};
@@ -404,7 +404,7 @@ BridgeResult runBridging(const MaskBytes& mask, int width, int height, const Bri
 
     // Bridge length limit: small islands that cannot be held by short bridges are cut out.
     if (options.maxBridgeLength > 0) {
-        const double bigArea = std::round(2500 * options.scale * options.scale);
+        const double bigArea = std::round(2500 * (options.scale * options.scale));
         const auto isBig = [&](int label) { return double(regions.area[size_t(label)]) >= bigArea; };
         std::vector<uint8_t> foundAny(size_t(n), 0);
         for (const Edge& e : candidates) foundAny[size_t(e.u)] = 1;
@@ -526,7 +526,7 @@ BridgeResult runBridging(const MaskBytes& mask, int width, int height, const Bri
         for (const Edge& e : bridges) {
             double factor = 1.0;
             if (options.stability.enabled) {
-                factor = options.stability.widthFactor(double(regions.area[size_t(e.u)]) * mmPerPx * mmPerPx);
+                factor = options.stability.widthFactor(double(regions.area[size_t(e.u)]) * (mmPerPx * mmPerPx));
             }
             double swValue = std::round(factor * strokeW);
             swValue = std::min(swValue, double(std::numeric_limits<int>::max()));

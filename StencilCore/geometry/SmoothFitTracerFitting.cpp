@@ -186,7 +186,7 @@ void maxErrorAndNewtonStep(std::span<const Point> p, const double* u, const Cubi
 Contour SmoothFitTracer::smoothPolyline(const Contour& points, int rounds) {
     Contour current = points;
     const size_t n = current.size();
-    if (n < 3) return current;
+    if (n < 2) return current;  // two points are each other's neighbours on both sides
     Contour next(n);
     auto pass = [&](double factor) {
         auto step = [factor](const Point& prev, const Point& p, const Point& succ) -> Point {

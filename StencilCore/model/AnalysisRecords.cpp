@@ -43,7 +43,7 @@ double WorkshopAnalysis::totalML() const {
 }
 
 TilePlan::Axis TilePlan::axis(double length, double bedLength, double margin, double overlap) {
-    const double o = std::max(overlap, 0.0);
+    const double o = overlap > 0 ? overlap : 0.0;  // a NaN overlap counts as none
     const double usable = std::max(bedLength - 2 * margin, 2 * o + 10);
     if (!(length > usable) || !std::isfinite(length)) return {1, length, length};
     // usable - o >= o + 10 > 0, so the division is safe; the cap keeps the count an int.

@@ -76,7 +76,8 @@ struct TilePlan {
     };
 
     // Tiling of one axis of motif length `length` on a bed of `bedLength` with the frame
-    // `margin` and the `overlap` (all mm): usable B = max(bed - 2 margin, 2 o + 10), o = max(overlap, 0);
+    // `margin` and the `overlap` (all mm): usable B = max(bed - 2 margin, 2 o + 10), o = max(overlap, 0)
+    // (0 for a NaN overlap);
     // L <= B gives one tile of L; otherwise n = ceil((L - o) / (B - o)) tiles of
     // (L + (n - 1) o) / n with step tile - o. A non-finite length gives one tile of that length;
     // the count is capped at 10000 so an absurd length cannot overflow.

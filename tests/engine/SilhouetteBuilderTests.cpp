@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "LayerFixtures.h"
 #include "StencilCore/engine/SilhouetteBuilder.h"
@@ -185,6 +186,11 @@ TEST(SilhouetteBuilderTest, CloseMaskJoinsGapsUpToTwiceTheRadius) {
     const MaskBytes corner = maskWhere(w, h, rect(0, 0, 9, 9));
     EXPECT_EQ(SB::closeMask(corner, w, h, 3), corner);
     EXPECT_TRUE(SB::closeMask(corner, w + 1, h, 3).empty());
+    // Beyond the larger side a bigger radius changes nothing; an enormous one must not overflow the padding.
+    const MaskBytes two = maskWhere(w, h, [](int x, int y) { return (x == 3 && y == 4) || (x == 30 && y == 15); });
+    const MaskBytes atSide = SB::closeMask(two, w, h, w);
+    EXPECT_EQ(SB::closeMask(two, w, h, 3 * w), atSide);
+    EXPECT_EQ(SB::closeMask(two, w, h, std::numeric_limits<int>::max()), atSide);
 }
 
 TEST(SilhouetteBuilderTest, BuildOnePieceGivesEqualContours) {

@@ -129,6 +129,30 @@ TEST(WorkshopAnalysisTest, WeakSpotCellsAndGroups) {
     EXPECT_EQ(edge[0].weight, 225);
 }
 
+TEST(WorkshopAnalysisTest, OpenGridIsTheUnionOfFittingMasks) {
+    // Four pixels; only 255 counts as open.
+    const MaskBytes a = {255, 0, 254, 0};
+    const MaskBytes b = {0, 255, 0, 128};
+    struct Case {
+        const char* name;
+        MaskBytes maskA, maskB;
+        FlagGrid expected;
+    };
+    const std::vector<Case> cases = {
+        {"A alone", a, {}, {1, 0, 0, 0}},
+        {"A and B", a, b, {1, 1, 0, 0}},
+        {"B of the wrong size is left out", a, {255, 255, 255}, {1, 0, 0, 0}},
+        {"A of the wrong size opens nothing", {255, 255}, b, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SA::openGrid(layerWith(rgb(0, 0, 0), c.maskA, c.maskB), 4), c.expected) << c.name;
+    }
+    // The workshop figures count the same union: 2 open pixels at 1 mm per pixel.
+    const WorkshopAnalysis analysis = SA::computeWorkshop({layerWith(rgb(0, 0, 0), a, b)}, 2, 2, 1.0, 1.2, 10, 0.35);
+    ASSERT_EQ(analysis.layers.size(), 1u);
+    EXPECT_DOUBLE_EQ(analysis.layers[0].areaMM2, 2);
+}
+
 TEST(WorkshopAnalysisTest, RiskOfSprayingOrder) {
     const int w = 20, h = 20;
     const MaskBytes block = maskWhere(w, h, rect(0, 0, 9, 9));  // 100 pixels
@@ -339,6 +363,30 @@ TEST(WorkshopAnalysisTest, ConnectionsToRestoreWithNothingCutLoose) {
     nextToIsland[9 * w + 6] = 1;
     const FlagGrid none = SA::connectionsToRestore(loose, loose, nextToIsland, w, h);
     EXPECT_EQ(std::count(none.begin(), none.end(), 1), 0);
+}
+
+TEST(WorkshopAnalysisTest, ConnectionsToRestoreStopsAfterFourRounds) {
+    // An opening (rows 2...6, columns 2...27) holds a film island (rows 3...5, columns 4...5) whose
+    // web to the outer film (row 4, columns 2...3) is open in `after` without being a change, so the
+    // island stays loose. Along row 4 changed pixels that were already open (columns 6, 8, ..., 14)
+    // alternate with single loose film pixels: each round's restored group joins the next film pixel
+    // to the loose piece, which brings the next group in.
+    const int w = 30, h = 9;
+    const MaskBytes before = maskWhere(w, h, [](int x, int y) {
+        if (y < 2 || y > 6 || x < 2 || x > 27) return false;
+        if (y >= 3 && y <= 5 && x >= 4 && x <= 5) return false;  // island
+        if (y == 4 && (x == 2 || x == 3)) return false;          // web
+        if (y == 4 && x >= 7 && x <= 13 && x % 2 == 1) return false;  // loose film pixels
+        return true;
+    });
+    MaskBytes after = before;
+    after[4 * w + 2] = after[4 * w + 3] = 255;
+    FlagGrid changed(w * h, 0);
+    for (int x = 6; x <= 14; x += 2) changed[4 * w + x] = 1;
+    const FlagGrid restore = SA::connectionsToRestore(before, after, changed, w, h);
+    ASSERT_EQ(restore.size(), static_cast<std::size_t>(w * h));
+    for (int x = 6; x <= 14; x += 2) EXPECT_EQ(restore[4 * w + x] != 0, x <= 12) << "column " << x;
+    EXPECT_EQ(std::count(restore.begin(), restore.end(), 1), 4);
 }
 
 TEST(WorkshopAnalysisTest, LayerFindingsCountTinyHolesAndInnerIslands) {

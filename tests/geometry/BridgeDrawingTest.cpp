@@ -214,6 +214,21 @@ TEST_F(BridgeDrawingTest, CurvedBridgeAvoidsFilmWhenLabelsAreGiven) {
     EXPECT_EQ(blocked, tapered);
 }
 
+TEST_F(BridgeDrawingTest, CurvedBridgeRejectsCandidatesLeavingTheMask) {
+    const int w = 100, h = 60;
+    // Along the top edge both S-curves of the first pair bend out of the mask on one half; the second
+    // pair (0.3, 0.0) with the seed's sign bends only downward and is taken.
+    const std::vector<int32_t> labels(size_t(w) * size_t(h), 0);
+    MaskBytes m = openMask(w, h);
+    drawBridge(m, w, h, {20, 3}, {80, 3}, 2, BridgeStyle::curved, &labels, 4);
+    EXPECT_GT(meanFilmRow(m, w, h, 55, 65), 5.0);
+    for (int x = 30; x <= 70; ++x) EXPECT_EQ(m[size_t(x)], 255) << x;  // nothing on the top row mid-span
+    // Without labels the first candidate is taken and runs off the top on its second half.
+    MaskBytes unchecked = openMask(w, h);
+    drawBridge(unchecked, w, h, {20, 3}, {80, 3}, 2, BridgeStyle::curved, nullptr, 4);
+    EXPECT_LT(meanFilmRow(unchecked, w, h, 55, 65), 3.0);
+}
+
 TEST_F(BridgeDrawingTest, NaturalBridgePhaseUsesSeedMagnitude) {
     const int w = 100, h = 80;
     const auto draw = [&](int seed) {

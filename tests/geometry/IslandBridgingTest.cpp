@@ -240,6 +240,31 @@ TEST_F(IslandBridgingTest, BridgeLengthLimitCutsOutSmallFarIslands) {
     EXPECT_EQ(applyBridges(c.m, c.w, c.h, o).bridgesA.size(), 2u);
 }
 
+// The size from which an island keeps its long candidates is round(2500 x scale²), the square taken
+// first. At these scales the area sits on a half, where multiplying by the scale twice in turn rounds
+// to the other side; an island of exactly that many pixels is kept or cut out accordingly.
+TEST_F(IslandBridgingTest, BigIslandSizeSquaresTheScaleFirst) {
+    struct Case {
+        int area;
+        double scale;
+    };
+    const Case cases[] = {{74, 0.17262676501632068}, {86, 0.18601075237738274}};
+    for (const Case& k : cases) {
+        Canvas c(80, 80, 0);
+        c.rect(10, 10, 69, 69, 255);
+        for (int p = 0; p < k.area; ++p) c.at(35 + p % 10, 35 + p / 10) = 0;  // gap of 25
+        const double bigArea = std::round(2500 * (k.scale * k.scale));
+        ASSERT_NE(bigArea, std::round(2500 * k.scale * k.scale)) << "fixture is not on the half";
+        BridgeOptions o = options(3);
+        o.scale = k.scale;
+        o.maxBridgeLength = 10;
+        const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+        const bool big = k.area >= bigArea;
+        EXPECT_EQ(r.bridgesA.size(), big ? 1u : 0u) << "area " << k.area;
+        EXPECT_EQ(r.maskA[size_t(36) * 80 + 36], big ? 0 : 255) << "area " << k.area;
+    }
+}
+
 TEST_F(IslandBridgingTest, SplitModeKeepsFilmBBridgesAwayFromFilmA) {
     Canvas c(120, 120, 0);
     c.rect(10, 10, 109, 109, 255);
@@ -293,6 +318,36 @@ TEST_F(IslandBridgingTest, SplitModeFallsBackToSmallerSpacing) {
     EXPECT_GE(gap, 2.0 * 5);
 }
 
+TEST_F(IslandBridgingTest, SplitModeFallsBackToTheSmallestSpacing) {
+    // An island in a ring of 1 pixel with two channels, along the rays at 0 and 22.5 degrees from about
+    // its centroid. The shorter one holds film A; the midpoint of the other lies between 1.2 and 2 stroke
+    // widths from it, so only the last spacing gives film B a bridge of its own instead of reusing A's.
+    Canvas c(110, 100, 0);
+    c.rect(39, 39, 60, 60, 255);
+    c.rect(40, 40, 59, 59, 0);
+    c.rect(60, 48, 69, 51, 255);
+    const double angle = std::numbers::pi / 8;
+    for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+            // Pixels within 1.5 of the ray segment from 10 to 24 pixels out of the centroid.
+            const double along = (x - 49.5) * std::cos(angle) + (y - 49.5) * std::sin(angle);
+            const double across = -(x - 49.5) * std::sin(angle) + (y - 49.5) * std::cos(angle);
+            if (along >= 10 && along <= 24 && std::fabs(across) <= 1.5) c.at(x, y) = 255;
+        }
+    }
+    BridgeOptions o = options(5);
+    o.splitMode = true;
+    const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+    ASSERT_EQ(r.bridgesA.size(), 1u);
+    EXPECT_LT(r.bridgesA[0].second.y, 52);  // the channel along the row
+    ASSERT_EQ(r.bridgesB.size(), 1u);
+    EXPECT_NE(r.bridgesB[0], r.bridgesA[0]);
+    const double gap = distanceToSegment(mid(r.bridgesB[0]), r.bridgesA[0].first, r.bridgesA[0].second);
+    EXPECT_LT(gap, 2.0 * 5);
+    EXPECT_GE(gap, 1.2 * 5);
+    EXPECT_EQ(detachedFilmPixels(r.maskB, c.w, c.h), 0);
+}
+
 TEST_F(IslandBridgingTest, StableBridgesSpreadAroundLargeIslands) {
     // Scale 0.25: one pixel is 1 mm. A 75 x 20 island is 1500 mm² with a rim of 186 mm: with a span
     // of 60 mm it needs 4 bridges, at least 35 degrees apart around its centroid.
@@ -319,6 +374,32 @@ TEST_F(IslandBridgingTest, StableBridgesSpreadAroundLargeIslands) {
     // Stable bridges off: the spanning forest alone.
     o.stability = {false, 60};
     EXPECT_EQ(applyBridges(c.m, c.w, c.h, o).bridgesA.size(), 1u);
+}
+
+// The bridge count of a stable island depends on area x (mm per pixel)², the square taken first. These
+// islands and scales sit exactly on the 1000 mm² step, where multiplying the area by mm per pixel twice
+// in turn lands on the other side of it.
+TEST_F(IslandBridgingTest, StableBridgeCountSquaresTheMillimetresPerPixelFirst) {
+    struct Case {
+        int extraPixels;  // added below an 11 x 10 block
+        double scale;
+    };
+    const Case cases[] = {{5, 0.08477912478906585}, {12, 0.0873212459828649}};
+    for (const Case& k : cases) {
+        Canvas c(60, 60, 0);
+        c.rect(15, 15, 44, 44, 255);
+        c.rect(25, 25, 35, 34, 0);
+        for (int x = 0; x < k.extraPixels; ++x) c.at(25 + x % 11, 35 + x / 11) = 0;
+        const int area = 110 + k.extraPixels;
+        const double mmPerPx = 0.25 / k.scale;
+        const bool large = double(area) * (mmPerPx * mmPerPx) >= 1000;
+        ASSERT_NE(large, double(area) * mmPerPx * mmPerPx >= 1000) << "fixture is not on the step";
+        BridgeOptions o = options(3);
+        o.scale = k.scale;
+        o.stability = {true, 0};
+        const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+        EXPECT_EQ(r.bridgesA.size(), large ? 3u : 2u) << "area " << area;
+    }
 }
 
 TEST_F(IslandBridgingTest, IslandThatCannotGetEnoughBridgesIsWeak) {

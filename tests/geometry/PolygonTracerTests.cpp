@@ -106,6 +106,37 @@ TEST(PolygonTracerTest, ThreeInARowGiveAFlatThreePointPath) {
     EXPECT_EQ(paths[0].elements().back().type, PathElementType::CloseSubpath);
 }
 
+TEST(PolygonTracerTest, LevelsSixAndAboveSmoothTwice) {
+    // Three pixels in a row: the border visits columns 2, 3, 4, 3 and repeats the start. One averaging
+    // round gives x = 2.25, 3, 3.5, 3, 2.25; a second gives 2.4375, 2.9375, 3.25, 2.9375, 2.4375, whose
+    // farthest point from the start is 0.8125 away. The reduction keeps it only above the tolerance.
+    struct Case {
+        int level;
+        double pxScale;
+        std::vector<Point> expected;  // empty: no path
+    };
+    const std::vector<Case> cases = {
+        {1, 1, {{2.25, 2}, {3.5, 2}, {2.25, 2}}},          // one round, tolerance 0.4
+        {5, 0.5, {{2.25, 2}, {3.5, 2}, {2.25, 2}}},        // one round, tolerance 0.5
+        {6, 0.5, {{2.4375, 2}, {3.25, 2}, {2.4375, 2}}},   // two rounds, tolerance 0.6
+        {7, 0.5, {{2.4375, 2}, {3.25, 2}, {2.4375, 2}}},   // two rounds, tolerance 0.7
+        {6, 1, {}},                                          // two rounds, tolerance 1.2 > 0.8125
+        {9, 0.5, {}},                                        // still two rounds, tolerance 0.9
+    };
+    TestMask m(7, 5);
+    m.fillRect(2, 2, 3, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", scale " << c.pxScale);
+        const PathList paths = tracePolygonContours(m.bytes, 7, 5, c.level, c.pxScale);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(paths.empty());
+            continue;
+        }
+        ASSERT_EQ(paths.size(), 1u);
+        expectPointsNear(polygonPoints(paths[0]), c.expected);
+    }
+}
+
 TEST(PolygonTracerTest, FullMaskGivesFivePointsWithCornersPulledIn) {
     TestMask m(5, 5);
     m.fillRect(0, 0, 5, 5);

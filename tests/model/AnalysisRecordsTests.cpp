@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "StencilCore/model/AnalysisRecords.h"
 
 using namespace stencil;
@@ -69,6 +72,11 @@ TEST(AnalysisRecordsTest, TilePlanAxis) {
     // Absurd lengths do not overflow the count.
     EXPECT_EQ(TilePlan::axis(1e300, 640, 20, 20).count, 10000);
     EXPECT_EQ(TilePlan::axis(std::numeric_limits<double>::infinity(), 640, 20, 20).count, 1);
+    // An overlap that is not a number counts as no overlap instead of poisoning the tile count.
+    const TilePlan::Axis noOverlap = TilePlan::axis(1000, 640, 20, std::nan(""));
+    EXPECT_EQ(noOverlap.count, 2);
+    EXPECT_DOUBLE_EQ(noOverlap.tile, 500);
+    EXPECT_DOUBLE_EQ(noOverlap.step, 500);
 }
 
 TEST(AnalysisRecordsTest, TilePlanBothAxes) {
