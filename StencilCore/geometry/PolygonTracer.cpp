@@ -50,15 +50,18 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
         return 0;  // not reached: `to` is always a neighbour of `from`
     };
 
+    // The grid never changes size, so one pointer serves the whole walk (and the scan stays in registers).
+    int32_t* const g = grid.data();
     int32_t nbd = 1;
     for (ptrdiff_t r = 1; r <= R - 2; ++r) {
         for (ptrdiff_t c = 1; c <= C - 2; ++c) {
             const ptrdiff_t P = r * C + c;
-            const int32_t f = grid[P];
+            const int32_t f = g[P];
+            if (f == 0) continue;  // background never starts a border
             int start;
-            if (f == 1 && grid[P - 1] == 0) {
+            if (f == 1 && g[P - 1] == 0) {
                 start = 4;  // outer border: search from the west
-            } else if (f >= 1 && grid[P + 1] == 0) {
+            } else if (f >= 1 && g[P + 1] == 0) {
                 start = 0;  // hole border: search from the east
             } else {
                 continue;
@@ -68,13 +71,13 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
             ptrdiff_t P1 = -1;
             for (int k = 0; k < 8; ++k) {
                 const ptrdiff_t cell = P + offset[(start + k) % 8];
-                if (grid[cell] != 0) {
+                if (g[cell] != 0) {
                     P1 = cell;
                     break;
                 }
             }
             if (P1 < 0) {
-                grid[P] = -nbd;  // isolated pixel
+                g[P] = -nbd;  // isolated pixel
                 continue;
             }
 
@@ -90,7 +93,7 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
                 for (int k = 1; k <= 8; ++k) {
                     const int d = ((dPrev - k) % 8 + 8) % 8;
                     const ptrdiff_t cell = Q + offset[d];
-                    if (grid[cell] != 0) {
+                    if (g[cell] != 0) {
                         N = cell;
                         dN = d;
                         break;
@@ -98,9 +101,9 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
                     if (d == 0) eastClear = true;
                 }
                 if (eastClear) {
-                    grid[Q] = -nbd;
-                } else if (grid[Q] == 1) {
-                    grid[Q] = nbd;
+                    g[Q] = -nbd;
+                } else if (g[Q] == 1) {
+                    g[Q] = nbd;
                 }
                 if (N == P && Q == P1) break;
                 if (contour.size() - 1 >= limit) break;  // safety bound on a single border
@@ -190,7 +193,9 @@ PathList tracePolygonContours(std::span<const uint8_t> mask, int width, int heig
     const size_t C = w + 2, R = h + 2;
     std::vector<int32_t> grid(C * R, 0);
     for (size_t y = 0; y < h; ++y) {
-        for (size_t x = 0; x < w; ++x) grid[(y + 1) * C + x + 1] = mask[y * w + x] / 128;
+        const uint8_t* in = mask.data() + y * w;
+        int32_t* out = grid.data() + (y + 1) * C + 1;
+        for (size_t x = 0; x < w; ++x) out[x] = in[x] >> 7;  // 1 for 128 and above
     }
     const auto contours = PolygonTracer::followBorders(grid, static_cast<int>(C), static_cast<int>(R));
     if (contours.empty()) return result;
