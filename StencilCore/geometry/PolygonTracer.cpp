@@ -50,72 +50,86 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
         return 0;  // not reached: `to` is always a neighbour of `from`
     };
 
-    // The grid never changes size, so one pointer serves the whole walk (and the scan stays in registers).
+    // The grid never changes size, so one pointer serves the whole walk.
     int32_t* const g = grid.data();
     int32_t nbd = 1;
-    for (ptrdiff_t r = 1; r <= R - 2; ++r) {
-        for (ptrdiff_t c = 1; c <= C - 2; ++c) {
-            const ptrdiff_t P = r * C + c;
-            const int32_t f = g[P];
-            if (f == 0) continue;  // background never starts a border
-            int start;
-            if (f == 1 && g[P - 1] == 0) {
-                start = 4;  // outer border: search from the west
-            } else if (f >= 1 && g[P + 1] == 0) {
-                start = 0;  // hole border: search from the east
-            } else {
-                continue;
-            }
-            ++nbd;
+    // Border following from cell P (column c, row r) when it starts an outer or a hole border.
+    auto visit = [&](ptrdiff_t P, ptrdiff_t c, ptrdiff_t r) {
+        const int32_t f = g[P];
+        int start;
+        if (f == 1 && g[P - 1] == 0) {
+            start = 4;  // outer border: search from the west
+        } else if (f >= 1 && g[P + 1] == 0) {
+            start = 0;  // hole border: search from the east
+        } else {
+            return;
+        }
+        ++nbd;
 
-            ptrdiff_t P1 = -1;
-            for (int k = 0; k < 8; ++k) {
-                const ptrdiff_t cell = P + offset[(start + k) % 8];
+        ptrdiff_t P1 = -1;
+        for (int k = 0; k < 8; ++k) {
+            const ptrdiff_t cell = P + offset[(start + k) % 8];
+            if (g[cell] != 0) {
+                P1 = cell;
+                break;
+            }
+        }
+        if (P1 < 0) {
+            g[P] = -nbd;  // isolated pixel
+            return;
+        }
+
+        std::vector<Point> contour;
+        ptrdiff_t Q = P, previous = P1;
+        ptrdiff_t qx = c, qy = r;  // Q's column and row, followed along with Q
+        while (true) {
+            contour.push_back({static_cast<double>(qx - 1), static_cast<double>(qy - 1)});
+            const int dPrev = directionOf(Q, previous);
+            ptrdiff_t N = previous;
+            int dN = dPrev;
+            bool eastClear = false;
+            for (int k = 1; k <= 8; ++k) {
+                const int d = ((dPrev - k) % 8 + 8) % 8;
+                const ptrdiff_t cell = Q + offset[d];
                 if (g[cell] != 0) {
-                    P1 = cell;
+                    N = cell;
+                    dN = d;
                     break;
                 }
+                if (d == 0) eastClear = true;
             }
-            if (P1 < 0) {
-                g[P] = -nbd;  // isolated pixel
-                continue;
+            if (eastClear) {
+                g[Q] = -nbd;
+            } else if (g[Q] == 1) {
+                g[Q] = nbd;
             }
-
-            std::vector<Point> contour;
-            ptrdiff_t Q = P, previous = P1;
-            ptrdiff_t qx = c, qy = r;  // Q's column and row, followed along with Q
-            while (true) {
-                contour.push_back({static_cast<double>(qx - 1), static_cast<double>(qy - 1)});
-                const int dPrev = directionOf(Q, previous);
-                ptrdiff_t N = previous;
-                int dN = dPrev;
-                bool eastClear = false;
-                for (int k = 1; k <= 8; ++k) {
-                    const int d = ((dPrev - k) % 8 + 8) % 8;
-                    const ptrdiff_t cell = Q + offset[d];
-                    if (g[cell] != 0) {
-                        N = cell;
-                        dN = d;
-                        break;
-                    }
-                    if (d == 0) eastClear = true;
-                }
-                if (eastClear) {
-                    g[Q] = -nbd;
-                } else if (g[Q] == 1) {
-                    g[Q] = nbd;
-                }
-                if (N == P && Q == P1) break;
-                if (contour.size() - 1 >= limit) break;  // safety bound on a single border
-                previous = Q;
-                Q = N;
-                qx += kDX[dN];
-                qy += kDY[dN];
-            }
-            if (contour.size() - 1 >= 3) {
-                contour.push_back(contour.front());
-                contours.push_back(std::move(contour));
-            }
+            if (N == P && Q == P1) break;
+            if (contour.size() - 1 >= limit) break;  // safety bound on a single border
+            previous = Q;
+            Q = N;
+            qx += kDX[dN];
+            qy += kDY[dN];
+        }
+        if (contour.size() - 1 >= 3) {
+            contour.push_back(contour.front());
+            contours.push_back(std::move(contour));
+        }
+    };
+    // Only the first and the last cell of a run of non-zero cells can start a border (inside a run both
+    // neighbours are non-zero), and following a border never turns a cell zero or non-zero: the scan
+    // jumps from run end to run end, visiting those cells in the same order as a cell-by-cell scan.
+    for (ptrdiff_t r = 1; r <= R - 2; ++r) {
+        const ptrdiff_t rowStart = r * C;
+        const ptrdiff_t rowEnd = rowStart + C - 1;  // cells rowStart + 1 ..< rowEnd
+        ptrdiff_t P = rowStart + 1;
+        while (true) {
+            while (P < rowEnd && g[P] == 0) ++P;
+            if (P >= rowEnd) break;
+            ptrdiff_t E = P;
+            while (E + 1 < rowEnd && g[E + 1] != 0) ++E;
+            visit(P, P - rowStart, r);
+            if (E > P) visit(E, E - rowStart, r);
+            P = E + 1;
         }
     }
     return contours;

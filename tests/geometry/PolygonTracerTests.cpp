@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "StencilCore/geometry/PolygonTracer.h"
@@ -250,4 +251,101 @@ TEST(PolygonTracerTest, CleanPolygonDropsClosePointsAndCollinearPoints) {
     // Segments of 10^-4 or less never make a point collinear.
     const std::vector<Point> tiny{{0, 0}, {2, 0}, {2 + 5e-5, 0}, {2, 2}};
     expectPointsNear(PolygonTracer::cleanPolygon(tiny, 0), tiny);
+}
+
+namespace {
+
+// Border following written out cell by cell (every cell of the frame's inside in row order, directions
+// from the cell coordinates): the plain form of the same algorithm.
+std::vector<std::vector<Point>> plainFollowBorders(std::vector<int32_t>& grid, int C, int R) {
+    const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    const int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    auto at = [&](int x, int y) -> int32_t& { return grid[size_t(y) * size_t(C) + size_t(x)]; };
+    std::vector<std::vector<Point>> contours;
+    int32_t nbd = 1;
+    for (int r = 1; r <= R - 2; ++r)
+        for (int c = 1; c <= C - 2; ++c) {
+            const int32_t f = at(c, r);
+            int start;
+            if (f == 1 && at(c - 1, r) == 0) start = 4;
+            else if (f >= 1 && at(c + 1, r) == 0) start = 0;
+            else continue;
+            ++nbd;
+            int p1x = -1, p1y = -1;
+            for (int k = 0; k < 8; ++k) {
+                const int d = (start + k) % 8;
+                if (at(c + dx[d], r + dy[d]) != 0) {
+                    p1x = c + dx[d];
+                    p1y = r + dy[d];
+                    break;
+                }
+            }
+            if (p1x < 0) {
+                at(c, r) = -nbd;
+                continue;
+            }
+            std::vector<Point> contour;
+            int qx = c, qy = r, px = p1x, py = p1y;
+            while (true) {
+                contour.push_back({double(qx - 1), double(qy - 1)});
+                int dPrev = 0;
+                for (int d = 0; d < 8; ++d)
+                    if (qx + dx[d] == px && qy + dy[d] == py) dPrev = d;
+                int nx = px, ny = py;
+                bool eastClear = false;
+                for (int k = 1; k <= 8; ++k) {
+                    const int d = ((dPrev - k) % 8 + 8) % 8;
+                    if (at(qx + dx[d], qy + dy[d]) != 0) {
+                        nx = qx + dx[d];
+                        ny = qy + dy[d];
+                        break;
+                    }
+                    if (d == 0) eastClear = true;
+                }
+                if (eastClear) at(qx, qy) = -nbd;
+                else if (at(qx, qy) == 1) at(qx, qy) = nbd;
+                if (nx == c && ny == r && qx == p1x && qy == p1y) break;
+                px = qx;
+                py = qy;
+                qx = nx;
+                qy = ny;
+            }
+            if (contour.size() - 1 >= 3) {
+                contour.push_back(contour.front());
+                contours.push_back(std::move(contour));
+            }
+        }
+    return contours;
+}
+
+}  // namespace
+
+TEST(PolygonTracerTest, BorderFollowingMatchesTheCellByCellScan) {
+    std::mt19937 rng(404);
+    for (int round = 0; round < 120; ++round) {
+        const int w = 3 + int(rng() % 60), h = 3 + int(rng() % 40);
+        const int C = w + 2, R = h + 2;
+        std::vector<int32_t> grid(size_t(C) * size_t(R), 0);
+        // Blobs with holes and specks, so runs, holes and single cells all occur.
+        const int density = int(rng() % 100);
+        for (int y = 1; y <= h; ++y)
+            for (int x = 1; x <= w; ++x) grid[size_t(y) * C + x] = int(rng() % 100) < density ? 1 : 0;
+        for (int pass = 0; pass < int(rng() % 3); ++pass) {
+            std::vector<int32_t> next = grid;
+            for (int y = 1; y <= h; ++y)
+                for (int x = 1; x <= w; ++x) {
+                    int n = 0;
+                    for (int yy = -1; yy <= 1; ++yy)
+                        for (int xx = -1; xx <= 1; ++xx) n += grid[size_t(y + yy) * C + x + xx];
+                    next[size_t(y) * C + x] = n >= 5 ? 1 : 0;
+                }
+            grid = next;
+        }
+        std::vector<int32_t> plain = grid;
+        const auto got = PolygonTracer::followBorders(grid, C, R);
+        const auto want = plainFollowBorders(plain, C, R);
+        ASSERT_EQ(got.size(), want.size()) << w << "x" << h;
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "contour " << i;
+        EXPECT_EQ(grid, plain) << "labels left in the grid";
+    }
 }
