@@ -11,12 +11,12 @@
 #include <map>
 
 #include "BenchPictures.h"
-#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/export/StencilExporter.h"
 #include "StencilCore/geometry/IslandBridging.h"
 #include "StencilCore/geometry/SubFoilSplitter.h"
+#include "StencilCore/graphics/ParallelWork.h"
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "StencilCore/model/PaletteManager.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/graphics/Bitmap.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 namespace stencil::ColorSeparation {
 

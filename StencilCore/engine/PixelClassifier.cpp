@@ -11,8 +11,8 @@
 #endif
 
 #include "StencilCore/engine/MaskCleanup.h"
-#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/engine/StencilComputation.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 namespace stencil::PixelClassifier {
 

@@ -8,10 +8,10 @@
 #include "StencilCore/engine/ColorSeparation.h"
 #include "StencilCore/engine/ColorStatistics.h"
 #include "StencilCore/engine/ForegroundMasker.h"
-#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/geometry/BridgeDrawing.h"
 #include "StencilCore/geometry/IslandBridging.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 namespace stencil::StencilComputation {
 

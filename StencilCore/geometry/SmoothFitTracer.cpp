@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "StencilCore/graphics/Bitmap.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 namespace stencil {
 
@@ -582,38 +583,45 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     lines.classifyRow(R - 2);
 
     const FlatContours contours = lines.walkChains();
-    Contour thin;
-    for (size_t c = 0; c < contours.size(); ++c) {
-        const std::span<const Point> contour = contours[c];
-        if (contour.size() < 6) continue;
-        // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.
-        auto shifted = [&contour](size_t i) { return Point{contour[i].x - 0.5, contour[i].y - 0.5}; };
-        thin.clear();
-        thin.push_back(shifted(0));
-        for (size_t i = 1; i < contour.size(); ++i) {
-            const Point q = shifted(i);
-            if (distance(q, thin.back()) >= 0.5) thin.push_back(q);
+    // Every contour is thinned, smoothed and fitted on its own: ranges of contours run side by side and
+    // their paths are collected in contour order.
+    std::vector<std::optional<Path>> fitted(contours.size());
+    ParallelWork::forEachRange(contours.size(), 4, [&](size_t first, size_t end) {
+        Contour thin;
+        for (size_t c = first; c < end; ++c) {
+            const std::span<const Point> contour = contours[c];
+            if (contour.size() < 6) continue;
+            // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.
+            auto shifted = [&contour](size_t i) { return Point{contour[i].x - 0.5, contour[i].y - 0.5}; };
+            thin.clear();
+            thin.push_back(shifted(0));
+            for (size_t i = 1; i < contour.size(); ++i) {
+                const Point q = shifted(i);
+                if (distance(q, thin.back()) >= 0.5) thin.push_back(q);
+            }
+            if (thin.size() < 6) continue;
+
+            double shoelace = 0;
+            for (size_t i = 0; i < thin.size(); ++i) {
+                const Point& a = thin[i];
+                const Point& b = thin[(i + 1) % thin.size()];
+                shoelace += a.x * b.y - b.x * a.y;
+            }
+            if (std::fabs(shoelace) / 2 < minArea) continue;
+
+            const Contour smooth = smoothPolyline(thin, 8);
+            const std::vector<CubicSegment> segments = fitClosedContour(smooth, tolerance, 55, window);
+            if (segments.empty()) continue;
+
+            PathBuilder builder;
+            builder.moveTo(segments.front().p0);
+            for (const CubicSegment& seg : segments) builder.curveTo(seg.c1, seg.c2, seg.p3);
+            builder.closeSubpath();
+            fitted[c] = builder.build();
         }
-        if (thin.size() < 6) continue;
-
-        double shoelace = 0;
-        for (size_t i = 0; i < thin.size(); ++i) {
-            const Point& a = thin[i];
-            const Point& b = thin[(i + 1) % thin.size()];
-            shoelace += a.x * b.y - b.x * a.y;
-        }
-        if (std::fabs(shoelace) / 2 < minArea) continue;
-
-        const Contour smooth = smoothPolyline(thin, 8);
-        const std::vector<CubicSegment> segments = fitClosedContour(smooth, tolerance, 55, window);
-        if (segments.empty()) continue;
-
-        PathBuilder builder;
-        builder.moveTo(segments.front().p0);
-        for (const CubicSegment& seg : segments) builder.curveTo(seg.c1, seg.c2, seg.p3);
-        builder.closeSubpath();
-        result.push_back(builder.build());
-    }
+    });
+    for (auto& path : fitted)
+        if (path) result.push_back(std::move(*path));
     return result;
 }
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "../BenchPictures.h"
-#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/graphics/ImageFile.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 using namespace stencil;
 

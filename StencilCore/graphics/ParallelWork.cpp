@@ -1,4 +1,4 @@
-#include "StencilCore/engine/ParallelWork.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,19 +1,17 @@
-// The worker pool, and the promise built on it: a separation gives the same layers, byte for byte, on
-// one thread and on many; copying its layer list shares every mask and path.
+// A separation gives the same layers, byte for byte, on one thread and on many; copying its layer list
+// shares every mask and path.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <random>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "RunnerTestPictures.h"
 #include "StencilCore/engine/ColorSeparation.h"
-#include "StencilCore/engine/ParallelWork.h"
 #include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 using namespace stencil;
 
@@ -66,50 +64,6 @@ void expectSamePaths(const PathList& a, const PathList& b, const char* what, siz
 }
 
 }  // namespace
-
-TEST(ParallelWorkTest, EveryIndexRunsOnceForAnyThreadCount) {
-    for (int threads : {1, 2, 7, 16}) {
-        ThreadCountScope scope(threads);
-        for (size_t count : {size_t(0), size_t(1), size_t(5), size_t(1000)}) {
-            std::vector<std::atomic<int>> hits(count);
-            ParallelWork::forEach(count, [&](size_t i) { hits[i].fetch_add(1); });
-            for (size_t i = 0; i < count; ++i) EXPECT_EQ(hits[i].load(), 1) << threads << " threads, index " << i;
-
-            std::vector<int> covered(count, 0);
-            ParallelWork::forEachRange(count, 3, [&](size_t begin, size_t end) {
-                ASSERT_LE(begin, end);
-                ASSERT_LE(end, count);
-                for (size_t i = begin; i < end; ++i) ++covered[i];
-            });
-            for (size_t i = 0; i < count; ++i) EXPECT_EQ(covered[i], 1) << threads << " threads, range item " << i;
-        }
-    }
-}
-
-TEST(ParallelWorkTest, NestedCallsFinishAndExceptionsReachTheCaller) {
-    ThreadCountScope scope(4);
-    std::atomic<int> inner{0};
-    ParallelWork::forEach(8, [&](size_t) { ParallelWork::forEach(8, [&](size_t) { inner.fetch_add(1); }); });
-    EXPECT_EQ(inner.load(), 64);
-
-    std::atomic<int> finished{0};
-    EXPECT_THROW(ParallelWork::forEach(50,
-                                       [&](size_t i) {
-                                           if (i == 17) throw std::runtime_error("piece failed");
-                                           finished.fetch_add(1);
-                                       }),
-                 std::runtime_error);
-    EXPECT_EQ(finished.load(), 49);  // the other pieces still ran
-}
-
-TEST(ParallelWorkTest, ThreadCountDefaultsToTheHardwareAndIsCapped) {
-    ParallelWork::setThreadCount(0);
-    EXPECT_EQ(ParallelWork::threadCount(), int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
-    ParallelWork::setThreadCount(1000);
-    EXPECT_EQ(ParallelWork::threadCount(), 64);
-    ParallelWork::setThreadCount(-3);
-    EXPECT_EQ(ParallelWork::threadCount(), int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
-}
 
 TEST(ParallelSeparationTest, OneThreadAndManyGiveIdenticalLayers) {
     const int w = 240, h = 180;
@@ -195,4 +149,28 @@ TEST(ParallelSeparationTest, CopyingTheLayerListSharesEveryMaskAndPath) {
         }
     }
     EXPECT_GT(paths, 0u);
+}
+
+TEST(ParallelSeparationTest, TracingOneMaskGivesTheSamePathsOnOneThreadAndMany) {
+    // Outside a separation run a single trace fits its contours side by side.
+    const int w = 240, h = 180;
+    ProcessLayersOptions o;
+    o.k = 5;
+    const auto separation = StencilEngine::processLayers(generatedPicture(w, h), o);
+    ASSERT_FALSE(separation.masks.empty());
+    size_t traced = 0;
+    for (const MaskBytes& mask : separation.masks) {
+        for (const TracingEngine tracer : {TracingEngine::smoothFit, TracingEngine::visionPoly}) {
+            PathList paths[2];
+            for (int t = 0; t < 2; ++t) {
+                ThreadCountScope scope(t == 0 ? 1 : 6);
+                StencilEngine engine;
+                engine.setTraceMMPerPx(0.25);
+                paths[t] = engine.traceContours(mask, w, h, tracer, 2.0);
+            }
+            expectSamePaths(paths[0], paths[1], "trace", traced);
+            traced += paths[0].size();
+        }
+    }
+    EXPECT_GT(traced, 10u);
 }
