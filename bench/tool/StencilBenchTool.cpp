@@ -1,11 +1,11 @@
 // Command-line helper for bench/compare-peers: writes the generated test pictures as PNG, runs our whole
 // separation on a PNG file (as the application does: load, prepare the work image, separate), writes the
-// layer masks as PBM for potrace, and traces one PBM mask with either tracer. Each command does its work
+// layer masks as PBM for potrace (StencilTraceTool traces them). Each command does its work
 // once per process, so outside timers (hyperfine, /usr/bin/time) measure it like any other program.
 //
 //   StencilBenchTool picture photo|logo|noisy WIDTH HEIGHT OUT.png [SEED]
-//   StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N] [--split 0|1] [--digest 0|1]
-//   StencilBenchTool trace IN.pbm smooth|polygon
+//   StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N]
+//                    [--split 0|1] [--digest 0|1]
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../BenchPictures.h"
+#include "Pbm.h"
 #include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/graphics/ImageFile.h"
@@ -30,8 +31,8 @@ namespace {
 int usage() {
     std::cerr << "usage:\n"
                  "  StencilBenchTool picture photo|logo|noisy WIDTH HEIGHT OUT.png [SEED]\n"
-                 "  StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N] [--split 0|1] [--digest 0|1]\n"
-                 "  StencilBenchTool trace IN.pbm smooth|polygon\n";
+                 "  StencilBenchTool separate IN.png K smooth|polygon [--threads N] [--masks DIR] [--repeat N] "
+                 "[--split 0|1] [--digest 0|1]\n";
     return 2;
 }
 
@@ -39,48 +40,6 @@ bool parseTracer(const std::string& name, TracingEngine& out) {
     if (name == "smooth") out = TracingEngine::smoothFit;
     else if (name == "polygon") out = TracingEngine::visionPoly;
     else return false;
-    return true;
-}
-
-// Binary PBM (P4): set bits are black, which potrace traces; we write the open film (255) as black.
-bool writePBM(const std::string& path, const MaskBytes& mask, int w, int h) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) return false;
-    out << "P4\n" << w << " " << h << "\n";
-    const int rowBytes = (w + 7) / 8;
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-    for (int y = 0; y < h; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < w; ++x)
-            if (mask[size_t(y) * size_t(w) + size_t(x)] >= 128) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
-        out.write(reinterpret_cast<const char*>(row.data()), rowBytes);
-    }
-    return bool(out);
-}
-
-bool readPBM(const std::string& path, MaskBytes& mask, int& w, int& h) {
-    // Each PBM byte holds eight pixels, most significant bit first: expanded through a table.
-    static const auto expanded = [] {
-        std::array<std::array<uint8_t, 8>, 256> t{};
-        for (int v = 0; v < 256; ++v)
-            for (int b = 0; b < 8; ++b) t[size_t(v)][size_t(b)] = (v >> (7 - b)) & 1 ? 255 : 0;
-        return t;
-    }();
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    if (!(in >> magic) || magic != "P4" || !(in >> w >> h) || w <= 0 || h <= 0 || w > 100000 || h > 100000)
-        return false;
-    in.get();  // the single white space after the header
-    const int rowBytes = (w + 7) / 8;
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-    mask.assign(size_t(w) * size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        if (!in.read(reinterpret_cast<char*>(row.data()), rowBytes)) return false;
-        uint8_t* out = mask.data() + size_t(y) * size_t(w);
-        int x = 0;
-        for (; x + 8 <= w; x += 8) std::memcpy(out + x, expanded[row[size_t(x) >> 3]].data(), 8);
-        for (; x < w; ++x) out[x] = uint8_t(0 - ((row[size_t(x) >> 3] >> (7 - (x & 7))) & 1));
-    }
     return true;
 }
 
@@ -200,28 +159,10 @@ int commandSeparate(int argc, char** argv) {
     if (!maskDir.empty()) {
         for (size_t i = 0; i < result.layers.size(); ++i) {
             const std::string path = maskDir + "/mask-" + std::to_string(i) + ".pbm";
-            if (!writePBM(path, maskBytes(result.layers[i].maskA), result.workWidth, result.workHeight)) return 1;
+            if (!bench::writePBM(path, maskBytes(result.layers[i].maskA), result.workWidth, result.workHeight)) return 1;
         }
     }
     return result.layers.empty() ? 1 : 0;
-}
-
-int commandTrace(int argc, char** argv) {
-    if (argc < 4) return usage();
-    TracingEngine tracer;
-    if (!parseTracer(argv[3], tracer)) return usage();
-    MaskBytes mask;
-    int w = 0, h = 0;
-    if (!readPBM(argv[2], mask, w, h)) {
-        std::cerr << "cannot read " << argv[2] << "\n";
-        return 1;
-    }
-    StencilEngine engine;
-    const auto start = std::chrono::steady_clock::now();
-    const PathList paths = engine.traceContours(mask, w, h, tracer, 2.0);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "paths " << paths.size() << " trace_ms " << ms << "\n";
-    return 0;
 }
 
 }  // namespace
@@ -231,6 +172,5 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "picture") return commandPicture(argc, argv);
     if (command == "separate") return commandSeparate(argc, argv);
-    if (command == "trace") return commandTrace(argc, argv);
     return usage();
 }
