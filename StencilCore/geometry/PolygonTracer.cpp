@@ -28,15 +28,12 @@ std::vector<Point> averageRound(const std::vector<Point>& p) {
     return out;
 }
 
-}  // namespace
-
-namespace PolygonTracer {
-
-std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int columns, int rows) {
+template <class Cell>
+std::vector<std::vector<Point>> followBordersIn(Cell* const g, const ptrdiff_t C, const ptrdiff_t R) {
     std::vector<std::vector<Point>> contours;
-    if (columns < 3 || rows < 3) return contours;
-    const ptrdiff_t C = columns, R = rows;
-    if (grid.size() != static_cast<size_t>(C * R)) return contours;
+    // Marks of visited cells. The walk only asks whether a cell is 0, 1, positive or not, so byte cells
+    // carry -1 and 2 where 32-bit cells carry the border number (negative: the east side is clear).
+    constexpr bool numbered = sizeof(Cell) >= 4;
 
     const size_t limit = static_cast<size_t>(2 * C * R + 16);
     std::array<ptrdiff_t, 8> offset{};
@@ -50,12 +47,12 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
         return 0;  // not reached: `to` is always a neighbour of `from`
     };
 
-    // The grid never changes size, so one pointer serves the whole walk.
-    int32_t* const g = grid.data();
     int32_t nbd = 1;
+    auto negativeMark = [&nbd] { return numbered ? static_cast<Cell>(-nbd) : static_cast<Cell>(-1); };
+    auto positiveMark = [&nbd] { return numbered ? static_cast<Cell>(nbd) : static_cast<Cell>(2); };
     // Border following from cell P (column c, row r) when it starts an outer or a hole border.
     auto visit = [&](ptrdiff_t P, ptrdiff_t c, ptrdiff_t r) {
-        const int32_t f = g[P];
+        const Cell f = g[P];
         int start;
         if (f == 1 && g[P - 1] == 0) {
             start = 4;  // outer border: search from the west
@@ -75,7 +72,7 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
             }
         }
         if (P1 < 0) {
-            g[P] = -nbd;  // isolated pixel
+            g[P] = negativeMark();  // isolated pixel
             return;
         }
 
@@ -99,9 +96,9 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
                 if (d == 0) eastClear = true;
             }
             if (eastClear) {
-                g[Q] = -nbd;
+                g[Q] = negativeMark();
             } else if (g[Q] == 1) {
-                g[Q] = nbd;
+                g[Q] = positiveMark();
             }
             if (N == P && Q == P1) break;
             if (contour.size() - 1 >= limit) break;  // safety bound on a single border
@@ -133,6 +130,17 @@ std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int co
         }
     }
     return contours;
+}
+
+}  // namespace
+
+namespace PolygonTracer {
+
+std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int columns, int rows) {
+    if (columns < 3 || rows < 3) return {};
+    const ptrdiff_t C = columns, R = rows;
+    if (grid.size() != static_cast<size_t>(C * R)) return {};
+    return followBordersIn(grid.data(), C, R);
 }
 
 std::vector<Point> douglasPeucker(const std::vector<Point>& p, double tolerance) {
@@ -204,14 +212,15 @@ PathList tracePolygonContours(std::span<const uint8_t> mask, int width, int heig
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     if (mask.size() / w < h) return result;  // fewer than width × height bytes (no overflow in the product)
 
+    // Byte cells (a quarter of the memory of numbered ones; the walk is the same).
     const size_t C = w + 2, R = h + 2;
-    std::vector<int32_t> grid(C * R, 0);
+    std::vector<int8_t> grid(C * R, 0);
     for (size_t y = 0; y < h; ++y) {
         const uint8_t* in = mask.data() + y * w;
-        int32_t* out = grid.data() + (y + 1) * C + 1;
-        for (size_t x = 0; x < w; ++x) out[x] = in[x] >> 7;  // 1 for 128 and above
+        int8_t* out = grid.data() + (y + 1) * C + 1;
+        for (size_t x = 0; x < w; ++x) out[x] = static_cast<int8_t>(in[x] >> 7);  // 1 for 128 and above
     }
-    const auto contours = PolygonTracer::followBorders(grid, static_cast<int>(C), static_cast<int>(R));
+    const auto contours = followBordersIn(grid.data(), static_cast<ptrdiff_t>(C), static_cast<ptrdiff_t>(R));
     if (contours.empty()) return result;
 
     const double tolerance = std::max(0.2 * level, 0.4) * pxScale;
