@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "RunnerTestPictures.h"
 #include "StencilCore/engine/ColorStatistics.h"
 
@@ -124,4 +126,26 @@ TEST(LayerQuantizationErrors, ErrorsFallAsKGrows) {
     // The reduced copy has 128 columns over 0 … 255 red; two clusters split it in halves: mean distance
     // ≈ a quarter of the half-range (≈ 32).
     EXPECT_NEAR(e[0], 32.0, 2.0);
+}
+
+TEST(LayerQuantizationErrors, FarthestPointSeedsFromTheMiddleSample) {
+    // 20 × 1 samples of red 0 (10), 100 (5) and 200 (5). The first seed is sample 10 (red 100); the
+    // farthest from it is sample 0 (red 0; the 200s are as far, the first wins). From {100, 0} the 200s
+    // join the 100s, whose centre moves to 150: error(2) = (5 × 50 + 5 × 50) ÷ 20 = 25. The third seed
+    // is a 200 and every sample then sits on a centre: 0 from k = 3 on. (Starting from sample 0 instead
+    // would give 33.3 for k = 2.)
+    auto pic = picture(20, 1, [](int x, int) { return RGB{uint8_t(x < 10 ? 0 : x < 15 ? 100 : 200), 0, 0}; });
+    std::vector<double> expected(15, 0.0);
+    expected[0] = 25.0;
+    EXPECT_EQ(StencilAnalysis::layerQuantizationErrors(pic), expected);
+}
+
+TEST(ContainsColor, ExtremeColourArgumentsAnswerWithoutOverflow) {
+    const auto white = uniform(8, 8, RGB{255, 255, 255});
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    EXPECT_FALSE(StencilAnalysis::containsColor(white, kMin, 255, 255, kMax));
+    EXPECT_FALSE(StencilAnalysis::containsColor(white, 255, kMin, 255, kMax));
+    EXPECT_FALSE(StencilAnalysis::containsColor(white, 255, 255, kMin, 0));
+    EXPECT_TRUE(StencilAnalysis::containsColor(white, 255 - kMax, 255, 255, kMax));  // a distance of exactly kMax
+    EXPECT_FALSE(StencilAnalysis::containsColor(white, 255, 255, 255, kMin));
 }
