@@ -469,6 +469,32 @@ TEST(SeparationRun, WorkSizeThatDoesNotMatchThePictureIsSurvived) {
     }
 }
 
+TEST(SeparationRun, BackgroundRemovalLeavesThePictureWhenNoSubjectAndTheAdhesiveMaskUsesTheOriginal) {
+    struct NoSubject : ForegroundSegmenter {
+        std::optional<ForegroundMap> foreground(const ImageRef&) const override { return std::nullopt; }
+    };
+    auto pic = picture(kW, kH, [](int x, int y) { return x < kW / 2 ? kRed : (y < kH / 2 ? kBlue : kGreen); });
+    StencilEngine engine;
+    auto settings = logoSettings();
+    const auto plain = StencilComputation::runSeparation(engine, pic, kW, kH, settings);
+    // No subject found: the picture stays as it is, the colour count is still raised by one.
+    settings.removeBackground = true;
+    const auto none =
+        StencilComputation::runSeparation(engine, pic, kW, kH, settings, {}, {}, std::make_shared<NoSubject>());
+    ASSERT_EQ(none.layers.size(), plain.layers.size());
+    for (size_t i = 0; i < plain.layers.size(); ++i) {
+        EXPECT_EQ(none.layers[i].color, plain.layers[i].color);
+        EXPECT_EQ(*none.layers[i].maskA, *plain.layers[i].maskA);
+    }
+    // With a subject, the layers see the replaced background but the adhesive mask the picture as passed.
+    settings.isAdhesive = true;
+    const auto removed =
+        StencilComputation::runSeparation(engine, pic, kW, kH, settings, {}, {}, std::make_shared<LeftHalfSegmenter>());
+    ASSERT_EQ(removed.layers.size(), 1u);
+    EXPECT_EQ(shapeOfColor(removed.layers[0].color), 1);
+    EXPECT_EQ(removed.masterAdhesiveMask, StencilEngine::generateAdhesiveMasterMask(pic));
+}
+
 TEST(SeparationRun, SingleMaskIsKeptAndMinContourPointsHasNoEffect) {
     // A plain white picture separates into one mask; with a single mask nothing is dropped as ground.
     StencilEngine engine;
