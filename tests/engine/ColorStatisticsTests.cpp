@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 #include "RunnerTestPictures.h"
 #include "StencilCore/engine/ColorStatistics.h"
@@ -148,4 +149,26 @@ TEST(ContainsColor, ExtremeColourArgumentsAnswerWithoutOverflow) {
     EXPECT_FALSE(StencilAnalysis::containsColor(white, 255, 255, kMin, 0));
     EXPECT_TRUE(StencilAnalysis::containsColor(white, 255 - kMax, 255, 255, kMax));  // a distance of exactly kMax
     EXPECT_FALSE(StencilAnalysis::containsColor(white, 255, 255, 255, kMin));
+}
+
+TEST(DominantColorCount, AtMostTwentyThousandDistinctColours) {
+    // Black and white cover 80 % of 400 × 250 pixels; every other pixel is a distinct near-grey within
+    // 7 of the black–white segment, so each is a mix. With 20,000 distinct colours in all the count is 2;
+    // one distinct colour more gives nothing.
+    auto make = [](int distinct) {
+        std::vector<RGB> greys;
+        std::set<uint32_t> seen;
+        for (int v = 10; v <= 245 && int(greys.size()) < distinct - 2; ++v)
+            for (int d = 0; d < 729 && int(greys.size()) < distinct - 2; ++d) {
+                const RGB c{uint8_t(v + d % 9 - 4), uint8_t(v + d / 9 % 9 - 4), uint8_t(v + d / 81 - 4)};
+                if (seen.insert(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]).second) greys.push_back(c);
+            }
+        return picture(400, 250, [greys](int x, int y) {
+            const int i = y * 400 + x;
+            if (i < int(greys.size())) return greys[size_t(i)];
+            return i % 2 ? RGB{0, 0, 0} : RGB{255, 255, 255};
+        });
+    };
+    EXPECT_EQ(StencilAnalysis::dominantColorCount(make(20'000)), 2);
+    EXPECT_EQ(StencilAnalysis::dominantColorCount(make(20'001)), std::nullopt);
 }
