@@ -320,6 +320,7 @@ int nearestColor(const LabF& p, const std::vector<LabF>& colorLab, const std::ve
     int best = 0;
     float bestD = std::numeric_limits<float>::infinity();
     for (int c : candidates) {
+        if (c < 0 || static_cast<size_t>(c) >= colorLab.size()) continue;
         const float d = labDistSq(p, colorLab[c]);
         if (d < bestD) {
             bestD = d;
@@ -374,6 +375,8 @@ void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>&
 
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
                    const std::vector<LabF>& pixelLab, std::vector<int>& usable, int u1, int u2) {
+    const auto valid = [&](int u) { return u >= 0 && static_cast<size_t>(u) < colorLab.size(); };
+    if (!valid(u1) || !valid(u2)) return;
     const LabF& l1 = colorLab[u1];
     const LabF d = minus(colorLab[u2], l1);
     const float den = std::max(dot(d, d), 0.000001f);
