@@ -193,6 +193,24 @@ TEST(ColorSeparationReferenceTest, KMeansAndAccentsAgreeWithPlainImplementations
     }
 }
 
+TEST(ColorSeparationReferenceTest, KMeansAndAccentsAgreeOnManySamples) {
+    // Enough samples that the work is split into pieces.
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<int> byte(0, 255), spread(-30, 30);
+    std::vector<float> b, g, r;
+    for (int i = 0; i < 60000; ++i) {
+        const int c = i % 7 == 0 ? 200 : (i % 3 == 0 ? 40 : 120);
+        b.push_back(float(std::clamp(c + spread(rng), 0, 255)));
+        g.push_back(float(std::clamp(255 - c + spread(rng), 0, 255)));
+        r.push_back(float(i % 501 < 120 ? byte(rng) : std::clamp(c / 2 + spread(rng), 0, 255)));
+    }
+    for (int k : {2, 6, 12}) {
+        const auto pal = ColorSeparation::kMeansPalette(b, g, r, k, 6);
+        ASSERT_EQ(pal, referenceKMeans(b, g, r, k, 6)) << k;
+        ASSERT_EQ(ColorSeparation::findAccentColors(b, g, r, pal, 6), referenceAccents(b, g, r, pal, 6)) << k;
+    }
+}
+
 TEST(ColorSeparationReferenceTest, ProcessLayersIsThePaletteClassifierAndMaskSteps) {
     std::mt19937 rng(9);
     std::uniform_int_distribution<int> side(12, 60), byte(0, 255), kDist(-1, 9), acc(-1, 8), bleed(-2, 6),

@@ -231,6 +231,10 @@ struct Reference {
         }
         // 9: mode filter by counting every window.
         if (scale >= 1) {
+            std::vector<int> present;  // ascending
+            for (int l = 0; l < 256; ++l) {
+                if (std::find(labels.begin(), labels.end(), l) != labels.end()) present.push_back(l);
+            }
             std::vector<uint8_t> out(N);
             for (int y = 0; y < H; ++y) {
                 for (int x = 0; x < W; ++x) {
@@ -241,8 +245,8 @@ struct Reference {
                         }
                     }
                     int best = -1;
-                    for (int l = 0; l < 256; ++l) {
-                        if (count[l] > 0 && (best < 0 || count[l] > count[best])) best = l;
+                    for (int l : present) {
+                        if (best < 0 || count[l] > count[best]) best = l;
                     }
                     out[static_cast<size_t>(y) * W + x] = static_cast<uint8_t>(best);
                 }
@@ -399,6 +403,47 @@ TEST(PixelClassifierReferenceTest, AgreesWithAPlainImplementationOnRandomPicture
         ASSERT_EQ(got.indices, want.result.indices) << "round " << round;
         ASSERT_EQ(got.centers, want.result.centers) << "round " << round;
         ASSERT_EQ(got.labels, want.result.labels) << "round " << round;
+    }
+}
+
+TEST(PixelClassifierReferenceTest, AgreesOnALargePhotoLikePicture) {
+    // Large enough that work split into pieces (pixels, rows, histograms) is split for real.
+    const int w = 820, h = 700;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> noise(-5, 5);
+    std::vector<uint8_t> bytes(static_cast<size_t>(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::array<int, 3> c;  // r, g, b
+            const double u = double(x) / w, v = double(y) / h;
+            if ((x - 300) * (x - 300) + (y - 250) * (y - 250) < 150 * 150) {
+                c = {200, 40, 30};  // a red disc
+            } else if (x > 560 && y > 420) {
+                c = {30, 60, int(120 + 100 * u)};  // a blue block with a soft ramp
+            } else if (y < 90) {
+                c = {255, 255, 255};  // white ground strip
+            } else {
+                c = {int(40 + 180 * u), int(150 - 80 * v), int(60 + 60 * u * v)};  // smooth background
+            }
+            if ((x / 37 + y / 29) % 11 == 0 && x % 37 < 3 && y % 29 < 3) c = {250, 230, 20};  // yellow specks
+            uint8_t* p = &bytes[(static_cast<size_t>(y) * w + x) * 4];
+            for (int ch = 0; ch < 3; ++ch) p[2 - ch] = static_cast<uint8_t>(std::clamp(c[ch] + noise(rng), 0, 255));
+        }
+    }
+    const auto s = ColorSeparation::samplePixels(bytes.data(), bytes.size(), w, h, w * 4, 4);
+    auto pal = ColorSeparation::kMeansPalette(s.b, s.g, s.r, 6, 6);
+    const auto acc = ColorSeparation::findAccentColors(s.b, s.g, s.r, pal, 3);
+    pal.insert(pal.end(), acc.begin(), acc.end());
+    std::vector<RGBCenter> centers;
+    for (const auto& p : pal) centers.push_back({float(p[2]), float(p[1]), float(p[0])});
+    for (const auto& ref : {std::optional<std::array<int, 3>>{}, std::optional<std::array<int, 3>>{{255, 255, 255}}}) {
+        Reference want;
+        want.run(bytes, w, h, centers, 10.0, ref, 2);
+        const auto got =
+            PixelClassifier::classifyPixels(bytes.data(), bytes.size(), w, h, w * 4, 4, centers, 10.0, ref, 2);
+        ASSERT_EQ(got.indices, want.result.indices) << (ref ? "ground" : "bleach");
+        ASSERT_EQ(got.centers, want.result.centers) << (ref ? "ground" : "bleach");
+        ASSERT_TRUE(got.labels == want.result.labels) << (ref ? "ground" : "bleach");
     }
 }
 
