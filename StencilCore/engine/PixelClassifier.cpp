@@ -375,8 +375,6 @@ void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>&
 
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
                    const std::vector<LabF>& pixelLab, std::vector<int>& usable, int u1, int u2) {
-    const auto valid = [&](int u) { return u >= 0 && static_cast<size_t>(u) < colorLab.size(); };
-    if (!valid(u1) || !valid(u2)) return;
     const LabF& l1 = colorLab[u1];
     const LabF d = minus(colorLab[u2], l1);
     const float den = std::max(dot(d, d), 0.000001f);

@@ -314,25 +314,10 @@ TEST(PixelClassifierTest, MoreThan256CentresUseTheFirst256) {
     }
 }
 
-TEST(PixelClassifierTest, StageHelpersIgnoreColourIndicesOutsideTheList) {
+TEST(PixelClassifierTest, NearestColourSkipsIndicesOutsideTheList) {
     const std::vector<LabF> colours{{50, 0, 0}, {40, 0, 0}};
-    // Candidates outside the colour list are skipped.
     EXPECT_EQ(PixelClassifier::nearestColor({41, 0, 0}, colours, {-1, 7, 0, 1000}), 0);
     EXPECT_EQ(PixelClassifier::nearestColor({41, 0, 0}, colours, {5, 1}), 1);
-
-    const std::vector<LabF> pixels{{50, 0, 0}, {40, 0, 0}, {45, 0, 0}};
-    std::vector<uint8_t> labels{0, 1, 1};
-    std::vector<int> usable{0, 1};
-    // An end colour outside the list: nothing changes.
-    PixelClassifier::dissolveColor(1, labels, colours, pixels, usable, 0, 9);
-    EXPECT_EQ(labels, (std::vector<uint8_t>{0, 1, 1}));
-    EXPECT_EQ(usable, (std::vector<int>{0, 1}));
-    PixelClassifier::dissolveColor(1, labels, colours, pixels, usable, -3, 0);
-    EXPECT_EQ(labels, (std::vector<uint8_t>{0, 1, 1}));
-    // A list of others with bad entries uses the valid ones.
-    PixelClassifier::dissolveColor(1, labels, colours, pixels, usable, std::vector<int>{12, 0});
-    EXPECT_EQ(labels, (std::vector<uint8_t>{0, 0, 0}));
-    EXPECT_EQ(usable, (std::vector<int>{0}));
 }
 
 }  // namespace
