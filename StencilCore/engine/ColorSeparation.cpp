@@ -191,7 +191,8 @@ std::vector<PaletteColor> findAccentColors(const std::vector<float>& b, const st
     std::vector<LabF> lab(n);
     for (size_t i = 0; i < n; ++i) lab[i] = labFromSRGBFloat(r[i], g[i], b[i]);
     std::vector<LabF> refs;
-    refs.reserve(palette.size() + static_cast<size_t>(maxCount));
+    // Every accent takes samples of its own, so there are never more accents than samples.
+    refs.reserve(palette.size() + std::min(static_cast<size_t>(maxCount), n));
     for (const auto& p : palette) {
         refs.push_back(labFromSRGBFloat(static_cast<float>(p[2]), static_cast<float>(p[1]), static_cast<float>(p[0])));
     }

@@ -147,9 +147,11 @@ bool containsColor(const ImageRef& picture, int r, int g, int b, int tolerance) 
     int64_t count = 0;
     const int64_t n = int64_t(w) * h;
     const uint8_t* p = bytes->data();
+    // 64-bit differences: the colour and tolerance are arbitrary ints.
+    const int64_t tol = tolerance;
     for (int64_t i = 0; i < n; ++i, p += 4) {
-        if (std::abs(int(p[0]) - r) <= tolerance && std::abs(int(p[1]) - g) <= tolerance &&
-            std::abs(int(p[2]) - b) <= tolerance)
+        if (std::abs(int64_t(p[0]) - r) <= tol && std::abs(int64_t(p[1]) - g) <= tol &&
+            std::abs(int64_t(p[2]) - b) <= tol)
             ++count;
     }
     return double(count) / double(n) >= 0.01;

@@ -414,6 +414,7 @@ int nearestColor(const LabF& p, const std::vector<LabF>& colorLab, const std::ve
     int best = 0;
     float bestD = std::numeric_limits<float>::infinity();
     for (int c : candidates) {
+        if (c < 0 || static_cast<size_t>(c) >= colorLab.size()) continue;
         const float d = labDistSq(p, colorLab[c]);
         if (d < bestD) {
             bestD = d;

@@ -49,16 +49,17 @@ std::vector<std::optional<PixelRGB>> medianColors(int colorCount, const std::vec
 std::vector<double> labelShares(int colorCount, const std::vector<uint8_t>& labels);
 
 // Index among `candidates` of the colour nearest to `p` (squared CIE76, first of equal distances wins);
-// 0 when `candidates` is empty.
+// 0 when `candidates` is empty. Candidates outside `colorLab` are skipped.
 int nearestColor(const LabF& p, const std::vector<LabF>& colorLab, const std::vector<int>& candidates);
 
 // Dissolves colour c into `others`: every pixel labelled c takes its nearest colour among `others`;
-// c is removed from `usable` (the rest keep their order).
+// c is removed from `usable` (the rest keep their order). `others` must hold indices into `colorLab`.
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
                    std::span<const LabF> pixelLab, std::vector<int>& usable, const std::vector<int>& others);
 
 // Dissolves colour c along the segment from u1 to u2: a pixel labelled c takes u1 when its projection
-// parameter onto the segment is below 0.5, else u2; c is removed from `usable`.
+// parameter onto the segment is below 0.5, else u2; c is removed from `usable`. u1 and u2 must be
+// indices into `colorLab`.
 void dissolveColor(int c, std::vector<uint8_t>& labels, const std::vector<LabF>& colorLab,
                    std::span<const LabF> pixelLab, std::vector<int>& usable, int u1, int u2);
 

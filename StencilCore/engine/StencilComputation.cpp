@@ -77,7 +77,7 @@ SeparationWorkingValues workingValues(const SeparationSettings& st, int workWidt
     wv.bleed = roundToInt(double(st.bleedPx) * s);
     wv.clean = roundToInt(double(st.cleanVal) * s);
     wv.bridgePx = st.bridgeWidth > 0 ? std::max(2, roundToInt(double(st.bridgeWidth) * s)) : 0;
-    wv.smallestIsland = std::max(1, roundToInt(30.0 * s * s));
+    wv.smallestIsland = std::max(1, roundToInt(30.0 * (s * s)));  // square first, as the island sizes elsewhere
     wv.longestBridgePx =
         st.maxBridgeLengthMM > 0 ? st.maxBridgeLengthMM * double(workWidth) / std::max(1.0, motif) : 0.0;
     wv.growPx = roundToInt(double(st.backgroundMaskGrow) * s);

@@ -59,6 +59,8 @@ std::pair<Point, Point> VectorProcessing::castBridgeThroughChannel(Point p1, Poi
     if (!isFinite(p1) || !isFinite(p2)) return {p1, p2};
     const double length = std::hypot(p2.x - p1.x, p2.y - p1.y);
     if (!(length >= 0.001)) return {p1, p2};
+    // Finite ends whose distance overflows give no usable direction.
+    if (!std::isfinite(length)) return {p1, p2};
     const Point d{(p2.x - p1.x) / length, (p2.y - p1.y) / length};
 
     const auto isOpen = [&](Point p) {

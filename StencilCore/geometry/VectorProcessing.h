@@ -20,7 +20,7 @@ Point snapToGeometry(Point point, const PathList& paths, double maxDist);
 // in an opening (nonzero mask byte) reaches film (byte 0), looking up to 79.5 pixels in
 // steps of 1.5. An end already on film, or one that meets no film, stays. Returns the
 // ends unchanged for unusable input (size <= 0, a mask shorter than width * height, a
-// bridge shorter than 0.001 pixels, non-finite coordinates).
+// bridge shorter than 0.001 pixels, non-finite coordinates or a length that overflows).
 std::pair<Point, Point> castBridgeThroughChannel(Point p1, Point p2, const MaskBytes& mask, int width,
                                                  int height);
 

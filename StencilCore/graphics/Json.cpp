@@ -108,8 +108,14 @@ nlohmann::json toSorted(const OrderedJson& v) {
 
 std::string dumpJson(const OrderedJson& value, bool sortedKeys) {
     checkFinite(value);
-    if (sortedKeys) return toSorted(value).dump();
-    return value.dump();
+    // Text that is not UTF-8 (a Linux file name may be any bytes) cannot be written as JSON; it
+    // fails the whole value like a non-finite number instead of escaping as a library exception.
+    try {
+        if (sortedKeys) return toSorted(value).dump();
+        return value.dump();
+    } catch (const nlohmann::json::type_error& e) {
+        throw EncodingError(e.what());
+    }
 }
 
 bool JsonReader::has(std::string_view key) const {

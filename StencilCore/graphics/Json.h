@@ -59,7 +59,7 @@ std::optional<std::vector<uint8_t>> decode(std::string_view text);
 // Parses JSON text; nothing when the text is not valid JSON (or not valid UTF-8).
 std::optional<nlohmann::json> parseJson(std::string_view text);
 // Compact text of the value, keys in written order or sorted. Throws EncodingError when the value holds
-// a non-finite number.
+// a non-finite number or a text that is not UTF-8.
 std::string dumpJson(const OrderedJson& value, bool sortedKeys = false);
 
 // Read access to one JSON value with its coding path, for error messages.

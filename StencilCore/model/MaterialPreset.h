@@ -34,7 +34,8 @@ struct MaterialPreset {
     static MaterialPreset fromJson(const JsonReader& reader);
 
     // Whole-pixel settings for the project when the profile is applied: truncated toward zero and
-    // limited to the ranges the controls offer (bleed 0…4, clean 0…5); non-finite gives 0.
+    // limited to the ranges the controls offer (bleed 0…4, clean 0…5); non-finite gives the
+    // controls' defaults (bleed 1, clean 2).
     int projectBleedPx() const;
     int projectCleanVal() const;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "StencilCore/engine/StencilComputation.h"
 
@@ -220,6 +221,9 @@ TEST(ColorSeparationAccentTest, FarthestClusterFirstAndLaterOnesFarFromEarlier) 
     EXPECT_EQ(ColorSeparation::findAccentColors(s.b, s.g, s.r, palette, 6),
               (std::vector<PaletteColor>{PaletteColor{255, 0, 0}, PaletteColor{0, 0, 250}}));
     EXPECT_TRUE(ColorSeparation::findAccentColors(s.b, s.g, s.r, palette, 0).empty());
+    // An absurd count finds what there is.
+    EXPECT_EQ(ColorSeparation::findAccentColors(s.b, s.g, s.r, palette, std::numeric_limits<int>::max()),
+              (std::vector<PaletteColor>{PaletteColor{255, 0, 0}, PaletteColor{0, 0, 250}}));
     EXPECT_TRUE(ColorSeparation::findAccentColors({}, {}, {}, palette, 3).empty());
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <set>
+
 #include "RunnerTestPictures.h"
 #include "StencilCore/engine/ColorStatistics.h"
 
@@ -153,4 +156,47 @@ TEST(DominantColorCount, TranslucentPixelsReadOverWhiteWhereverTheyAre) {
             EXPECT_EQ(StencilAnalysis::dominantColorCount(pic), 3) << "pixel " << at << " alpha " << int(alpha);
         }
     }
+
+TEST(LayerQuantizationErrors, FarthestPointSeedsFromTheMiddleSample) {
+    // 20 × 1 samples of red 0 (10), 100 (5) and 200 (5). The first seed is sample 10 (red 100); the
+    // farthest from it is sample 0 (red 0; the 200s are as far, the first wins). From {100, 0} the 200s
+    // join the 100s, whose centre moves to 150: error(2) = (5 × 50 + 5 × 50) ÷ 20 = 25. The third seed
+    // is a 200 and every sample then sits on a centre: 0 from k = 3 on. (Starting from sample 0 instead
+    // would give 33.3 for k = 2.)
+    auto pic = picture(20, 1, [](int x, int) { return RGB{uint8_t(x < 10 ? 0 : x < 15 ? 100 : 200), 0, 0}; });
+    std::vector<double> expected(15, 0.0);
+    expected[0] = 25.0;
+    EXPECT_EQ(StencilAnalysis::layerQuantizationErrors(pic), expected);
+}
+
+TEST(ContainsColor, ExtremeColourArgumentsAnswerWithoutOverflow) {
+    const auto white = uniform(8, 8, RGB{255, 255, 255});
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    EXPECT_FALSE(StencilAnalysis::containsColor(white, kMin, 255, 255, kMax));
+    EXPECT_FALSE(StencilAnalysis::containsColor(white, 255, kMin, 255, kMax));
+    EXPECT_FALSE(StencilAnalysis::containsColor(white, 255, 255, kMin, 0));
+    EXPECT_TRUE(StencilAnalysis::containsColor(white, 255 - kMax, 255, 255, kMax));  // a distance of exactly kMax
+    EXPECT_FALSE(StencilAnalysis::containsColor(white, 255, 255, 255, kMin));
+}
+
+TEST(DominantColorCount, AtMostTwentyThousandDistinctColours) {
+    // Black and white cover 80 % of 400 × 250 pixels; every other pixel is a distinct near-grey within
+    // 7 of the black–white segment, so each is a mix. With 20,000 distinct colours in all the count is 2;
+    // one distinct colour more gives nothing.
+    auto make = [](int distinct) {
+        std::vector<RGB> greys;
+        std::set<uint32_t> seen;
+        for (int v = 10; v <= 245 && int(greys.size()) < distinct - 2; ++v)
+            for (int d = 0; d < 729 && int(greys.size()) < distinct - 2; ++d) {
+                const RGB c{uint8_t(v + d % 9 - 4), uint8_t(v + d / 9 % 9 - 4), uint8_t(v + d / 81 - 4)};
+                if (seen.insert(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]).second) greys.push_back(c);
+            }
+        return picture(400, 250, [greys](int x, int y) {
+            const int i = y * 400 + x;
+            if (i < int(greys.size())) return greys[size_t(i)];
+            return i % 2 ? RGB{0, 0, 0} : RGB{255, 255, 255};
+        });
+    };
+    EXPECT_EQ(StencilAnalysis::dominantColorCount(make(20'000)), 2);
+    EXPECT_EQ(StencilAnalysis::dominantColorCount(make(20'001)), std::nullopt);
 }

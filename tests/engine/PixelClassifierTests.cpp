@@ -314,5 +314,11 @@ TEST(PixelClassifierTest, MoreThan256CentresUseTheFirst256) {
     }
 }
 
+TEST(PixelClassifierTest, NearestColourSkipsIndicesOutsideTheList) {
+    const std::vector<LabF> colours{{50, 0, 0}, {40, 0, 0}};
+    EXPECT_EQ(PixelClassifier::nearestColor({41, 0, 0}, colours, {-1, 7, 0, 1000}), 0);
+    EXPECT_EQ(PixelClassifier::nearestColor({41, 0, 0}, colours, {5, 1}), 1);
+}
+
 }  // namespace
 }  // namespace stencil

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "RunnerTestPictures.h"
 #include "StencilCore/engine/StencilComputation.h"
@@ -418,6 +420,79 @@ TEST(SeparationRun, NearGroundColoursAreDroppedAndCountedAsMerged) {
     // return as masks (3 sought; red plus one ground mask came back) count as merged.
     EXPECT_EQ(report->extraSubstrate, 0);
     EXPECT_EQ(report->mergedSimilar, 3 - (report->produced + 1));
+}
+
+TEST(SeparationRun, DroppedColourBeyondAnInvisibleGroundCountsAsExtra) {
+    // Red, blue and a light grey 40 below white in every channel: three flat colours lower the 4 sought to
+    // 3. A grey is the colour nearest to white (RGB distance 69.3, within 70) and is dropped, but no pixel
+    // lies within 24 of white, so the ground does not count as visible: the drop is an extra one.
+    auto pic = picture(kW, kH, [](int x, int) { return x < 70 ? kRed : x < 140 ? kBlue : RGB{215, 215, 215}; });
+    StencilEngine engine;
+    std::optional<SeparationReport> report;
+    auto result = StencilComputation::runSeparation(engine, pic, kW, kH, logoSettings(),
+                                                    [&](const SeparationReport& r) { report = r; });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->flatColors, 3);
+    EXPECT_EQ(report->extraSubstrate, 1);
+    EXPECT_EQ(report->produced, int(result.layers.size()));
+    std::set<int> shapes;
+    for (const auto& l : result.layers) shapes.insert(shapeOfColor(l.color));
+    EXPECT_TRUE(shapes.count(1) && shapes.count(2));
+}
+
+TEST(SeparationRun, WorkSizeThatDoesNotMatchThePictureIsSurvived) {
+    // The caller should pass the picture's own size; other sizes must neither crash nor read out of
+    // bounds, in every mode that touches the masks.
+    const auto pic = logo();
+    const std::vector<std::pair<int, int>> sizes = {{100, 50}, {kW * 2, kH}, {kW, kH + 1}, {0, 0}, {-3, 7}, {3, 3}};
+    for (const auto& [w, h] : sizes) {
+        for (bool bleach : {false, true}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + (bleach ? " bleach" : ""));
+            StencilEngine engine;
+            auto settings = logoSettings();
+            settings.splitMode = true;
+            settings.isAdhesive = true;
+            settings.isBleachMode = bleach;
+            std::optional<SeparationReport> report;
+            auto result = StencilComputation::runSeparation(engine, pic, w, h, settings,
+                                                            [&](const SeparationReport& r) { report = r; });
+            EXPECT_EQ(result.workWidth, w);
+            EXPECT_EQ(result.workHeight, h);
+            EXPECT_EQ(report.has_value(), !bleach);
+            for (const auto& layer : result.layers) EXPECT_TRUE(layer.maskA);
+            if (report) {
+                // The uncovered-detail analysis needs the picture's own size; otherwise it gives zeros.
+                EXPECT_EQ(report->substrateSharePercent, 0);
+                EXPECT_EQ(report->lostDarkCount, 0);
+            }
+        }
+    }
+}
+
+TEST(SeparationRun, BackgroundRemovalLeavesThePictureWhenNoSubjectAndTheAdhesiveMaskUsesTheOriginal) {
+    struct NoSubject : ForegroundSegmenter {
+        std::optional<ForegroundMap> foreground(const ImageRef&) const override { return std::nullopt; }
+    };
+    auto pic = picture(kW, kH, [](int x, int y) { return x < kW / 2 ? kRed : (y < kH / 2 ? kBlue : kGreen); });
+    StencilEngine engine;
+    auto settings = logoSettings();
+    const auto plain = StencilComputation::runSeparation(engine, pic, kW, kH, settings);
+    // No subject found: the picture stays as it is, the colour count is still raised by one.
+    settings.removeBackground = true;
+    const auto none =
+        StencilComputation::runSeparation(engine, pic, kW, kH, settings, {}, {}, std::make_shared<NoSubject>());
+    ASSERT_EQ(none.layers.size(), plain.layers.size());
+    for (size_t i = 0; i < plain.layers.size(); ++i) {
+        EXPECT_EQ(none.layers[i].color, plain.layers[i].color);
+        EXPECT_EQ(*none.layers[i].maskA, *plain.layers[i].maskA);
+    }
+    // With a subject, the layers see the replaced background but the adhesive mask the picture as passed.
+    settings.isAdhesive = true;
+    const auto removed =
+        StencilComputation::runSeparation(engine, pic, kW, kH, settings, {}, {}, std::make_shared<LeftHalfSegmenter>());
+    ASSERT_EQ(removed.layers.size(), 1u);
+    EXPECT_EQ(shapeOfColor(removed.layers[0].color), 1);
+    EXPECT_EQ(removed.masterAdhesiveMask, StencilEngine::generateAdhesiveMasterMask(pic));
 }
 
 TEST(SeparationRun, SingleMaskIsKeptAndMinContourPointsHasNoEffect) {

@@ -53,6 +53,56 @@ TEST(PathFilterTest, ClosedAreaFlattensCurves) {
     EXPECT_LT(*PathFilter::closedArea(b.build()), 100.0 / 3.0);
 }
 
+TEST(PathFilterTest, ClosedAreaFlattensCubicsByEightPoints) {
+    // A cubic bulge over a 10 wide base: 8 points on the curve, then back to the start.
+    const Point p0{0, 0}, c1{0, 12}, c2{10, 12}, e{10, 0};
+    PathBuilder b;
+    b.moveTo(p0);
+    b.curveTo(c1, c2, e);
+    b.closeSubpath();
+    std::vector<Point> pts{p0};
+    for (int i = 1; i <= 8; ++i) {
+        const double t = i / 8.0;
+        const double u = 1 - t;
+        pts.push_back({u * u * u * p0.x + 3 * t * u * u * c1.x + 3 * t * t * u * c2.x + t * t * t * e.x,
+                       u * u * u * p0.y + 3 * t * u * u * c1.y + 3 * t * t * u * c2.y + t * t * t * e.y});
+    }
+    double sum = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Point& a = pts[i];
+        const Point& c = pts[(i + 1) % pts.size()];
+        sum += a.x * c.y - c.x * a.y;
+    }
+    EXPECT_NEAR(*PathFilter::closedArea(b.build()), std::fabs(sum) / 2, 1e-9);
+}
+
+TEST(PathFilterTest, ClosedAreaIgnoresUnclosedAndDegenerateSubpaths) {
+    // A closed square followed by an open subpath: only the square counts.
+    PathBuilder trailing;
+    trailing.addRect({0, 0, 10, 10});
+    trailing.moveTo({20, 0});
+    trailing.lineTo({30, 0});
+    trailing.lineTo({30, 10});
+    EXPECT_DOUBLE_EQ(*PathFilter::closedArea(trailing.build()), 100.0);
+
+    // An open subpath before a closed one is discarded at the next move.
+    PathBuilder leading;
+    leading.moveTo({20, 0});
+    leading.lineTo({30, 0});
+    leading.lineTo({30, 10});
+    leading.addRect({0, 0, 10, 10});
+    EXPECT_DOUBLE_EQ(*PathFilter::closedArea(leading.build()), 100.0);
+
+    // A closed subpath of two points has an area of 0, but it is closed.
+    PathBuilder sliver;
+    sliver.moveTo({0, 0});
+    sliver.lineTo({10, 0});
+    sliver.closeSubpath();
+    const std::optional<double> area = PathFilter::closedArea(sliver.build());
+    ASSERT_TRUE(area.has_value());
+    EXPECT_EQ(*area, 0.0);
+}
+
 TEST(PathFilterTest, RemoveTinyKeepsLargeAndOpenPaths) {
     PathBuilder open;
     open.moveTo({0, 0});

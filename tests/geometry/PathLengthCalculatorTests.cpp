@@ -88,5 +88,46 @@ TEST(PathLengthCalculatorTest, QuadraticCurveUsesEightChords) {
     EXPECT_LT(measured, fine);
 }
 
+TEST(PathLengthCalculatorTest, CubicCurveUsesTenChords) {
+    // An S-shaped cubic: the measured length is the sum of exactly 10 chords.
+    const Point p0{0, 0}, c1{30, 80}, c2{70, -80}, e{100, 0};
+    PathBuilder builder;
+    builder.moveTo(p0);
+    builder.curveTo(c1, c2, e);
+    const auto sample = [&](int i, int n) {
+        const double t = static_cast<double>(i) / n;
+        const double u = 1 - t;
+        return Point{u * u * u * p0.x + 3 * t * u * u * c1.x + 3 * t * t * u * c2.x + t * t * t * e.x,
+                     u * u * u * p0.y + 3 * t * u * u * c1.y + 3 * t * t * u * c2.y + t * t * t * e.y};
+    };
+    const auto chords = [&](int n) {
+        double sum = 0;
+        for (int i = 1; i <= n; ++i) {
+            const Point a = sample(i - 1, n), b = sample(i, n);
+            sum += std::hypot(b.x - a.x, b.y - a.y);
+        }
+        return sum;
+    };
+    const double measured = PathLengthCalculator::calculateLengthMM({builder.build()}, 0.5);
+    EXPECT_NEAR(measured, 0.5 * chords(10), 1e-9);
+    // Neither 8 nor 12 chords would give that length.
+    EXPECT_GT(std::fabs(measured - 0.5 * chords(8)), 0.01);
+    EXPECT_GT(std::fabs(measured - 0.5 * chords(12)), 0.01);
+}
+
+TEST(PathLengthCalculatorTest, CloseReturnsToTheStartOfItsOwnSubpath) {
+    // Two triangles in one path: each close adds the side back to its own subpath's start.
+    PathBuilder builder;
+    builder.moveTo({0, 0});
+    builder.lineTo({3, 0});
+    builder.lineTo({3, 4});
+    builder.closeSubpath();
+    builder.moveTo({10, 0});
+    builder.lineTo({16, 0});
+    builder.lineTo({16, 8});
+    builder.closeSubpath();
+    EXPECT_DOUBLE_EQ(PathLengthCalculator::calculateLengthMM({builder.build()}, 1.0), 12.0 + 24.0);
+}
+
 }  // namespace
 }  // namespace stencil

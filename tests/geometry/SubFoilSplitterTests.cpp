@@ -151,6 +151,16 @@ TEST(SubFoilSplitterTest, HoleStaysWithItsContour) {
     EXPECT_EQ(SubFoilSplitter::groupCount(groups), 2);
 }
 
+TEST(SubFoilSplitterTest, HoleAreaIsSubtractedFromItsOpening) {
+    // Three openings too far apart to conflict, so only the areas decide at k = 2: a 100 x 100 frame
+    // with a 90 x 90 hole (area 1900), a 50 x 50 square (2500) and a 40 x 40 square (1600).
+    // Largest first: 2500 -> part 0, 1900 -> part 1, 1600 -> part 1 (load 3500 of 6000 beats 4100).
+    // Counting the frame as 10000 would put both squares together instead.
+    const PathList paths{rect(0, 0, 100, 100), rect(5, 5, 90, 90), rect(1000, 0, 50, 50),
+                         rect(2000, 0, 40, 40)};
+    EXPECT_EQ(SubFoilSplitter::groupPaths(paths, 2), (std::vector<int>{0, 0, 1, 0}));
+}
+
 TEST(SubFoilSplitterTest, ConflictingEqualOpeningsGoToDifferentParts) {
     // In part 0 the second opening would cost its conflict weight plus P; in part 1 nothing.
     const std::vector<Opening> openings{boxOpening(0, 0, 10, 100), boxOpening(12, 0, 10, 100)};
@@ -340,6 +350,30 @@ TEST(SubFoilSplitterTest, PartMasksUnlabelledPixelsTakeTheFirstLabelInScanOrder)
     ASSERT_EQ(masks.size(), 2u);
     EXPECT_EQ(masks[1][6 * 20 + 9], 255);
     EXPECT_EQ(masks[0][6 * 20 + 9], 0);
+}
+
+TEST(SubFoilSplitterTest, PartMasksLaterPartsPaintOverAndHolesAreEvenOdd) {
+    // Part 0: columns 0..3 and 12..17. Part 1: a frame over columns 4..13 with a hole at columns 4..7,
+    // rows 2..7, flush with the frame's left side. Everything is open.
+    const int w = 20, h = 10;
+    const MaskBytes open(static_cast<size_t>(w) * h, 200);
+    const std::vector<PathList> parts{{rect(0, 0, 4, 10), rect(12, 0, 6, 10)},
+                                      {rect(4, 0, 10, 10), rect(4, 2, 4, 6)}};
+    const auto masks = SubFoilSplitter::partMasks(open, w, h, parts);
+    ASSERT_EQ(masks.size(), 2u);
+    for (size_t i = 0; i < open.size(); ++i) {
+        EXPECT_EQ(masks[0][i] | masks[1][i], 200) << i;
+        EXPECT_TRUE(masks[0][i] == 0 || masks[1][i] == 0) << i;
+    }
+    const auto partOf = [&](int x, int y) { return masks[1][static_cast<size_t>(y * w + x)] != 0 ? 1 : 0; };
+    EXPECT_EQ(partOf(1, 1), 0);
+    EXPECT_EQ(partOf(12, 5), 1); // covered by both: the later part wins
+    EXPECT_EQ(partOf(13, 5), 1);
+    EXPECT_EQ(partOf(14, 5), 0);
+    // The hole is not labelled (even-odd): its pixels take the first label of the square around them,
+    // scanned from the top row: for (4, 4) that is part 0 at (3, 3), for (7, 4) the frame at (8, 3).
+    EXPECT_EQ(partOf(4, 4), 0);
+    EXPECT_EQ(partOf(7, 4), 1);
 }
 
 } // namespace

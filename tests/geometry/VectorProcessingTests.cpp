@@ -82,6 +82,17 @@ TEST(CastBridgeTest, EndsOnFilmOrWithoutFilmInReachStay) {
     EXPECT_EQ(none.second, (Point{110, 5}));
 }
 
+TEST(CastBridgeTest, SamplesAreClampedButTheFoundPointIsNot) {
+    // Film only in column 0 of a 20 x 5 mask. Stepping left from x = 1.25 reads the clamped column 0 at
+    // x = -0.25, which becomes the new start as it is, outside the mask.
+    MaskBytes mask(20 * 5, 255);
+    for (int y = 0; y < 5; ++y) mask[y * 20] = 0;
+    const auto [start, end] = VectorProcessing::castBridgeThroughChannel({1.25, 2}, {6.25, 2}, mask, 20, 5);
+    EXPECT_EQ(start, (Point{-0.25, 2}));
+    // To the right every clamped sample up to 79.5 pixels is open: the end stays.
+    EXPECT_EQ(end, (Point{6.25, 2}));
+}
+
 TEST(CastBridgeTest, UnusableInputReturnsTheEnds) {
     const MaskBytes mask = channelMask();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -96,6 +107,8 @@ TEST(CastBridgeTest, UnusableInputReturnsTheEnds) {
         {"short mask", {15, 5}, {25, 5}, 40, 10, mask.size() - 1},
         {"too short bridge", {15, 5}, {15.0005, 5}, 40, 10, mask.size()},
         {"non-finite end", {15, 5}, {nan, 5}, 40, 10, mask.size()},
+        // Finite ends so far apart that their distance overflows: no direction can be taken.
+        {"overflowing length", {15, -1e308}, {15, 1e308}, 40, 10, mask.size()},
     };
     for (const Case& c : cases) {
         const MaskBytes m(mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(c.maskSize));

@@ -95,6 +95,18 @@ TEST(WeedingLinesTest, GridLinePassingNearACutIsInterrupted) {
     EXPECT_EQ(horizontalAt(shortKept, 40), both);
 }
 
+TEST(WeedingLinesTest, LongBandAtAShallowCrossingIsRemoved) {
+    // A cut from (0, 30) to (100, 50) crosses the grid line y = 40 at a shallow angle. On raster row 120
+    // (centre y = 40.17) the pixel centres within 2 mm of the cut span x = 40.63 ... 61.03 and those
+    // within 0.6 mm x = 47.77 ... 53.89. The band stretches next to the crossing (41 ... 47.5 and
+    // 54 ... 60.5, 7 mm each) exceed 1.7 x gap = 3.4 mm and are removed, so the pieces end at the last
+    // free samples without reaching the cut.
+    const PathList paths{line({0, 30}, {100, 50})};
+    const auto segments = weedingSegments(paths, 1, 1, 0, 0, 100, 100, 10, 30, 2, 5);
+    const std::vector<WeedingSegment> expected{{0, 40, 40.5, 40}, {61, 40, 100, 40}};
+    EXPECT_EQ(horizontalAt(segments, 40), expected);
+}
+
 TEST(WeedingLinesTest, ContourOffsetAndScaleApply) {
     // The same vertical cut as above, given in its own units and moved by the offset.
     const PathList paths{line({0, -10}, {0, 210})};

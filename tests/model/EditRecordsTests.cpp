@@ -74,3 +74,24 @@ TEST(AreaEditRecord, EqualityCoversOptionalFields) {
     b.connected = std::nullopt;
     EXPECT_NE(a, b);
 }
+
+// A literal beyond double range must not slip in as infinity: such a record could never be written
+// back (autosave and change tracking would fail for good).
+TEST(EditRecordsDecoding, NumbersBeyondDoubleRangeFail) {
+    const char* strokes[] = {
+        R"({"x":1e999,"y":2,"r":3,"add":true})",
+        R"({"x":1,"y":-1e999,"r":3,"add":true})",
+        R"({"x":1,"y":2,"r":1e999,"add":false})",
+    };
+    for (const char* s : strokes) EXPECT_FALSE(decodeJson<MaskStroke>(s)) << s;
+    const char* edits[] = {
+        R"({"x":1e999,"y":0,"tolerance":0,"maxDrift":0})",
+        R"({"x":0,"y":1e999,"tolerance":0,"maxDrift":0})",
+        R"({"x":0,"y":0,"tolerance":1e999,"maxDrift":0})",
+        R"({"x":0,"y":0,"tolerance":0,"maxDrift":-1e999})",
+        R"({"x":0,"y":0,"tolerance":0,"maxDrift":0,"points":[0.1,1e999]})",
+        R"({"x":0,"y":0,"tolerance":0,"maxDrift":0,"radius":1e999})",
+    };
+    for (const char* e : edits) EXPECT_FALSE(decodeJson<AreaEdit>(e)) << e;
+    EXPECT_TRUE(decodeJson<MaskStroke>(R"({"x":1e300,"y":2,"r":3,"add":true})"));
+}

@@ -187,3 +187,15 @@ TEST(MaterialPresetManagerTest, AddReturnsStoredLastProfile) {
     EXPECT_EQ(storedPresets(store).back(), added);
     EXPECT_EQ(told, std::vector<std::string>{"presets"});
 }
+
+// A name that is not UTF-8 cannot be stored as JSON: saving writes nothing (the stored list stays as
+// it was) rather than throwing out of the library.
+TEST(MaterialPresetManagerTest, NameThatIsNotUtf8IsNotStored) {
+    InMemoryPreferencesStore store;
+    MaterialPresetManager manager(store);
+    const auto before = store.data(MaterialPresetManager::storageKey);
+    ASSERT_TRUE(before);
+    manager.addPreset("Folie \xE4", 5, 1, 2, 20, 40);
+    EXPECT_EQ(manager.presets().size(), 6u);
+    EXPECT_EQ(store.data(MaterialPresetManager::storageKey), before);
+}

@@ -250,6 +250,24 @@ TEST(StencilProjectDocumentTest, NonFiniteNumberFailsEncoding) {
     }
 }
 
+// A picture file name on Linux may be any bytes, and the base name comes from it: text that is
+// not UTF-8 cannot be written as JSON, so encoding fails cleanly instead of throwing.
+TEST(StencilProjectDocumentTest, TextThatIsNotUtf8FailsEncoding) {
+    std::vector<std::function<void(StencilProjectDocument&)>> spoilers = {
+        [](auto& d) { d.baseName = "Bild_\xE4"; },
+        [](auto& d) { d.layerNames = std::map<std::string, std::string>{{"#FF0000", "R\xC3"}}; },
+        [](auto& d) { d.layerStates->at(0).name = std::string("\xFF"); },
+        [](auto& d) { d.settings->sprayGunID = "\xC0\xAF"; },
+    };
+    for (std::size_t i = 0; i < spoilers.size(); ++i) {
+        StencilProjectDocument d = sampleDocument();
+        spoilers[i](d);
+        EXPECT_FALSE(d.encode()) << "case " << i;
+        EXPECT_FALSE(changeFingerprint(d, "/p.png")) << "case " << i;
+        EXPECT_FALSE(encodeJson(d, /*sortedKeys=*/true)) << "case " << i;
+    }
+}
+
 TEST(StencilProjectDocumentTest, FingerprintIgnoresBookmarkAndActiveLayer) {
     const StencilProjectDocument base = sampleDocument();
     const auto reference = changeFingerprint(base, "/Bilder/katze.png");
