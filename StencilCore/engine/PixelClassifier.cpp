@@ -46,6 +46,7 @@ class NearestFinder {
 public:
     NearestFinder(const std::vector<LabF>& colorLab, const std::vector<int>& candidates) {
         for (int c : candidates) {
+            if (c < 0 || static_cast<size_t>(c) >= colorLab.size()) continue;  // skipped, as nearestColor does
             ids_.push_back(c);
             labs_.push_back(colorLab[static_cast<size_t>(c)]);
         }
