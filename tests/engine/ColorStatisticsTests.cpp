@@ -156,6 +156,7 @@ TEST(DominantColorCount, TranslucentPixelsReadOverWhiteWhereverTheyAre) {
             EXPECT_EQ(StencilAnalysis::dominantColorCount(pic), 3) << "pixel " << at << " alpha " << int(alpha);
         }
     }
+}
 
 TEST(LayerQuantizationErrors, FarthestPointSeedsFromTheMiddleSample) {
     // 20 × 1 samples of red 0 (10), 100 (5) and 200 (5). The first seed is sample 10 (red 100); the
