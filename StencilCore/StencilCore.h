@@ -3,6 +3,7 @@
 
 #include "StencilCore/engine/ColorSeparation.h"
 #include "StencilCore/engine/ColorStatistics.h"
+#include "StencilCore/engine/EdgeFlood.h"
 #include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/engine/ForegroundSegmenter.h"
 #include "StencilCore/engine/ImageEditing.h"
@@ -48,6 +49,7 @@
 #include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/graphics/Json.h"
 #include "StencilCore/graphics/MaxMinFilter.h"
+#include "StencilCore/graphics/ParallelWork.h"
 #include "StencilCore/graphics/Path.h"
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "StencilCore/graphics/Uuid.h"
