@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -153,11 +154,14 @@ std::pair<int, int> maskRowToField(const uint8_t* src, int n, float* dst) {
 // row, then a vertical pass over that result; each output sums weight × sample for i = −d … d in order.
 // Indices outside the image reflect with the edge repeated, then clamp. `loadRow(y, dst)` writes field
 // row y (width floats) and returns a column range [lo, hi) outside which it wrote only zeros; output row
-// y goes to out + y × outStride, after which `rowDone(y)` is called.
+// y goes to out + y × outStride. The output rows are made in bands on the worker pool: a band starting at
+// row y0 gets `auto done = makeRowDone(y0)` and calls `done(y)` after each of its rows, in order. Each band
+// makes the horizontal rows it reads itself (neighbouring bands make a few of them twice, identically),
+// so the output does not depend on the banding. `loadRow` and `makeRowDone` run concurrently.
 // sigma must be positive and finite.
-template <typename LoadRow, typename RowDone>
+template <typename LoadRow, typename MakeRowDone>
 void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow,
-                  RowDone rowDone) {
+                  MakeRowDone makeRowDone) {
     // The radius is capped (far above any smoothing level's) so that an absurd sigma cannot ask for an
     // unbounded kernel.
     const double wanted = std::ceil(3 * sigma);
@@ -176,6 +180,12 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
     std::vector<Float4> broadcast(taps);
     for (int k = 0; k < taps; ++k) broadcast[k] = Float4{weights[k], weights[k], weights[k], weights[k]};
 
+    // Bands of at least 8 kernel widths keep the rows made twice a small share of the work.
+    const size_t grain = static_cast<size_t>(std::max(32, 8 * taps));
+    ParallelWork::forEachRange(static_cast<size_t>(height), grain, [&](size_t bandBegin, size_t bandEnd) {
+    const int y0 = static_cast<int>(bandBegin), y1 = static_cast<int>(bandEnd);
+    auto rowDone = makeRowDone(y0);
+
     // Horizontal pass row by row into a ring of taps rows: the vertical sum of output row y reads the
     // horizontal rows y − d … y + d after reflection, all of which lie in max(y − d, 0) … min(y + d, H − 1),
     // so a ring of 2d + 1 rows holds every row it needs once rows up to y + d are done.
@@ -189,7 +199,7 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
     // narrower than the image: then every reflected index of a window stays within the window's reach.)
     const bool trimColumns = d < width;
     std::vector<int> rangeLo(ringRows, 0), rangeHi(ringRows, width);
-    int done = 0;  // horizontal rows computed so far
+    int done = std::max(y0 - d, 0);  // next horizontal row to make (rows below y0 − d are not read)
     auto horizontalRow = [&](int y) {
         float* inner = padded.data() + d;
         const auto [loaded, loadedEnd] = loadRow(y, inner);
@@ -219,7 +229,7 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
 
     // Output row y is zero outside the union of the ranges of the rows its sum reads.
     std::vector<const float*> rowsOf(taps);
-    for (int y = 0; y < height; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const int need = std::min(y + d, height - 1);
         while (done <= need) horizontalRow(done++);
         int lo = width, hi = 0;
@@ -239,6 +249,7 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
         }
         rowDone(y);
     }
+    });
 }
 
 }  // namespace
@@ -294,11 +305,28 @@ public:
     IsoLineGrid(const float* grid, int32_t columns, int32_t rows)
         : grid_(grid), C_(columns), R_(rows), verticalBase_(columns * rows),
           cases_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(columns - 1) * (rows - 1))),
-          linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0), above_(columns), below_(columns) {}
+          linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0) {}
 
-    // Classifies cell row i (grid rows i and i + 1 must be final). Rows go in order 0 … rows − 2, so a
-    // producer of the grid can classify each row while it is still in the cache.
-    void classifyRow(int32_t i);
+    // Inside flags of the two grid rows of a cell row, carried from one cell row to the next.
+    struct RowFlags {
+        std::vector<uint8_t> above, below;
+        explicit RowFlags(int32_t columns) : above(columns), below(columns) {}
+    };
+
+    // Sets `flags.above` from grid row i, for classifying cell row i next.
+    void startAt(int32_t i, RowFlags& flags) const { insideFlags(grid_ + static_cast<size_t>(i) * C_, C_, flags.above.data()); }
+
+    // Classifies cell row i (grid rows i and i + 1 must be final; `flags.above` must hold grid row i's
+    // flags, and afterwards holds row i + 1's). A producer of the grid can classify each row while it is
+    // still in the cache. Distinct cell rows may be classified concurrently, in any order.
+    void classifyRow(int32_t i, RowFlags& flags);
+
+    // Classifies cell row i on its own.
+    void classifyRow(int32_t i) {
+        RowFlags flags(C_);
+        startAt(i, flags);
+        classifyRow(i, flags);
+    }
 
     // The closed chains in slot order of their starts, end to end; call after every cell row has been
     // classified. Chains start at linked, unvisited slots in ascending slot order and follow the links
@@ -378,6 +406,10 @@ private:
     }
 
     static void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+    // Neighbouring cell rows share words of `linked_`, so rows classified side by side set bits atomically.
+    static void setBitShared(std::vector<uint64_t>& bits, size_t i) {
+        std::atomic_ref<uint64_t>(bits[i >> 6]).fetch_or(uint64_t{1} << (i & 63), std::memory_order_relaxed);
+    }
     static bool hasBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
 
     // A slot with its node: the horizontal edge (i, j)–(i, j + 1) or the vertical edge (i, j)–(i + 1, j).
@@ -442,16 +474,14 @@ private:
     const int32_t C_, R_, verticalBase_;
     std::unique_ptr<uint8_t[]> cases_;  // every entry is written by classifyRow before it is read
     std::vector<uint64_t> linked_;
-    std::vector<uint8_t> above_, below_;  // inside flags of the two grid rows of the current cell row
 };
 
 // Case numbers of one cell row, saddles resolved by their single-precision centre; every link's source
 // slot is marked in `linked_`.
-void IsoLineGrid::classifyRow(int32_t i) {
-    if (i == 0) insideFlags(grid_, C_, above_.data());
-    insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, below_.data());
-    const uint8_t* above = above_.data();
-    const uint8_t* below = below_.data();
+void IsoLineGrid::classifyRow(int32_t i, RowFlags& flags) {
+    insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, flags.below.data());
+    const uint8_t* above = flags.above.data();
+    const uint8_t* below = flags.below.data();
     uint8_t* code = cases_.get() + static_cast<size_t>(i) * (C_ - 1);
     // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
     // Only cells that are neither empty (0) nor full (15) are visited.
@@ -465,7 +495,7 @@ void IsoLineGrid::classifyRow(int32_t i) {
         }
         const CaseLinks& links = kCases[c];
         for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
-            setBit(linked_, static_cast<size_t>(edgeSlot(i, j, links.links[k])));
+            setBitShared(linked_, static_cast<size_t>(edgeSlot(i, j, links.links[k])));
         }
     };
     int32_t j = 0;
@@ -489,12 +519,14 @@ void IsoLineGrid::classifyRow(int32_t i) {
         code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
         linkCell(j);
     }
-    std::swap(above_, below_);
+    std::swap(flags.above, flags.below);
 }
 
 std::vector<SmoothFitTracer::Contour> isoLines(const float* grid, int32_t columns, int32_t rows) {
     IsoLineGrid lines(grid, columns, rows);
-    for (int32_t i = 0; i + 1 < rows; ++i) lines.classifyRow(i);
+    IsoLineGrid::RowFlags flags(columns);
+    lines.startAt(0, flags);
+    for (int32_t i = 0; i + 1 < rows; ++i) lines.classifyRow(i, flags);
     return lines.contours();
 }
 
@@ -561,9 +593,22 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     }
     float* interior = padded.get() + C + 1;
     // Cell row y of the padded grid needs grid rows y and y + 1, so it is classified as soon as the blur
-    // has written image row y (grid row y + 1); the last cell row uses the zero bottom border.
+    // has written image row y (grid row y + 1). A blur band starting at image row y0 > 0 cannot classify
+    // cell row y0 (grid row y0 belongs to the band before); those rows, and the last cell row (on the zero
+    // bottom border), are classified once the blur is done.
     IsoLineGrid lines(padded.get(), C, R);
-    auto classify = [&lines](int y) { lines.classifyRow(y); };
+    std::vector<uint8_t> bandStarts(static_cast<size_t>(height), 0);
+    auto classify = [&lines, &bandStarts, C](int y0) {
+        bandStarts[static_cast<size_t>(y0)] = 1;
+        return [&lines, flags = std::make_shared<IsoLineGrid::RowFlags>(C), y0](int y) {
+            if (y == y0 && y0 > 0) {
+                lines.startAt(y + 1, *flags);
+                return;
+            }
+            if (y == 0) lines.startAt(0, *flags);
+            lines.classifyRow(y, *flags);
+        };
+    };
     if (refined) {
         const float* f = refined->data();
         gaussianBlur(
@@ -580,6 +625,8 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
             [&](int y, float* dst) { return maskRowToField(m + static_cast<size_t>(y) * width, width, dst); },
             classify);
     }
+    for (int y = 1; y < height; ++y)
+        if (bandStarts[static_cast<size_t>(y)]) lines.classifyRow(y);
     lines.classifyRow(R - 2);
 
     const FlatContours contours = lines.walkChains();
@@ -639,7 +686,7 @@ std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field,
             std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
             return std::pair<int, int>(0, width);
         },
-        [](int) {});
+        [](int) { return [](int) {}; });
     return out;
 }
 
