@@ -183,72 +183,74 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
     // Bands of at least 8 kernel widths keep the rows made twice a small share of the work.
     const size_t grain = static_cast<size_t>(std::max(32, 8 * taps));
     ParallelWork::forEachRange(static_cast<size_t>(height), grain, [&](size_t bandBegin, size_t bandEnd) {
-    const int y0 = static_cast<int>(bandBegin), y1 = static_cast<int>(bandEnd);
-    auto rowDone = makeRowDone(y0);
+        const int y0 = static_cast<int>(bandBegin), y1 = static_cast<int>(bandEnd);
+        auto rowDone = makeRowDone(y0);
 
-    // Horizontal pass row by row into a ring of taps rows: the vertical sum of output row y reads the
-    // horizontal rows y − d … y + d after reflection, all of which lie in max(y − d, 0) … min(y + d, H − 1),
-    // so a ring of 2d + 1 rows holds every row it needs once rows up to y + d are done.
-    const int ringRows = std::min(taps, height);
-    std::vector<float> ring(static_cast<size_t>(ringRows) * width);
-    auto ringRow = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * width; };
-    std::vector<float> padded(static_cast<size_t>(width) + 2 * d);
-    std::vector<const float*> shifted(taps);
-    // Where a sum reads only zeros it is exactly zero, so each row keeps the column range [lo, hi) outside
-    // which it is known to be zero, and sums are formed only inside the ranges. (Only while the kernel is
-    // narrower than the image: then every reflected index of a window stays within the window's reach.)
-    const bool trimColumns = d < width;
-    std::vector<int> rangeLo(ringRows, 0), rangeHi(ringRows, width);
-    int done = std::max(y0 - d, 0);  // next horizontal row to make (rows below y0 − d are not read)
-    auto horizontalRow = [&](int y) {
-        float* inner = padded.data() + d;
-        const auto [loaded, loadedEnd] = loadRow(y, inner);
-        for (int x = -d; x < 0; ++x) inner[x] = inner[reflectIndex(x, width)];
-        for (int x = width; x < width + d; ++x) inner[x] = inner[reflectIndex(x, width)];
-        int lo = 0, hi = width;
-        if (trimColumns) {
-            lo = std::clamp(loaded, 0, width);
-            hi = std::clamp(loadedEnd, lo, width);
-            while (lo < hi && inner[lo] == 0.0f) ++lo;
-            while (hi > lo && inner[hi - 1] == 0.0f) --hi;
+        // Horizontal pass row by row into a ring of taps rows: the vertical sum of output row y reads the
+        // horizontal rows y − d … y + d after reflection, all of which lie in
+        // max(y − d, 0) … min(y + d, H − 1), so a ring of 2d + 1 rows holds every row it needs once rows up
+        // to y + d are done.
+        const int ringRows = std::min(taps, height);
+        std::vector<float> ring(static_cast<size_t>(ringRows) * width);
+        auto ringRow = [&](int r) { return ring.data() + static_cast<size_t>(r % ringRows) * width; };
+        std::vector<float> padded(static_cast<size_t>(width) + 2 * d);
+        std::vector<const float*> shifted(taps);
+        // Where a sum reads only zeros it is exactly zero, so each row keeps the column range [lo, hi)
+        // outside which it is known to be zero, and sums are formed only inside the ranges. (Only while the
+        // kernel is narrower than the image: then every reflected index of a window stays within the
+        // window's reach.)
+        const bool trimColumns = d < width;
+        std::vector<int> rangeLo(ringRows, 0), rangeHi(ringRows, width);
+        int done = std::max(y0 - d, 0);  // next horizontal row to make (rows below y0 − d are not read)
+        auto horizontalRow = [&](int y) {
+            float* inner = padded.data() + d;
+            const auto [loaded, loadedEnd] = loadRow(y, inner);
+            for (int x = -d; x < 0; ++x) inner[x] = inner[reflectIndex(x, width)];
+            for (int x = width; x < width + d; ++x) inner[x] = inner[reflectIndex(x, width)];
+            int lo = 0, hi = width;
+            if (trimColumns) {
+                lo = std::clamp(loaded, 0, width);
+                hi = std::clamp(loadedEnd, lo, width);
+                while (lo < hi && inner[lo] == 0.0f) ++lo;
+                while (hi > lo && inner[hi - 1] == 0.0f) --hi;
+                if (lo < hi) {
+                    lo = std::max(lo - d, 0);
+                    hi = std::min(hi + d, width);
+                }
+            }
+            float* dst = ringRow(y);
+            std::fill(dst, dst + lo, 0.0f);
+            std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
             if (lo < hi) {
-                lo = std::max(lo - d, 0);
-                hi = std::min(hi + d, width);
+                for (int k = 0; k < taps; ++k) shifted[k] = padded.data() + k + lo;
+                weightedSum(dst + lo, shifted.data(), weights.data(), broadcast.data(), taps, hi - lo);
             }
-        }
-        float* dst = ringRow(y);
-        std::fill(dst, dst + lo, 0.0f);
-        std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
-        if (lo < hi) {
-            for (int k = 0; k < taps; ++k) shifted[k] = padded.data() + k + lo;
-            weightedSum(dst + lo, shifted.data(), weights.data(), broadcast.data(), taps, hi - lo);
-        }
-        rangeLo[y % ringRows] = lo;
-        rangeHi[y % ringRows] = hi;
-    };
+            rangeLo[y % ringRows] = lo;
+            rangeHi[y % ringRows] = hi;
+        };
 
-    // Output row y is zero outside the union of the ranges of the rows its sum reads.
-    std::vector<const float*> rowsOf(taps);
-    for (int y = y0; y < y1; ++y) {
-        const int need = std::min(y + d, height - 1);
-        while (done <= need) horizontalRow(done++);
-        int lo = width, hi = 0;
-        for (int k = 0; k < taps; ++k) {
-            const int r = reflectIndex(y + k - d, height);
-            if (rangeLo[r % ringRows] < rangeHi[r % ringRows]) {
-                lo = std::min(lo, rangeLo[r % ringRows]);
-                hi = std::max(hi, rangeHi[r % ringRows]);
+        // Output row y is zero outside the union of the ranges of the rows its sum reads.
+        std::vector<const float*> rowsOf(taps);
+        for (int y = y0; y < y1; ++y) {
+            const int need = std::min(y + d, height - 1);
+            while (done <= need) horizontalRow(done++);
+            int lo = width, hi = 0;
+            for (int k = 0; k < taps; ++k) {
+                const int r = reflectIndex(y + k - d, height);
+                if (rangeLo[r % ringRows] < rangeHi[r % ringRows]) {
+                    lo = std::min(lo, rangeLo[r % ringRows]);
+                    hi = std::max(hi, rangeHi[r % ringRows]);
+                }
             }
+            float* dst = out + static_cast<size_t>(y) * outStride;
+            std::fill(dst, dst + std::min(lo, width), 0.0f);
+            std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
+            if (lo < hi) {
+                for (int k = 0; k < taps; ++k) rowsOf[k] = ringRow(reflectIndex(y + k - d, height)) + lo;
+                weightedSum(dst + lo, rowsOf.data(), weights.data(), broadcast.data(), taps, hi - lo);
+            }
+            rowDone(y);
         }
-        float* dst = out + static_cast<size_t>(y) * outStride;
-        std::fill(dst, dst + std::min(lo, width), 0.0f);
-        std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
-        if (lo < hi) {
-            for (int k = 0; k < taps; ++k) rowsOf[k] = ringRow(reflectIndex(y + k - d, height)) + lo;
-            weightedSum(dst + lo, rowsOf.data(), weights.data(), broadcast.data(), taps, hi - lo);
-        }
-        rowDone(y);
-    }
     });
 }
 
@@ -314,7 +316,9 @@ public:
     };
 
     // Sets `flags.above` from grid row i, for classifying cell row i next.
-    void startAt(int32_t i, RowFlags& flags) const { insideFlags(grid_ + static_cast<size_t>(i) * C_, C_, flags.above.data()); }
+    void startAt(int32_t i, RowFlags& flags) const {
+        insideFlags(grid_ + static_cast<size_t>(i) * C_, C_, flags.above.data());
+    }
 
     // Classifies cell row i (grid rows i and i + 1 must be final; `flags.above` must hold grid row i's
     // flags, and afterwards holds row i + 1's). A producer of the grid can classify each row while it is

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StencilCore/geometry/SmoothFitTracer.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 using namespace stencil;
 
@@ -671,4 +672,69 @@ TEST(SmoothFitTracerTest, WholeTracerEqualsItsStagesRunOneByOne) {
         staged.push_back(b.build());
     }
     EXPECT_EQ(traced, staged);
+}
+
+// ---- One thread against many ----
+
+namespace {
+
+// Restores the thread count a test changed.
+struct ThreadCountScope {
+    explicit ThreadCountScope(int count) { ParallelWork::setThreadCount(count); }
+    ~ThreadCountScope() { ParallelWork::setThreadCount(0); }
+};
+
+}  // namespace
+
+TEST(SmoothFitParallelTest, TallFieldsBlurToThePlainSumsOnAnyThreadCount) {
+    // Tall enough that the rows are blurred in several bands, whose seams must not show.
+    struct Case {
+        int w, h;
+        double sigma, density;
+    };
+    for (const int threads : {1, 3, 8}) {
+        const ThreadCountScope scope(threads);
+        for (const Case c : {Case{45, 700, 1.0, 0.3}, Case{9, 1001, 1.2, 0.05}, Case{70, 333, 0.7, 0.9}}) {
+            const auto f = randomField(c.w, c.h, 11u + c.h, c.density);
+            const auto fast = SmoothFitTracer::smoothField(f, c.w, c.h, c.sigma);
+            const auto plain = referenceBlur(f, c.w, c.h, c.sigma);
+            ASSERT_EQ(fast.size(), plain.size());
+            for (size_t i = 0; i < fast.size(); ++i)
+                ASSERT_EQ(fast[i], plain[i]) << threads << " threads, " << c.w << "x" << c.h << " at " << i;
+        }
+    }
+}
+
+TEST(SmoothFitParallelTest, TallMaskTracesTheSameOnOneThreadAndMany) {
+    // Discs, rings and thin diagonal stripes crossing many rows, on a mask tall enough for several bands;
+    // with and without a guide (the guide reads its field from the refined values instead of the mask).
+    const int w = 150, h = 900;
+    TestMask m(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cy = (y / 60) * 60 + 30;
+            const int r2 = (x - 50) * (x - 50) + (y - cy) * (y - cy);
+            const bool ring = r2 < 24 * 24 && r2 >= 12 * 12;
+            const bool stripe = x > 90 && (x + y) % 23 < 3;
+            const bool dots = x > 120 && (x / 3 + y / 3) % 2 == 0;
+            if (ring || stripe || dots || x < 4) m.set(x, y);
+        }
+    const auto guide = TraceGuide::fromImage(rgbaPicture(w, h, 100));
+    ASSERT_TRUE(guide.has_value());
+    for (const int level : {1, 3, 5}) {
+        for (const bool withGuide : {false, true}) {
+            const std::optional<TraceGuide> g = withGuide ? guide : std::nullopt;
+            PathList single;
+            {
+                const ThreadCountScope scope(1);
+                single = m.trace(level, 0.25, g);
+            }
+            ASSERT_FALSE(single.empty());
+            for (const int threads : {2, 5, 8}) {
+                const ThreadCountScope scope(threads);
+                EXPECT_EQ(m.trace(level, 0.25, g), single) << "level " << level << ", guide " << withGuide
+                                                           << ", " << threads << " threads";
+            }
+        }
+    }
 }
