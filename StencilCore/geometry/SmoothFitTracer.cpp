@@ -591,10 +591,6 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     auto padded = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(C) * R);
     std::fill_n(padded.get(), C, 0.0f);
     std::fill_n(padded.get() + static_cast<size_t>(R - 1) * C, C, 0.0f);
-    for (int r = 1; r < R - 1; ++r) {
-        padded[static_cast<size_t>(r) * C] = 0.0f;
-        padded[static_cast<size_t>(r) * C + C - 1] = 0.0f;
-    }
     float* interior = padded.get() + C + 1;
     // Cell row y of the padded grid needs grid rows y and y + 1, so it is classified as soon as the blur
     // has written image row y (grid row y + 1). A blur band starting at image row y0 > 0 cannot classify
@@ -602,9 +598,15 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     // bottom border), are classified once the blur is done.
     IsoLineGrid lines(padded.get(), C, R);
     std::vector<uint8_t> bandStarts(static_cast<size_t>(height), 0);
-    auto classify = [&lines, &bandStarts, C](int y0) {
+    // The side borders of a grid row are zeroed by the band that blurs it, so that the grid's pages are
+    // first touched side by side rather than all by this thread.
+    float* grid = padded.get();
+    auto classify = [&lines, &bandStarts, C, grid](int y0) {
         bandStarts[static_cast<size_t>(y0)] = 1;
-        return [&lines, flags = std::make_shared<IsoLineGrid::RowFlags>(C), y0](int y) {
+        return [&lines, flags = std::make_shared<IsoLineGrid::RowFlags>(C), y0, C, grid](int y) {
+            float* gridRow = grid + static_cast<size_t>(y + 1) * C;
+            gridRow[0] = 0.0f;
+            gridRow[C - 1] = 0.0f;
             if (y == y0 && y0 > 0) {
                 lines.startAt(y + 1, *flags);
                 return;
