@@ -299,14 +299,14 @@ struct FlatContours {
     }
 };
 
-// Instead of a successor table of 2 × C × R slots only one bit per slot is kept (whether some cell links
-// from it): a slot's successor is looked up in the (at most two) cells that own its edge, whose resolved
-// cases are worked out again from the grid, the later cell in visiting order taking precedence as it
-// would when overwriting a table entry.
+// The link table of every cell is kept as one resolved case byte per cell instead of a successor table
+// of 2 × C × R slots: a slot's successor is looked up in the (at most two) cells that own its edge, the
+// later cell in visiting order taking precedence as it would when overwriting a table entry.
 class IsoLineGrid {
 public:
     IsoLineGrid(const float* grid, int32_t columns, int32_t rows)
         : grid_(grid), C_(columns), R_(rows), verticalBase_(columns * rows),
+          cases_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(columns - 1) * (rows - 1))),
           linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0) {}
 
     // Inside flags of the two grid rows of a cell row, carried from one cell row to the next.
@@ -381,20 +381,7 @@ public:
 
 private:
     float value(int32_t i, int32_t j) const { return grid_[static_cast<size_t>(i) * C_ + j]; }
-    // The case of cell (i, j) with its saddle resolved (an index into kCases), as classifyRow finds it.
-    int cellCase(int32_t i, int32_t j) const {
-        const float a = value(i, j), b = value(i, j + 1), c = value(i + 1, j + 1), d = value(i + 1, j);
-        const int code = (a >= 0.5f) | (b >= 0.5f) << 1 | (c >= 0.5f) << 2 | (d >= 0.5f) << 3;
-        return resolveSaddle(i, j, code);
-    }
-
-    // Cases 5 and 10 become 16 and 17 where the single-precision centre is 0.5 or more.
-    int resolveSaddle(int32_t i, int32_t j, int code) const {
-        if (code != 5 && code != 10) return code;
-        const float centre = (value(i, j) + value(i, j + 1) + value(i + 1, j + 1) + value(i + 1, j)) / 4.0f;
-        if (centre >= 0.5f) return code == 5 ? 16 : 17;
-        return code;
-    }
+    uint8_t cellCase(int32_t i, int32_t j) const { return cases_[static_cast<size_t>(i) * (C_ - 1) + j]; }
 
     // Slot of edge e (0 top, 1 right, 2 bottom, 3 left) of cell (i, j).
     int32_t edgeSlot(int32_t i, int32_t j, int e) const {
@@ -489,21 +476,28 @@ private:
 
     const float* grid_;
     const int32_t C_, R_, verticalBase_;
+    std::unique_ptr<uint8_t[]> cases_;  // every entry is written by classifyRow before it is read
     std::vector<uint64_t> linked_;
 };
 
-// The links of one cell row, saddles resolved by their single-precision centre: every link's source
+// Case numbers of one cell row, saddles resolved by their single-precision centre; every link's source
 // slot is marked in `linked_`.
 void IsoLineGrid::classifyRow(int32_t i, RowFlags& flags) {
     insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, flags.below.data());
     const uint8_t* above = flags.above.data();
     const uint8_t* below = flags.below.data();
-    uint8_t code[8];
+    uint8_t* code = cases_.get() + static_cast<size_t>(i) * (C_ - 1);
     // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
     // Only cells that are neither empty (0) nor full (15) are visited.
-    auto linkCell = [&](int32_t j, int unresolved) {
-        if (unresolved == 0 || unresolved == 15) return;
-        const CaseLinks& links = kCases[resolveSaddle(i, j, unresolved)];
+    auto linkCell = [&](int32_t j) {
+        int c = code[j];
+        if (c == 0 || c == 15) return;
+        if (c == 5 || c == 10) {
+            const float centre = (value(i, j) + value(i, j + 1) + value(i + 1, j + 1) + value(i + 1, j)) / 4.0f;
+            if (centre >= 0.5f) c = c == 5 ? 16 : 17;
+            code[j] = static_cast<uint8_t>(c);
+        }
+        const CaseLinks& links = kCases[c];
         for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
             setBitShared(linked_, static_cast<size_t>(edgeSlot(i, j, links.links[k])));
         }
@@ -516,18 +510,18 @@ void IsoLineGrid::classifyRow(int32_t i, RowFlags& flags) {
         std::memcpy(&b0, below + j, 8);
         std::memcpy(&b1, below + j + 1, 8);
         const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
-        std::memcpy(code, &eight, 8);
+        std::memcpy(code + j, &eight, 8);
         // Bit 0 of each byte: some corner inside, all four corners inside; mixed cells have links.
         constexpr uint64_t kLowBits = 0x0101010101010101ULL;
         const uint64_t any = (eight | (eight >> 1) | (eight >> 2) | (eight >> 3)) & kLowBits;
         const uint64_t all = eight & (eight >> 1) & (eight >> 2) & (eight >> 3) & kLowBits;
         for (uint64_t mixed = any & ~all; mixed != 0; mixed &= mixed - 1) {
-            const int k = __builtin_ctzll(mixed) >> 3;
-            linkCell(j + k, code[k]);
+            linkCell(j + (__builtin_ctzll(mixed) >> 3));
         }
     }
     for (; j + 1 < C_; ++j) {
-        linkCell(j, above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
+        code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
+        linkCell(j);
     }
     std::swap(flags.above, flags.below);
 }
