@@ -19,41 +19,9 @@ std::size_t pixelCount(int w, int h) {
 
 bool isSet(uint8_t v) { return v >= kSetThreshold; }
 
-// Calls `visit(start, pixels)` for every 4-connected group of pixels where `member(i)` holds, in the
-// row order of each group's first pixel.
-template <typename Member, typename Visit>
-void forEachPiece(int w, int h, Member member, Visit visit) {
-    const std::size_t n = pixelCount(w, h);
-    std::vector<uint8_t> seen(n, 0);
-    std::vector<std::size_t> stack, pixels;
-    for (std::size_t start = 0; start < n; ++start) {
-        if (seen[start] || !member(start)) continue;
-        seen[start] = 1;
-        stack.push_back(start);
-        pixels.clear();
-        while (!stack.empty()) {
-            const std::size_t i = stack.back();
-            stack.pop_back();
-            pixels.push_back(i);
-            const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
-            auto push = [&](std::size_t j) {
-                if (!seen[j] && member(j)) {
-                    seen[j] = 1;
-                    stack.push_back(j);
-                }
-            };
-            if (x > 0) push(i - 1);
-            if (x < w - 1) push(i + 1);
-            if (y > 0) push(i - w);
-            if (y < h - 1) push(i + w);
-        }
-        visit(pixels);
-    }
-}
-
 int countPieces(const MaskBytes& mask, int w, int h) {
     int count = 0;
-    forEachPiece(w, h, [&](std::size_t i) { return isSet(mask[i]); }, [&](const std::vector<std::size_t>&) { ++count; });
+    forEachGroup4(w, h, [&](std::size_t i) { return isSet(mask[i]); }, [&](const std::vector<std::size_t>&) { ++count; });
     return count;
 }
 
@@ -233,7 +201,7 @@ std::optional<MaskBytes> motifMask(const std::vector<StencilLayer>& layers, int 
 
     const std::size_t minPiece = n < 40000 ? 8 : n / 5000;
     bool anyLeft = false;
-    forEachPiece(
+    forEachGroup4(
         width, height, [&](std::size_t i) { return isSet(region[i]); },
         [&](const std::vector<std::size_t>& pixels) {
             if (pixels.size() < minPiece) {

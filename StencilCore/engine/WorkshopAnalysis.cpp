@@ -52,40 +52,6 @@ FlagGrid borderReach(const std::vector<uint8_t>& mask, int w, int h) {
     return floodFromEdge(w, h, [&mask](std::size_t i) { return mask[i] == 0; });
 }
 
-// Visits the 4-connected groups of pixels for which `member(i)` holds; `visit(size, touchesEdge)`
-// is called once per group, in the row order of each group's first pixel.
-template <typename Member, typename Visit>
-void forEachGroup4(int w, int h, Member member, Visit visit) {
-    const std::size_t n = pixelCount(w, h);
-    std::vector<uint8_t> seen(n, 0);
-    std::vector<std::size_t> stack;
-    for (std::size_t start = 0; start < n; ++start) {
-        if (seen[start] || !member(start)) continue;
-        seen[start] = 1;
-        stack.push_back(start);
-        std::size_t size = 0;
-        bool touchesEdge = false;
-        while (!stack.empty()) {
-            const std::size_t i = stack.back();
-            stack.pop_back();
-            ++size;
-            const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
-            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) touchesEdge = true;
-            auto push = [&](std::size_t j) {
-                if (!seen[j] && member(j)) {
-                    seen[j] = 1;
-                    stack.push_back(j);
-                }
-            };
-            if (x > 0) push(i - 1);
-            if (x < w - 1) push(i + 1);
-            if (y > 0) push(i - w);
-            if (y < h - 1) push(i + w);
-        }
-        visit(size, touchesEdge);
-    }
-}
-
 // Thin-web test on an open grid (see thinFoil).
 FlagGrid thinWebs(const FlagGrid& open, int w, int h, int radius) {
     const std::size_t n = open.size();
@@ -401,10 +367,16 @@ std::vector<LayerFinding> layerFindings(const std::vector<StencilLayer>& layers,
         finding.openRatio = static_cast<double>(openCount) / static_cast<double>(n);
         forEachGroup4(
             w, h, [&](std::size_t i) { return open[i] != 0; },
-            [&](std::size_t size, bool) { finding.tinyHoles += size < m ? 1 : 0; });
+            [&](const std::vector<std::size_t>& group) { finding.tinyHoles += group.size() < m ? 1 : 0; });
         forEachGroup4(
             w, h, [&](std::size_t i) { return open[i] == 0; },
-            [&](std::size_t size, bool touchesEdge) { finding.tinyIslands += (size < m && !touchesEdge) ? 1 : 0; });
+            [&](const std::vector<std::size_t>& group) {
+                const bool touchesEdge = std::any_of(group.begin(), group.end(), [&](std::size_t i) {
+                    const std::size_t x = i % static_cast<std::size_t>(w), y = i / static_cast<std::size_t>(w);
+                    return x == 0 || y == 0 || x + 1 == static_cast<std::size_t>(w) || y + 1 == static_cast<std::size_t>(h);
+                });
+                finding.tinyIslands += (group.size() < m && !touchesEdge) ? 1 : 0;
+            });
     }
     return findings;
 } catch (const std::bad_alloc&) {

@@ -12,17 +12,7 @@ using namespace stencil::testpics;
 namespace {
 
 EditImage editImage(int w, int h, const std::function<RGB(int, int)>& f, uint8_t alpha = 255) {
-    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const RGB c = f(x, y);
-            uint8_t* p = bytes.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
-            p[0] = c[0];
-            p[1] = c[1];
-            p[2] = c[2];
-            p[3] = alpha;
-        }
-    return EditImage(w, h, std::move(bytes));
+    return EditImage(w, h, rgbaBytes(w, h, f, alpha));
 }
 
 RGB at(const EditImage& img, int x, int y) {

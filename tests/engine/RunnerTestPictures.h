@@ -12,8 +12,8 @@ namespace stencil::testpics {
 
 using RGB = std::array<uint8_t, 3>;
 
-// An opaque picture whose pixel (x, y) has colour f(x, y).
-inline ImageRef picture(int w, int h, const std::function<RGB(int, int)>& f) {
+// Red, green, blue, alpha bytes, row by row, of a picture whose pixel (x, y) has colour f(x, y).
+inline std::vector<uint8_t> rgbaBytes(int w, int h, const std::function<RGB(int, int)>& f, uint8_t alpha = 255) {
     std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -22,9 +22,14 @@ inline ImageRef picture(int w, int h, const std::function<RGB(int, int)>& f) {
             p[0] = c[0];
             p[1] = c[1];
             p[2] = c[2];
-            p[3] = 255;
+            p[3] = alpha;
         }
-    return Image::make(w, h, PixelLayout::RGBAPremultipliedLast, std::move(bytes));
+    return bytes;
+}
+
+// An opaque picture whose pixel (x, y) has colour f(x, y).
+inline ImageRef picture(int w, int h, const std::function<RGB(int, int)>& f) {
+    return Image::make(w, h, PixelLayout::RGBAPremultipliedLast, rgbaBytes(w, h, f));
 }
 
 inline ImageRef uniform(int w, int h, RGB c) {
