@@ -33,6 +33,7 @@
 #include "StencilCore/geometry/BridgeHooks.h"
 #include "StencilCore/geometry/BridgeStability.h"
 #include "StencilCore/geometry/IslandBridging.h"
+#include "StencilCore/geometry/IsoLineGrid.h"
 #include "StencilCore/geometry/KerfHooks.h"
 #include "StencilCore/geometry/PathFilter.h"
 #include "StencilCore/geometry/PathLengthCalculator.h"

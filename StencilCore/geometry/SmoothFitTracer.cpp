@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "StencilCore/geometry/IsoLineGrid.h"
 #include "StencilCore/graphics/Bitmap.h"
 #include "StencilCore/graphics/ParallelWork.h"
 
@@ -153,15 +153,14 @@ std::pair<int, int> maskRowToField(const uint8_t* src, int n, float* dst) {
 // max(ceil(3 sigma), 1)), stored as floats and divided by their float sum; a horizontal pass over every
 // row, then a vertical pass over that result; each output sums weight × sample for i = −d … d in order.
 // Indices outside the image reflect with the edge repeated, then clamp. `loadRow(y, dst)` writes field
-// row y (width floats) and returns a column range [lo, hi) outside which it wrote only zeros; output row
-// y goes to out + y × outStride. The output rows are made in bands on the worker pool: a band starting at
-// row y0 gets `auto done = makeRowDone(y0)` and calls `done(y)` after each of its rows, in order. Each band
-// makes the horizontal rows it reads itself (neighbouring bands make a few of them twice, identically),
-// so the output does not depend on the banding. `loadRow` and `makeRowDone` run concurrently.
-// sigma must be positive and finite.
-template <typename LoadRow, typename MakeRowDone>
-void gaussianBlur(int width, int height, double sigma, float* out, size_t outStride, LoadRow loadRow,
-                  MakeRowDone makeRowDone) {
+// row y (width floats) and returns a column range [lo, hi) outside which it wrote only zeros. The output
+// rows are made in bands on the worker pool: a band of rows [y0, y1) gets `auto band = makeBand(y0)`,
+// makes rows max(y0 − lead, 0) … y1 − 1 in order, writing row y to `band.row(y)` (width floats) and then
+// calling `band.done(y)`. Each band makes the horizontal rows it reads itself (neighbouring bands make a
+// few of them twice, identically), so the output does not depend on the banding. `loadRow` and
+// `makeBand` run concurrently. sigma must be positive and finite.
+template <typename LoadRow, typename MakeBand>
+void gaussianBlur(int width, int height, double sigma, int lead, LoadRow loadRow, MakeBand makeBand) {
     // The radius is capped (far above any smoothing level's) so that an absurd sigma cannot ask for an
     // unbounded kernel.
     const double wanted = std::ceil(3 * sigma);
@@ -184,7 +183,8 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
     const size_t grain = static_cast<size_t>(std::max(32, 8 * taps));
     ParallelWork::forEachRange(static_cast<size_t>(height), grain, [&](size_t bandBegin, size_t bandEnd) {
         const int y0 = static_cast<int>(bandBegin), y1 = static_cast<int>(bandEnd);
-        auto rowDone = makeRowDone(y0);
+        auto band = makeBand(y0);
+        const int first = std::max(y0 - lead, 0);
 
         // Horizontal pass row by row into a ring of taps rows: the vertical sum of output row y reads the
         // horizontal rows y − d … y + d after reflection, all of which lie in
@@ -201,7 +201,7 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
         // window's reach.)
         const bool trimColumns = d < width;
         std::vector<int> rangeLo(ringRows, 0), rangeHi(ringRows, width);
-        int done = std::max(y0 - d, 0);  // next horizontal row to make (rows below y0 − d are not read)
+        int done = std::max(first - d, 0);  // next horizontal row to make (rows below first − d are not read)
         auto horizontalRow = [&](int y) {
             float* inner = padded.data() + d;
             const auto [loaded, loadedEnd] = loadRow(y, inner);
@@ -231,7 +231,7 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
 
         // Output row y is zero outside the union of the ranges of the rows its sum reads.
         std::vector<const float*> rowsOf(taps);
-        for (int y = y0; y < y1; ++y) {
+        for (int y = first; y < y1; ++y) {
             const int need = std::min(y + d, height - 1);
             while (done <= need) horizontalRow(done++);
             int lo = width, hi = 0;
@@ -242,296 +242,16 @@ void gaussianBlur(int width, int height, double sigma, float* out, size_t outStr
                     hi = std::max(hi, rangeHi[r % ringRows]);
                 }
             }
-            float* dst = out + static_cast<size_t>(y) * outStride;
+            float* dst = band.row(y);
             std::fill(dst, dst + std::min(lo, width), 0.0f);
             std::fill(dst + std::max(lo, hi), dst + width, 0.0f);
             if (lo < hi) {
                 for (int k = 0; k < taps; ++k) rowsOf[k] = ringRow(reflectIndex(y + k - d, height)) + lo;
                 weightedSum(dst + lo, rowsOf.data(), weights.data(), broadcast.data(), taps, hi - lo);
             }
-            rowDone(y);
+            band.done(y);
         }
     });
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------------------
-// Marching squares (iso-lines of a grid)
-
-namespace {
-
-// Links per case as (from edge, to edge); edges 0 top, 1 right, 2 bottom, 3 left; -1 ends a list.
-// Entries 0 to 15 are the case numbers (the saddles 5 and 10 with their centre below 0.5); 16 and 17
-// are cases 5 and 10 with their centre at 0.5 or more.
-struct CaseLinks {
-    std::array<int8_t, 4> links;  // from, to, from, to
-};
-constexpr std::array<CaseLinks, 18> kCases{{
-    {{-1, -1, -1, -1}},  // 0
-    {{3, 0, -1, -1}},    // 1
-    {{0, 1, -1, -1}},    // 2
-    {{3, 1, -1, -1}},    // 3
-    {{1, 2, -1, -1}},    // 4
-    {{3, 0, 1, 2}},      // 5, centre below 0.5
-    {{0, 2, -1, -1}},    // 6
-    {{3, 2, -1, -1}},    // 7
-    {{2, 3, -1, -1}},    // 8
-    {{2, 0, -1, -1}},    // 9
-    {{0, 1, 2, 3}},      // 10, centre below 0.5
-    {{2, 1, -1, -1}},    // 11
-    {{1, 3, -1, -1}},    // 12
-    {{1, 0, -1, -1}},    // 13
-    {{0, 3, -1, -1}},    // 14
-    {{-1, -1, -1, -1}},  // 15
-    {{1, 0, 3, 2}},      // 5, centre 0.5 or more
-    {{0, 3, 2, 1}},      // 10, centre 0.5 or more
-}};
-
-// All kept chains end to end in one buffer; chain c is points [ends[c − 1], ends[c]) (ends[−1] = 0).
-struct FlatContours {
-    std::vector<Point> points;
-    std::vector<size_t> ends;
-    size_t size() const { return ends.size(); }
-    std::span<const Point> operator[](size_t c) const {
-        const size_t from = c == 0 ? 0 : ends[c - 1];
-        return std::span<const Point>(points).subspan(from, ends[c] - from);
-    }
-};
-
-// The link table of every cell is kept as one resolved case byte per cell instead of a successor table
-// of 2 × C × R slots: a slot's successor is looked up in the (at most two) cells that own its edge, the
-// later cell in visiting order taking precedence as it would when overwriting a table entry.
-class IsoLineGrid {
-public:
-    IsoLineGrid(const float* grid, int32_t columns, int32_t rows)
-        : grid_(grid), C_(columns), R_(rows), verticalBase_(columns * rows),
-          cases_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(columns - 1) * (rows - 1))),
-          linked_((static_cast<size_t>(2) * columns * rows + 63) / 64, 0) {}
-
-    // Inside flags of the two grid rows of a cell row, carried from one cell row to the next.
-    struct RowFlags {
-        std::vector<uint8_t> above, below;
-        explicit RowFlags(int32_t columns) : above(columns), below(columns) {}
-    };
-
-    // Sets `flags.above` from grid row i, for classifying cell row i next.
-    void startAt(int32_t i, RowFlags& flags) const {
-        insideFlags(grid_ + static_cast<size_t>(i) * C_, C_, flags.above.data());
-    }
-
-    // Classifies cell row i (grid rows i and i + 1 must be final; `flags.above` must hold grid row i's
-    // flags, and afterwards holds row i + 1's). A producer of the grid can classify each row while it is
-    // still in the cache. Distinct cell rows may be classified concurrently, in any order.
-    void classifyRow(int32_t i, RowFlags& flags);
-
-    // Classifies cell row i on its own.
-    void classifyRow(int32_t i) {
-        RowFlags flags(C_);
-        startAt(i, flags);
-        classifyRow(i, flags);
-    }
-
-    // The closed chains in slot order of their starts, end to end; call after every cell row has been
-    // classified. Chains start at linked, unvisited slots in ascending slot order and follow the links
-    // until a slot without successor or an already visited one; only chains that return to their start
-    // (with more than 2 points) are kept.
-    FlatContours walkChains() const {
-        FlatContours flat;
-        std::vector<uint64_t> visited(linked_.size(), 0);
-        for (size_t w = 0; w < linked_.size(); ++w) {
-            uint64_t pending = linked_[w];
-            while (pending != 0) {
-                const int bit = __builtin_ctzll(pending);
-                pending &= pending - 1;
-                const int32_t start = static_cast<int32_t>(w * 64 + bit);
-                if (hasBit(visited, static_cast<size_t>(start))) continue;
-                const size_t from = flat.points.size();
-                bool closed = false;
-                SlotRef slot = refOf(start);
-                SlotRef next;
-                while (true) {
-                    setBit(visited, static_cast<size_t>(slot.slot));
-                    flat.points.push_back(crossing(slot));
-                    if (!successor(slot, next)) break;
-                    if (hasBit(visited, static_cast<size_t>(next.slot))) {
-                        closed = next.slot == start;
-                        break;
-                    }
-                    slot = next;
-                }
-                if (closed && flat.points.size() - from > 2) {
-                    flat.ends.push_back(flat.points.size());
-                } else {
-                    flat.points.resize(from);  // not kept
-                }
-            }
-        }
-        return flat;
-    }
-
-    // The closed chains as separate contours.
-    std::vector<SmoothFitTracer::Contour> contours() const {
-        const FlatContours flat = walkChains();
-        std::vector<SmoothFitTracer::Contour> out;
-        out.reserve(flat.size());
-        for (size_t c = 0; c < flat.size(); ++c) out.emplace_back(flat[c].begin(), flat[c].end());
-        return out;
-    }
-
-private:
-    float value(int32_t i, int32_t j) const { return grid_[static_cast<size_t>(i) * C_ + j]; }
-    uint8_t cellCase(int32_t i, int32_t j) const { return cases_[static_cast<size_t>(i) * (C_ - 1) + j]; }
-
-    // Slot of edge e (0 top, 1 right, 2 bottom, 3 left) of cell (i, j).
-    int32_t edgeSlot(int32_t i, int32_t j, int e) const {
-        switch (e) {
-            case 0: return i * C_ + j;
-            case 1: return verticalBase_ + i * C_ + (j + 1);
-            case 2: return (i + 1) * C_ + j;
-            default: return verticalBase_ + i * C_ + j;
-        }
-    }
-
-    // flags[j] = 1 where row[j] >= 0.5, else 0, for j < n.
-    static void insideFlags(const float* row, int32_t n, uint8_t* flags) {
-        using Int4 = int32_t __attribute__((vector_size(16)));
-        using Byte4 = uint8_t __attribute__((vector_size(4)));
-        const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
-        int32_t j = 0;
-        for (; j + 4 <= n; j += 4) {
-            Float4 v;
-            std::memcpy(&v, row + j, sizeof v);
-            const Int4 inside = (v >= half) & 1;
-            const Byte4 bytes = __builtin_convertvector(inside, Byte4);
-            std::memcpy(flags + j, &bytes, sizeof bytes);
-        }
-        for (; j < n; ++j) flags[j] = row[j] >= 0.5f;
-    }
-
-    static void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
-    // Neighbouring cell rows share words of `linked_`, so rows classified side by side set bits atomically.
-    static void setBitShared(std::vector<uint64_t>& bits, size_t i) {
-        std::atomic_ref<uint64_t>(bits[i >> 6]).fetch_or(uint64_t{1} << (i & 63), std::memory_order_relaxed);
-    }
-    static bool hasBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
-
-    // A slot with its node: the horizontal edge (i, j)–(i, j + 1) or the vertical edge (i, j)–(i + 1, j).
-    struct SlotRef {
-        int32_t slot = -1;
-        int32_t i = 0, j = 0;
-        bool vertical = false;
-    };
-
-    SlotRef refOf(int32_t slot) const {
-        const bool vertical = slot >= verticalBase_;
-        const int32_t n = vertical ? slot - verticalBase_ : slot;
-        return {slot, n / C_, n % C_, vertical};
-    }
-
-    // Edge e (0 top, 1 right, 2 bottom, 3 left) of cell (i, j).
-    SlotRef edgeRef(int32_t i, int32_t j, int e) const {
-        switch (e) {
-            case 0: return {i * C_ + j, i, j, false};
-            case 1: return {verticalBase_ + i * C_ + (j + 1), i, j + 1, true};
-            case 2: return {(i + 1) * C_ + j, i + 1, j, false};
-            default: return {verticalBase_ + i * C_ + j, i, j, true};
-        }
-    }
-
-    // The slot that cell (i, j) links edge e to, if it has such a link.
-    bool linkFrom(int32_t i, int32_t j, int e, SlotRef& next) const {
-        const CaseLinks& links = kCases[cellCase(i, j)];
-        for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
-            if (links.links[k] == e) {
-                next = edgeRef(i, j, links.links[k + 1]);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // The successor of a slot, false for none (−1). Of the two cells that share the edge, the one visited
-    // later when the links were made is asked first, as its link would have overwritten the other's.
-    bool successor(const SlotRef& s, SlotRef& next) const {
-        if (!hasBit(linked_, static_cast<size_t>(s.slot))) return false;
-        const int32_t i = s.i, j = s.j;
-        if (!s.vertical) {  // top edge of cell (i, j), then bottom edge of cell (i − 1, j)
-            if (i + 1 < R_ && j + 1 < C_ && linkFrom(i, j, 0, next)) return true;
-            return i >= 1 && j + 1 < C_ && linkFrom(i - 1, j, 2, next);
-        }
-        // left edge of cell (i, j), then right edge of cell (i, j − 1)
-        if (i + 1 < R_ && j + 1 < C_ && linkFrom(i, j, 3, next)) return true;
-        return i + 1 < R_ && j >= 1 && linkFrom(i, j - 1, 1, next);
-    }
-
-    Point crossing(const SlotRef& s) const {
-        if (!s.vertical) {
-            const double a = value(s.i, s.j), b = value(s.i, s.j + 1);
-            return {s.j + (0.5 - a) / (b - a), static_cast<double>(s.i)};
-        }
-        const double a = value(s.i, s.j), b = value(s.i + 1, s.j);
-        return {static_cast<double>(s.j), s.i + (0.5 - a) / (b - a)};
-    }
-
-    const float* grid_;
-    const int32_t C_, R_, verticalBase_;
-    std::unique_ptr<uint8_t[]> cases_;  // every entry is written by classifyRow before it is read
-    std::vector<uint64_t> linked_;
-};
-
-// Case numbers of one cell row, saddles resolved by their single-precision centre; every link's source
-// slot is marked in `linked_`.
-void IsoLineGrid::classifyRow(int32_t i, RowFlags& flags) {
-    insideFlags(grid_ + static_cast<size_t>(i + 1) * C_, C_, flags.below.data());
-    const uint8_t* above = flags.above.data();
-    const uint8_t* below = flags.below.data();
-    uint8_t* code = cases_.get() + static_cast<size_t>(i) * (C_ - 1);
-    // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
-    // Only cells that are neither empty (0) nor full (15) are visited.
-    auto linkCell = [&](int32_t j) {
-        int c = code[j];
-        if (c == 0 || c == 15) return;
-        if (c == 5 || c == 10) {
-            const float centre = (value(i, j) + value(i, j + 1) + value(i + 1, j + 1) + value(i + 1, j)) / 4.0f;
-            if (centre >= 0.5f) c = c == 5 ? 16 : 17;
-            code[j] = static_cast<uint8_t>(c);
-        }
-        const CaseLinks& links = kCases[c];
-        for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
-            setBitShared(linked_, static_cast<size_t>(edgeSlot(i, j, links.links[k])));
-        }
-    };
-    int32_t j = 0;
-    for (; j + 9 <= C_; j += 8) {
-        uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, above + j, 8);
-        std::memcpy(&a1, above + j + 1, 8);
-        std::memcpy(&b0, below + j, 8);
-        std::memcpy(&b1, below + j + 1, 8);
-        const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
-        std::memcpy(code + j, &eight, 8);
-        // Bit 0 of each byte: some corner inside, all four corners inside; mixed cells have links.
-        constexpr uint64_t kLowBits = 0x0101010101010101ULL;
-        const uint64_t any = (eight | (eight >> 1) | (eight >> 2) | (eight >> 3)) & kLowBits;
-        const uint64_t all = eight & (eight >> 1) & (eight >> 2) & (eight >> 3) & kLowBits;
-        for (uint64_t mixed = any & ~all; mixed != 0; mixed &= mixed - 1) {
-            linkCell(j + (__builtin_ctzll(mixed) >> 3));
-        }
-    }
-    for (; j + 1 < C_; ++j) {
-        code[j] = static_cast<uint8_t>(above[j] | (above[j + 1] << 1) | (below[j + 1] << 2) | (below[j] << 3));
-        linkCell(j);
-    }
-    std::swap(flags.above, flags.below);
-}
-
-std::vector<SmoothFitTracer::Contour> isoLines(const float* grid, int32_t columns, int32_t rows) {
-    IsoLineGrid lines(grid, columns, rows);
-    IsoLineGrid::RowFlags flags(columns);
-    lines.startAt(0, flags);
-    for (int32_t i = 0; i + 1 < rows; ++i) lines.classifyRow(i, flags);
-    return lines.contours();
 }
 
 }  // namespace
@@ -585,57 +305,53 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
         if (refined) sigma *= 0.8;
     }
 
-    // Blur straight into the padded grid (zero border of one pixel), reading the field row by row from
-    // the refined field or, without one, from the mask (1.0 set, 0.0 clear).
+    // The iso-lines are taken on the blurred field framed by a zero border of one pixel (grid of
+    // C × R values). The field is never kept whole: each blur band holds the two grid rows a cell row
+    // needs and classifies cell row y (grid rows y and y + 1, i.e. image rows y − 1 and y) as soon as
+    // image row y is made; a band starting at y0 > 0 first makes row y0 − 1 again for its first cell row.
+    // The last band also classifies the cell row on the zero bottom border.
     const int C = width + 2, R = height + 2;
-    auto padded = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(C) * R);
-    std::fill_n(padded.get(), C, 0.0f);
-    std::fill_n(padded.get() + static_cast<size_t>(R - 1) * C, C, 0.0f);
-    float* interior = padded.get() + C + 1;
-    // Cell row y of the padded grid needs grid rows y and y + 1, so it is classified as soon as the blur
-    // has written image row y (grid row y + 1). A blur band starting at image row y0 > 0 cannot classify
-    // cell row y0 (grid row y0 belongs to the band before); those rows, and the last cell row (on the zero
-    // bottom border), are classified once the blur is done.
-    IsoLineGrid lines(padded.get(), C, R);
-    std::vector<uint8_t> bandStarts(static_cast<size_t>(height), 0);
-    // The side borders of a grid row are zeroed by the band that blurs it, so that the grid's pages are
-    // first touched side by side rather than all by this thread.
-    float* grid = padded.get();
-    auto classify = [&lines, &bandStarts, C, grid](int y0) {
-        bandStarts[static_cast<size_t>(y0)] = 1;
-        return [&lines, flags = std::make_shared<IsoLineGrid::RowFlags>(C), y0, C, grid](int y) {
-            float* gridRow = grid + static_cast<size_t>(y + 1) * C;
-            gridRow[0] = 0.0f;
-            gridRow[C - 1] = 0.0f;
-            if (y == y0 && y0 > 0) {
-                lines.startAt(y + 1, *flags);
-                return;
+    IsoLineGrid lines(C, R);
+    struct Band {
+        IsoLineGrid* lines;
+        int first, height;
+        std::vector<float> rows;  // three padded grid rows: zeros, then two alternating image rows
+        IsoLineGrid::RowScratch scratch;
+        Band(IsoLineGrid* l, int y0, int h, int columns)
+            : lines(l), first(std::max(y0 - 1, 0)), height(h), rows(3 * static_cast<size_t>(columns), 0.0f) {}
+        size_t columns() const { return rows.size() / 3; }
+        float* gridRow(int slot) { return rows.data() + static_cast<size_t>(slot) * columns(); }
+        float* row(int y) { return gridRow(1 + (y & 1)) + 1; }  // borders stay zero
+        void done(int y) {
+            const float* zeros = gridRow(0);
+            const float* current = gridRow(1 + (y & 1));
+            if (y == 0) {
+                lines->classifyRow(0, zeros, current, scratch);
+            } else if (y > first) {
+                lines->classifyRow(y, gridRow(1 + ((y - 1) & 1)), current, scratch);
             }
-            if (y == 0) lines.startAt(0, *flags);
-            lines.classifyRow(y, *flags);
-        };
+            if (y == height - 1) lines->classifyRow(y + 1, current, zeros, scratch);
+        }
     };
+    auto makeBand = [&lines, height, C](int y0) { return Band(&lines, y0, height, C); };
     if (refined) {
         const float* f = refined->data();
         gaussianBlur(
-            width, height, sigma, interior, static_cast<size_t>(C),
+            width, height, sigma, 1,
             [&](int y, float* dst) {
                 std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
                 return std::pair<int, int>(0, width);
             },
-            classify);
+            makeBand);
     } else {
         const uint8_t* m = mask.data();
         gaussianBlur(
-            width, height, sigma, interior, static_cast<size_t>(C),
+            width, height, sigma, 1,
             [&](int y, float* dst) { return maskRowToField(m + static_cast<size_t>(y) * width, width, dst); },
-            classify);
+            makeBand);
     }
-    for (int y = 1; y < height; ++y)
-        if (bandStarts[static_cast<size_t>(y)]) lines.classifyRow(y);
-    lines.classifyRow(R - 2);
 
-    const FlatContours contours = lines.walkChains();
+    const IsoLineChains contours = lines.walkChains();
     // Every contour is thinned, smoothed and fitted on its own: ranges of contours run side by side and
     // their paths are collected in contour order.
     std::vector<std::optional<Path>> fitted(contours.size());
@@ -686,13 +402,19 @@ std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field,
     if (!sizeMatches(field.size(), width, height) || !(sigma > 0) || !std::isfinite(sigma)) return field;
     std::vector<float> out(field.size(), 0.0f);
     const float* f = field.data();
+    struct Band {
+        float* out;
+        size_t width;
+        float* row(int y) { return out + static_cast<size_t>(y) * width; }
+        void done(int) {}
+    };
     gaussianBlur(
-        width, height, sigma, out.data(), static_cast<size_t>(width),
+        width, height, sigma, 0,
         [&](int y, float* dst) {
             std::copy_n(f + static_cast<size_t>(y) * width, width, dst);
             return std::pair<int, int>(0, width);
         },
-        [](int) { return [](int) {}; });
+        [&](int) { return Band{out.data(), static_cast<size_t>(width)}; });
     return out;
 }
 
@@ -703,7 +425,16 @@ std::vector<float> SmoothFitTracer::smoothField(const std::vector<float>& field,
 std::vector<Contour> SmoothFitTracer::marchingSquares(const std::vector<float>& grid, int columns, int rows) {
     if (columns < 2 || rows < 2 || !sizeMatches(grid.size(), columns, rows)) return {};
     if (2 * static_cast<long long>(columns) * rows > std::numeric_limits<int32_t>::max()) return {};
-    return isoLines(grid.data(), columns, rows);
+    IsoLineGrid lines(columns, rows);
+    IsoLineGrid::RowScratch scratch;
+    const float* g = grid.data();
+    for (int i = 0; i + 1 < rows; ++i)
+        lines.classifyRow(i, g + static_cast<size_t>(i) * columns, g + static_cast<size_t>(i + 1) * columns, scratch);
+    const IsoLineChains chains = lines.walkChains();
+    std::vector<Contour> out;
+    out.reserve(chains.size());
+    for (size_t c = 0; c < chains.size(); ++c) out.emplace_back(chains[c].begin(), chains[c].end());
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------
