@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 #include "StencilCore/graphics/ParallelWork.h"
@@ -38,21 +40,34 @@ constexpr std::array<CaseLinks, 18> kCases{{
     {{0, 3, 2, 1}},      // 10, centre 0.5 or more
 }};
 
-// flags[j] = 1 where row[j] >= 0.5, else 0, for j < n.
-void insideFlags(const float* row, int32_t n, uint8_t* flags) {
-    using Float4 = float __attribute__((vector_size(16)));
-    using Int4 = int32_t __attribute__((vector_size(16)));
-    using Byte4 = uint8_t __attribute__((vector_size(4)));
-    const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
-    int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        Float4 v;
-        std::memcpy(&v, row + j, sizeof v);
-        const Int4 inside = (v >= half) & 1;
-        const Byte4 bytes = __builtin_convertvector(inside, Byte4);
-        std::memcpy(flags + j, &bytes, sizeof bytes);
+// The edge each case leaves through when entered through edge e (kNext[case][e]), -1 for none.
+constexpr auto kNext = [] {
+    std::array<std::array<int8_t, 4>, kCases.size()> next{};
+    for (size_t c = 0; c < kCases.size(); ++c) {
+        next[c] = {-1, -1, -1, -1};
+        const auto& links = kCases[c].links;
+        for (int k = 0; k < 4 && links[k] >= 0; k += 2) next[c][static_cast<size_t>(links[k])] = links[k + 1];
     }
-    for (; j < n; ++j) flags[j] = row[j] >= 0.5f;
+    return next;
+}();
+
+// Bit j of bits[j / 64] = 1 where row[j] >= 0.5 (NaN is outside), for j < n; bits past n are 0.
+void insideBits(const float* row, int32_t n, uint64_t* bits) {
+    const int32_t words = (n + 63) / 64;
+    for (int32_t w = 0; w < words; ++w) {
+        const int32_t from = w * 64, to = std::min(from + 64, n);
+        uint64_t word = 0;
+        int32_t j = from;
+#if defined(__SSE2__)
+        const __m128 half = _mm_set1_ps(0.5f);
+        for (; j + 4 <= to; j += 4) {
+            const int mask = _mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(row + j), half));
+            word |= static_cast<uint64_t>(mask) << (j - from);
+        }
+#endif
+        for (; j < to; ++j) word |= static_cast<uint64_t>(row[j] >= 0.5f) << (j - from);
+        bits[w] = word;
+    }
 }
 
 }  // namespace
@@ -62,49 +77,44 @@ IsoLineGrid::IsoLineGrid(int32_t columns, int32_t rows)
 
 void IsoLineGrid::classifyRow(int32_t i, const float* above, const float* below, RowScratch& scratch) {
     const int32_t C = columns_;
-    scratch.above.resize(static_cast<size_t>(C));
-    scratch.below.resize(static_cast<size_t>(C));
+    const size_t words = (static_cast<size_t>(C) + 63) / 64;
+    scratch.above.resize(words);
+    scratch.below.resize(words);
     if (scratch.belowRow == i) {
         std::swap(scratch.above, scratch.below);  // grid row i was the lower row of the last call
     } else {
-        insideFlags(above, C, scratch.above.data());
+        insideBits(above, C, scratch.above.data());
     }
-    insideFlags(below, C, scratch.below.data());
+    insideBits(below, C, scratch.below.data());
     scratch.belowRow = i + 1;
-    const uint8_t* a = scratch.above.data();
-    const uint8_t* b = scratch.below.data();
+    const uint64_t* a = scratch.above.data();
+    const uint64_t* b = scratch.below.data();
     std::vector<Cell>& row = cells_[static_cast<size_t>(i)];
     row.clear();
-    auto keep = [&](int32_t j, int kase) {
-        Cell cell{{above[j], above[j + 1], below[j + 1], below[j]}, j, -1, -1, static_cast<uint8_t>(kase), 0};
-        if (kase == 5 || kase == 10) {
-            const float centre = (cell.value[0] + cell.value[1] + cell.value[2] + cell.value[3]) / 4.0f;
-            if (centre >= 0.5f) cell.kase = kase == 5 ? 16 : 17;
+    // 64 cells at a time: for cell j, bit j of a0/a1/b1/b0 is its corner (i, j), (i, j + 1),
+    // (i + 1, j + 1), (i + 1, j). Cells with corners on both sides of the level (neither case 0 nor 15)
+    // are kept.
+    for (size_t w = 0; w < words; ++w) {
+        const uint64_t a0 = a[w], b0 = b[w];
+        const uint64_t a1 = (a0 >> 1) | (w + 1 < words ? a[w + 1] << 63 : 0);
+        const uint64_t b1 = (b0 >> 1) | (w + 1 < words ? b[w + 1] << 63 : 0);
+        const int32_t j0 = static_cast<int32_t>(w * 64);
+        const int32_t cellsHere = std::min(64, C - 1 - j0);  // cells j0 … C − 2
+        if (cellsHere <= 0) break;
+        const uint64_t valid = cellsHere == 64 ? ~uint64_t{0} : (uint64_t{1} << cellsHere) - 1;
+        uint64_t mixed = ((a0 | a1 | b0 | b1) & ~(a0 & a1 & b0 & b1)) & valid;
+        for (; mixed != 0; mixed &= mixed - 1) {
+            const int k = __builtin_ctzll(mixed);
+            const int32_t j = j0 + k;
+            const int kase = static_cast<int>(((a0 >> k) & 1) | (((a1 >> k) & 1) << 1) | (((b1 >> k) & 1) << 2) |
+                                              (((b0 >> k) & 1) << 3));
+            Cell cell{{above[j], above[j + 1], below[j + 1], below[j]}, j, -1, -1, static_cast<uint8_t>(kase), 0};
+            if (kase == 5 || kase == 10) {
+                const float centre = (cell.value[0] + cell.value[1] + cell.value[2] + cell.value[3]) / 4.0f;
+                if (centre >= 0.5f) cell.kase = kase == 5 ? 16 : 17;
+            }
+            row.push_back(cell);
         }
-        row.push_back(cell);
-    };
-    // Eight cells at a time: the flags are 0 or 1 per byte, so shifted words never carry between bytes.
-    // Only cells that are neither empty (0) nor full (15) are kept.
-    int32_t j = 0;
-    for (; j + 9 <= C; j += 8) {
-        uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a + j, 8);
-        std::memcpy(&a1, a + j + 1, 8);
-        std::memcpy(&b0, b + j, 8);
-        std::memcpy(&b1, b + j + 1, 8);
-        const uint64_t eight = a0 | (a1 << 1) | (b1 << 2) | (b0 << 3);
-        // Bit 0 of each byte: some corner inside, all four corners inside; mixed cells have links.
-        constexpr uint64_t kLowBits = 0x0101010101010101ULL;
-        const uint64_t any = (eight | (eight >> 1) | (eight >> 2) | (eight >> 3)) & kLowBits;
-        const uint64_t all = eight & (eight >> 1) & (eight >> 2) & (eight >> 3) & kLowBits;
-        for (uint64_t mixed = any & ~all; mixed != 0; mixed &= mixed - 1) {
-            const int byte = __builtin_ctzll(mixed) >> 3;
-            keep(j + byte, static_cast<int>((eight >> (8 * byte)) & 0xFF));
-        }
-    }
-    for (; j + 1 < C; ++j) {
-        const int kase = a[j] | (a[j + 1] << 1) | (b[j + 1] << 2) | (b[j] << 3);
-        if (kase != 0 && kase != 15) keep(j, kase);
     }
 }
 
@@ -145,13 +155,10 @@ void IsoLineGrid::linkRows() {
 }
 
 bool IsoLineGrid::linkFrom(CellRef cell, int edge, Step& next) const {
-    const CaseLinks& links = kCases[at(cell).kase];
-    for (int k = 0; k < 4 && links.links[k] >= 0; k += 2) {
-        if (links.links[k] != edge) continue;
-        next = {cell, links.links[k + 1]};
-        return true;
-    }
-    return false;
+    const int to = kNext[at(cell).kase][static_cast<size_t>(edge)];
+    if (to < 0) return false;
+    next = {cell, to};
+    return true;
 }
 
 // Of the two cells that share an edge, the one later in row order (below, or to the right) is asked
@@ -224,20 +231,18 @@ void IsoLineGrid::walkFrom(const Step& start, IsoLineChains& out) {
     Step next;
     if (!successor(start, next)) return;  // not a linked slot
     uint8_t bit = 0;
-    const uint8_t* startBits = visitedBits(start, bit);
-    if (!startBits || (*startBits & bit)) return;
+    uint8_t* bits = visitedBits(start, bit);
+    if (!bits || (*bits & bit)) return;
     const size_t from = out.points.size();
     bool closed = false;
     Step slot = start;
     while (true) {
-        uint8_t* bits = visitedBits(slot, bit);
-        if (!bits) break;
         *bits |= bit;
         out.points.push_back(crossing(slot));
         if (!successor(slot, next)) break;
-        const uint8_t* nextBits = visitedBits(next, bit);
-        if (!nextBits || (*nextBits & bit)) {
-            closed = nextBits && sameSlot(next, start);
+        bits = visitedBits(next, bit);
+        if (!bits || (*bits & bit)) {
+            closed = bits && sameSlot(next, start);
             break;
         }
         slot = next;
@@ -253,6 +258,10 @@ IsoLineChains IsoLineGrid::walkChains() {
     IsoLineChains out;
     if (cells_.empty()) return out;
     linkRows();
+    // A crossed cell has one or two links, so this is about the number of points of all chains.
+    size_t crossed = 0;
+    for (const auto& row : cells_) crossed += row.size();
+    out.points.reserve(crossed + crossed / 8);
     const int32_t lastCellRow = rows_ - 2;
     // Horizontal slots, grid row by grid row: each crossed edge is the top edge of a crossed cell (the
     // bottom edge on the last grid row), so the crossed cells list the candidates in ascending order.

@@ -33,9 +33,9 @@ public:
     // (the caller checks).
     IsoLineGrid(int32_t columns, int32_t rows);
 
-    // Per-thread working space of classifyRow: the inside flags of the last two grid rows it saw.
+    // Per-thread working space of classifyRow: the inside bits of the last two grid rows it saw.
     struct RowScratch {
-        std::vector<uint8_t> above, below;
+        std::vector<uint64_t> above, below;
         int32_t belowRow = -1;  // grid row whose flags `below` holds
     };
 
