@@ -154,64 +154,45 @@ void IsoLineGrid::linkRows() {
     });
 }
 
-bool IsoLineGrid::linkFrom(CellRef cell, int edge, Step& next) const {
+bool IsoLineGrid::linkFrom(CellRef cell, int edge, Link& link) const {
     const int to = kNext[at(cell).kase][static_cast<size_t>(edge)];
     if (to < 0) return false;
-    next = {cell, to};
+    link = {cell, edge, to};
     return true;
 }
 
 // Of the two cells that share an edge, the one later in row order (below, or to the right) is asked
 // first: as in a successor table filled cell by cell, its link would have overwritten the other's.
-bool IsoLineGrid::successor(const Step& s, Step& next) const {
+bool IsoLineGrid::successor(const Step& s, Link& link) const {
     const CellRef x = s.cell;
     switch (s.edge) {
         case 0:
-            if (linkFrom(x, 0, next)) return true;
-            if (const CellRef up = across(x, 0)) return linkFrom(up, 2, next);
+            if (linkFrom(x, 0, link)) return true;
+            if (const CellRef up = across(x, 0)) return linkFrom(up, 2, link);
             return false;
         case 2:
-            if (const CellRef down = across(x, 2); down && linkFrom(down, 0, next)) return true;
-            return linkFrom(x, 2, next);
+            if (const CellRef down = across(x, 2); down && linkFrom(down, 0, link)) return true;
+            return linkFrom(x, 2, link);
         case 3:
-            if (linkFrom(x, 3, next)) return true;
-            if (const CellRef left = across(x, 3)) return linkFrom(left, 1, next);
+            if (linkFrom(x, 3, link)) return true;
+            if (const CellRef left = across(x, 3)) return linkFrom(left, 1, link);
             return false;
         default:
-            if (const CellRef right = across(x, 1); right && linkFrom(right, 3, next)) return true;
-            return linkFrom(x, 1, next);
+            if (const CellRef right = across(x, 1); right && linkFrom(right, 3, link)) return true;
+            return linkFrom(x, 1, link);
     }
 }
 
-// Each slot's visited flag lives in one cell: a horizontal edge in the cell below it (above it on the
-// last grid row), a vertical edge in the cell to its right (to its left on the last grid column). Both
-// cells at a crossed edge are crossed cells, so the owner exists for every slot a chain reaches.
-uint8_t* IsoLineGrid::visitedBits(const Step& s, uint8_t& bit) {
-    CellRef owner = s.cell;
-    int edge = s.edge;
-    if (edge == 2 && s.cell.row < rows_ - 2) {
-        owner = across(s.cell, 2);
-        edge = 0;
-    } else if (edge == 1 && at(s.cell).j < columns_ - 2) {
-        owner = across(s.cell, 1);
-        edge = 3;
+// Horizontal edge (i, j) is slot i × C + j, vertical edge (i, j) slot C × R + i × C + j.
+int64_t IsoLineGrid::slotId(const Step& s) const {
+    const int64_t C = columns_, i = s.cell.row, j = at(s.cell).j;
+    const int64_t vertical = C * rows_;
+    switch (s.edge) {
+        case 0: return i * C + j;
+        case 1: return vertical + i * C + j + 1;
+        case 2: return (i + 1) * C + j;
+        default: return vertical + i * C + j;
     }
-    bit = static_cast<uint8_t>(1u << edge);
-    return owner ? &at(owner).visited : nullptr;
-}
-
-bool IsoLineGrid::sameSlot(const Step& a, const Step& b) const {
-    // Slot of a step as (vertical, grid row, grid column).
-    auto key = [this](const Step& s) {
-        const int32_t i = s.cell.row, j = at(s.cell).j;
-        switch (s.edge) {
-            case 0: return std::array<int32_t, 3>{0, i, j};
-            case 1: return std::array<int32_t, 3>{1, i, j + 1};
-            case 2: return std::array<int32_t, 3>{0, i + 1, j};
-            default: return std::array<int32_t, 3>{1, i, j};
-        }
-    };
-    return key(a) == key(b);
 }
 
 Point IsoLineGrid::crossing(const Step& s) const {
@@ -227,56 +208,175 @@ Point IsoLineGrid::crossing(const Step& s) const {
     }
 }
 
-void IsoLineGrid::walkFrom(const Step& start, IsoLineChains& out) {
-    Step next;
-    if (!successor(start, next)) return;  // not a linked slot
-    uint8_t bit = 0;
-    uint8_t* bits = visitedBits(start, bit);
-    if (!bits || (*bits & bit)) return;
-    const size_t from = out.points.size();
-    bool closed = false;
+// Follows links from `start` (left by `link`, which lies in cell rows [r0, r1)) while they stay in
+// those rows, and records the piece. A slot's crossing is the same seen from either cell at its edge.
+void IsoLineGrid::walkPiece(const Step& start, Link link, int32_t r0, int32_t r1, bool entered,
+                            BandWalk& band) {
+    Piece piece;
+    piece.entry = slotId(start);
+    piece.entered = entered;
+    piece.from = band.points.size();
+    piece.least = piece.entry;
     Step slot = start;
     while (true) {
-        *bits |= bit;
-        out.points.push_back(crossing(slot));
-        if (!successor(slot, next)) break;
-        bits = visitedBits(next, bit);
-        if (!bits || (*bits & bit)) {
-            closed = bits && sameSlot(next, start);
+        at(link.cell).used |= static_cast<uint8_t>(1u << link.from);
+        const int64_t id = slotId(slot);
+        if (id < piece.least) {
+            piece.least = id;
+            piece.leastAt = band.points.size() - piece.from;
+        }
+        band.points.push_back(crossing(slot));
+        const Step next{link.cell, link.to};
+        Link after;
+        if (!successor(next, after)) break;  // the end of an open line
+        if (after.cell.row < r0 || after.cell.row >= r1) {
+            piece.exit = slotId(next);
+            break;
+        }
+        if (at(after.cell).used & (1u << after.from)) {
+            piece.closed = slotId(next) == piece.entry;
             break;
         }
         slot = next;
+        link = after;
     }
-    if (closed && out.points.size() - from > 2) {
-        out.ends.push_back(out.points.size());
-    } else {
-        out.points.resize(from);  // not kept
-    }
+    piece.to = band.points.size();
+    band.pieces.push_back(piece);
 }
 
+// The pieces of the links in cell rows [r0, r1): first those that continue a line from a neighbouring
+// band (they start on the band's top or bottom grid row), then, in ascending slot order, the lines that
+// start in the band, which either close within it or are open.
+IsoLineGrid::BandWalk IsoLineGrid::walkBand(int32_t r0, int32_t r1) {
+    BandWalk band;
+    auto startAt = [&](const Step& s, bool entered) {
+        Link link;
+        if (!successor(s, link) || link.cell.row < r0 || link.cell.row >= r1) return;
+        if (at(link.cell).used & (1u << link.from)) return;
+        walkPiece(s, link, r0, r1, entered, band);
+    };
+    const int32_t lastCellRow = rows_ - 2;
+    auto count = [this](int32_t row) { return static_cast<int32_t>(cells_[static_cast<size_t>(row)].size()); };
+    if (r0 > 0)
+        for (int32_t k = 0; k < count(r0); ++k) startAt(Step{{r0, k}, 0}, true);
+    if (r1 <= lastCellRow)
+        for (int32_t k = 0; k < count(r1 - 1); ++k) startAt(Step{{r1 - 1, k}, 2}, true);
+    // Horizontal slots grid row by grid row (each crossed edge is the top edge of a crossed cell, the
+    // bottom edge on the last grid row), then vertical ones (the left edge of a crossed cell, and the
+    // right edge of one in the last column).
+    for (int32_t i = r0; i < r1; ++i)
+        for (int32_t k = 0; k < count(i); ++k) startAt(Step{{i, k}, 0}, false);
+    if (r1 > lastCellRow)
+        for (int32_t k = 0; k < count(lastCellRow); ++k) startAt(Step{{lastCellRow, k}, 2}, false);
+    for (int32_t i = r0; i < r1; ++i) {
+        const std::vector<Cell>& row = cells_[static_cast<size_t>(i)];
+        for (int32_t k = 0; k < count(i); ++k) {
+            startAt(Step{{i, k}, 3}, false);
+            if (row[static_cast<size_t>(k)].j + 2 == columns_) startAt(Step{{i, k}, 1}, false);
+        }
+    }
+    return band;
+}
+
+// Bands of cell rows are walked side by side; lines that cross bands are joined from their pieces
+// afterwards. A closed line is written from its smallest slot, and the lines in the order of those
+// slots: the order in which a walk over all slots in ascending order would have found them.
 IsoLineChains IsoLineGrid::walkChains() {
     IsoLineChains out;
-    if (cells_.empty()) return out;
+    const auto cellRows = static_cast<int32_t>(cells_.size());
+    if (cellRows == 0) return out;
     linkRows();
-    // A crossed cell has one or two links, so this is about the number of points of all chains.
-    size_t crossed = 0;
-    for (const auto& row : cells_) crossed += row.size();
-    out.points.reserve(crossed + crossed / 8);
-    const int32_t lastCellRow = rows_ - 2;
-    // Horizontal slots, grid row by grid row: each crossed edge is the top edge of a crossed cell (the
-    // bottom edge on the last grid row), so the crossed cells list the candidates in ascending order.
-    for (int32_t i = 0; i < rows_; ++i) {
-        const int32_t row = std::min(i, lastCellRow);
-        const int edge = i <= lastCellRow ? 0 : 2;
-        const auto count = static_cast<int32_t>(cells_[static_cast<size_t>(row)].size());
-        for (int32_t k = 0; k < count; ++k) walkFrom(Step{{row, k}, edge}, out);
+
+    const int32_t bandCount = std::clamp<int32_t>((cellRows + 31) / 32, 1, ParallelWork::threadCount() * 4);
+    std::vector<BandWalk> bands(static_cast<size_t>(bandCount));
+    auto bandStart = [&](int32_t b) {
+        return static_cast<int32_t>(static_cast<int64_t>(cellRows) * b / bandCount);
+    };
+    ParallelWork::forEach(bands.size(), [&](size_t b) {
+        const auto band = static_cast<int32_t>(b);
+        bands[b] = walkBand(bandStart(band), bandStart(band + 1));
+    });
+
+    struct PieceRef {
+        uint32_t band, piece;
+    };
+    struct Line {
+        int64_t start;
+        std::vector<PieceRef> pieces;  // in walking order, the one holding `start` first
+        size_t offset;                 // of `start` within the first piece
+    };
+    auto pieceOf = [&bands](PieceRef r) -> const Piece& { return bands[r.band].pieces[r.piece]; };
+    std::vector<Line> lines;
+    std::vector<std::pair<int64_t, PieceRef>> entries;  // pieces that continue a line, by their start slot
+    for (uint32_t b = 0; b < bands.size(); ++b) {
+        for (uint32_t p = 0; p < bands[b].pieces.size(); ++p) {
+            const Piece& piece = bands[b].pieces[p];
+            if (piece.entered) {
+                entries.push_back({piece.entry, {b, p}});
+            } else if (piece.closed) {
+                lines.push_back({piece.least, {{b, p}}, piece.leastAt});
+            }
+        }
     }
-    // Vertical slots: the left edge of a crossed cell, and the right edge of one in the last column.
-    for (int32_t i = 0; i <= lastCellRow; ++i) {
-        const std::vector<Cell>& row = cells_[static_cast<size_t>(i)];
-        for (int32_t k = 0; k < static_cast<int32_t>(row.size()); ++k) {
-            walkFrom(Step{{i, k}, 3}, out);
-            if (row[static_cast<size_t>(k)].j + 2 == columns_) walkFrom(Step{{i, k}, 1}, out);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto entryAt = [&entries](int64_t slot) -> long {
+        const auto it = std::lower_bound(entries.begin(), entries.end(), slot,
+                                         [](const auto& e, int64_t s) { return e.first < s; });
+        return it != entries.end() && it->first == slot ? it - entries.begin() : -1;
+    };
+    std::vector<uint8_t> joined(entries.size(), 0);
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (joined[e]) continue;
+        std::vector<size_t> chain{e};
+        joined[e] = 1;
+        bool closed = false;
+        for (size_t at = e;;) {
+            const Piece& piece = pieceOf(entries[at].second);
+            if (piece.exit < 0) break;  // an open line
+            const long next = entryAt(piece.exit);
+            if (next < 0) break;
+            if (static_cast<size_t>(next) == e) {
+                closed = true;
+                break;
+            }
+            if (joined[static_cast<size_t>(next)]) break;
+            joined[static_cast<size_t>(next)] = 1;
+            chain.push_back(static_cast<size_t>(next));
+            at = static_cast<size_t>(next);
+        }
+        if (!closed) continue;
+        size_t first = 0;
+        for (size_t k = 1; k < chain.size(); ++k)
+            if (pieceOf(entries[chain[k]].second).least < pieceOf(entries[chain[first]].second).least) first = k;
+        Line line{pieceOf(entries[chain[first]].second).least, {}, pieceOf(entries[chain[first]].second).leastAt};
+        for (size_t k = 0; k < chain.size(); ++k) line.pieces.push_back(entries[chain[(first + k) % chain.size()]].second);
+        lines.push_back(std::move(line));
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
+
+    size_t total = 0;
+    for (const BandWalk& band : bands) total += band.points.size();
+    out.points.reserve(total);
+    for (const Line& line : lines) {
+        const size_t from = out.points.size();
+        auto append = [&](PieceRef r, size_t begin, size_t end) {
+            const Piece& piece = pieceOf(r);
+            const auto& points = bands[r.band].points;
+            out.points.insert(out.points.end(), points.begin() + static_cast<long>(piece.from + begin),
+                              points.begin() + static_cast<long>(piece.from + end));
+        };
+        const Piece& head = pieceOf(line.pieces.front());
+        const size_t headSize = head.to - head.from;
+        append(line.pieces.front(), line.offset, headSize);
+        for (size_t k = 1; k < line.pieces.size(); ++k) {
+            const Piece& piece = pieceOf(line.pieces[k]);
+            append(line.pieces[k], 0, piece.to - piece.from);
+        }
+        append(line.pieces.front(), 0, line.offset);
+        if (out.points.size() - from > 2) {
+            out.ends.push_back(out.points.size());
+        } else {
+            out.points.resize(from);
         }
     }
     return out;

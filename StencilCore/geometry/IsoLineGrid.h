@@ -36,7 +36,7 @@ public:
     // Per-thread working space of classifyRow: the inside bits of the last two grid rows it saw.
     struct RowScratch {
         std::vector<uint64_t> above, below;
-        int32_t belowRow = -1;  // grid row whose flags `below` holds
+        int32_t belowRow = -1;  // grid row whose bits `below` holds
     };
 
     // Classifies cell row i (0 ≤ i < rows − 1) from grid rows i (`above`) and i + 1 (`below`), `columns`
@@ -47,22 +47,24 @@ public:
     void classifyRow(int32_t i, const float* above, const float* below, RowScratch& scratch);
 
     // The closed chains (more than 2 points, the inside on the left of travel as seen on the screen) in
-    // the slot order of their starts. Chains start at linked, unvisited slots in ascending slot order and
-    // follow the links until a slot without successor or an already visited one; chains that do not
-    // return to their start are dropped. Call once, after every cell row has been classified.
+    // the slot order of their starts, as a walk would give them that starts at every linked, unvisited
+    // slot in ascending slot order and follows the links until a slot without successor or an already
+    // visited one, keeping the chains that return to their start. Bands of rows are walked side by side
+    // on the worker pool and joined; the result does not depend on the thread count. Call once, after
+    // every cell row has been classified.
     IsoLineChains walkChains();
 
 private:
     // A crossed cell: its column, resolved case (0 … 17, see the link table), corner values
     // (i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j), and the positions of the crossed cells above and
-    // below it in their rows' lists (−1 for none). `visited` has bit e set once the chain walk has passed
-    // edge e, for the edges this cell owns (see visitedBits).
+    // below it in their rows' lists (−1 for none). `used` has bit e set once the chain walk has followed
+    // the link that enters this cell by edge e.
     struct Cell {
         float value[4];
         int32_t j;
         int32_t up, down;
         uint8_t kase;
-        uint8_t visited;
+        uint8_t used;
     };
     // A cell as its row and its position in that row's list.
     struct CellRef {
@@ -75,17 +77,36 @@ private:
         CellRef cell;
         int edge = 0;
     };
+    // The link that leaves a slot: the cell holding it, entered by edge `from` and left by edge `to`.
+    struct Link {
+        CellRef cell;
+        int from = 0, to = 0;
+    };
+    // A run of consecutive links inside one band of cell rows, and the crossings of the slots they leave.
+    struct Piece {
+        int64_t entry = 0;        // slot it starts at
+        int64_t exit = -1;        // slot it leaves the band by, or −1
+        bool entered = false;     // started where a link from another band ends
+        bool closed = false;      // came back to its start within the band
+        size_t from = 0, to = 0;  // its points in the band's buffer
+        int64_t least = 0;        // its smallest slot, at point from + leastAt
+        size_t leastAt = 0;
+    };
+    struct BandWalk {
+        std::vector<Point> points;
+        std::vector<Piece> pieces;
+    };
 
     Cell& at(CellRef c) { return cells_[static_cast<size_t>(c.row)][static_cast<size_t>(c.index)]; }
     const Cell& at(CellRef c) const { return cells_[static_cast<size_t>(c.row)][static_cast<size_t>(c.index)]; }
     CellRef across(CellRef c, int edge) const;
     void linkRows();
-    bool linkFrom(CellRef cell, int edge, Step& next) const;
-    bool successor(const Step& s, Step& next) const;
-    uint8_t* visitedBits(const Step& s, uint8_t& bit);
-    bool sameSlot(const Step& a, const Step& b) const;
+    bool linkFrom(CellRef cell, int edge, Link& link) const;
+    bool successor(const Step& s, Link& link) const;
+    int64_t slotId(const Step& s) const;
     Point crossing(const Step& s) const;
-    void walkFrom(const Step& start, IsoLineChains& out);
+    void walkPiece(const Step& start, Link link, int32_t r0, int32_t r1, bool entered, BandWalk& band);
+    BandWalk walkBand(int32_t r0, int32_t r1);
 
     const int32_t columns_, rows_;
     std::vector<std::vector<Cell>> cells_;  // per cell row, ascending column

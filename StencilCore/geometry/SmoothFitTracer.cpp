@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include "StencilCore/geometry/IsoLineGrid.h"
@@ -352,42 +353,46 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     }
 
     const IsoLineChains contours = lines.walkChains();
-    // Every contour is thinned, smoothed and fitted on its own: ranges of contours run side by side and
-    // their paths are collected in contour order.
+    // Every contour is thinned, smoothed and fitted on its own: contours run side by side, the longest
+    // first so that a long one started late does not hold up the end, and their paths are collected in
+    // contour order.
     std::vector<std::optional<Path>> fitted(contours.size());
-    ParallelWork::forEachRange(contours.size(), 4, [&](size_t first, size_t end) {
+    std::vector<size_t> longestFirst(contours.size());
+    std::iota(longestFirst.begin(), longestFirst.end(), size_t{0});
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [&contours](size_t a, size_t b) { return contours[a].size() > contours[b].size(); });
+    ParallelWork::forEach(contours.size(), [&](size_t k) {
+        const size_t c = longestFirst[k];
+        const std::span<const Point> contour = contours[c];
+        if (contour.size() < 6) return;
+        // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.
+        auto shifted = [&contour](size_t i) { return Point{contour[i].x - 0.5, contour[i].y - 0.5}; };
         Contour thin;
-        for (size_t c = first; c < end; ++c) {
-            const std::span<const Point> contour = contours[c];
-            if (contour.size() < 6) continue;
-            // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.
-            auto shifted = [&contour](size_t i) { return Point{contour[i].x - 0.5, contour[i].y - 0.5}; };
-            thin.clear();
-            thin.push_back(shifted(0));
-            for (size_t i = 1; i < contour.size(); ++i) {
-                const Point q = shifted(i);
-                if (distance(q, thin.back()) >= 0.5) thin.push_back(q);
-            }
-            if (thin.size() < 6) continue;
-
-            double shoelace = 0;
-            for (size_t i = 0; i < thin.size(); ++i) {
-                const Point& a = thin[i];
-                const Point& b = thin[(i + 1) % thin.size()];
-                shoelace += a.x * b.y - b.x * a.y;
-            }
-            if (std::fabs(shoelace) / 2 < minArea) continue;
-
-            const Contour smooth = smoothPolyline(thin, 8);
-            const std::vector<CubicSegment> segments = fitClosedContour(smooth, tolerance, 55, window);
-            if (segments.empty()) continue;
-
-            PathBuilder builder;
-            builder.moveTo(segments.front().p0);
-            for (const CubicSegment& seg : segments) builder.curveTo(seg.c1, seg.c2, seg.p3);
-            builder.closeSubpath();
-            fitted[c] = builder.build();
+        thin.reserve(contour.size());
+        thin.push_back(shifted(0));
+        for (size_t i = 1; i < contour.size(); ++i) {
+            const Point q = shifted(i);
+            if (distance(q, thin.back()) >= 0.5) thin.push_back(q);
         }
+        if (thin.size() < 6) return;
+
+        double shoelace = 0;
+        for (size_t i = 0; i < thin.size(); ++i) {
+            const Point& a = thin[i];
+            const Point& b = thin[(i + 1) % thin.size()];
+            shoelace += a.x * b.y - b.x * a.y;
+        }
+        if (std::fabs(shoelace) / 2 < minArea) return;
+
+        const Contour smooth = smoothPolyline(thin, 8);
+        const std::vector<CubicSegment> segments = fitClosedContour(smooth, tolerance, 55, window);
+        if (segments.empty()) return;
+
+        PathBuilder builder;
+        builder.moveTo(segments.front().p0);
+        for (const CubicSegment& seg : segments) builder.curveTo(seg.c1, seg.c2, seg.p3);
+        builder.closeSubpath();
+        fitted[c] = builder.build();
     });
     for (auto& path : fitted)
         if (path) result.push_back(std::move(*path));

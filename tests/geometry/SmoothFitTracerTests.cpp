@@ -731,6 +731,30 @@ TEST(SmoothFitParallelTest, TallFieldsBlurToThePlainSumsOnAnyThreadCount) {
     }
 }
 
+TEST(SmoothFitParallelTest, TallGridsGiveTheFullTableIsoLinesOnAnyThreadCount) {
+    // Tall enough that the lines are walked in many row bands and joined across them: random values
+    // (many short lines, saddles, values of exactly 0.5) and long waves (lines crossing many bands, and
+    // open lines ending on every border of the unpadded grid).
+    const int C = 41, R = 420;
+    auto noise = randomField(C, R, 99u, 1.0);
+    for (size_t i = 0; i < noise.size(); i += 13) noise[i] = 0.5f;
+    std::vector<float> waves(static_cast<size_t>(C) * R);
+    for (int i = 0; i < R; ++i)
+        for (int j = 0; j < C; ++j)
+            waves[static_cast<size_t>(i) * C + j] =
+                static_cast<float>(0.58 + 0.45 * std::sin(j / 5.0 + i / 37.0) * std::cos(i / 23.0 - j / 11.0));
+    for (const auto* grid : {&noise, &waves}) {
+        const auto plain = referenceMarchingSquares(*grid, C, R);
+        ASSERT_FALSE(plain.empty());
+        for (const int threads : {1, 3, 8}) {
+            const ThreadCountScope scope(threads);
+            const auto fast = SmoothFitTracer::marchingSquares(*grid, C, R);
+            ASSERT_EQ(fast.size(), plain.size()) << threads << " threads";
+            for (size_t c = 0; c < fast.size(); ++c) EXPECT_EQ(fast[c], plain[c]) << threads << " threads, line " << c;
+        }
+    }
+}
+
 TEST(SmoothFitParallelTest, TallMaskTracesTheSameOnOneThreadAndMany) {
     // Discs, rings and thin diagonal stripes crossing many rows, on a mask tall enough for several bands;
     // with and without a guide (the guide reads its field from the refined values instead of the mask).
