@@ -4,7 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory>
+#include <numeric>
+#include <optional>
 #include <utility>
+
+#include "StencilCore/graphics/ParallelWork.h"
 
 namespace stencil {
 
@@ -212,34 +217,54 @@ PathList tracePolygonContours(std::span<const uint8_t> mask, int width, int heig
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     if (mask.size() / w < h) return result;  // fewer than width × height bytes (no overflow in the product)
 
-    // Byte cells (a quarter of the memory of numbered ones; the walk is the same).
+    // Byte cells (a quarter of the memory of numbered ones; the walk is the same), framed by a row or
+    // column of zeros on every side. Bands of rows are filled side by side, so the fresh pages of a
+    // large grid are first touched on several threads.
     const size_t C = w + 2, R = h + 2;
-    std::vector<int8_t> grid(C * R, 0);
-    for (size_t y = 0; y < h; ++y) {
-        const uint8_t* in = mask.data() + y * w;
-        int8_t* out = grid.data() + (y + 1) * C + 1;
-        for (size_t x = 0; x < w; ++x) out[x] = static_cast<int8_t>(in[x] >> 7);  // 1 for 128 and above
-    }
-    const auto contours = followBordersIn(grid.data(), static_cast<ptrdiff_t>(C), static_cast<ptrdiff_t>(R));
+    const auto grid = std::make_unique_for_overwrite<int8_t[]>(C * R);
+    ParallelWork::forEachRange(R, 64, [&](size_t begin, size_t end) {
+        for (size_t row = begin; row < end; ++row) {
+            int8_t* out = grid.get() + row * C;
+            if (row == 0 || row == R - 1) {
+                std::fill_n(out, C, int8_t{0});
+                continue;
+            }
+            const uint8_t* in = mask.data() + (row - 1) * w;
+            out[0] = 0;
+            out[C - 1] = 0;
+            for (size_t x = 0; x < w; ++x) out[x + 1] = static_cast<int8_t>(in[x] >> 7);  // 1 for 128 and above
+        }
+    });
+    const auto contours = followBordersIn(grid.get(), static_cast<ptrdiff_t>(C), static_cast<ptrdiff_t>(R));
     if (contours.empty()) return result;
 
     const double tolerance = std::max(0.2 * level, 0.4) * pxScale;
     const double spacing = 0.5 * pxScale;
     const int rounds = level < 3 ? 1 : std::min(level / 3, 2);
 
-    for (const auto& contour : contours) {
-        std::vector<Point> points = contour;
+    // Each border is softened and reduced on its own: borders run side by side, the longest first, and
+    // their paths are collected in border order.
+    std::vector<std::optional<Path>> reducedPaths(contours.size());
+    std::vector<size_t> longestFirst(contours.size());
+    std::iota(longestFirst.begin(), longestFirst.end(), size_t{0});
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [&contours](size_t a, size_t b) { return contours[a].size() > contours[b].size(); });
+    ParallelWork::forEach(contours.size(), [&](size_t k) {
+        const size_t c = longestFirst[k];
+        std::vector<Point> points = contours[c];
         for (int r = 0; r < rounds; ++r) points = averageRound(points);
         std::vector<Point> reduced = PolygonTracer::douglasPeucker(points, tolerance);
-        if (reduced.size() < 3) continue;
+        if (reduced.size() < 3) return;
         std::vector<Point> clean = PolygonTracer::cleanPolygon(reduced, spacing);
-        if (clean.size() < 3) continue;
+        if (clean.size() < 3) return;
         PathBuilder builder;
         builder.moveTo(clean.front());
         for (size_t i = 1; i < clean.size(); ++i) builder.lineTo(clean[i]);
         builder.closeSubpath();
-        result.push_back(builder.build());
-    }
+        reducedPaths[c] = builder.build();
+    });
+    for (auto& path : reducedPaths)
+        if (path) result.push_back(std::move(*path));
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StencilCore/geometry/PolygonTracer.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 using namespace stencil;
 
@@ -347,5 +348,31 @@ TEST(PolygonTracerTest, BorderFollowingMatchesTheCellByCellScan) {
         ASSERT_EQ(got.size(), want.size()) << w << "x" << h;
         for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "contour " << i;
         EXPECT_EQ(grid, plain) << "labels left in the grid";
+    }
+}
+
+TEST(PolygonTracerTest, ManyBordersTraceTheSameOnOneThreadAndMany) {
+    // Tall enough for the grid to be filled in several bands, with enough borders (blobs, holes,
+    // specks) of unequal length to be reduced side by side in a different order than they are found.
+    TestMask m(97, 400);
+    std::mt19937 rng(77);
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x) {
+            const int cy = (y / 50) * 50 + 25, cx = 30 + (y / 50) % 3 * 20;
+            const int r2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if ((r2 < 20 * 20 && r2 >= 6 * 6) || (x > 80 && rng() % 3 == 0)) m.set(x, y);
+        }
+    struct RestoreThreadCount {
+        ~RestoreThreadCount() { ParallelWork::setThreadCount(0); }
+    } restore;
+    for (const int level : {1, 4, 7}) {
+        ParallelWork::setThreadCount(1);
+        const PathList single = tracePolygonContours(m.bytes, m.width, m.height, level, 1.0);
+        ASSERT_GT(single.size(), 20u);
+        for (const int threads : {3, 8}) {
+            ParallelWork::setThreadCount(threads);
+            EXPECT_EQ(tracePolygonContours(m.bytes, m.width, m.height, level, 1.0), single)
+                << "level " << level << ", " << threads << " threads";
+        }
     }
 }
