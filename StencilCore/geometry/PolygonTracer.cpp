@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -117,6 +120,35 @@ std::vector<std::vector<Point>> followBordersIn(Cell* const g, const ptrdiff_t C
             contours.push_back(std::move(contour));
         }
     };
+    // The first cell at or after P (below end) that is not zero, or end. Byte grids are read eight
+    // cells at a time.
+    auto skipZeros = [g](ptrdiff_t P, ptrdiff_t end) {
+        if constexpr (sizeof(Cell) == 1 && std::endian::native == std::endian::little) {
+            for (; P + 8 <= end; P += 8) {
+                uint64_t word;
+                std::memcpy(&word, g + P, 8);
+                if (word != 0) return P + (std::countr_zero(word) >> 3);
+            }
+        }
+        while (P < end && g[P] == 0) ++P;
+        return P;
+    };
+    // The last cell of the run of non-zero cells that starts at P (cells below end).
+    auto lastNonZero = [g](ptrdiff_t P, ptrdiff_t end) {
+        ptrdiff_t E = P;
+        if constexpr (sizeof(Cell) == 1 && std::endian::native == std::endian::little) {
+            constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+            for (; E + 9 <= end; E += 8) {
+                uint64_t word;
+                std::memcpy(&word, g + E + 1, 8);
+                // The lowest set bit of this marks the first zero byte exactly (bits above it may not).
+                const uint64_t zero = (word - kOnes) & ~word & kHighs;
+                if (zero != 0) return E + (std::countr_zero(zero) >> 3);
+            }
+        }
+        while (E + 1 < end && g[E + 1] != 0) ++E;
+        return E;
+    };
     // Only the first and the last cell of a run of non-zero cells can start a border (inside a run both
     // neighbours are non-zero), and following a border never turns a cell zero or non-zero: the scan
     // jumps from run end to run end, visiting those cells in the same order as a cell-by-cell scan.
@@ -125,10 +157,9 @@ std::vector<std::vector<Point>> followBordersIn(Cell* const g, const ptrdiff_t C
         const ptrdiff_t rowEnd = rowStart + C - 1;  // cells rowStart + 1 ..< rowEnd
         ptrdiff_t P = rowStart + 1;
         while (true) {
-            while (P < rowEnd && g[P] == 0) ++P;
+            P = skipZeros(P, rowEnd);
             if (P >= rowEnd) break;
-            ptrdiff_t E = P;
-            while (E + 1 < rowEnd && g[E + 1] != 0) ++E;
+            const ptrdiff_t E = lastNonZero(P, rowEnd);
             visit(P, P - rowStart, r);
             if (E > P) visit(E, E - rowStart, r);
             P = E + 1;
@@ -141,11 +172,20 @@ std::vector<std::vector<Point>> followBordersIn(Cell* const g, const ptrdiff_t C
 
 namespace PolygonTracer {
 
-std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int columns, int rows) {
+template <class Cell>
+std::vector<std::vector<Point>> followBordersChecked(std::vector<Cell>& grid, int columns, int rows) {
     if (columns < 3 || rows < 3) return {};
     const ptrdiff_t C = columns, R = rows;
     if (grid.size() != static_cast<size_t>(C * R)) return {};
     return followBordersIn(grid.data(), C, R);
+}
+
+std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int columns, int rows) {
+    return followBordersChecked(grid, columns, rows);
+}
+
+std::vector<std::vector<Point>> followBorders(std::vector<int8_t>& grid, int columns, int rows) {
+    return followBordersChecked(grid, columns, rows);
 }
 
 std::vector<Point> douglasPeucker(const std::vector<Point>& p, double tolerance) {

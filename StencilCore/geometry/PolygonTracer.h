@@ -28,6 +28,9 @@ namespace PolygonTracer {
 // place). Each contour lists the border pixels as (column − 1, row − 1) in visiting order with the first
 // point repeated at the end. Empty for a grid below 3 × 3 or of the wrong length.
 std::vector<std::vector<Point>> followBorders(std::vector<int32_t>& grid, int columns, int rows);
+// The same on a grid of byte cells (the tracer's own; it skips runs of cells eight at a time). The
+// marks it leaves differ (−1 and 2 instead of border numbers); the contours are the same.
+std::vector<std::vector<Point>> followBorders(std::vector<int8_t>& grid, int columns, int rows);
 
 // Ramer–Douglas–Peucker reduction with an explicit stack; lists below 3 points come back unchanged.
 std::vector<Point> douglasPeucker(const std::vector<Point>& points, double tolerance);

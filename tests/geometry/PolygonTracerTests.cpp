@@ -343,11 +343,14 @@ TEST(PolygonTracerTest, BorderFollowingMatchesTheCellByCellScan) {
             grid = next;
         }
         std::vector<int32_t> plain = grid;
+        std::vector<int8_t> bytes(grid.begin(), grid.end());
         const auto got = PolygonTracer::followBorders(grid, C, R);
         const auto want = plainFollowBorders(plain, C, R);
         ASSERT_EQ(got.size(), want.size()) << w << "x" << h;
         for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "contour " << i;
         EXPECT_EQ(grid, plain) << "labels left in the grid";
+        // The byte grid's scan skips runs a word at a time; its contours must not change.
+        EXPECT_EQ(PolygonTracer::followBorders(bytes, C, R), want) << w << "x" << h;
     }
 }
 
