@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -285,12 +284,8 @@ PathList tracePolygonContours(std::span<const uint8_t> mask, int width, int heig
     // Each border is softened and reduced on its own: borders run side by side, the longest first, and
     // their paths are collected in border order.
     std::vector<std::optional<Path>> reducedPaths(contours.size());
-    std::vector<size_t> longestFirst(contours.size());
-    std::iota(longestFirst.begin(), longestFirst.end(), size_t{0});
-    std::stable_sort(longestFirst.begin(), longestFirst.end(),
-                     [&contours](size_t a, size_t b) { return contours[a].size() > contours[b].size(); });
-    ParallelWork::forEach(contours.size(), [&](size_t k) {
-        const size_t c = longestFirst[k];
+    const auto length = [&contours](size_t c) { return contours[c].size(); };
+    ParallelWork::forEachCostliestFirst(contours.size(), length, [&](size_t c) {
         std::vector<Point> points = contours[c];
         for (int r = 0; r < rounds; ++r) points = averageRound(points);
         std::vector<Point> reduced = PolygonTracer::douglasPeucker(points, tolerance);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 #include "StencilCore/geometry/IsoLineGrid.h"
@@ -357,12 +356,8 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     // first so that a long one started late does not hold up the end, and their paths are collected in
     // contour order.
     std::vector<std::optional<Path>> fitted(contours.size());
-    std::vector<size_t> longestFirst(contours.size());
-    std::iota(longestFirst.begin(), longestFirst.end(), size_t{0});
-    std::stable_sort(longestFirst.begin(), longestFirst.end(),
-                     [&contours](size_t a, size_t b) { return contours[a].size() > contours[b].size(); });
-    ParallelWork::forEach(contours.size(), [&](size_t k) {
-        const size_t c = longestFirst[k];
+    const auto length = [&contours](size_t c) { return contours[c].size(); };
+    ParallelWork::forEachCostliestFirst(contours.size(), length, [&](size_t c) {
         const std::span<const Point> contour = contours[c];
         if (contour.size() < 6) return;
         // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.

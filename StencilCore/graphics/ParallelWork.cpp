@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace stencil::ParallelWork {
@@ -140,6 +141,14 @@ void forEach(size_t count, const std::function<void(size_t)>& body) {
         job->allDone.wait(guard, [&] { return job->finished.load(std::memory_order_acquire) == count; });
     }
     if (job->error) std::rethrow_exception(job->error);
+}
+
+void forEachCostliestFirst(size_t count, const std::function<size_t(size_t)>& cost,
+                           const std::function<void(size_t)>& body) {
+    std::vector<std::pair<size_t, size_t>> order(count);  // (cost, index)
+    for (size_t i = 0; i < count; ++i) order[i] = {cost(i), i};
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    forEach(count, [&](size_t k) { body(order[k].second); });
 }
 
 void forEachRange(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body) {

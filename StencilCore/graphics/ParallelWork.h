@@ -22,6 +22,11 @@ void setThreadCount(int count);
 // is rethrown here after all calls have finished. `body` must be safe to run concurrently for distinct i.
 void forEach(size_t count, const std::function<void(size_t)>& body);
 
+// forEach with the pieces handed out in order of falling `cost(i)` (equal costs in index order), so
+// that a long piece is not started last and left to run alone. `cost` is called once per piece, here.
+void forEachCostliestFirst(size_t count, const std::function<size_t(size_t)>& cost,
+                           const std::function<void(size_t)>& body);
+
 // Splits 0 ..< count into consecutive ranges of at least `grain` items (about four per thread) and calls
 // `body(begin, end)` for each through forEach. For loops whose items are independent of each other.
 void forEachRange(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body);

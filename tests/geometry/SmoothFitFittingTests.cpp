@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StencilCore/geometry/SmoothFitTracer.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 using namespace stencil;
 
@@ -306,7 +307,9 @@ TEST(SmoothFitFittingTest, WholeTracerEqualsItsStagesOnRandomMasks) {
     // Widths on and off multiples of eight, sparse and dense masks, every level, other scales, a guide.
     const Case cases[] = {{5, 5, 3, 0.25, 0.9, false},  {13, 9, 1, 0.25, 0.8, false}, {64, 20, 2, 0.15, 0.45, false},
                           {33, 41, 4, 0.25, 0.6, false}, {71, 18, 5, 0.4, 0.05, false}, {40, 40, 3, 0.05, 0.55, false},
-                          {24, 17, 3, 0.25, 0.5, true},  {50, 30, 5, 0.2, 0.4, true}};
+                          {24, 17, 3, 0.25, 0.5, true},  {50, 30, 5, 0.2, 0.4, true},
+                          // Tall: blurred, classified and walked in many row bands whose seams must not show.
+                          {83, 640, 3, 0.25, 0.35, false}, {37, 500, 2, 0.25, 0.5, true}};
     uint32_t seed = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " level " << c.level << (c.guide ? " guided" : ""));
@@ -332,11 +335,16 @@ TEST(SmoothFitFittingTest, WholeTracerEqualsItsStagesOnRandomMasks) {
             guide = TraceGuide::fromImage(Image::make(c.w, c.h, PixelLayout::RGBAPremultipliedLast, std::move(px)));
             ASSERT_TRUE(guide.has_value());
         }
-        const PathList traced = SmoothFitTracer::traceContours(mask, c.w, c.h, c.level, c.mmPerPx, guide);
-        EXPECT_EQ(traced, stagedTrace(mask, c.w, c.h, c.level, c.mmPerPx, guide));
+        const PathList staged = stagedTrace(mask, c.w, c.h, c.level, c.mmPerPx, guide);
         if (c.density > 0.2) {
-            EXPECT_FALSE(traced.empty());
+            EXPECT_FALSE(staged.empty());
         }
+        for (const int threads : {1, 8}) {
+            ParallelWork::setThreadCount(threads);
+            EXPECT_EQ(SmoothFitTracer::traceContours(mask, c.w, c.h, c.level, c.mmPerPx, guide), staged)
+                << threads << " threads";
+        }
+        ParallelWork::setThreadCount(0);
     }
 }
 

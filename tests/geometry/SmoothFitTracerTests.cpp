@@ -629,19 +629,27 @@ TEST(SmoothFitStagesTest, MarchingSquaresMatchesTheFullSuccessorTable) {
     }
 }
 
-namespace {
+TEST(SmoothFitTracerTest, WholeTracerEqualsItsStagesRunOneByOne) {
+    // Blobs on a 61 × 47 mask (width not a multiple of eight, blank rows and columns).
+    TestMask m(61, 47);
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x) {
+            const bool blob = (x - 20) * (x - 20) + (y - 20) * (y - 20) < 150;
+            const bool bar = x > 35 && x < 58 && y > 8 && y < 14;
+            const bool hole = (x - 20) * (x - 20) + (y - 22) * (y - 22) < 16;
+            if ((blob && !hole) || bar || (x > 40 && y > 30 && (x + y) % 7 < 4)) m.set(x, y);
+        }
+    const PathList traced = m.trace(3, 0.25);
+    ASSERT_FALSE(traced.empty());
 
-// The tracer's pipeline run stage by stage through the public stages (level 3 at 0.25 mm per pixel).
-PathList tracedStageByStage(const TestMask& m) {
-    const int w = m.width, h = m.height;
     std::vector<float> field(m.bytes.size());
     for (size_t i = 0; i < field.size(); ++i) field[i] = m.bytes[i] >= 128 ? 1.0f : 0.0f;
-    const auto blurred = SmoothFitTracer::smoothField(field, w, h, 1.0);
-    std::vector<float> padded(static_cast<size_t>(w + 2) * (h + 2), 0.0f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) padded[(y + 1) * (w + 2) + x + 1] = blurred[y * w + x];
+    const auto blurred = SmoothFitTracer::smoothField(field, 61, 47, 1.0);
+    std::vector<float> padded(63 * 49, 0.0f);
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x) padded[(y + 1) * 63 + x + 1] = blurred[y * 61 + x];
     PathList staged;
-    for (auto contour : SmoothFitTracer::marchingSquares(padded, w + 2, h + 2)) {
+    for (auto contour : SmoothFitTracer::marchingSquares(padded, 63, 49)) {
         for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
         if (contour.size() < 6) continue;
         SmoothFitTracer::Contour thin{contour[0]};
@@ -663,41 +671,7 @@ PathList tracedStageByStage(const TestMask& m) {
         b.closeSubpath();
         staged.push_back(b.build());
     }
-    return staged;
-}
-
-}  // namespace
-
-TEST(SmoothFitTracerTest, WholeTracerEqualsItsStagesRunOneByOne) {
-    // Blobs on a 61 × 47 mask (width not a multiple of eight, blank rows and columns).
-    TestMask blobs(61, 47);
-    for (int y = 0; y < 47; ++y)
-        for (int x = 0; x < 61; ++x) {
-            const bool blob = (x - 20) * (x - 20) + (y - 20) * (y - 20) < 150;
-            const bool bar = x > 35 && x < 58 && y > 8 && y < 14;
-            const bool hole = (x - 20) * (x - 20) + (y - 22) * (y - 22) < 16;
-            if ((blob && !hole) || bar || (x > 40 && y > 30 && (x + y) % 7 < 4)) blobs.set(x, y);
-        }
-    // A tall mask of random specks and touching squares (saddle cells, shapes on the first and last
-    // rows and columns), traced in many row bands whose seams must not show.
-    TestMask specks(83, 640);
-    uint32_t seed = 5;
-    for (int y = 0; y < specks.height; ++y)
-        for (int x = 0; x < specks.width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const bool checker = x < 20 && ((x / 3) + (y / 3)) % 2 == 0;
-            if (checker || (seed >> 24) < 70) specks.set(x, y);
-        }
-    for (const TestMask* m : {&blobs, &specks}) {
-        const PathList staged = tracedStageByStage(*m);
-        ASSERT_FALSE(staged.empty());
-        for (const int threads : {1, 8}) {
-            ParallelWork::setThreadCount(threads);
-            const PathList traced = m->trace(3, 0.25);
-            ParallelWork::setThreadCount(0);
-            EXPECT_EQ(traced, staged) << m->width << "x" << m->height << ", " << threads << " threads";
-        }
-    }
+    EXPECT_EQ(traced, staged);
 }
 
 // ---- One thread against many ----

@@ -36,8 +36,23 @@ TEST(ParallelWorkTest, EveryIndexRunsOnceForAnyThreadCount) {
                 for (size_t i = begin; i < end; ++i) ++covered[i];
             });
             for (size_t i = 0; i < count; ++i) EXPECT_EQ(covered[i], 1) << threads << " threads, range item " << i;
+
+            std::vector<std::atomic<int>> costly(count);
+            ParallelWork::forEachCostliestFirst(count, [](size_t i) { return i % 7; },
+                                                [&](size_t i) { costly[i].fetch_add(1); });
+            for (size_t i = 0; i < count; ++i) EXPECT_EQ(costly[i].load(), 1) << threads << " threads, costly " << i;
         }
     }
+}
+
+TEST(ParallelWorkTest, CostliestPiecesAreHandedOutFirst) {
+    // On one thread the pieces run in the order they are handed out.
+    ThreadCountScope scope(1);
+    const std::vector<size_t> cost{3, 9, 1, 9, 0, 3};
+    std::vector<size_t> order;
+    ParallelWork::forEachCostliestFirst(cost.size(), [&](size_t i) { return cost[i]; },
+                                        [&](size_t i) { order.push_back(i); });
+    EXPECT_EQ(order, (std::vector<size_t>{1, 3, 0, 5, 2, 4}));
 }
 
 TEST(ParallelWorkTest, NestedCallsFinishAndExceptionsReachTheCaller) {
