@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "StencilCore/geometry/SmoothFitTracer.h"
@@ -627,6 +628,20 @@ TEST(SmoothFitStagesTest, MarchingSquaresMatchesTheFullSuccessorTable) {
         ASSERT_EQ(fast.size(), plain.size()) << seed;
         for (size_t c = 0; c < fast.size(); ++c) EXPECT_EQ(fast[c], plain[c]) << seed << " contour " << c;
     }
+    // The smallest grids: a single cell, one row or one column of cells, a single inside node.
+    for (const auto& [C, R] : {std::pair{2, 2}, std::pair{2, 9}, std::pair{9, 2}, std::pair{3, 3}, std::pair{4, 3}}) {
+        for (uint32_t seed = 10; seed < 40; ++seed) {
+            const auto g = randomField(C, R, seed, 1.0);
+            EXPECT_EQ(SmoothFitTracer::marchingSquares(g, C, R), referenceMarchingSquares(g, C, R))
+                << C << "x" << R << " seed " << seed;
+        }
+    }
+    std::vector<float> dot(9, 0.0f);
+    dot[4] = 1.0f;
+    const auto around = SmoothFitTracer::marchingSquares(dot, 3, 3);
+    ASSERT_EQ(around.size(), 1u);
+    EXPECT_EQ(around[0], referenceMarchingSquares(dot, 3, 3)[0]);
+    EXPECT_EQ(around[0].size(), 4u);
 }
 
 TEST(SmoothFitTracerTest, WholeTracerEqualsItsStagesRunOneByOne) {
