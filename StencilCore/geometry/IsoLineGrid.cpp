@@ -209,21 +209,24 @@ Point IsoLineGrid::crossing(const Step& s) const {
 }
 
 // Follows links from `start` (left by `link`, which lies in cell rows [r0, r1)) while they stay in
-// those rows, and records the piece. A slot's crossing is the same seen from either cell at its edge.
-void IsoLineGrid::walkPiece(const Step& start, Link link, int32_t r0, int32_t r1, bool entered,
+// those rows, and records the piece: always when it continues a line from another band (`entered`),
+// else only when it closes within the band with at least `minPoints` points. A slot's crossing is the
+// same seen from either cell at its edge.
+void IsoLineGrid::walkPiece(const Step& start, Link link, int32_t r0, int32_t r1, bool entered, size_t minPoints,
                             BandWalk& band) {
     Piece piece;
     piece.entry = slotId(start);
     piece.entered = entered;
     piece.from = band.points.size();
     piece.least = piece.entry;
+    bool closed = false;
     Step slot = start;
     while (true) {
         at(link.cell).used |= static_cast<uint8_t>(1u << link.from);
         const int64_t id = slotId(slot);
         if (id < piece.least) {
             piece.least = id;
-            piece.leastAt = band.points.size() - piece.from;
+            piece.leastAt = static_cast<uint32_t>(band.points.size() - piece.from);
         }
         band.points.push_back(crossing(slot));
         const Step next{link.cell, link.to};
@@ -234,26 +237,30 @@ void IsoLineGrid::walkPiece(const Step& start, Link link, int32_t r0, int32_t r1
             break;
         }
         if (at(after.cell).used & (1u << after.from)) {
-            piece.closed = slotId(next) == piece.entry;
+            closed = slotId(next) == piece.entry;
             break;
         }
         slot = next;
         link = after;
     }
     piece.to = band.points.size();
+    if (!entered && (!closed || piece.to - piece.from < minPoints)) {
+        band.points.resize(piece.from);  // an open line, or one too short to keep
+        return;
+    }
     band.pieces.push_back(piece);
 }
 
 // The pieces of the links in cell rows [r0, r1): first those that continue a line from a neighbouring
 // band (they start on the band's top or bottom grid row), then, in ascending slot order, the lines that
 // start in the band, which either close within it or are open.
-IsoLineGrid::BandWalk IsoLineGrid::walkBand(int32_t r0, int32_t r1) {
+IsoLineGrid::BandWalk IsoLineGrid::walkBand(int32_t r0, int32_t r1, size_t minPoints) {
     BandWalk band;
     auto startAt = [&](const Step& s, bool entered) {
         Link link;
         if (!successor(s, link) || link.cell.row < r0 || link.cell.row >= r1) return;
         if (at(link.cell).used & (1u << link.from)) return;
-        walkPiece(s, link, r0, r1, entered, band);
+        walkPiece(s, link, r0, r1, entered, minPoints, band);
     };
     const int32_t lastCellRow = rows_ - 2;
     auto count = [this](int32_t row) { return static_cast<int32_t>(cells_[static_cast<size_t>(row)].size()); };
@@ -281,10 +288,11 @@ IsoLineGrid::BandWalk IsoLineGrid::walkBand(int32_t r0, int32_t r1) {
 // Bands of cell rows are walked side by side; lines that cross bands are joined from their pieces
 // afterwards. A closed line is written from its smallest slot, and the lines in the order of those
 // slots: the order in which a walk over all slots in ascending order would have found them.
-IsoLineChains IsoLineGrid::walkChains() {
+IsoLineChains IsoLineGrid::walkChains(size_t minPoints) {
     IsoLineChains out;
     const auto cellRows = static_cast<int32_t>(cells_.size());
     if (cellRows == 0) return out;
+    minPoints = std::max<size_t>(minPoints, 3);
     linkRows();
 
     const int32_t bandCount = std::clamp<int32_t>((cellRows + 31) / 32, 1, ParallelWork::threadCount() * 4);
@@ -294,18 +302,21 @@ IsoLineChains IsoLineGrid::walkChains() {
     };
     ParallelWork::forEach(bands.size(), [&](size_t b) {
         const auto band = static_cast<int32_t>(b);
-        bands[b] = walkBand(bandStart(band), bandStart(band + 1));
+        bands[b] = walkBand(bandStart(band), bandStart(band + 1), minPoints);
     });
+    std::vector<std::vector<Cell>>().swap(cells_);  // walked: the pieces hold all that is left to do
 
     struct PieceRef {
         uint32_t band, piece;
     };
+    // A closed line: its pieces are order[first … first + count − 1] in walking order, the one holding
+    // the line's smallest slot `start` first, at point `offset` of that piece.
     struct Line {
         int64_t start;
-        std::vector<PieceRef> pieces;  // in walking order, the one holding `start` first
-        size_t offset;                 // of `start` within the first piece
+        size_t first, count, offset;
     };
     auto pieceOf = [&bands](PieceRef r) -> const Piece& { return bands[r.band].pieces[r.piece]; };
+    std::vector<PieceRef> order;
     std::vector<Line> lines;
     std::vector<std::pair<int64_t, PieceRef>> entries;  // pieces that continue a line, by their start slot
     for (uint32_t b = 0; b < bands.size(); ++b) {
@@ -313,8 +324,9 @@ IsoLineChains IsoLineGrid::walkChains() {
             const Piece& piece = bands[b].pieces[p];
             if (piece.entered) {
                 entries.push_back({piece.entry, {b, p}});
-            } else if (piece.closed) {
-                lines.push_back({piece.least, {{b, p}}, piece.leastAt});
+            } else {
+                lines.push_back({piece.least, order.size(), 1, piece.leastAt});
+                order.push_back({b, p});
             }
         }
     }
@@ -325,13 +337,16 @@ IsoLineChains IsoLineGrid::walkChains() {
         return it != entries.end() && it->first == slot ? it - entries.begin() : -1;
     };
     std::vector<uint8_t> joined(entries.size(), 0);
+    std::vector<size_t> chain;
     for (size_t e = 0; e < entries.size(); ++e) {
         if (joined[e]) continue;
-        std::vector<size_t> chain{e};
+        chain.assign(1, e);
         joined[e] = 1;
         bool closed = false;
+        size_t points = 0;
         for (size_t at = e;;) {
             const Piece& piece = pieceOf(entries[at].second);
+            points += piece.to - piece.from;
             if (piece.exit < 0) break;  // an open line
             const long next = entryAt(piece.exit);
             if (next < 0) break;
@@ -344,40 +359,36 @@ IsoLineChains IsoLineGrid::walkChains() {
             chain.push_back(static_cast<size_t>(next));
             at = static_cast<size_t>(next);
         }
-        if (!closed) continue;
-        size_t first = 0;
+        if (!closed || points < minPoints) continue;
+        size_t head = 0;
         for (size_t k = 1; k < chain.size(); ++k)
-            if (pieceOf(entries[chain[k]].second).least < pieceOf(entries[chain[first]].second).least) first = k;
-        Line line{pieceOf(entries[chain[first]].second).least, {}, pieceOf(entries[chain[first]].second).leastAt};
-        for (size_t k = 0; k < chain.size(); ++k) line.pieces.push_back(entries[chain[(first + k) % chain.size()]].second);
-        lines.push_back(std::move(line));
+            if (pieceOf(entries[chain[k]].second).least < pieceOf(entries[chain[head]].second).least) head = k;
+        const Piece& first = pieceOf(entries[chain[head]].second);
+        lines.push_back({first.least, order.size(), chain.size(), first.leastAt});
+        for (size_t k = 0; k < chain.size(); ++k) order.push_back(entries[chain[(head + k) % chain.size()]].second);
     }
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
 
     size_t total = 0;
-    for (const BandWalk& band : bands) total += band.points.size();
+    for (const Line& line : lines)
+        for (size_t k = 0; k < line.count; ++k) total += pieceOf(order[line.first + k]).to - pieceOf(order[line.first + k]).from;
     out.points.reserve(total);
+    out.ends.reserve(lines.size());
+    auto append = [&](PieceRef r, size_t begin, size_t end) {
+        const Piece& piece = pieceOf(r);
+        const auto& points = bands[r.band].points;
+        out.points.insert(out.points.end(), points.begin() + static_cast<long>(piece.from + begin),
+                          points.begin() + static_cast<long>(piece.from + end));
+    };
     for (const Line& line : lines) {
-        const size_t from = out.points.size();
-        auto append = [&](PieceRef r, size_t begin, size_t end) {
-            const Piece& piece = pieceOf(r);
-            const auto& points = bands[r.band].points;
-            out.points.insert(out.points.end(), points.begin() + static_cast<long>(piece.from + begin),
-                              points.begin() + static_cast<long>(piece.from + end));
-        };
-        const Piece& head = pieceOf(line.pieces.front());
-        const size_t headSize = head.to - head.from;
-        append(line.pieces.front(), line.offset, headSize);
-        for (size_t k = 1; k < line.pieces.size(); ++k) {
-            const Piece& piece = pieceOf(line.pieces[k]);
-            append(line.pieces[k], 0, piece.to - piece.from);
+        const PieceRef head = order[line.first];
+        append(head, line.offset, pieceOf(head).to - pieceOf(head).from);
+        for (size_t k = 1; k < line.count; ++k) {
+            const PieceRef r = order[line.first + k];
+            append(r, 0, pieceOf(r).to - pieceOf(r).from);
         }
-        append(line.pieces.front(), 0, line.offset);
-        if (out.points.size() - from > 2) {
-            out.ends.push_back(out.points.size());
-        } else {
-            out.points.resize(from);
-        }
+        append(head, 0, line.offset);
+        out.ends.push_back(out.points.size());
     }
     return out;
 }

@@ -49,10 +49,12 @@ public:
     // The closed chains (more than 2 points, the inside on the left of travel as seen on the screen) in
     // the slot order of their starts, as a walk would give them that starts at every linked, unvisited
     // slot in ascending slot order and follows the links until a slot without successor or an already
-    // visited one, keeping the chains that return to their start. Bands of rows are walked side by side
-    // on the worker pool and joined; the result does not depend on the thread count. Call once, after
-    // every cell row has been classified.
-    IsoLineChains walkChains();
+    // visited one, keeping the chains that return to their start. Chains of fewer than `minPoints`
+    // points (at least 3) are left out as soon as they are found, so a caller that has no use for short
+    // ones need not hold them (a finely speckled field has one per speck). Bands of rows are walked side
+    // by side on the worker pool and joined; the result does not depend on the thread count. Call once,
+    // after every cell row has been classified.
+    IsoLineChains walkChains(size_t minPoints = 3);
 
 private:
     // A crossed cell: its column, resolved case (0 … 17, see the link table), corner values
@@ -86,11 +88,10 @@ private:
     struct Piece {
         int64_t entry = 0;        // slot it starts at
         int64_t exit = -1;        // slot it leaves the band by, or −1
-        bool entered = false;     // started where a link from another band ends
-        bool closed = false;      // came back to its start within the band
-        size_t from = 0, to = 0;  // its points in the band's buffer
         int64_t least = 0;        // its smallest slot, at point from + leastAt
-        size_t leastAt = 0;
+        size_t from = 0, to = 0;  // its points in the band's buffer
+        uint32_t leastAt = 0;
+        bool entered = false;     // started where a link from another band ends (else a closed line)
     };
     struct BandWalk {
         std::vector<Point> points;
@@ -105,8 +106,9 @@ private:
     bool successor(const Step& s, Link& link) const;
     int64_t slotId(const Step& s) const;
     Point crossing(const Step& s) const;
-    void walkPiece(const Step& start, Link link, int32_t r0, int32_t r1, bool entered, BandWalk& band);
-    BandWalk walkBand(int32_t r0, int32_t r1);
+    void walkPiece(const Step& start, Link link, int32_t r0, int32_t r1, bool entered, size_t minPoints,
+                   BandWalk& band);
+    BandWalk walkBand(int32_t r0, int32_t r1, size_t minPoints);
 
     const int32_t columns_, rows_;
     std::vector<std::vector<Cell>> cells_;  // per cell row, ascending column

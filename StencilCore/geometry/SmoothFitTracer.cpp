@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <utility>
 
 #include "StencilCore/geometry/IsoLineGrid.h"
@@ -351,7 +352,15 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
             makeBand);
     }
 
-    const IsoLineChains contours = lines.walkChains();
+    // The walk leaves out the contours that could not pass the filters below: those of fewer than 6
+    // points, and those too short to enclose the smallest area. Every step of a contour lies within one
+    // grid cell (at most √2 long) and thinning only shortens it, so a thinned contour of n points has a
+    // perimeter of at most √2 n and, by the isoperimetric inequality, an area of at most n² ÷ 2π. (The
+    // small margin keeps the shoelace sum's rounding on the safe side.)
+    constexpr size_t kMinContourPoints = 6;
+    size_t minPoints = kMinContourPoints;
+    while (static_cast<double>(minPoints * minPoints) / (2 * std::numbers::pi) < minArea * (1 - 1e-6)) ++minPoints;
+    const IsoLineChains contours = lines.walkChains(minPoints);
     // Every contour is thinned, smoothed and fitted on its own: contours run side by side, the longest
     // first so that a long one started late does not hold up the end, and their paths are collected in
     // contour order.
@@ -359,7 +368,7 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     const auto length = [&contours](size_t c) { return contours[c].size(); };
     ParallelWork::forEachCostliestFirst(contours.size(), length, [&](size_t c) {
         const std::span<const Point> contour = contours[c];
-        if (contour.size() < 6) return;
+        if (contour.size() < kMinContourPoints) return;
         // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.
         auto shifted = [&contour](size_t i) { return Point{contour[i].x - 0.5, contour[i].y - 0.5}; };
         Contour thin;
