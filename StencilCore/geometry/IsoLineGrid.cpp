@@ -369,9 +369,8 @@ IsoLineChains IsoLineGrid::walkChains(size_t minPoints) {
     }
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
 
-    size_t total = 0;
-    for (const Line& line : lines)
-        for (size_t k = 0; k < line.count; ++k) total += pieceOf(order[line.first + k]).to - pieceOf(order[line.first + k]).from;
+    size_t total = 0;  // `order` holds the pieces of the kept lines only
+    for (const PieceRef r : order) total += pieceOf(r).to - pieceOf(r).from;
     out.points.reserve(total);
     out.ends.reserve(lines.size());
     auto append = [&](PieceRef r, size_t begin, size_t end) {

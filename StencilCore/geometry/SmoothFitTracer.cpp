@@ -315,23 +315,28 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     IsoLineGrid lines(C, R);
     struct Band {
         IsoLineGrid* lines;
-        int first, height;
+        int own, height;          // the band's own image rows start at `own`
+        int previous = -1;        // the image row made before the current one, if any
         std::vector<float> rows;  // three padded grid rows: zeros, then two alternating image rows
         IsoLineGrid::RowScratch scratch;
         Band(IsoLineGrid* l, int y0, int h, int columns)
-            : lines(l), first(std::max(y0 - 1, 0)), height(h), rows(3 * static_cast<size_t>(columns), 0.0f) {}
+            : lines(l), own(y0), height(h), rows(3 * static_cast<size_t>(columns), 0.0f) {}
         size_t columns() const { return rows.size() / 3; }
         float* gridRow(int slot) { return rows.data() + static_cast<size_t>(slot) * columns(); }
         float* row(int y) { return gridRow(1 + (y & 1)) + 1; }  // borders stay zero
+        // Cell row y (image rows y − 1 and y) belongs to the band that owns image row y.
         void done(int y) {
             const float* zeros = gridRow(0);
             const float* current = gridRow(1 + (y & 1));
-            if (y == 0) {
-                lines->classifyRow(0, zeros, current, scratch);
-            } else if (y > first) {
-                lines->classifyRow(y, gridRow(1 + ((y - 1) & 1)), current, scratch);
+            if (y >= own) {
+                if (y == 0) {
+                    lines->classifyRow(0, zeros, current, scratch);
+                } else if (previous == y - 1) {
+                    lines->classifyRow(y, gridRow(1 + (previous & 1)), current, scratch);
+                }
+                if (y == height - 1) lines->classifyRow(y + 1, current, zeros, scratch);
             }
-            if (y == height - 1) lines->classifyRow(y + 1, current, zeros, scratch);
+            previous = y;
         }
     };
     auto makeBand = [&lines, height, C](int y0) { return Band(&lines, y0, height, C); };
@@ -367,8 +372,7 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     std::vector<std::optional<Path>> fitted(contours.size());
     const auto length = [&contours](size_t c) { return contours[c].size(); };
     ParallelWork::forEachCostliestFirst(contours.size(), length, [&](size_t c) {
-        const std::span<const Point> contour = contours[c];
-        if (contour.size() < kMinContourPoints) return;
+        const std::span<const Point> contour = contours[c];  // at least kMinContourPoints long
         // One pixel back for the padding, half a pixel forward to the pixel centres; then thin.
         auto shifted = [&contour](size_t i) { return Point{contour[i].x - 0.5, contour[i].y - 0.5}; };
         Contour thin;
