@@ -1,0 +1,3 @@
+#include "viewmodel/StencilProjectViewModel.h"
+
+StencilProjectViewModel::StencilProjectViewModel(QObject* parent) : QObject(parent) {}
