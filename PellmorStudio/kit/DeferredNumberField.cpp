@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "kit/SectionStyles.h"
 #include "kit/TextTemplate.h"
 
 DeferredNumberField::DeferredNumberField(Binding<double> value, int maxFractionDigits, QWidget* parent)
@@ -87,18 +88,14 @@ QWidget* labeledNumberField(const QString& caption, Binding<double> value, QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     auto* label = new QLabel(caption, box);
-    QFont small = label->font();
-    small.setPointSizeF(9);
-    label->setFont(small);
+    label->setFont(kitFont(label->font(), 9));
     QPalette secondary = label->palette();
     QColor text = secondary.color(QPalette::WindowText);
     text.setAlphaF(0.6f);
     secondary.setColor(QPalette::WindowText, text);
     label->setPalette(secondary);
     auto* field = new DeferredNumberField(std::move(value), 3, box);
-    QFont fieldFont = field->font();
-    fieldFont.setPointSizeF(11);
-    field->setFont(fieldFont);
+    field->setFont(kitFont(field->font(), 11));
     column->addWidget(label);
     column->addWidget(field);
     return box;
