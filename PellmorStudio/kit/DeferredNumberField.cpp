@@ -27,12 +27,22 @@ std::optional<double> DeferredNumberField::parseNumber(const QString& text)
     const QByteArray bytes = text.toUtf8();
     const char* first = bytes.constData();
     const char* last = first + bytes.size();
-    // from_chars takes no leading plus; C notation does.
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
+    // C notation allows a sign (from_chars takes no plus) and the hexadecimal form "0x1.8p3".
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    auto format = std::chars_format::general;
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        first += 2;
+        format = std::chars_format::hex;
+    }
+    if (first == last || *first == '+' || *first == '-') return std::nullopt;
     double parsed = 0;
-    const auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
-    if (error != std::errc() || end != last || first == last) return std::nullopt;
-    return parsed;
+    const auto [end, error] = std::from_chars(first, last, parsed, format);
+    if (error != std::errc() || end != last) return std::nullopt;
+    return negative ? -parsed : parsed;
 }
 
 void DeferredNumberField::commitEditedNumber()

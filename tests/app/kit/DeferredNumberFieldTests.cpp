@@ -72,13 +72,15 @@ TEST_F(DeferredNumberFieldTest, CommitsTypedNumbersOnReturn)
     EXPECT_EQ(stored, -100);
     typeAndReturn("+4");
     EXPECT_EQ(stored, 4);
+    typeAndReturn("-0x1.8p1");  // the C library's hexadecimal form
+    EXPECT_EQ(stored, -3);
 }
 
 TEST_F(DeferredNumberFieldTest, RejectsTextThatIsNotCompletelyAFiniteNumber)
 {
     stored = 2.5;
     field->refresh();
-    for (const char* text : {"abc", "1.2.3", "inf", "nan", "-infinity", "", "12mm", "1,5,", "++1", "0x10"}) {
+    for (const char* text : {"abc", "1.2.3", "inf", "nan", "-infinity", "", "12mm", "1,5,", "++1", "+-1", "0x"}) {
         typeAndReturn(QString::fromUtf8(text));
         EXPECT_EQ(stored, 2.5) << text;
         EXPECT_EQ(field->text(), "2,5") << text;
