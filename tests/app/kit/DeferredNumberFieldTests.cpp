@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -126,4 +127,24 @@ TEST_F(DeferredNumberFieldTest, OutsideChangeWaitsWhileTheUserTypes)
     stored = 99;
     field->refresh();
     EXPECT_EQ(field->text(), "99");
+}
+
+TEST(LabeledNumberField, CaptionAboveAFieldWithUpToThreeDecimals)
+{
+    CommaLocale german;
+    double cost = 1.23456;
+    std::unique_ptr<QWidget> box(labeledNumberField("Preis je Liter", Binding<double>::of(cost)));
+    auto* caption = box->findChild<QLabel*>();
+    auto* field = box->findChild<DeferredNumberField*>();
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(caption->text(), "Preis je Liter");
+    EXPECT_EQ(field->text(), "1,235");
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "2,5");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(cost, 2.5);
 }
