@@ -7,5 +7,9 @@
         <source>Bild laden</source>
         <translation>Bild laden</translation>
     </message>
+    <message>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
+    </message>
 </context>
 </TS>

@@ -7,5 +7,9 @@
         <source>Bild laden</source>
         <translation>Load picture</translation>
     </message>
+    <message>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>The picture “%@” could not be loaded.</translation>
+    </message>
 </context>
 </TS>
