@@ -368,7 +368,8 @@ TEST(FilmPngWriterTests, ControlPictureStacksTheFilmsInSprayingOrderAtTrueSize) 
     expectColour(5, 5, StencilColor(255, 255, 255));
     int darkest = 255;
     for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) darkest = std::min<int>(darkest, img->pixel(int(7 * ppmm) + dx, int(4.5 * ppmm) + dy).g);
+        for (int dy = -1; dy <= 1; ++dy)
+            darkest = std::min<int>(darkest, img->pixel(int(7 * ppmm) + dx, int(4.5 * ppmm) + dy).g);
     EXPECT_LT(darkest, 160);
     // The frame runs along the sheet's edge.
     EXPECT_LT(img->pixel(0, img->height() / 2).g, 200);

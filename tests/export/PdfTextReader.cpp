@@ -162,7 +162,8 @@ std::string literalString(const std::string& s, size_t& i) {
             const char e = s[++i];
             if (e >= '0' && e <= '7') {
                 int value = 0;
-                for (int k = 0; k < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++k, ++i) value = value * 8 + (s[i] - '0');
+                for (int k = 0; k < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++k, ++i)
+                    value = value * 8 + (s[i] - '0');
                 --i;
                 out += static_cast<char>(value);
             } else {
@@ -227,12 +228,15 @@ std::string pdfDrawnText(const std::string& pdf) {
         std::string lastName, run;
         for (size_t i = 0; i < s.size();) {
             const char c = s[i];
-            if (c == '(' || (c == '<' && i + 1 < s.size() && s[i + 1] != '<')) {
+            if (s.compare(i, 2, "<<") == 0) {
+                i += 2;  // a dictionary, not a string
+            } else if (c == '(' || c == '<') {
                 const std::string codes = c == '(' ? literalString(s, i) : hexString(s, i);
                 if (font) run += decodeCodes(codes, *font);
             } else if (c == '/') {
                 size_t end = i + 1;
-                while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end])) && !std::strchr("/[]()<>", s[end]))
+                while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end])) &&
+                       !std::strchr("/[]()<>", s[end]))
                     ++end;
                 lastName = s.substr(i + 1, end - i - 1);
                 i = end;
