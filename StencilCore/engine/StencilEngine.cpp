@@ -105,7 +105,7 @@ PathList StencilEngine::traceContours(std::span<const uint8_t> mask, int width, 
                                               enabled ? guide : std::nullopt);
     }
     const int level = polygonLevel(epsilon);
-    const double scale = 0.25 / traceMMPerPx();
+    const double scale = referenceMMPerPx / traceMMPerPx();
     return tracePolygonContours(mask, width, height, level, scale);
 }
 
@@ -181,12 +181,12 @@ MaskBytes StencilEngine::generateAdhesiveMasterMask(const ImageRef& picture) {
 double StencilEngine::workDimension(double motifWidthMM, double aspectHW) {
     const double aspect = std::isnan(aspectHW) ? 1.0 : std::max(aspectHW, 1.0);
     const double motif = std::isnan(motifWidthMM) ? 1.0 : std::max(motifWidthMM, 1.0);
-    const double side = std::round(aspect * motif / 0.2);  // half away from zero
-    return std::clamp(side, 800.0, 1600.0);
+    const double side = std::round(aspect * motif / targetMMPerPx);  // half away from zero
+    return std::clamp(side, minWorkDimension, maxWorkDimension);
 }
 
 double StencilEngine::pxScale(double motifWidthMM, int workWidth) {
-    if (motifWidthMM > 0 && workWidth > 0) return 0.25 / (motifWidthMM / workWidth);
+    if (motifWidthMM > 0 && workWidth > 0) return referenceMMPerPx / (motifWidthMM / workWidth);
     return 1.0;
 }
 

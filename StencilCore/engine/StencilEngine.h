@@ -103,7 +103,7 @@ public:
 private:
     struct ScaleBox {
         mutable std::mutex lock;
-        double value = 0.25;
+        double value = referenceMMPerPx;
     };
     struct TracerBox {
         mutable std::mutex lock;

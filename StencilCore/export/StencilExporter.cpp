@@ -12,7 +12,6 @@
 #include "StencilCore/export/SvgWriter.h"
 #include "StencilCore/export/ZipArchive.h"
 #include "StencilCore/geometry/KerfHooks.h"
-#include "StencilCore/geometry/PathLengthCalculator.h"
 #include "StencilCore/geometry/SubFoilSplitter.h"
 #include "StencilCore/model/PaletteManager.h"
 
@@ -75,14 +74,16 @@ std::string marksText(const SheetSettings& s, const JobSheetLabels& labels) {
     return buf;
 }
 
-JobSheetFilm jobSheetFilm(const ExportFilm& f, const CutSheet& sheet, double mmPerPx, double speed) {
+// The figures are those of the contours as laid out on the sheet: what the cutter actually cuts, with
+// the motif's own scale on each axis and any kerf compensation.
+JobSheetFilm jobSheetFilm(const ExportFilm& f, const CutSheet& sheet, double speed) {
     JobSheetFilm j;
     j.number = f.number;
     j.suffix = f.suffix;
     j.color = f.color;
     j.colorName = f.colorName;
     j.fileName = f.fileStem;
-    j.cutLengthMM = PathLengthCalculator::calculateLengthMM(f.paths, mmPerPx);
+    j.cutLengthMM = sheet.cutLengthMM();
     j.estimatedSeconds = j.cutLengthMM / std::max(finiteOr(speed, 1), 1.0);
     j.sheet = sheet;
     return j;
@@ -258,7 +259,7 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
     JobSheet job = jobSheetBase(p.baseName, settings, &sheets.front(), p.presetName, p.substrateDesc, p.dateText,
                                 p.labels);
     for (size_t i = 0; i < films.size(); ++i)
-        job.films.push_back(jobSheetFilm(films[i], sheets[i], mmPerPixel(settings), p.cuttingSpeedMMPerSec));
+        job.films.push_back(jobSheetFilm(films[i], sheets[i], p.cuttingSpeedMMPerSec));
     if (p.isAdhesive) {
         // The adhesive film serves every colour: list the spraying order.
         for (size_t i = 0; i < p.layers.size(); ++i) {
@@ -320,7 +321,7 @@ bool exportReportPDF(const std::filesystem::path& file, const std::vector<Export
     JobSheet job = jobSheetBase(report.projectName, settings, sheets.empty() ? nullptr : &sheets.front(),
                                 report.presetName, report.substrateDesc, report.dateText, report.labels);
     for (size_t i = 0; i < films.size(); ++i) {
-        job.films.push_back(jobSheetFilm(films[i], sheets[i], mmPerPixel(settings), report.speedMMPerSec));
+        job.films.push_back(jobSheetFilm(films[i], sheets[i], report.speedMMPerSec));
         const auto mix = report.colorMixes.find(films[i].color.hex());
         if (mix != report.colorMixes.end()) job.films.back().note = mix->second;
     }

@@ -144,47 +144,40 @@ TEST(ColorSeparationKMeansTest, NoSamplesOrNoColoursGiveMidGrey) {
     EXPECT_EQ(ColorSeparation::kMeansPalette(s.b, s.g, s.r, 9, 6), std::vector<PaletteColor>{PaletteColor({1, 2, 3})});
 }
 
-TEST(ColorSeparationKMeansTest, TwoFlatColoursWithFiveCentres) {
-    // Seeding finds two seeds and stops; the further centres copy the second seed, whose samples all
-    // go to the lowest of the equal centres.
-    SampleBuilder s;
-    s.add(200, 30, 30, 10).add(10, 220, 40, 25);
-    const auto pal = ColorSeparation::kMeansPalette(s.b, s.g, s.r, 5, 6);
-    const PaletteColor big{10, 220, 40}, small{200, 30, 30};
-    EXPECT_EQ(pal, (std::vector<PaletteColor>{big, small, small, small, small}));
-}
-
-TEST(ColorSeparationKMeansTest, ColoursOfOneBinGiveOneSeed) {
-    SampleBuilder s;
-    s.add(10, 10, 10, 3).add(20, 20, 20, 2);  // same top three bits
-    const auto pal = ColorSeparation::kMeansPalette(s.b, s.g, s.r, 3, 6);
-    // Mean 14 exactly; all centres start there, all samples go to centre 0.
-    EXPECT_EQ(pal, (std::vector<PaletteColor>(3, PaletteColor{14, 14, 14})));
-}
-
-TEST(ColorSeparationKMeansTest, CentresAreTruncatedNotRounded) {
-    SampleBuilder s;
-    s.add(10, 200, 0).add(10, 201, 0).add(11, 201, 1);  // means 10.33, 200.67, 0.33
-    const auto pal = ColorSeparation::kMeansPalette(s.b, s.g, s.r, 1, 6);
-    EXPECT_EQ(pal, (std::vector<PaletteColor>{PaletteColor{10, 200, 0}}));
-}
-
-TEST(ColorSeparationKMeansTest, SecondSeedWeighsDistanceByCount) {
-    // Bins: black x100, white x10 (score 3 * 255^2 * 10), grey 100 x50 (score 3 * 100^2 * 50).
-    // White wins although grey is more frequent; grey then joins black.
-    SampleBuilder s;
-    s.add(0, 0, 0, 100).add(255, 255, 255, 10).add(100, 100, 100, 50);
-    const auto pal = ColorSeparation::kMeansPalette(s.b, s.g, s.r, 2, 6);
-    EXPECT_EQ(pal, (std::vector<PaletteColor>{PaletteColor{33, 33, 33}, PaletteColor{255, 255, 255}}));
-}
-
-TEST(ColorSeparationKMeansTest, EqualCountsSeedTheLowerBin) {
-    // Two bins of equal count: the lower bin number (blue is the lowest bits) is the first seed.
-    SampleBuilder s;
-    s.add(0, 0, 250, 5).add(250, 0, 0, 5);
-    const auto pal = ColorSeparation::kMeansPalette(s.b, s.g, s.r, 2, 0);
-    // Blue-only is bin 7, red-only bin 448.
-    EXPECT_EQ(pal, (std::vector<PaletteColor>{PaletteColor{250, 0, 0}, PaletteColor{0, 0, 250}}));
+TEST(ColorSeparationKMeansTest, SeedingAssignmentAndTruncatedMeans) {
+    struct Sample {
+        float b, g, r;
+        int times;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Sample> samples;
+        int k, iterations;
+        std::vector<PaletteColor> expected;  // (b, g, r)
+    };
+    const Case cases[] = {
+        // Seeding finds two seeds and stops; the further centres copy the second seed, whose samples all
+        // go to the lowest of the equal centres.
+        {"two flat colours, five centres", {{200, 30, 30, 10}, {10, 220, 40, 25}}, 5, 6,
+         {{10, 220, 40}, {200, 30, 30}, {200, 30, 30}, {200, 30, 30}, {200, 30, 30}}},
+        // Same top three bits: one seed at the mean 14 exactly; every centre starts there and all samples
+        // go to centre 0.
+        {"colours of one bin", {{10, 10, 10, 3}, {20, 20, 20, 2}}, 3, 6, {{14, 14, 14}, {14, 14, 14}, {14, 14, 14}}},
+        // Means 10.33, 200.67, 0.33 are truncated, not rounded.
+        {"truncated centres", {{10, 200, 0, 1}, {10, 201, 0, 1}, {11, 201, 1, 1}}, 1, 6, {{10, 200, 0}}},
+        // Bins: black x100, white x10 (score 3 * 255^2 * 10), grey 100 x50 (score 3 * 100^2 * 50). White
+        // wins the second seed although grey is more frequent; grey then joins black.
+        {"second seed weighs distance by count", {{0, 0, 0, 100}, {255, 255, 255, 10}, {100, 100, 100, 50}}, 2, 6,
+         {{33, 33, 33}, {255, 255, 255}}},
+        // Two bins of equal count: the lower bin number (blue is the lowest bits) is the first seed;
+        // blue-only is bin 7, red-only bin 448.
+        {"equal counts seed the lower bin", {{0, 0, 250, 5}, {250, 0, 0, 5}}, 2, 0, {{250, 0, 0}, {0, 0, 250}}},
+    };
+    for (const Case& c : cases) {
+        SampleBuilder s;
+        for (const Sample& x : c.samples) s.add(x.b, x.g, x.r, x.times);
+        EXPECT_EQ(ColorSeparation::kMeansPalette(s.b, s.g, s.r, c.k, c.iterations), c.expected) << c.name;
+    }
 }
 
 // ---- accent colours ----
@@ -275,8 +268,6 @@ TEST(ColorSeparationPaletteEntryTest, LightestFirstIsStable) {
 
 // ---- painting-ground colours ----
 
-TEST(StencilComputationTest, DefaultTolerance) { EXPECT_EQ(StencilComputation::defaultSubstrateToleranceDE, 10.0); }
-
 TEST(StencilComputationTest, LayersNearColor) {
     using Centers = std::vector<std::vector<uint8_t>>;
     struct Case {
@@ -298,6 +289,10 @@ TEST(StencilComputationTest, LayersNearColor) {
         {"tolerance", {{250, 250, 250}, {255, 255, 255}, {0, 0, 0}, {60, 60, 60}}, {255, 255, 255}, 10, {0, 1}},
         // When all would match only the nearest is kept.
         {"all match", {{250, 250, 250}, {255, 255, 255}}, {255, 255, 255}, 10, {1}},
+        // A run's default tolerance is 10: grey 228 (ΔE 9.4 from white) is supplied by a white ground,
+        // grey 223 (ΔE 11.2) is not.
+        {"run default", {{255, 255, 255}, {228, 228, 228}, {223, 223, 223}, {0, 0, 0}}, {255, 255, 255},
+         StencilComputation::SeparationSettings{}.substrateToleranceDE, {0, 1}},
         {"single entry", {{255, 255, 255}}, {255, 255, 255}, 10, {0}},
         // Short entries are skipped and never returned.
         {"short entries", {{255, 255}, {}, {250, 250, 250}, {0, 0, 0}}, {255, 255, 255}, 10, {2}},

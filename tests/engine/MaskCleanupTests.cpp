@@ -1,5 +1,7 @@
 #include "StencilCore/engine/MaskCleanup.h"
 
+#include "MaskCleanupReference.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -82,39 +84,6 @@ TEST(MaskCleanupTest, PinholesCloseUnlessTheyTouchTheBorder) {
     EXPECT_EQ(countSet(big), 71);
 }
 
-// Plain definition of the region fill: label regions by breadth-first search with bounds checks.
-void referenceFill(uint8_t target, uint8_t replacement, bool eight, int w, int h, MaskBytes& m, int minArea) {
-    std::vector<int> region(m.size(), -1);
-    std::vector<std::vector<int>> regions;
-    for (int s = 0; s < w * h; ++s) {
-        if (region[s] >= 0 || m[s] != target) continue;
-        std::vector<int> members{s};
-        region[s] = static_cast<int>(regions.size());
-        for (size_t k = 0; k < members.size(); ++k) {
-            const int x = members[k] % w, y = members[k] / w;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0)) continue;
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                    const int j = ny * w + nx;
-                    if (region[j] >= 0 || m[j] != target) continue;
-                    region[j] = region[s];
-                    members.push_back(j);
-                }
-            }
-        }
-        regions.push_back(members);
-    }
-    for (const auto& members : regions) {
-        if (static_cast<int>(members.size()) >= minArea) continue;
-        bool border = false;
-        for (int i : members) border = border || i % w == 0 || i / w == 0 || i % w == w - 1 || i / w == h - 1;
-        if (target == 0 && border) continue;
-        for (int i : members) m[i] = replacement;
-    }
-}
-
 TEST(MaskCleanupTest, RegionFillMatchesThePlainDefinition) {
     std::mt19937 rng(2024);
     std::uniform_int_distribution<int> side(1, 14), area(0, 12), percent(0, 99);
@@ -127,7 +96,7 @@ TEST(MaskCleanupTest, RegionFillMatchesThePlainDefinition) {
             for (const uint8_t target : {uint8_t{255}, uint8_t{0}}) {
                 MaskBytes got = m, want = m;
                 MaskCleanup::fillSmallRegions(target, 255 - target, eight, w, h, got, minArea);
-                referenceFill(target, 255 - target, eight, w, h, want, minArea);
+                cleanupreference::fillSmallRegions(target, 255 - target, eight, w, h, want, minArea);
                 ASSERT_EQ(got, want) << w << "x" << h << " minArea " << minArea << " eight " << eight;
             }
         }
@@ -251,8 +220,8 @@ TEST(MaskCleanupTest, BleedIsClippedAtTheBorderAndNeverShrinks) {
 }  // namespace
 
 TEST(MaskCleanupTest, CleanMaskMatchesThePlainDefinitionOnWideMasks) {
-    // Region fills, then the 3 x 3 majority written out pixel by pixel; widths past 16 exercise the
-    // whole-block steps of the majority and odd widths their tails.
+    // Dense random masks: widths past 16 exercise the whole-block steps of the majority and odd widths
+    // their tails.
     std::mt19937 rng(77);
     std::uniform_int_distribution<int> side(3, 70), percent(0, 99);
     for (int round = 0; round < 60; ++round) {
@@ -260,18 +229,8 @@ TEST(MaskCleanupTest, CleanMaskMatchesThePlainDefinitionOnWideMasks) {
         const int density = 20 + percent(rng) / 2;
         MaskBytes m(static_cast<size_t>(w) * h);
         for (auto& v : m) v = percent(rng) < density ? 255 : 0;
-        MaskBytes want = m;
-        referenceFill(255, 0, true, w, h, want, minArea);
-        referenceFill(0, 255, false, w, h, want, minArea);
-        const MaskBytes filledMask = want;
-        for (int y = 1; y + 1 < h; ++y)
-            for (int x = 1; x + 1 < w; ++x) {
-                int count = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) count += filledMask[(y + dy) * w + x + dx] != 0;
-                want[y * w + x] = count >= 5 ? 255 : 0;
-            }
-        ASSERT_EQ(MaskCleanup::cleanMask(m, w, h, minArea), want) << w << "x" << h << " minArea " << minArea;
+        ASSERT_EQ(MaskCleanup::cleanMask(m, w, h, minArea), cleanupreference::cleanMask(m, w, h, minArea))
+            << w << "x" << h << " minArea " << minArea;
     }
 }
 

@@ -293,25 +293,29 @@ TEST(PixelClassifierTest, ColourThatDriftsOntoTheGroundHandsItsFarPixelsOver) {
 }
 
 TEST(PixelClassifierTest, MoreThan256CentresUseTheFirst256) {
-    std::mt19937 rng(5);
-    Picture p(32, 32, kWhite);
-    std::uniform_int_distribution<int> d(0, 255);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            p.paint(x, y, 1, 1, RGB{uint8_t(d(rng)), uint8_t(d(rng)), uint8_t(d(rng))});
-        }
-    }
+    // Labels are bytes: of 300 colours only the first 256 take part. Red and blue appear both among the
+    // first 256 (at 5 and 20) and, exactly again, beyond them (at 260 and 290); the other colours are
+    // spread over the RGB cube, far enough apart that none merges with another.
+    const RGB red{200, 30, 30}, blue{30, 30, 200};
     std::vector<ColorSeparation::RGBCenter> centers;
-    for (int i = 0; i < 300; ++i) centers.push_back({float(d(rng)), float(d(rng)), float(d(rng))});
-    const auto cls = PixelClassifier::classifyPixels(p.bytes.data(), p.bytes.size(), 32, 32, 128, 4, centers, 10,
-                                                     std::array<int, 3>{255, 255, 255}, 2);
-    ASSERT_EQ(cls.labels.size(), 1024u);
-    EXPECT_LE(cls.centers.size(), 256u);
-    for (int idx : cls.indices) EXPECT_LT(idx, 256);
-    // Every label names a colour of the index list.
-    for (uint8_t l : cls.labels) {
-        EXPECT_NE(std::find(cls.indices.begin(), cls.indices.end(), l), cls.indices.end());
+    for (int i = 0; i < 300; ++i)
+        centers.push_back({float(i % 7 * 42), float(i / 7 % 7 * 42), float(i / 49 % 7 * 42)});
+    centers[5] = {200, 30, 30};
+    centers[20] = {30, 30, 200};
+    centers[260] = {200, 30, 30};
+    centers[290] = {30, 30, 200};
+    Picture p(8, 4, red);
+    p.paint(4, 0, 4, 4, blue);
+    const auto cls = classify(p, centers, std::nullopt);
+    ASSERT_EQ(cls.labels.size(), 32u);
+    EXPECT_EQ(cls.centers.size(), 256u);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(p.labelAt(cls, x, y), x < 4 ? 5 : 20) << x << ", " << y;
     }
+    EXPECT_EQ(cls.indices, (std::vector<int>{5, 20}));
+    ASSERT_EQ(cls.centers.size(), 256u);
+    EXPECT_FLOAT_EQ(cls.centers[5][0], red[0]);
+    EXPECT_FLOAT_EQ(cls.centers[20][2], blue[2]);
 }
 
 TEST(PixelClassifierTest, NearestColourSkipsIndicesOutsideTheList) {

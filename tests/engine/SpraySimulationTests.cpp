@@ -120,9 +120,16 @@ TEST(SpraySimulationTest, SameSeedSameImagesOtherSeedOnlyChangesNoise) {
 }
 
 TEST(SpraySimulationTest, NoiseHashAndKeys) {
+    // Projects store their spray seed, and the seed must give the same picture in every version of the
+    // program: the hash is part of the file format and may never change. Key 1 by hand: k ^ (k >> 31) = 1,
+    // z = 1 x 0xd6e8feb86659fd93; the low 24 bits of z are 0x59fd93, those of z >> 29 (0x6b747f5c3) are
+    // 0x47f5c3; their xor is 0x1e0850 = 1968208. Key 0 stays 0.
     EXPECT_EQ(SA::sprayNoise(0), 0.0f);
-    EXPECT_EQ(SA::sprayNoise(1), 1968208.0f / 16777215.0f);
-    EXPECT_EQ(SA::sprayNoise(0x123456789abcdef0ULL), 15092991.0f / 16777215.0f);
+    EXPECT_EQ(SA::sprayNoise(1), float(0x59fd93 ^ 0x47f5c3) / 16777215.0f);
+    EXPECT_EQ(0x59fd93 ^ 0x47f5c3, 1968208);
+    // A key with high bits: k ^ (k >> 31) = 0x12345678bed47201; z = 0x723ce7ed91017393; the low 24 bits of
+    // z and of z >> 29 (0x391e73f6c) are 0x017393 and 0xe73f6c.
+    EXPECT_EQ(SA::sprayNoise(0x123456789abcdef0ULL), float(0x017393 ^ 0xe73f6c) / 16777215.0f);
 
     // A misfit layer is skipped but keeps its position for the noise of the layers after it.
     const int w = 5, h = 4;

@@ -56,10 +56,6 @@ TEST(StencilEngineTest, FreshEngineHasInitialBoxContents) {
     EXPECT_FALSE(static_cast<bool>(engine.externalTracer()));
     EXPECT_FALSE(engine.traceGuide().has_value());
     EXPECT_FALSE(engine.softGuideEnabled());
-    EXPECT_EQ(StencilEngine::referenceMMPerPx, 0.25);
-    EXPECT_EQ(StencilEngine::targetMMPerPx, 0.2);
-    EXPECT_EQ(StencilEngine::minWorkDimension, 800);
-    EXPECT_EQ(StencilEngine::maxWorkDimension, 1600);
 }
 
 TEST(StencilEngineTest, TraceScaleHasAFloorOfAHundredthMillimetre) {
@@ -289,6 +285,7 @@ TEST(StencilEngineTest, AdhesiveMaskOfFlatOrThinPicturesIsBlank) {
 // ---- Static helpers ----
 
 TEST(StencilEngineTest, WorkDimensionRoundsAndClamps) {
+    // About 0.2 mm per work pixel on the longer side, at least 800 and at most 1600 pixels.
     struct Case {
         double motif, aspect, expected;
     };
@@ -302,6 +299,7 @@ TEST(StencilEngineTest, WorkDimensionRoundsAndClamps) {
 }
 
 TEST(StencilEngineTest, PixelScale) {
+    // Settings are given in reference pixels of 0.25 mm: at that scale they are taken as they are.
     EXPECT_DOUBLE_EQ(StencilEngine::pxScale(250, 1000), 1);
     EXPECT_DOUBLE_EQ(StencilEngine::pxScale(100, 1000), 2.5);
     EXPECT_EQ(StencilEngine::pxScale(100, 0), 1);

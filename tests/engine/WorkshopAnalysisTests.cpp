@@ -5,6 +5,7 @@
 
 #include "LayerFixtures.h"
 #include "StencilCore/engine/WorkshopAnalysis.h"
+#include "StencilCore/model/SprayGun.h"
 
 using namespace stencil;
 using namespace stencil::testing;
@@ -182,10 +183,12 @@ TEST(WorkshopAnalysisTest, AreaAndPaintVolume) {
     // 100 x 100 open pixels at 1 mm per pixel: 10,000 mm².
     const int w = 100, h = 100;
     const StencilLayer full = layerWith(rgb(10, 20, 30), MaskBytes(w * h, 255));
-    const WorkshopAnalysis medium = SA::computeWorkshop({full}, w, h, 1.0, 1.2, 50, 0.35);
+    // Without a chosen gun the analysis assumes the default nozzle, which sprays the reference rate:
+    // 0.004 ml per cm², plus 20 % overspray.
+    const WorkshopAnalysis medium = SA::computeWorkshop({full}, w, h, 1.0, 1.2, 50, SprayGun::kDefaultNozzleMM);
     ASSERT_EQ(medium.layers.size(), 1u);
     EXPECT_DOUBLE_EQ(medium.layers[0].areaMM2, 10000);
-    EXPECT_NEAR(medium.layers[0].ml, 0.48, 1e-12);
+    EXPECT_NEAR(medium.layers[0].ml, 10000 / 100 * 0.004 * 1.2, 1e-12);
     EXPECT_EQ(medium.layers[0].id, full.id());
     EXPECT_EQ(medium.layers[0].hex(), "#0A141E");
     const WorkshopAnalysis fine = SA::computeWorkshop({full}, w, h, 1.0, 1.2, 50, 0.15);

@@ -319,6 +319,87 @@ TEST(FilmPngWriterTests, StatedResolutionGivesTheSizeAndTheColours) {
     EXPECT_EQ(hole.r, film.r);
 }
 
+// The pixels-per-metre value of a PNG's pHYs chunk (0 when there is none).
+uint32_t pngPixelsPerMetre(const std::string& bytes) {
+    const size_t phys = bytes.find("pHYs");
+    if (phys == std::string::npos || phys + 8 > bytes.size()) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + phys + 4);
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+TEST(FilmPngWriterTests, ControlPictureStacksTheFilmsInSprayingOrderAtTrueSize) {
+    // Two films on 60 x 40 mm sheets (0.4 mm per pixel, 10 mm margin): a yellow square at 10 ... 30 mm and,
+    // sprayed after it, a red one at 20 ... 40 mm; they overlap at 20 ... 30 mm.
+    CutSheet::Options o;
+    o.imageWidthPx = 100;
+    o.imageHeightPx = 50;
+    o.motifWidthMM = 40;
+    o.motifHeightMM = 20;
+    o.marginMM = 10;
+    const auto squareAt = [](double x) {
+        PathBuilder b;
+        b.addPolygon({{x, 0}, {x + 50, 0}, {x + 50, 50}, {x, 50}});
+        return PathList{b.build()};
+    };
+    std::vector<CutSheet> sheets = {CutSheet::build(squareAt(0), o), CutSheet::build(squareAt(25), o)};
+    sheets[0].color = StencilColor(255, 215, 0);
+    sheets[1].color = StencilColor(210, 25, 45);
+    ASSERT_EQ(sheets[0].marks.size(), 4u);
+
+    const ImageRef img = FilmPngWriter::renderComposite(sheets, 100);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width(), 236);   // 60 mm at 100 dpi
+    EXPECT_EQ(img->height(), 157);  // 40 mm
+    const double ppmm = 100 / 25.4;
+    const auto at = [&](double xmm, double ymm) { return img->pixel(int(xmm * ppmm), int(ymm * ppmm)); };
+    const auto expectColour = [&](double xmm, double ymm, StencilColor c) {
+        const auto px = at(xmm, ymm);
+        EXPECT_EQ(px.r, c.r) << xmm << ", " << ymm;
+        EXPECT_EQ(px.g, c.g) << xmm << ", " << ymm;
+        EXPECT_EQ(px.b, c.b) << xmm << ", " << ymm;
+    };
+    expectColour(15, 20, sheets[0].color);       // yellow alone
+    expectColour(25, 20, sheets[1].color);       // red sprayed over yellow
+    expectColour(35, 20, sheets[1].color);       // red alone
+    expectColour(50, 20, StencilColor(255, 255, 255));  // ground
+    expectColour(20, 35, StencilColor(255, 255, 255));  // margin below the motif
+    // The registration crosses are outlined, not filled: the centre of the top-left cross stays white,
+    // its outline (the upper edge of the horizontal bar, 0.5 mm above the centre) is grey.
+    expectColour(5, 5, StencilColor(255, 255, 255));
+    int darkest = 255;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            darkest = std::min<int>(darkest, img->pixel(int(7 * ppmm) + dx, int(4.5 * ppmm) + dy).g);
+    EXPECT_LT(darkest, 160);
+    // The frame runs along the sheet's edge.
+    EXPECT_LT(img->pixel(0, img->height() / 2).g, 200);
+    EXPECT_EQ(img->pixel(3, img->height() / 2).g, 255);
+
+    // The later film decides the overlap: in reverse order yellow covers red.
+    const ImageRef reversed = FilmPngWriter::renderComposite({sheets[1], sheets[0]}, 100);
+    ASSERT_TRUE(reversed);
+    EXPECT_EQ(reversed->pixel(int(25 * ppmm), int(20 * ppmm)).g, 215);
+
+    // The written file is the same picture and states its resolution for printing at true size.
+    TempDir dir;
+    const auto file = dir.path() / "control.png";
+    ASSERT_TRUE(FilmPngWriter::writeComposite(sheets, file, 100));
+    const ImageRef loaded = ImageFile::load(file.string());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->width(), 236);
+    EXPECT_EQ(loaded->height(), 157);
+    for (double x : {15.0, 25.0, 50.0}) {
+        EXPECT_EQ(loaded->pixel(int(x * ppmm), int(20 * ppmm)).r, at(x, 20).r);
+        EXPECT_EQ(loaded->pixel(int(x * ppmm), int(20 * ppmm)).g, at(x, 20).g);
+    }
+    EXPECT_EQ(pngPixelsPerMetre(readText(file)), 3937u);  // 100 dpi
+
+    EXPECT_EQ(FilmPngWriter::renderComposite({}, 100), nullptr);
+    EXPECT_EQ(FilmPngWriter::renderComposite(sheets, 0), nullptr);
+    EXPECT_FALSE(FilmPngWriter::writeComposite({}, dir.path() / "none.png", 100));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.png"));
+}
+
 TEST(FilmPngWriterTests, HugeSheetsAreRenderedAtALowerResolutionAndEmptyOnesNotAtAll) {
     CutSheet huge;
     huge.widthMM = huge.heightMM = 3000;

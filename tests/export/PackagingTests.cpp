@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ExportTestSupport.h"
+#include "PdfTextReader.h"
 #include "StencilCore/export/CutContour.h"
 #include "StencilCore/export/JobSheetPdf.h"
 #include "StencilCore/export/ZipArchive.h"
@@ -87,6 +88,27 @@ TEST(JobSheetPdfTests, JobSheetIsAPdfNamingEveryFilm) {
         EXPECT_EQ(pdf.substr(0, 4), "%PDF");
         for (const JobSheetFilm& f : s.films) EXPECT_TRUE(pdfContainsText(pdf, f.colorName)) << f.colorName;
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+    }
+}
+
+TEST(JobSheetPdfTests, JobSheetShowsEveryFilmsLengthAndTimeAndTheirSums) {
+    TempDir dir;
+    struct Case {
+        int films;
+        std::vector<std::string> shown;  // lines the reader sees on the pages
+    };
+    // Film i cuts 1234.5 x i mm in 30 x i s.
+    const Case cases[] = {
+        {3, {"1.23 m", "0:30 min", "2.47 m", "1:00 min", "3.70 m", "1:30 min", "7.41 m · 3:00 min"}},
+        // The last film's row stands on the second page; the sum runs past an hour.
+        {14, {"1.23 m", "17.28 m", "7:00 min", "129.62 m · 52:30 min"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.films);
+        const auto file = dir.path() / "figures.pdf";
+        ASSERT_TRUE(JobSheetPdf::writeJobSheet(sampleJobSheet(c.films), file));
+        const std::string text = pdfDrawnText(readText(file));
+        for (const std::string& line : c.shown) EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
     }
 }
 

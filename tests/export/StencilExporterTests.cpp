@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "ExportTestSupport.h"
+#include "PdfTextReader.h"
 #include "StencilCore/export/DxfWriter.h"
 #include "StencilCore/export/StencilExporter.h"
 #include "StencilCore/export/SvgWriter.h"
@@ -15,6 +17,7 @@
 #include "StencilCore/geometry/KerfHooks.h"
 #include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/model/FormatLayout.h"
 #include "StencilCore/model/PaletteManager.h"
 
 namespace stencil {
@@ -156,6 +159,122 @@ TEST_F(StencilExporterTests, BundleHoldsEveryFilmJobSheetSilhouetteControlAndZip
     }
     EXPECT_EQ(cut, 3u);
     EXPECT_EQ(closedCut, 3u);
+}
+
+// The job sheet states for every film how long its cut is and how long the cutter needs for it at the
+// set speed, and the totals: a square and a circle of hand-known length.
+TEST_F(StencilExporterTests, JobSheetShowsCutLengthTimeAndTotalsOfEveryFilm) {
+    PathBuilder square;
+    square.addPolygon({{20, 20}, {60, 20}, {60, 60}, {20, 60}});
+    PathBuilder circle;
+    addCircle(circle, {120, 80}, 20, true);
+    const auto layerOf = [](StencilColor color, const Path& path) {
+        return StencilLayer(Uuid::random(), 0, color, nullptr, nullptr, nullptr, nullptr, {path}, {path}, {}, {},
+                            false);
+    };
+    struct Case {
+        const char* name;
+        double motifW, motifH;
+        std::vector<std::string> expected;  // per film length and time, then the totals
+    };
+    // 200 x 150 px as 1000 x 750 mm: 5 mm per pixel. At 20 mm/s the 40 px square (800 mm) takes 40 s,
+    // the circle of radius 20 px (628.3 mm) 31.4 s.
+    // Stretched to 1000 x 375 mm the square is cut as a 200 x 100 mm rectangle: 600 mm, 30 s.
+    const Case cases[] = {
+        {"uniform scale", 1000, 750, {"0.80 m", "0:40 min", "0.63 m", "0:31 min", "1.43 m · 1:11 min"}},
+        {"stretched", 1000, 375, {"0.60 m", "0:30 min", "0.60 m · 0:30 min"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto p = parameters(dir.path());
+        p.splitMode = false;
+        p.exportDXF = false;
+        p.motifWidthMM = c.motifW;
+        p.motifHeightMM = c.motifH;
+        p.cuttingSpeedMMPerSec = 20;
+        p.layers = {layerOf(StencilColor(0, 215, 255), square.build())};
+        if (c.motifH == 750) p.layers.push_back(layerOf(StencilColor(45, 25, 210), circle.build()));
+        const auto files = StencilExporter::exportBundle(p, palette);
+        ASSERT_EQ(files.back().extension(), ".pdf");
+        const std::string text = pdfDrawnText(readText(files.back()));
+        ASSERT_FALSE(text.empty());
+        for (const std::string& figure : c.expected) EXPECT_NE(text.find(figure + "\n"), std::string::npos) << figure;
+    }
+}
+
+// Every cut file of a bundle, the silhouette's included, has its drill holes where the format layout puts
+// the registration marks and its label centred in the bottom margin clear of them; the silhouette is the
+// outline of the whole motif (here: of the subject found in the picture).
+TEST_F(StencilExporterTests, BundleFilesShareTheLayoutAndTheSilhouetteHoldsEveryFilm) {
+    TempDir dir;
+    auto p = parameters(dir.path());
+    p.exportDXF = false;
+    p.includeSilhouette = true;
+    p.passTypeHole = true;
+    p.holeDiameterMM = 5;
+    MaskBytes subject(200 * 150, 0);
+    for (int y = 20; y < 130; ++y)
+        for (int x = 15; x < 190; ++x) subject[y * 200 + x] = 255;
+    p.subjectMask = subject;
+    const auto files = StencilExporter::exportBundle(p, palette);
+
+    // Motif 100 x 75 mm, margin 15 mm: holes 7.5 mm in from the sheet's corners.
+    const FormatLayout layout = FormatLayout::compute(100, 75, 100, 75, 15, 4, true);
+    ASSERT_EQ(layout.passmarkCenters.size(), 4u);
+    EXPECT_DOUBLE_EQ(layout.passmarkCenters[3].x + 15, 122.5);
+    EXPECT_DOUBLE_EQ(layout.passmarkCenters[3].y + 15, 97.5);
+    static const std::regex circleRe(R"re(<circle cx="([-\d.]+)" cy="([-\d.]+)" r="([-\d.]+)"/>)re");
+    static const std::regex textRe(R"re(<text x="([-\d.]+)" y="([-\d.]+)" font-size="([-\d.]+)">)re");
+    int svgFiles = 0;
+    for (const fs::path& f : files) {
+        if (f.extension() != ".svg") continue;
+        SCOPED_TRACE(f.filename().string());
+        ++svgFiles;
+        const std::string svg = readText(f);
+        std::vector<Point> centres;
+        for (std::sregex_iterator it(svg.begin(), svg.end(), circleRe), last; it != last; ++it) {
+            centres.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+            EXPECT_DOUBLE_EQ(std::stod((*it)[3]), 2.5);
+        }
+        ASSERT_EQ(centres.size(), 4u);
+        for (size_t i = 0; i < centres.size(); ++i) {
+            EXPECT_NEAR(centres[i].x, layout.passmarkCenters[i].x + 15, 1e-4) << i;
+            EXPECT_NEAR(centres[i].y, layout.passmarkCenters[i].y + 15, 1e-4) << i;
+        }
+        std::smatch label;
+        ASSERT_TRUE(std::regex_search(svg, label, textRe));
+        const double x = std::stod(label[1]), baseline = std::stod(label[2]), height = std::stod(label[3]);
+        EXPECT_NEAR(height, 4.5, 1e-4);  // 0.3 x the margin
+        EXPECT_NEAR(baseline - height - 90, 105 - baseline, 1e-4);
+        EXPECT_GE(x, centres[2].x + 2.5);  // right of the bottom-left hole
+    }
+    EXPECT_EQ(svgFiles, 4);  // three films and the silhouette
+
+    // The silhouette, rasterised back to work pixels, is the subject's outline: it covers every opening
+    // of every film and stays within the subject.
+    const fs::path bundle = dir.path() / "Tiger-Ae_Bundle";
+    PathList outline;
+    const AffineTransform toPx{2, 0, 0, 2, -30, -30};
+    for (const std::string& d : svgPathData(readText(bundle / "Tiger-Ae_Silhouette.svg"), "cut"))
+        outline.push_back(parseSvgPathData(d).transformed(toPx));
+    ASSERT_FALSE(outline.empty());
+    const MaskBytes inside = rasterise(outline, 200, 150);
+    size_t open = 0, uncovered = 0, covered = 0, beyondSubject = 0;
+    for (size_t i = 0; i < inside.size(); ++i) {
+        bool film = false;
+        for (const StencilLayer& layer : p.layers)
+            for (const Mask& m : {layer.maskA, layer.maskB}) film = film || (m && (*m)[i] >= 128);
+        open += film;
+        uncovered += film && !inside[i];
+        covered += inside[i] != 0;
+        beyondSubject += inside[i] && !subject[i];
+    }
+    ASSERT_GT(open, 5000u);
+    EXPECT_EQ(uncovered, 0u);
+    const size_t subjectArea = 175 * 110, subjectBorder = 2 * (175 + 110);
+    EXPECT_GE(covered + subjectBorder, subjectArea);
+    EXPECT_LE(beyondSubject, subjectBorder);
 }
 
 TEST_F(StencilExporterTests, ASecondBundleNeverReplacesTheFirst) {

@@ -31,19 +31,35 @@ Path bezierCircle(Point c, double r) {
     return b.build();
 }
 
-TEST(PathLengthCalculatorTest, ClosedSquareCountsClosingSide) {
-    EXPECT_DOUBLE_EQ(PathLengthCalculator::calculateLengthMM({closedRect(5, 5, 10, 10)}, 0.25), 10.0);
+Path polyline(const std::vector<std::vector<Point>>& subpaths, bool closed) {
+    PathBuilder b;
+    for (const auto& points : subpaths) {
+        b.moveTo(points.front());
+        for (size_t i = 1; i < points.size(); ++i) b.lineTo(points[i]);
+        if (closed) b.closeSubpath();
+    }
+    return b.build();
 }
 
-TEST(PathLengthCalculatorTest, EmptyListIsZero) {
-    EXPECT_EQ(PathLengthCalculator::calculateLengthMM({}, 0.25), 0.0);
+TEST(PathLengthCalculatorTest, PolygonsMeasureTheirSidesAtTheGivenScale) {
+    struct Case {
+        const char* name;
+        PathList paths;
+        double mmPerPixel, expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0.25, 0},
+        {"closed square counts its closing side", {closedRect(5, 5, 10, 10)}, 0.25, 10},
+        {"open polyline has no closing side", {polyline({{{0, 0}, {3, 0}, {3, 4}}}, false)}, 1, 7},
+        {"several paths add up", {closedRect(0, 0, 10, 10), closedRect(20, 0, 5, 5)}, 1, 60},
+        // Two triangles in one path: each close returns to its own subpath's start.
+        {"close returns to its own subpath's start",
+         {polyline({{{0, 0}, {3, 0}, {3, 4}}, {{10, 0}, {16, 0}, {16, 8}}}, true)}, 1, 12 + 24},
+        {"scale multiplies", {polyline({{{0, 0}, {3, 0}, {3, 4}}}, true)}, 2.5, 30},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(PathLengthCalculator::calculateLengthMM(c.paths, c.mmPerPixel), c.expected) << c.name;
 }
-
-TEST(PathLengthCalculatorTest, LengthsOfSeveralPathsAddUp) {
-    const PathList paths{closedRect(0, 0, 10, 10), closedRect(20, 0, 5, 5)};
-    EXPECT_DOUBLE_EQ(PathLengthCalculator::calculateLengthMM(paths, 1.0), 60.0);
-}
-
 
 TEST(PathLengthCalculatorTest, CircleIsMeasuredByChordsSlightlyShort) {
     // 40 chords of 9 degrees each: 80 r sin(4.5 deg), a little under 2 pi r.
@@ -113,20 +129,6 @@ TEST(PathLengthCalculatorTest, CubicCurveUsesTenChords) {
     // Neither 8 nor 12 chords would give that length.
     EXPECT_GT(std::fabs(measured - 0.5 * chords(8)), 0.01);
     EXPECT_GT(std::fabs(measured - 0.5 * chords(12)), 0.01);
-}
-
-TEST(PathLengthCalculatorTest, CloseReturnsToTheStartOfItsOwnSubpath) {
-    // Two triangles in one path: each close adds the side back to its own subpath's start.
-    PathBuilder builder;
-    builder.moveTo({0, 0});
-    builder.lineTo({3, 0});
-    builder.lineTo({3, 4});
-    builder.closeSubpath();
-    builder.moveTo({10, 0});
-    builder.lineTo({16, 0});
-    builder.lineTo({16, 8});
-    builder.closeSubpath();
-    EXPECT_DOUBLE_EQ(PathLengthCalculator::calculateLengthMM({builder.build()}, 1.0), 12.0 + 24.0);
 }
 
 }  // namespace

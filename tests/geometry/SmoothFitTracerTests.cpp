@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "SmoothFitStagedTrace.h"
 #include "StencilCore/geometry/SmoothFitTracer.h"
 #include "StencilCore/graphics/ParallelWork.h"
 
@@ -181,7 +182,20 @@ TEST(SmoothFitTracerTest, OutOfRangeLevelsAndScalesActAsTheirBounds) {
     EXPECT_EQ(m.trace(3, 0), floor);
     EXPECT_EQ(m.trace(3, -1), floor);
     EXPECT_EQ(m.trace(3, std::nan("")), floor);
-    EXPECT_NO_FATAL_FAILURE(m.trace(3, std::numeric_limits<double>::infinity()));
+    // An infinite scale makes every length in pixels zero: no contour is too small to keep and the fit
+    // has no tolerance, as for any huge finite scale. The paths stay finite and on the mask.
+    const PathList unbounded = m.trace(3, std::numeric_limits<double>::infinity());
+    ASSERT_FALSE(unbounded.empty());
+    EXPECT_EQ(unbounded, m.trace(3, 1e300));
+    for (const Path& path : unbounded) {
+        const Rect box = path.controlPointBounds();
+        EXPECT_TRUE(std::isfinite(box.width) && std::isfinite(box.height));
+        EXPECT_GE(box.x, -1);
+        EXPECT_GE(box.y, -1);
+        EXPECT_LE(box.x + box.width, 25);
+        EXPECT_LE(box.y + box.height, 25);
+        EXPECT_EQ(path.elements().back().type, PathElementType::CloseSubpath);
+    }
 }
 
 TEST(SmoothFitTracerTest, SquareIsSplitAtItsFourCorners) {
@@ -656,37 +670,7 @@ TEST(SmoothFitTracerTest, WholeTracerEqualsItsStagesRunOneByOne) {
         }
     const PathList traced = m.trace(3, 0.25);
     ASSERT_FALSE(traced.empty());
-
-    std::vector<float> field(m.bytes.size());
-    for (size_t i = 0; i < field.size(); ++i) field[i] = m.bytes[i] >= 128 ? 1.0f : 0.0f;
-    const auto blurred = SmoothFitTracer::smoothField(field, 61, 47, 1.0);
-    std::vector<float> padded(63 * 49, 0.0f);
-    for (int y = 0; y < 47; ++y)
-        for (int x = 0; x < 61; ++x) padded[(y + 1) * 63 + x + 1] = blurred[y * 61 + x];
-    PathList staged;
-    for (auto contour : SmoothFitTracer::marchingSquares(padded, 63, 49)) {
-        for (Point& p : contour) p = {p.x - 0.5, p.y - 0.5};
-        if (contour.size() < 6) continue;
-        SmoothFitTracer::Contour thin{contour[0]};
-        for (size_t i = 1; i < contour.size(); ++i)
-            if (dist(contour[i], thin.back()) >= 0.5) thin.push_back(contour[i]);
-        if (thin.size() < 6) continue;
-        double area2 = 0;
-        for (size_t i = 0; i < thin.size(); ++i) {
-            const Point& a = thin[i];
-            const Point& b = thin[(i + 1) % thin.size()];
-            area2 += a.x * b.y - b.x * a.y;
-        }
-        if (std::fabs(area2) / 2 < 20) continue;
-        const auto segs = SmoothFitTracer::fitClosedContour(SmoothFitTracer::smoothPolyline(thin, 8), 0.25, 55, 2.5);
-        if (segs.empty()) continue;
-        PathBuilder b;
-        b.moveTo(segs.front().p0);
-        for (const auto& s : segs) b.curveTo(s.c1, s.c2, s.p3);
-        b.closeSubpath();
-        staged.push_back(b.build());
-    }
-    EXPECT_EQ(traced, staged);
+    EXPECT_EQ(traced, smoothfitreference::stagedTrace(m.bytes, 61, 47, 3, 0.25, std::nullopt));
 }
 
 // ---- One thread against many ----

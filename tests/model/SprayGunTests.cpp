@@ -69,5 +69,4 @@ TEST(SprayGunTest, FallbackFanWithoutAGun) {
     EXPECT_EQ(SprayGun::defaultFanMM(1.2), 10);
     EXPECT_EQ(SprayGun::defaultFanMM(0), 10);
     EXPECT_EQ(SprayGun::defaultFanMM(std::nan("")), 10);
-    EXPECT_EQ(SprayGun::kDefaultNozzleMM, 0.35);
 }
