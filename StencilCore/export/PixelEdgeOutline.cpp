@@ -66,10 +66,13 @@ PathList outline(const PathList& paths) {
         if (polygon.size() < 3 ||
             std::abs(ClipperLib::Area(polygon)) < kMinArea * kUnitsPerPixel * kUnitsPerPixel)
             continue;
+        // From pixel centres to the frame whose pixel (x, y) spans (x, y) to (x + 1, y + 1).
+        const auto point = [](const ClipperLib::IntPoint& q) {
+            return Point{q.X / kUnitsPerPixel + 0.5, q.Y / kUnitsPerPixel + 0.5};
+        };
         PathBuilder builder;
-        builder.moveTo({polygon[0].X / kUnitsPerPixel, polygon[0].Y / kUnitsPerPixel});
-        for (size_t i = 1; i < polygon.size(); ++i)
-            builder.lineTo({polygon[i].X / kUnitsPerPixel, polygon[i].Y / kUnitsPerPixel});
+        builder.moveTo(point(polygon[0]));
+        for (size_t i = 1; i < polygon.size(); ++i) builder.lineTo(point(polygon[i]));
         builder.closeSubpath();
         out.push_back(builder.build());
     }

@@ -72,15 +72,14 @@ bool separate(const std::string& input, int k, TracingEngine tracer, Separated& 
     return !out.films.empty();
 }
 
-// The sheet's cut contours back on the work-image grid (pixel (x, y) covers x − 0.5 … x + 0.5 in
-// contour coordinates), filled without antialiasing: 255 where a pixel centre is inside an opening.
+// The sheet's cut contours back on the work-image grid (pixel (x, y) covers x … x + 1 in cut
+// coordinates), filled without antialiasing: 255 where a pixel centre is inside an opening.
 MaskBytes rasterisedCut(const CutSheet& sheet, const StencilExporter::SheetSettings& s) {
     const int w = int(s.imageWidthPx), h = int(s.imageHeightPx);
     auto bitmap = Bitmap::create(w, h, PixelLayout::Gray);
     bitmap->setShouldAntialias(false);
     bitmap->translate(0, h);
     bitmap->scale(1, -1);
-    bitmap->translate(0.5, 0.5);
     bitmap->scale(s.imageWidthPx / s.motifWidthMM, s.imageHeightPx / s.motifHeightMM);
     bitmap->translate(-s.marginMM, -s.marginMM);
     bitmap->setFillGray(1);
@@ -163,20 +162,35 @@ int commandPng(int argc, char** argv) {
     Separated sep;
     if (k <= 0 || !separate(argv[2], k, tracer, sep)) return 1;
     if (film >= int(sep.films.size())) return usage();
-    std::vector<double> times;
+    std::vector<double> times, drawing, encoding;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     for (int r = 0; r < repeat; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         if (film >= 0) {
+            // The steps of FilmPngWriter::write, timed one by one.
             const auto& f = sep.films[size_t(film)];
             const CutSheet sheet = StencilExporter::sheetFor(f, "Bench", sep.settings);
-            if (!FilmPngWriter::write(sheet, dir / (f.fileStem + ".png"), dpi)) return 1;
+            const ImageRef image = FilmPngWriter::render(sheet, dpi);
+            const auto drawn = Clock::now();
+            if (!image) return 1;
+            const auto bytes = FilmPngWriter::encodeWithResolution(*image, FilmPngWriter::effectiveDPI(sheet, dpi));
+            encoding.push_back(ms(drawn, Clock::now()));
+            drawing.push_back(ms(start, drawn));
+            if (bytes.empty() || !ImageFile::writeFileAtomically((dir / (f.fileStem + ".png")).string(), bytes)) return 1;
         } else if (StencilExporter::exportPNGSeries(sep.films, "Bench", sep.settings, dir, dpi) != int(sep.films.size())) {
             return 1;
         }
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(ms(start, Clock::now()));
     }
-    std::sort(times.begin(), times.end());
-    std::cout << "films " << sep.films.size() << " png_ms " << times[times.size() / 2] << "\n";
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::cout << "films " << sep.films.size() << " draw_ms " << median(drawing) << " encode_ms " << median(encoding)
+              << " png_ms " << median(times) << "\n";
     return 0;
 }
 
