@@ -276,22 +276,32 @@ void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<Mask
     if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) != int64_t(mask.size()) || strokes.empty())
         return;
     const double W = width, H = height;
-    // Larger radii change nothing a centre inside the picture could see; centres further out than
-    // 2 × (W + H) cannot reach the picture with such a radius. Clamping keeps all integers small.
-    const double maxRadius = W + H;
     for (const MaskStroke& s : strokes) {
         if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.r)) continue;
-        const int64_t radius = int64_t(std::max(1.0, std::round(std::min(s.r, maxRadius))));
-        const int64_t cx = int64_t(std::round(std::clamp(s.x, -2 * maxRadius, W + 2 * maxRadius)));
-        const int64_t cy = int64_t(std::round(std::clamp(s.y, -2 * maxRadius, H + 2 * maxRadius)));
+        const double cxD = std::round(s.x), cyD = std::round(s.y);
         const uint8_t value = s.add ? 255 : 0;
+        // A disc reaching past the farthest picture corner paints the same pixels as any larger one:
+        // clamping there keeps the numbers bounded without changing what is painted.
+        const double farthest = std::hypot(std::max(std::abs(cxD), std::abs(cxD - (W - 1))),
+                                           std::max(std::abs(cyD), std::abs(cyD - (H - 1))));
+        const double radiusD = std::max(1.0, std::round(std::min(s.r, farthest + 1)));
+        if (radiusD >= farthest) {
+            std::fill(mask.begin(), mask.end(), value);
+            continue;
+        }
+        // Here the centre lies within the radius plus the picture size of the picture; beyond 2^60 a
+        // disc can no longer reach it without covering it.
+        constexpr double kFar = 1152921504606846976.0;  // 2^60
+        if (std::abs(cxD) > kFar || std::abs(cyD) > kFar || radiusD > kFar) continue;
+        const auto cx = int64_t(cxD), cy = int64_t(cyD), radius = int64_t(radiusD);
+        const __int128 r2 = __int128(radius) * radius;
         const int64_t y0 = std::max<int64_t>(0, cy - radius), y1 = std::min<int64_t>(height - 1, cy + radius);
         const int64_t x0 = std::max<int64_t>(0, cx - radius), x1 = std::min<int64_t>(width - 1, cx + radius);
         for (int64_t y = y0; y <= y1; ++y) {
-            const int64_t dy = y - cy;
+            const __int128 dy = y - cy;
             for (int64_t x = x0; x <= x1; ++x) {
-                const int64_t dx = x - cx;
-                if (dx * dx + dy * dy <= radius * radius) mask[size_t(y * width + x)] = value;
+                const __int128 dx = x - cx;
+                if (dx * dx + dy * dy <= r2) mask[size_t(y * width + x)] = value;
             }
         }
     }

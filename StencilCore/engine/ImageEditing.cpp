@@ -123,7 +123,15 @@ EditImage paintStroke(EditImage image, const std::vector<Point>& points, double 
                       std::optional<double> smartTolerance) {
     if (points.empty() || !(radius > 0) || !image.isConsistent()) return image;
     const int64_t W = image.width, H = image.height;
-    const double r = std::min(std::max(radius, 0.5), double(W + H));
+    for (const Point& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return image;
+    // A stamp reaching past the farthest picture corner marks every pixel, as any larger one would:
+    // clamping there (for the farthest point of the stroke) keeps the numbers bounded.
+    double farthest = 0;
+    for (const Point& p : points)
+        farthest = std::max(farthest, std::hypot(std::max(std::abs(p.x), std::abs(p.x - double(W))),
+                                                 std::max(std::abs(p.y), std::abs(p.y - double(H)))));
+    const double r = std::min(std::max(radius, 0.5), farthest + 1);
     std::vector<uint8_t> marked(size_t(W * H), 0);
 
     auto stamp = [&](double cx, double cy) {
@@ -140,8 +148,6 @@ EditImage paintStroke(EditImage image, const std::vector<Point>& points, double 
         }
     };
 
-    for (const Point& p : points)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return image;
     stamp(points[0].x, points[0].y);
     const double step = std::max(r / 3.0, 0.5);
     // Stamps whose centre lies further than r + 1 outside the picture cannot mark a pixel.

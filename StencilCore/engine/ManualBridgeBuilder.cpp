@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "StencilCore/geometry/BridgeDrawing.h"
 
@@ -11,12 +12,39 @@ namespace stencil::ManualBridgeBuilder {
 
 namespace {
 
-// Bridge ends from a project file may be anything: only finite ends within the picture's larger side
-// of the picture are drawn, which also bounds every walk below.
+// Bridge ends from a project file may be anything. Ends within the picture's larger side of the picture
+// are drawn as they are; a finite pair reaching farther out is clipped to the picture grown by `grow`
+// (only pixels inside can change), which also bounds every walk below. Nothing when an end is not
+// finite or the segment misses that area.
 bool usableEnd(Point p, int width, int height) {
     const double reach = std::max(width, height);
     return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= -reach && p.x <= width + reach && p.y >= -reach &&
            p.y <= height + reach;
+}
+
+std::optional<BridgeEnds> drawableEnds(Point from, Point to, int width, int height, double grow) {
+    if (usableEnd(from, width, height) && usableEnd(to, width, height)) return BridgeEnds{from, to};
+    const Point d = to - from;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) return std::nullopt;
+    // Liang–Barsky against [-grow, width - 1 + grow] x [-grow, height - 1 + grow].
+    double t0 = 0, t1 = 1;
+    const auto clip = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    const double minX = -grow, maxX = width - 1 + grow, minY = -grow, maxY = height - 1 + grow;
+    if (!clip(-d.x, from.x - minX) || !clip(d.x, maxX - from.x) || !clip(-d.y, from.y - minY) ||
+        !clip(d.y, maxY - from.y))
+        return std::nullopt;
+    return BridgeEnds{from + d * t0, from + d * t1};
 }
 
 // Fills the disc of all offsets with dx² + dy² <= r² around (cx, cy), clipped to the mask.
@@ -80,6 +108,13 @@ struct Stroke {
 void drawManualBridge(MaskBytes& mask, int width, int height, Point from, Point to, const Stroke& stroke,
                       BridgeStyle style, int seed) {
     if (mask.size() < size_t(width) * size_t(height)) return;  // a raw mask B of another size
+    const double grow = style == BridgeStyle::straight
+                            ? double(stroke.radius)
+                            : std::min<double>(stroke.width / 2 + 1, std::max(width, height));
+    const std::optional<BridgeEnds> ends = drawableEnds(from, to, width, height, grow);
+    if (!ends) return;
+    from = ends->first;
+    to = ends->second;
     if (style == BridgeStyle::straight) {
         drawStraight(mask, width, height, from, to, stroke.radius);
     } else {
@@ -114,7 +149,7 @@ StencilLayer rebuild(const StencilLayer& layer, int width, int height, const Reb
     if (!layer.manualBridges.empty()) {
         const double offset = std::max(3 * m, 8.0 * width / std::max(options.motifWidthMM, 1.0) + m);
         for (const auto& [s, e] : layer.manualBridges) {
-            if (!usableEnd(s, width, height) || !usableEnd(e, width, height)) continue;
+            if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) continue;
             drawManualBridge(a, width, height, s, e, stroke, options.bridgeStyle, seedOf(s));
             if (!drawB) continue;
             const Point d = e - s;
@@ -125,7 +160,6 @@ StencilLayer rebuild(const StencilLayer& layer, int width, int height, const Reb
             const bool inside = shifted.x >= 0 && shifted.x < width && shifted.y >= 0 && shifted.y < height;
             const Point bs = inside ? shifted : s - normal;
             const Point be = inside ? e + normal : e - normal;
-            if (!usableEnd(bs, width, height) || !usableEnd(be, width, height)) continue;
             drawManualBridge(b, width, height, bs, be, stroke, options.bridgeStyle, seedOf(bs));
         }
     }

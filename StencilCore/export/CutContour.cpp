@@ -336,6 +336,45 @@ CutGeometry::Nesting CutGeometry::orientByNesting(std::vector<CutContour>& conto
     return nest;
 }
 
+bool CutGeometry::selfCrossing(const CutContour& contour) {
+    if (!contour.closed) return false;
+    const std::vector<Point> pts = contour.flattened(kChordToleranceMM);
+    const size_t n = pts.size();
+    if (n < 4) return false;
+    const auto cross = [](Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    const auto onSegment = [](Point a, Point b, Point p) {
+        return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+               p.y <= std::max(a.y, b.y);
+    };
+    const auto meet = [&](Point a, Point b, Point c, Point d) {
+        const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+        if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+        return (d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) ||
+               (d3 == 0 && onSegment(a, b, c)) || (d4 == 0 && onSegment(a, b, d));
+    };
+    // An edge that runs straight back over the previous one is a spike: the path touches itself.
+    for (size_t i = 0; i < n; ++i) {
+        const Point a = pts[(i + n - 1) % n], b = pts[i], c = pts[(i + 1) % n];
+        if (cross(a, b, c) == 0 && (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y) < 0) return true;
+    }
+    // Sweep over the edges sorted by their left end: only edges whose x ranges overlap are compared.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    const auto minX = [&](size_t i) { return std::min(pts[i].x, pts[(i + 1) % n].x); };
+    const auto maxX = [&](size_t i) { return std::max(pts[i].x, pts[(i + 1) % n].x); };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return minX(a) < minX(b); });
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = order[k];
+        for (size_t m = k + 1; m < n && minX(order[m]) <= maxX(i); ++m) {
+            const size_t j = order[m];
+            const size_t gap = i > j ? i - j : j - i;
+            if (gap == 1 || gap == n - 1) continue;  // neighbours share their common vertex
+            if (meet(pts[i], pts[(i + 1) % n], pts[j], pts[(j + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
 CutContour CutGeometry::rectangle(const Rect& r) {
     return polygon({{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}});
 }

@@ -76,6 +76,10 @@ Nesting orientByNesting(std::vector<CutContour>& contours);
 /// Chord points of one cubic (p0 excluded, p3 included) within `toleranceMM`.
 void flattenCubic(Point p0, Point c1, Point c2, Point p3, double toleranceMM, std::vector<Point>& out);
 
+/// Whether two edges of the flattened closed contour that are not neighbours cross or touch (a
+/// self-crossing or self-touching path, which confuses cutter software). False for open contours.
+bool selfCrossing(const CutContour& contour);
+
 /// Closed rectangle contour (clockwise on the y-down sheet).
 CutContour rectangle(const Rect& rect);
 

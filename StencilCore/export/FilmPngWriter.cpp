@@ -1,37 +1,20 @@
 #include "StencilCore/export/FilmPngWriter.h"
 
-#include <array>
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "StencilCore/graphics/Bitmap.h"
 #include "StencilCore/graphics/ImageFile.h"
+#include "StencilCore/graphics/ParallelWork.h"
+#include "StencilCore/graphics/PngEncoder.h"
 
 namespace stencil {
 namespace FilmPngWriter {
 
 namespace {
-
-uint32_t crc32(const uint8_t* data, size_t length) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
 
 Path contourPath(const std::vector<CutContour>& contours) {
     PathBuilder b;
@@ -49,6 +32,60 @@ Path contourPath(const std::vector<CutContour>& contours) {
 }
 
 Color toColor(const StencilColor& c) { return Color{c.r / 255.0, c.g / 255.0, c.b / 255.0, 1}; }
+
+// Rows per band of a film drawn in parallel: small enough to spread over every core, large enough that
+// adding all contours to each band costs little.
+constexpr int kBandRows = 128;
+
+void setSource(cairo_t* cr, const StencilColor& c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+void addContours(cairo_t* cr, const std::vector<CutContour>& contours) {
+    for (const CutContour& c : contours) {
+        cairo_move_to(cr, c.start.x, c.start.y);
+        for (const CutSegment& s : c.segments) {
+            if (s.cubic)
+                cairo_curve_to(cr, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.end.x, s.end.y);
+            else
+                cairo_line_to(cr, s.end.x, s.end.y);
+        }
+        if (c.closed) cairo_close_path(cr);
+    }
+}
+
+// Draws rows [top, top + rows) of the film into `pixels` (cairo's 32-bit ARGB words, opaque, `stride` bytes
+// per row), in sheet millimetres with y down.
+void drawBand(const CutSheet& sheet, double ppmm, int width, int top, int rows, uint8_t* pixels, int stride) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, rows, stride);
+    cairo_t* cr = cairo_create(surface);
+    setSource(cr, filmColor(sheet.color));
+    cairo_paint(cr);
+    cairo_translate(cr, 0, -top);
+    cairo_scale(cr, ppmm, ppmm);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    setSource(cr, sheet.color);
+    addContours(cr, sheet.cut);
+    cairo_fill(cr);
+    addContours(cr, sheet.marks);
+    cairo_fill(cr);
+    for (const SheetCircle& c : sheet.holes) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, c.center.x, c.center.y, c.diameterMM / 2, 0, 2 * std::numbers::pi);
+    }
+    cairo_fill(cr);
+    if (!sheet.weed.empty()) {
+        for (const SheetLine& l : sheet.weed) {
+            cairo_move_to(cr, l.a.x, l.a.y);
+            cairo_line_to(cr, l.b.x, l.b.y);
+        }
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        cairo_set_line_width(cr, 0.2);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+}
 
 }  // namespace
 
@@ -70,35 +107,22 @@ ImageRef render(const CutSheet& sheet, double dpi) {
     const double ppmm = used / 25.4;
     const int w = std::max(1, static_cast<int>(std::lround(sheet.widthMM * ppmm)));
     const int h = std::max(1, static_cast<int>(std::lround(sheet.heightMM * ppmm)));
-    auto bitmap = Bitmap::create(w, h, PixelLayout::RGBNoneSkipLast);
-    if (!bitmap) return nullptr;
-    bitmap->setFillColor(toColor(filmColor(sheet.color)));
-    bitmap->fillRect(Rect{0, 0, static_cast<double>(w), static_cast<double>(h)});
-    // Sheet millimetres, y down.
-    bitmap->translate(0, h);
-    bitmap->scale(ppmm, -ppmm);
-    bitmap->setFillColor(toColor(sheet.color));
-    if (!sheet.cut.empty()) bitmap->fillPath(contourPath(sheet.cut));
-    if (!sheet.marks.empty()) bitmap->fillPath(contourPath(sheet.marks));
-    if (!sheet.holes.empty()) {
-        PathBuilder b;
-        for (const SheetCircle& c : sheet.holes) {
-            const double r = c.diameterMM / 2;
-            b.addEllipse(Rect{c.center.x - r, c.center.y - r, 2 * r, 2 * r});
-        }
-        bitmap->fillPath(b.build());
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (stride != w * 4) return nullptr;
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize(size_t(stride) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    if (!sheet.weed.empty()) {
-        PathBuilder b;
-        for (const SheetLine& l : sheet.weed) {
-            b.moveTo(l.a);
-            b.lineTo(l.b);
-        }
-        bitmap->setStrokeColor(0.2, 0.2, 0.2);
-        bitmap->setLineWidth(0.2);
-        bitmap->strokePath(b.build());
-    }
-    return bitmap->makeImage();
+    // Bands are independent: each one draws every shape clipped to its rows.
+    const size_t bands = size_t((h + kBandRows - 1) / kBandRows);
+    ParallelWork::forEach(bands, [&](size_t b) {
+        const int top = int(b) * kBandRows;
+        const int rows = std::min(kBandRows, h - top);
+        drawBand(sheet, ppmm, w, top, rows, pixels.data() + size_t(top) * size_t(stride), stride);
+    });
+    return Image::make(w, h, PixelLayout::BGRAPremultipliedFirst, std::move(pixels), stride);
 }
 
 ImageRef renderComposite(const std::vector<CutSheet>& sheets, double dpi) {
@@ -142,23 +166,8 @@ bool writeComposite(const std::vector<CutSheet>& sheets, const std::filesystem::
 }
 
 std::vector<uint8_t> encodeWithResolution(const Image& image, double dpi) {
-    auto png = ImageFile::encodePNG(image);
-    if (!png) return {};
-    std::vector<uint8_t> bytes = std::move(*png);
-    // Signature (8) + IHDR chunk (4 + 4 + 13 + 4): the pHYs chunk must come before the image data.
-    constexpr size_t kAfterHeader = 33;
-    if (bytes.size() < kAfterHeader || !(dpi > 0) || !std::isfinite(dpi)) return bytes;
-    const auto perMetre = static_cast<uint32_t>(std::lround(std::min(dpi, 1e6) / 0.0254));
-    std::vector<uint8_t> chunk;
-    putU32(chunk, 9);
-    const size_t typeStart = chunk.size();
-    chunk.insert(chunk.end(), {'p', 'H', 'Y', 's'});
-    putU32(chunk, perMetre);
-    putU32(chunk, perMetre);
-    chunk.push_back(1);  // unit: metre
-    putU32(chunk, crc32(chunk.data() + typeStart, chunk.size() - typeStart));
-    bytes.insert(bytes.begin() + kAfterHeader, chunk.begin(), chunk.end());
-    return bytes;
+    auto png = PngEncoder::encode(image, PngEncoder::Options{PngEncoder::Effort::Fast, dpi});
+    return png ? std::move(*png) : std::vector<uint8_t>{};
 }
 
 bool write(const CutSheet& sheet, const std::filesystem::path& file, double dpi) {

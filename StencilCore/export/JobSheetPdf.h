@@ -22,9 +22,10 @@ struct JobSheetFilm {
     CutSheet sheet;               ///< drawn as the thumbnail
 };
 
-/// Field captions; German defaults, replaceable by translated texts.
+/// Every caption of the job sheet and the report, and the notes the exporter adds: German defaults,
+/// replaceable by translated texts from the caller.
 struct JobSheetLabels {
-    std::string jobSheet = "Job Sheet";
+    std::string jobSheet = "Auftragsblatt";
     std::string report = "Projekt-Bericht";
     std::string date = "Datum";
     std::string motif = "Motiv";
@@ -40,6 +41,7 @@ struct JobSheetLabels {
     std::string total = "Summe";
     std::string costs = "Kosten";
     std::string notes = "Hinweise";
+    std::string noSilhouette = "Silhouette: kein Motivumriss gefunden.";
 };
 
 /// What the job sheet and the report show. Lengths in mm; texts UTF-8.

@@ -8,11 +8,13 @@
 #include "StencilCore/engine/SilhouetteBuilder.h"
 #include "StencilCore/export/DxfWriter.h"
 #include "StencilCore/export/FilmPngWriter.h"
+#include "StencilCore/export/PixelEdgeOutline.h"
 #include "StencilCore/export/StagingFolder.h"
 #include "StencilCore/export/SvgWriter.h"
 #include "StencilCore/export/ZipArchive.h"
 #include "StencilCore/geometry/KerfHooks.h"
 #include "StencilCore/geometry/SubFoilSplitter.h"
+#include "StencilCore/graphics/ParallelWork.h"
 #include "StencilCore/model/PaletteManager.h"
 
 namespace stencil {
@@ -23,6 +25,8 @@ namespace {
 constexpr const char* kAdhesiveName = "Klebefolie";
 constexpr const char* kBleachName = "Bleiche";
 constexpr double kControlDPI = 150;
+// Pixel memory the films of a PNG series may hold at the same time.
+constexpr double kPngSeriesMemory = 1.5e9;
 // Work images and motifs beyond these bounds are not laid out (values from project files can be absurd).
 constexpr double kMaxImagePx = 1e6;
 constexpr double kMaxMotifMM = 100000;
@@ -136,13 +140,17 @@ std::string filmStem(const std::string& baseName, int number, const std::string&
 std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<StencilLayer>& layers,
                                  const FilmListOptions& options, const PaletteManager& palette) {
     std::vector<ExportFilm> films;
+    const auto cutContours = [&](PathList paths) {
+        return options.tracingEngine == TracingEngine::visionPoly ? PixelEdgeOutline::outline(paths) : paths;
+    };
     if (options.isAdhesive) {
         if (!options.adhesivePaths.empty()) {
             ExportFilm f;
             f.number = 1;
             f.colorName = kAdhesiveName;
             f.color = StencilColor(40, 40, 40);
-            f.paths = options.adhesivePaths;
+            f.paths = cutContours(options.adhesivePaths);
+            if (f.paths.empty()) return films;
             f.fileStem = fileSafe(baseName, "Stencil") + "_" + kAdhesiveName;
             films.push_back(std::move(f));
         }
@@ -161,7 +169,8 @@ std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<
             f.suffix = part.suffix;
             f.color = layer.color;
             f.colorName = name;
-            f.paths = std::move(part.paths);
+            f.paths = cutContours(std::move(part.paths));
+            if (f.paths.empty()) continue;
             f.fileStem = filmStem(baseName, f.number, name, part.suffix);
             films.push_back(std::move(f));
         }
@@ -207,6 +216,7 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
     fo.adhesivePaths = p.adhesivePaths;
     fo.isDarkShirt = p.isDarkShirt;
     fo.subFoilCount = p.subFoilCount;
+    fo.tracingEngine = p.tracingEngine;
     const std::vector<ExportFilm> films = filmList(p.baseName, p.layers, fo, palette);
     if (films.empty()) throw ExportError("there are no films with contours to export");
 
@@ -248,7 +258,7 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
             stage(f.fileStem + ".svg", [&](const fs::path& file) { return SvgWriter::write(sheet, p.overcutMM, file); });
             if (p.exportDXF) stage(f.fileStem + ".dxf", [&](const fs::path& file) { return DxfWriter::write(sheet, file); });
         } else {
-            notes.push_back("Silhouette: kein Motivumriss gefunden.");
+            notes.push_back(p.labels.noSilhouette);
         }
     }
     if (p.exportSubstrateControl) {
@@ -293,11 +303,29 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
 
 int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& baseName, const SheetSettings& settings,
                     const std::filesystem::path& folder, double dpi) {
-    int count = 0;
-    for (const ExportFilm& film : films) {
-        if (FilmPngWriter::write(sheetFor(film, baseName, settings), folder / (film.fileStem + ".png"), dpi)) ++count;
+    if (films.empty()) return 0;
+    // Films are drawn and encoded side by side, as many at a time as threads and memory allow (a film
+    // at 300 dpi takes tens of megabytes; huge sheets are drawn one at a time, each on all threads).
+    const CutSheet first = sheetFor(films.front(), baseName, settings);
+    const double used = FilmPngWriter::effectiveDPI(first, dpi);
+    const double filmBytes = 4 * (first.widthMM * used / 25.4 + 1) * (first.heightMM * used / 25.4 + 1);
+    const double perFilm = filmBytes > 1 ? filmBytes : 1;  // also for an unusable size (NaN)
+    const size_t byMemory = size_t(std::clamp(std::floor(kPngSeriesMemory / perFilm), 1.0, 64.0));
+    const size_t atOnce = std::min<size_t>(byMemory, size_t(ParallelWork::threadCount()));
+    std::vector<char> written(films.size(), 0);
+    for (size_t begin = 0; begin < films.size(); begin += atOnce) {
+        const size_t end = std::min(films.size(), begin + atOnce);
+        ParallelWork::forEach(end - begin, [&](size_t k) {
+            const size_t i = begin + k;
+            try {
+                const CutSheet sheet = i == 0 ? first : sheetFor(films[i], baseName, settings);
+                written[i] = FilmPngWriter::write(sheet, folder / (films[i].fileStem + ".png"), dpi) ? 1 : 0;
+            } catch (const std::exception&) {
+                written[i] = 0;  // out of memory for this film: the others are still written
+            }
+        });
     }
-    return count;
+    return int(std::count(written.begin(), written.end(), 1));
 }
 
 std::vector<std::filesystem::path> writeCutFiles(const std::vector<ExportFilm>& films, const std::string& baseName,

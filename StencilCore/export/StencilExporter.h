@@ -14,6 +14,7 @@
 #include "StencilCore/export/JobSheetPdf.h"
 #include "StencilCore/graphics/Path.h"
 #include "StencilCore/model/Mask.h"
+#include "StencilCore/model/StencilEnums.h"
 #include "StencilCore/model/StencilLayer.h"
 
 namespace stencil {
@@ -29,7 +30,7 @@ struct ExportFilm {
     StencilColor color{};
     std::string colorName;    ///< the user's or palette name; "Klebefolie" / "Bleiche" in those modes
     std::string fileStem;     ///< base name, film number, colour name and suffix, file-safe
-    PathList paths;           ///< contours in work-image pixels
+    PathList paths;           ///< cut contours in work-image pixels, along pixel edges
 };
 
 /// Which films a project has.
@@ -39,10 +40,14 @@ struct FilmListOptions {
     PathList adhesivePaths;
     bool isDarkShirt = false;     ///< bleach mode: the films are named "Bleiche"
     int subFoilCount = 1;         ///< part-films per film, clamped to 1 … 8
+    /// The tracer that made the contours. Polygon contours run through pixel centres; their films get
+    /// the clean pixel-edge outline of what they enclose (PixelEdgeOutline).
+    TracingEngine tracingEngine = TracingEngine::smoothFit;
 };
 
 /// The films of a project in spraying order: every layer (parts A and B in split mode, each divided
-/// into its part-films), or the single adhesive film. Films without contours are left out.
+/// into its part-films), or the single adhesive film, with their cut contours. Films without contours
+/// are left out.
 std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<StencilLayer>& layers,
                                  const FilmListOptions& options, const PaletteManager& palette);
 
@@ -80,6 +85,7 @@ struct BundleParameters {
     bool exportSubstrateControl = false;  ///< adds a true-size PNG of all films stacked in colour
     bool createZip = false;               ///< adds one ZIP of all files of the bundle
     int subFoilCount = 1;
+    TracingEngine tracingEngine = TracingEngine::smoothFit;  ///< the tracer of the layers' contours
     std::string substrateDesc;
     std::string presetName;
     bool isDarkShirt = false;

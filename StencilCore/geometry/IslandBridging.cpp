@@ -352,8 +352,10 @@ BridgeResult runBridging(const MaskBytes& mask, int width, int height, const Bri
         const Point c{regions.sumX[li] / double(regions.area[li]), regions.sumY[li] / double(regions.area[li])};
         const auto cx = static_cast<int64_t>(std::round(c.x));
         const auto cy = static_cast<int64_t>(std::round(c.y));
-        bool inside = insidePadded(cx, cy, W, H) && labelAt(cx, cy) == i;
+        const bool centroidInside = insidePadded(cx, cy, W, H) && labelAt(cx, cy) == i;
         for (int k = 0; k < rays; ++k) {
+            // Every ray starts afresh: a ring whose centroid lies in its own hole must be entered first.
+            bool inside = centroidInside;
             const double theta = double(k) * 2 * std::numbers::pi / double(rays);
             const Point dir{std::cos(theta), std::sin(theta)};
             Point p = c;

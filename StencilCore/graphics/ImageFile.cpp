@@ -1,7 +1,6 @@
 #include "StencilCore/graphics/ImageFile.h"
 
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "StencilCore/graphics/Bitmap.h"
+#include "StencilCore/graphics/PngEncoder.h"
 
 namespace stencil::ImageFile {
 
@@ -60,42 +60,7 @@ ImageRef load(const std::string& path, std::optional<int> maxDimension) {
     return decode(*bytes, maxDimension);
 }
 
-std::optional<std::vector<uint8_t>> encodePNG(const Image& image) {
-    const int w = image.width(), h = image.height();
-    const bool gray = image.layout() == PixelLayout::Gray;
-    const int comps = gray ? 1 : 4;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * comps);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t* out = &pixels[(static_cast<size_t>(y) * w + x) * comps];
-            if (gray) {
-                out[0] = image.row(y)[x];
-                continue;
-            }
-            if (image.layout() == PixelLayout::RGBAStraightLast) {
-                std::copy_n(image.row(y) + x * 4, 4, out);
-                continue;
-            }
-            PremultipliedPixel p = image.pixel(x, y);
-            auto un = [&](uint8_t c) {
-                if (p.a == 0) return uint8_t(0);
-                return static_cast<uint8_t>(std::min(255, (c * 255 + p.a / 2) / p.a));
-            };
-            out[0] = un(p.r);
-            out[1] = un(p.g);
-            out[2] = un(p.b);
-            out[3] = p.a;
-        }
-    }
-    std::vector<uint8_t> encoded;
-    auto sink = [](void* ctx, void* data, int size) {
-        auto* v = static_cast<std::vector<uint8_t>*>(ctx);
-        auto* d = static_cast<uint8_t*>(data);
-        v->insert(v->end(), d, d + size);
-    };
-    if (!stbi_write_png_to_func(sink, &encoded, w, h, comps, pixels.data(), w * comps)) return std::nullopt;
-    return encoded;
-}
+std::optional<std::vector<uint8_t>> encodePNG(const Image& image) { return PngEncoder::encode(image); }
 
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
     namespace fs = std::filesystem;

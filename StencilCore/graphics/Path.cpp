@@ -143,6 +143,8 @@ std::vector<Polyline> Path::flattened(double tolerance) const {
     auto segmentsFor = [&](double hullLength) {
         // Chord error of a curve split into n pieces shrinks with n^2; this bound is conservative.
         double n = std::ceil(std::sqrt(hullLength / (8 * tolerance)) + 1);
+        // A non-finite control point gives a NaN hull: one chord to the end point.
+        if (std::isnan(n)) return 1;
         return static_cast<int>(std::clamp(n, 1.0, 4096.0));
     };
     auto dist = [](Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); };

@@ -213,6 +213,27 @@ TEST(ForegroundMaskerAdjust, GrowAndShrinkBySquare) {
     EXPECT_EQ(ForegroundMasker::adjust(longer, 10, 10, 1).size(), 100u);
 }
 
+TEST(PaintStrokes, DiscCentredOutsidePaintsAsUnclamped) {
+    // Radius larger than width + height but not reaching every corner: the whole disc counts.
+    const std::vector<MaskStroke> strokes = {
+        {-30, 10, 45, true}, {10, -70, 75, true}, {-1000, 10, 1005, true}, {25, 25, 40, true}};
+    for (const MaskStroke& s : strokes) {
+        MaskBytes m(20 * 20, 0);
+        StencilAnalysis::paintStrokes(m, 20, 20, {s});
+        const auto cx = int64_t(std::round(s.x)), cy = int64_t(std::round(s.y)), r = int64_t(std::round(s.r));
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const bool inDisc = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+                EXPECT_EQ(m[size_t(y * 20 + x)], inDisc ? 255 : 0) << s.x << "," << s.y << " at " << x << "," << y;
+            }
+        }
+    }
+    MaskBytes m(20 * 20, 0);
+    StencilAnalysis::paintStrokes(m, 20, 20, {{-30, 10, 45, true}});
+    for (int x = 0; x <= 15; ++x) EXPECT_EQ(m[size_t(10 * 20 + x)], 255) << x;
+    EXPECT_EQ(m[size_t(10 * 20 + 16)], 0);
+}
+
 TEST(PaintStrokes, DiscSizesClippingAndBadInput) {
     struct Case {
         const char* name;

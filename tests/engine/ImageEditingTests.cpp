@@ -85,6 +85,21 @@ TEST(ImageEditingBrush, DiscsStampsAndRadiusFloor) {
     EXPECT_EQ(ImageEditing::paintStroke(white, {}, 5, kRed, std::nullopt).rgba, white.rgba);
 }
 
+TEST(ImageEditingBrush, StampCentredOutsidePaintsAsUnclamped) {
+    // Radius 45 beyond width + height from a centre 30 pixels left of the picture: the whole disc counts.
+    auto white = editImage(20, 20, [](int, int) { return kWhite; });
+    for (const Point centre : {Point{-30, 10.5}, Point{-200, -3}, Point{10, 60}}) {
+        const double radius = centre.x < -100 ? 212 : 45;
+        auto painted = ImageEditing::paintStroke(white, {centre}, radius, kRed, std::nullopt);
+        std::set<std::pair<int, int>> expected;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y) <= radius) expected.insert({x, y});
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(pixelsOf(painted, kRed), expected) << centre.x << "," << centre.y;
+    }
+}
+
 TEST(ImageEditingBrush, SmartToleranceAndEdgeReference) {
     // Left half black, right half white; a smart stroke over both paints only the reference colour.
     auto img = editImage(20, 10, [](int x, int) { return x < 10 ? kBlack : kWhite; });

@@ -209,7 +209,7 @@ TEST_F(ManualBridgeBuilderTest, CorruptBridgeEndsAreSkippedOrClipped) {
     const int w = 200, h = 40;
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<BridgeEnds> corrupt{{{std::nan(""), 5}, {20, 5}}, {{0, 0}, {inf, 0}},
-                                          {{-1e18, 10}, {1e18, 10}}, {{5, -1e300}, {5, 1e300}}};
+                                          {{-1e300, 10}, {-1e299, 10}}, {{5, 1e18}, {5, 2e18}}};
     for (const BridgeStyle style : BridgeStyles::allCases()) {
         ManualBridgeBuilder::RebuildOptions o = scaleOne(true);
         o.motifWidthMM = 50;  // scale 1 at width 200
@@ -229,6 +229,31 @@ TEST_F(ManualBridgeBuilderTest, CorruptBridgeEndsAreSkippedOrClipped) {
     const StencilLayer wide =
         ManualBridgeBuilder::rebuild(layerWith(filled(w, h, 255), std::nullopt, {{{10, 20}, {30, 20}}}), w, h, o, engine);
     EXPECT_EQ(*wide.maskA, filled(w, h, 0));
+}
+
+TEST_F(ManualBridgeBuilderTest, FarOutsideEndsAreClippedToThePicture) {
+    ManualBridgeBuilder::RebuildOptions o = scaleOne(false);
+    o.motifWidthMM = 25;  // scale 1 at width 100: stroke 5, disc radius 2
+    const StencilLayer vertical = ManualBridgeBuilder::rebuild(
+        layerWith(filled(100, 100, 255), std::nullopt, {{{50, 50}, {50, -150}}}), 100, 100, o, engine);
+    const MaskBytes& a = *vertical.maskA;
+    EXPECT_EQ(a[10 * 100 + 50], 0);
+    EXPECT_EQ(a[0 * 100 + 50], 0);
+    EXPECT_EQ(a[52 * 100 + 50], 0);
+    EXPECT_EQ(a[53 * 100 + 50], 255);
+    // Ends on both sides far beyond the picture: the run across it.
+    const int w = 200, h = 40;
+    o.motifWidthMM = 50;
+    const StencilLayer across = ManualBridgeBuilder::rebuild(
+        layerWith(filled(w, h, 255), std::nullopt, {{{-1e18, 10}, {1e18, 10}}}), w, h, o, engine);
+    EXPECT_EQ(filmPixels(*across.maskA, w), horizontalDiscRun(0, w - 1, 10, 2, w, h));
+    // Shaped bridges are clipped the same way and drawn where they are inside.
+    for (const BridgeStyle style : {BridgeStyle::tapered, BridgeStyle::curved, BridgeStyle::natural}) {
+        o.bridgeStyle = style;
+        const StencilLayer shaped = ManualBridgeBuilder::rebuild(
+            layerWith(filled(w, h, 255), std::nullopt, {{{5, 20}, {5, 1e300}}}), w, h, o, engine);
+        EXPECT_EQ(shaped.maskA->at(size_t(25 * w + 5)), 0) << int(style);
+    }
 }
 
 TEST_F(ManualBridgeBuilderTest, UnusableLayersComeBackUnchanged) {

@@ -112,6 +112,33 @@ TEST(JobSheetPdfTests, JobSheetShowsEveryFilmsLengthAndTimeAndTheirSums) {
     }
 }
 
+TEST(JobSheetPdfTests, CaptionsAreGermanByDefaultAndTranslatable) {
+    // The title is also the document's title (searchable); the other captions are drawn the same way.
+    TempDir dir;
+    JobSheet s = sampleJobSheet(2);
+    const auto german = dir.path() / "de.pdf";
+    ASSERT_TRUE(JobSheetPdf::writeJobSheet(s, german));
+    std::string pdf = readText(german);
+    EXPECT_TRUE(pdfContainsText(pdf, "Auftragsblatt"));
+    EXPECT_FALSE(pdfContainsText(pdf, "Job Sheet"));
+    const JobSheetLabels defaults;
+    EXPECT_EQ(defaults.report, "Projekt-Bericht");
+    EXPECT_EQ(defaults.date, "Datum");
+
+    s.labels.jobSheet = "Job Sheet";
+    s.labels.report = "Project Report";
+    const auto english = dir.path() / "en.pdf";
+    ASSERT_TRUE(JobSheetPdf::writeJobSheet(s, english));
+    pdf = readText(english);
+    EXPECT_TRUE(pdfContainsText(pdf, "Job Sheet"));
+    EXPECT_FALSE(pdfContainsText(pdf, "Auftragsblatt"));
+    const auto report = dir.path() / "report-en.pdf";
+    ASSERT_TRUE(JobSheetPdf::writeReport(s, report));
+    pdf = readText(report);
+    EXPECT_TRUE(pdfContainsText(pdf, "Project Report"));
+    EXPECT_FALSE(pdfContainsText(pdf, "Projekt-Bericht"));
+}
+
 TEST(JobSheetPdfTests, ReportIsOnePageAndSurvivesBadText) {
     TempDir dir;
     JobSheet s = sampleJobSheet(4);

@@ -376,6 +376,28 @@ TEST_F(IslandBridgingTest, StableBridgesSpreadAroundLargeIslands) {
     EXPECT_EQ(applyBridges(c.m, c.w, c.h, o).bridgesA.size(), 1u);
 }
 
+TEST_F(IslandBridgingTest, RingIslandBridgesStartAtItsOuterRim) {
+    // A film ring whose centroid lies in its own hole: every ray first crosses the hole, so every
+    // bridge must start where the ray leaves the ring outward, not near the centroid.
+    Canvas c(120, 120, 0);
+    c.rect(10, 10, 109, 109, 255);
+    c.disc(59.5, 59.5, 30, 0);
+    c.disc(59.5, 59.5, 18, 255);
+    BridgeOptions o = options(3);
+    o.scale = 0.25;
+    o.stability = {true, 30};
+    const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+    ASSERT_GE(r.bridgesA.size(), 2u);
+    for (const auto& [p1, p2] : r.bridgesA) EXPECT_GE(std::hypot(p1.x - 59.5, p1.y - 59.5), 29) << p1.x << "," << p1.y;
+    EXPECT_EQ(detachedFilmPixels(r.maskA, c.w, c.h), 0);
+    // The ring's hole stays open: no film spur crosses it.
+    int filmInHole = 0;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (std::hypot(x - 59.5, y - 59.5) <= 16 && r.maskA[size_t(y) * size_t(c.w) + size_t(x)] == 0) ++filmInHole;
+    EXPECT_EQ(filmInHole, 0);
+}
+
 // The bridge count of a stable island depends on area x (mm per pixel)², the square taken first. These
 // islands and scales sit exactly on the 1000 mm² step, where multiplying the area by mm per pixel twice
 // in turn lands on the other side of it.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "StencilCore/graphics/Path.h"
 
 using namespace stencil;
@@ -52,6 +54,19 @@ TEST(PathTest, CopiesShareStorageAndTransformMakesNewPath) {
     EXPECT_FALSE(moved.sharesStorageWith(p));
     EXPECT_EQ(moved.boundingBox(), (Rect{5, 0, 2, 2}));
     EXPECT_EQ(p.appending(moved).boundingBox(), (Rect{0, 0, 7, 2}));
+}
+
+TEST(PathTest, FlattenedCurveWithNaNControlPointStillReachesItsEnd) {
+    const double nan = std::nan("");
+    PathBuilder b;
+    b.moveTo({0, 0});
+    b.curveTo({nan, 0}, {1, 1}, {2, 2});
+    b.quadCurveTo({3, nan}, {4, 4});
+    const auto polys = b.build().flattened(0.01);
+    ASSERT_EQ(polys.size(), 1u);
+    ASSERT_EQ(polys[0].points.size(), 3u);
+    EXPECT_EQ(polys[0].points[1].x, 2);
+    EXPECT_EQ(polys[0].points[2].y, 4);
 }
 
 TEST(PathTest, FlattenedCircleStaysWithinTolerance) {
