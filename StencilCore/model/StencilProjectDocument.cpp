@@ -1,6 +1,7 @@
 #include "StencilCore/model/StencilProjectDocument.h"
 
 #include "StencilCore/model/ModelJson.h"
+#include "StencilCore/model/ProjectPictureFiles.h"
 
 #include <charconv>
 
@@ -148,7 +149,8 @@ StencilProjectDocument::StencilProjectDocument(std::string baseName,
 OrderedJson StencilProjectDocument::toJson() const {
     OrderedJson j = OrderedJson::object();
     j["version"] = version;
-    j["baseName"] = baseName;
+    // A base name taken from a file name may be any bytes; JSON holds UTF-8 only.
+    j["baseName"] = ProjectPictureFiles::validUtf8(baseName);
     putIf(j, "imageURLBookmark", imageURLBookmark);
     j["kLayers"] = kLayers;
     j["bridgeWidth"] = JsonValue::number(bridgeWidth);
