@@ -212,7 +212,8 @@ public:
         if (pdf.surface) cairo_surface_destroy(pdf.surface);
     }
     bool ok() const {
-        return cairo_surface_status(pdf.surface) == CAIRO_STATUS_SUCCESS && cairo_status(pdf.cr) == CAIRO_STATUS_SUCCESS;
+        return out_.ok() && cairo_surface_status(pdf.surface) == CAIRO_STATUS_SUCCESS &&
+               cairo_status(pdf.cr) == CAIRO_STATUS_SUCCESS;
     }
     bool finish(std::string* error) {
         if (!out_.ok()) return writeFailed(error);

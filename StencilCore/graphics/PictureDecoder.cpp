@@ -282,7 +282,7 @@ Decoded decodeTIFF(std::span<const uint8_t> bytes) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(256) << 20);  // beyond the picture itself
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(1) << 30);  // no single buffer above the largest picture
     // "m": no memory mapping, the bytes are already in memory.
     TIFF* tiff = TIFFClientOpenExt("picture", "rm", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
                                    nullptr, nullptr, options);
