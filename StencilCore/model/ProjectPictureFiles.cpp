@@ -197,7 +197,17 @@ bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 }
 
 bool writeAutosave(const StencilProjectDocument& document, const std::string& folder) {
-    auto data = document.encode();
+    // A base name taken from a file name may be any bytes, which JSON cannot hold: the autosave keeps it
+    // with those bytes converted rather than failing every time.
+    std::optional<std::vector<uint8_t>> data;
+    const std::string validName = validUtf8(document.baseName);
+    if (validName == document.baseName) {
+        data = document.encode();
+    } else {
+        StencilProjectDocument converted = document;
+        converted.baseName = validName;
+        data = converted.encode();
+    }
     if (!data || !ensurePrivateFolder(folder)) return false;
     return writeFileAtomically(folder + "/" + autosaveFileName(document.baseName), *data);
 }

@@ -64,7 +64,8 @@ std::string defaultAutosaveFolder();
 // is removed).
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// Writes the autosave file: the document encoded, atomically, as autosaveFileName(baseName) in
+// Writes the autosave file: the document encoded (a base name that is not UTF-8 with its invalid bytes
+// converted by validUtf8), atomically, as autosaveFileName(baseName) in
 // the private folder `folder` (created when missing). False on any failure (encoding included).
 bool writeAutosave(const StencilProjectDocument& document, const std::string& folder);
 

@@ -1,7 +1,6 @@
 #include "StencilCore/model/StencilProjectDocument.h"
 
 #include "StencilCore/model/ModelJson.h"
-#include "StencilCore/model/ProjectPictureFiles.h"
 
 #include <charconv>
 
@@ -149,8 +148,7 @@ StencilProjectDocument::StencilProjectDocument(std::string baseName,
 OrderedJson StencilProjectDocument::toJson() const {
     OrderedJson j = OrderedJson::object();
     j["version"] = version;
-    // A base name taken from a file name may be any bytes; JSON holds UTF-8 only.
-    j["baseName"] = ProjectPictureFiles::validUtf8(baseName);
+    j["baseName"] = baseName;
     putIf(j, "imageURLBookmark", imageURLBookmark);
     j["kLayers"] = kLayers;
     j["bridgeWidth"] = JsonValue::number(bridgeWidth);

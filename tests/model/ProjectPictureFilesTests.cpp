@@ -128,7 +128,10 @@ TEST(ProjectPictureNamesTest, BaseNameTable) {
 TEST_F(ProjectPictureFilesTest, AutosaveWorksForANameThatIsNotUtf8) {
     StencilProjectDocument doc = withPicture("Katze \xE4\xF6\xFC", "png");
     ASSERT_TRUE(ProjectPictureFiles::writeAutosave(doc, root()));
-    EXPECT_TRUE(fs::exists(root() + "/Autosave_Katze \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.pellmor"));
+    const std::string file = root() + "/Autosave_Katze \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.pellmor";
+    const auto saved = StencilProjectDocument::decode(contents(file));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->baseName, "Katze \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(ProjectPictureFilesTest, ExtractsIntoPrivateFolder) {
