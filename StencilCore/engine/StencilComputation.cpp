@@ -94,6 +94,7 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
     result.workHeight = workHeight;
 
     const SeparationWorkingValues wv = workingValues(st, workWidth);
+    // Kept for later re-traces only; this run traces with its own scale, whatever other runs store.
     engine.setTraceMMPerPx(wv.traceScale);
     const double s = wv.pixelScale;
     const int bleed = wv.bleed, clean = wv.clean, bridgePx = wv.bridgePx, smallestIsland = wv.smallestIsland;
@@ -196,7 +197,8 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
     }
 
     auto trace = [&](const MaskBytes& m) {
-        return engine.traceContours(m, workWidth, workHeight, st.tracingEngine, st.epsilon, st.minContourPoints);
+        return engine.traceContours(m, workWidth, workHeight, st.tracingEngine, st.epsilon, st.minContourPoints,
+                                    wv.traceScale);
     };
 
     // Layers. Each layer is bridged and traced on its own, so the layers run side by side and land in

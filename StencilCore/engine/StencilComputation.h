@@ -91,7 +91,9 @@ using SeparationReportCallback = std::function<void(const SeparationReport&)>;
 // optionally replaces the background through the subject mask of `segmenter` (null: the default),
 // caps the colour count by the flat-colour count, separates, drops the painting-ground colours (or builds
 // the single bleach layer), reports, then bridges and traces every kept colour, and in adhesive mode
-// traces the edge mask of the unreplaced picture. Writes the engine's trace scale first.
+// traces the edge mask of the unreplaced picture. Traces at the run's own scale (mm per work pixel from
+// the motif width), passed down explicitly, so runs sharing one engine do not disturb each other; the
+// scale is also stored in the engine, for later re-traces only.
 // `report` is called once on this thread before the layers are bridged (never in bleach mode).
 // `cancel` is checked before each layer and before the adhesive mask; a run cancelled before or during
 // the layers returns no layers. Never throws; an unreadable picture gives no layers.

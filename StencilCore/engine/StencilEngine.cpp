@@ -10,6 +10,10 @@
 
 namespace stencil {
 
+namespace {
+double clampedTraceScale(double mmPerPx) { return mmPerPx > 0.01 ? mmPerPx : 0.01; }  // NaN gives the floor
+}  // namespace
+
 StencilEngine::StencilEngine()
     : scaleBox_(std::make_unique<ScaleBox>()),
       tracerBox_(std::make_unique<TracerBox>()),
@@ -57,7 +61,7 @@ double StencilEngine::traceMMPerPx() const {
 }
 
 void StencilEngine::setTraceMMPerPx(double mmPerPx) {
-    const double stored = mmPerPx > 0.01 ? mmPerPx : 0.01;  // NaN stores the floor as well
+    const double stored = clampedTraceScale(mmPerPx);
     std::lock_guard<std::mutex> guard(scaleBox_->lock);
     scaleBox_->value = stored;
 }
@@ -86,7 +90,13 @@ int StencilEngine::polygonLevel(double epsilon) {
 }
 
 PathList StencilEngine::traceContours(std::span<const uint8_t> mask, int width, int height, TracingEngine engine,
-                                      double epsilon, int /*minPointCount*/) const {
+                                      double epsilon, int minPointCount) const {
+    return traceContours(mask, width, height, engine, epsilon, minPointCount, traceMMPerPx());
+}
+
+PathList StencilEngine::traceContours(std::span<const uint8_t> mask, int width, int height, TracingEngine engine,
+                                      double epsilon, int /*minPointCount*/, double mmPerPx) const {
+    mmPerPx = clampedTraceScale(mmPerPx);
     const ExternalTracer outside = externalTracer();
     if (outside) {
         if (std::optional<PathList> paths = outside(mask, width, height, epsilon)) return std::move(*paths);
@@ -100,12 +110,11 @@ PathList StencilEngine::traceContours(std::span<const uint8_t> mask, int width, 
             if (enabled) guide = guideBox_->guide;
         }
         const int level = smoothFitLevel(epsilon);
-        const double mmPerPx = traceMMPerPx();
         return SmoothFitTracer::traceContours(mask, width, height, level, mmPerPx,
                                               enabled ? guide : std::nullopt);
     }
     const int level = polygonLevel(epsilon);
-    const double scale = referenceMMPerPx / traceMMPerPx();
+    const double scale = referenceMMPerPx / mmPerPx;
     return tracePolygonContours(mask, width, height, level, scale);
 }
 

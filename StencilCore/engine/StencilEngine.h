@@ -51,8 +51,14 @@ public:
     // picks the smooth-fit tracer (level = epsilon clamped to 1...5, NaN as 5, truncated; the guide only
     // when the switch is on) or the polygon tracer (level = max(epsilon, 1) truncated, clamped to the int
     // range; NaN as 1). `minPointCount` is not used. Returns whatever the chosen tracer returns.
+    // Uses the stored trace scale (traceMMPerPx), so it suits re-traces after a separation run.
     PathList traceContours(std::span<const uint8_t> mask, int width, int height, TracingEngine engine,
                            double epsilon, int minPointCount = 0) const;
+    // The same dispatch at an explicit scale of `mmPerPx` millimetres per work pixel (not above 0.01 or
+    // NaN: 0.01), leaving the stored scale alone. Runs that share one engine trace through this one, so a
+    // run never picks up the scale another run stored meanwhile.
+    PathList traceContours(std::span<const uint8_t> mask, int width, int height, TracingEngine engine,
+                           double epsilon, int minPointCount, double mmPerPx) const;
 
     // Scales the picture down (never up) so its longer side is at most `maxDimension` (sides truncated,
     // at least 1; a NaN `maxDimension` leaves the size, a non-positive one gives 1 × 1) and composites it

@@ -1,9 +1,9 @@
 #include "StencilCore/export/DxfWriter.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "StencilCore/export/SvgWriter.h"
+#include "StencilCore/graphics/AtomicFileWriter.h"
 
 namespace stencil {
 namespace DxfWriter {
@@ -211,12 +211,7 @@ std::string document(const CutSheet& sheet) {
 }
 
 bool write(const CutSheet& sheet, const std::filesystem::path& file) {
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    const std::string doc = document(sheet);
-    f.write(doc.data(), static_cast<std::streamsize>(doc.size()));
-    f.close();
-    return static_cast<bool>(f);
+    return AtomicFileWriter::write(file, document(sheet));
 }
 
 }  // namespace DxfWriter

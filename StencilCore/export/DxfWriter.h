@@ -23,7 +23,8 @@ inline constexpr const char* kWeedLayer = "WEED";      // colour 2, yellow
 /// is flipped (y_dxf = height - y) so the drawing stands upright. Never throws.
 std::string document(const CutSheet& sheet);
 
-/// Writes `document(sheet)` to `file`. Returns false when the file cannot be written.
+/// Writes `document(sheet)` to `file` all or nothing (AtomicFileWriter). Returns false when the file cannot be
+/// written; an earlier file there is then left as it was.
 bool write(const CutSheet& sheet, const std::filesystem::path& file);
 
 /// Text reduced to printable ASCII (German umlauts spelled out, other characters replaced by '?').

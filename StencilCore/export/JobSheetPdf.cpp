@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "StencilCore/export/FilmPngWriter.h"
+#include "StencilCore/graphics/AtomicFileWriter.h"
 
 namespace stencil {
 namespace JobSheetPdf {
@@ -199,25 +200,23 @@ std::string filmTitle(const JobSheetFilm& f) {
     return t;
 }
 
-// Opens a PDF on a temporary file beside `file`; `finish` renames it into place on success.
+// Opens a PDF on a fresh temporary file beside `file`; `finish` renames it into place on success.
 class PdfFile {
 public:
-    explicit PdfFile(const std::filesystem::path& file) : file_(file) {
-        temp_ = file;
-        temp_ += ".part";
-        pdf.surface = cairo_pdf_surface_create(temp_.c_str(), kPageW, kPageH);
+    explicit PdfFile(const std::filesystem::path& file) : file_(file), out_(file) {
+        pdf.surface = cairo_pdf_surface_create_for_stream(&PdfFile::sink, &out_, kPageW, kPageH);
         pdf.cr = cairo_create(pdf.surface);
     }
     ~PdfFile() {
         if (pdf.cr) cairo_destroy(pdf.cr);
         if (pdf.surface) cairo_surface_destroy(pdf.surface);
-        std::error_code ec;
-        if (!done_) std::filesystem::remove(temp_, ec);
     }
     bool ok() const {
-        return cairo_surface_status(pdf.surface) == CAIRO_STATUS_SUCCESS && cairo_status(pdf.cr) == CAIRO_STATUS_SUCCESS;
+        return out_.ok() && cairo_surface_status(pdf.surface) == CAIRO_STATUS_SUCCESS &&
+               cairo_status(pdf.cr) == CAIRO_STATUS_SUCCESS;
     }
     bool finish(std::string* error) {
+        if (!out_.ok()) return writeFailed(error);
         if (!ok()) return fail(error, cairo_status_to_string(cairo_status(pdf.cr) != CAIRO_STATUS_SUCCESS
                                                                   ? cairo_status(pdf.cr)
                                                                   : cairo_surface_status(pdf.surface)));
@@ -227,23 +226,28 @@ public:
         const cairo_status_t st = cairo_surface_status(pdf.surface);
         cairo_surface_destroy(pdf.surface);
         pdf.surface = nullptr;
+        if (!out_.ok()) return writeFailed(error);
         if (st != CAIRO_STATUS_SUCCESS) return fail(error, cairo_status_to_string(st));
-        std::error_code ec;
-        if (std::filesystem::exists(file_, ec)) std::filesystem::remove(file_, ec);
-        std::filesystem::rename(temp_, file_, ec);
-        if (ec) return fail(error, ec.message());
-        done_ = true;
+        if (!out_.commit()) return writeFailed(error);
         return true;
     }
     Pdf pdf;
 
 private:
+    static cairo_status_t sink(void* closure, const unsigned char* data, unsigned int length) {
+        return static_cast<AtomicFileWriter*>(closure)->append(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                             : CAIRO_STATUS_WRITE_ERROR;
+    }
     bool fail(std::string* error, const std::string& why) {
         if (error) *error = "cannot write " + file_.string() + ": " + why;
         return false;
     }
-    std::filesystem::path file_, temp_;
-    bool done_ = false;
+    bool writeFailed(std::string* error) {
+        if (error) *error = out_.error();
+        return false;
+    }
+    std::filesystem::path file_;
+    AtomicFileWriter out_;
 };
 
 void header(Pdf& p, const JobSheet& s, const std::string& title, double& y) {

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
+
+#include "StencilCore/graphics/AtomicFileWriter.h"
 
 namespace stencil {
 
@@ -28,12 +28,11 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 StagingFolder::StagingFolder(const fs::path& parent, const std::string& name) : parent_(parent), name_(name) {
-    std::random_device rd;
+    // Staging folders a killed run left behind go first.
+    AtomicFileWriter::removeStaleTemporaries(parent);
     std::error_code ec;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        char tag[32];
-        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
-        const fs::path candidate = parent / ("." + name + ".partial-" + tag);
+        const fs::path candidate = parent / AtomicFileWriter::temporaryName(name, "partial");
         if (fs::create_directory(candidate, ec)) {
             path_ = candidate;
             return;

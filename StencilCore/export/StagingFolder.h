@@ -11,7 +11,8 @@ namespace stencil {
 
 class StagingFolder {
 public:
-    /// Creates the hidden staging folder ".<name>.partial-<random>" in `parent`. Throws
+    /// Removes staging folders of runs that no longer run from `parent`, then creates the hidden staging
+    /// folder ".<name>.partial-<pid>-<random>" there. Throws
     /// StencilExporter::ExportError when it cannot be created (missing or read-only parent).
     StagingFolder(const std::filesystem::path& parent, const std::string& name);
     /// Removes the staging folder with everything in it unless it was committed.

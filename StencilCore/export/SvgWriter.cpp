@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <charconv>
-#include <fstream>
+
+#include "StencilCore/graphics/AtomicFileWriter.h"
 
 namespace stencil {
 namespace SvgWriter {
@@ -160,12 +161,7 @@ std::string document(const CutSheet& sheet, double overcutMM) {
 }
 
 bool write(const CutSheet& sheet, double overcutMM, const std::filesystem::path& file) {
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    const std::string doc = document(sheet, overcutMM);
-    f.write(doc.data(), static_cast<std::streamsize>(doc.size()));
-    f.close();
-    return static_cast<bool>(f);
+    return AtomicFileWriter::write(file, document(sheet, overcutMM));
 }
 
 }  // namespace SvgWriter

@@ -23,7 +23,8 @@ inline constexpr const char* kWeedColor = "#D0D000";
 /// start by that length along itself. Never throws.
 std::string document(const CutSheet& sheet, double overcutMM);
 
-/// Writes `document(sheet, overcutMM)` to `file`. Returns false when the file cannot be written.
+/// Writes `document(sheet, overcutMM)` to `file` all or nothing (AtomicFileWriter). Returns false when the
+/// file cannot be written; an earlier file there is then left as it was.
 bool write(const CutSheet& sheet, double overcutMM, const std::filesystem::path& file);
 
 /// Number text with at most 4 decimals, no trailing zeros, no "-0" (shared with the DXF writer).

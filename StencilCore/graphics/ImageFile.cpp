@@ -1,44 +1,32 @@
 #include "StencilCore/graphics/ImageFile.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <system_error>
 
+#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/graphics/Bitmap.h"
 #include "StencilCore/graphics/PngEncoder.h"
+#include "StencilCore/graphics/PictureDecoder.h"
 
 namespace stencil::ImageFile {
 
-namespace {
-constexpr long long kMaxPixels = 200'000'000;  // refuse pictures that could not be held sensibly
-}
-
 ImageRef decode(const std::vector<uint8_t>& bytes, std::optional<int> maxDimension) {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
-    int w = 0, h = 0, channels = 0;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int len = static_cast<int>(bytes.size());
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return nullptr;
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels) return nullptr;
-    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-    if (!pixels) return nullptr;
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    ImageRef image = Image::make(w, h, PixelLayout::RGBAStraightLast, std::move(rgba));
-    if (!image || !maxDimension || *maxDimension <= 0 || std::max(w, h) <= *maxDimension) return image;
+    const int limit = maxDimension && *maxDimension > 0 ? *maxDimension : 0;
+    // A decoder that can reduce while decoding (JPEG) does, so the full picture is never held.
+    PictureDecoder::Decoded decoded = PictureDecoder::decode(bytes, limit);
+    ImageRef image = std::move(decoded.image);
+    const int w = decoded.originalWidth, h = decoded.originalHeight;
+    if (!image || limit == 0 || std::max(w, h) <= limit) return image;
 
-    const double s = static_cast<double>(*maxDimension) / std::max(w, h);
-    const int tw = std::max(1, static_cast<int>(std::floor(w * s)));
-    const int th = std::max(1, static_cast<int>(std::floor(h * s)));
+    const auto [tw, th] = PictureDecoder::reducedSize(w, h, limit);
+    if (image->width() == tw && image->height() == th) return image;
     auto bitmap = Bitmap::create(tw, th, PixelLayout::RGBAPremultipliedLast);
     if (!bitmap) return nullptr;
     bitmap->drawImage(*image, Rect{0, 0, double(tw), double(th)}, Interpolation::High);
+    image.reset();
     return bitmap->makeImage();
 }
 
@@ -63,29 +51,7 @@ ImageRef load(const std::string& path, std::optional<int> maxDimension) {
 std::optional<std::vector<uint8_t>> encodePNG(const Image& image) { return PngEncoder::encode(image); }
 
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::random_device rd;
-    fs::path temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(rd()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::write(path, std::span<const uint8_t>(bytes));
 }
 
 bool writePNG(const Image& image, const std::string& path) {

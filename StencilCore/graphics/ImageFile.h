@@ -10,9 +10,10 @@
 
 namespace stencil::ImageFile {
 
-// Decodes a picture (PNG, JPEG, BMP, GIF, TGA, PSD, PNM ...) into straight RGBA. When `maxDimension` is
-// given and the longer side exceeds it, the picture is reduced to fit (aspect kept, each side at least
-// 1 pixel). Nothing when the bytes are not a readable picture.
+// Decodes a picture (PNG, JPEG, GIF, WebP, TIFF, BMP, 8-bit binary PNM; see PictureDecoder) into RGBA.
+// When `maxDimension` is given and the longer side exceeds it, the picture is reduced to fit (aspect
+// kept, each side at least 1 pixel), decoding JPEG at a reduced scale on the way. Nothing when the bytes
+// are not a readable picture, are cut off, or declare more than PictureDecoder::maxPixels pixels.
 ImageRef decode(const std::vector<uint8_t>& bytes, std::optional<int> maxDimension = std::nullopt);
 ImageRef load(const std::string& path, std::optional<int> maxDimension = std::nullopt);
 

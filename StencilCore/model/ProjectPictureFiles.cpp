@@ -1,5 +1,6 @@
 #include "StencilCore/model/ProjectPictureFiles.h"
 
+#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 
 #include <cerrno>
@@ -16,36 +17,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// Length of the strict UTF-8 character at `s` (no overlong forms, no surrogates, nothing above
+// U+10FFFF), or 0 when the bytes there do not form one.
+std::size_t validUtf8SequenceLength(const uint8_t* s, std::size_t available) {
+    const uint8_t c = s[0];
+    std::size_t n;
+    uint32_t cp;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) {
+        n = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (n >= available) return 0;  // truncated sequence
+    for (std::size_t k = 1; k <= n; ++k) {
+        if ((s[k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000)) return 0;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n + 1;
+}
+
 bool isValidUtf8(const std::vector<uint8_t>& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const uint8_t c = s[i];
-        std::size_t n;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size()) return false;  // truncated sequence
-        for (std::size_t k = 1; k <= n; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000)) return false;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t length = validUtf8SequenceLength(s.data() + i, s.size() - i);
+        if (length == 0) return false;
+        i += length;
     }
     return true;
 }
@@ -108,11 +113,38 @@ std::string safeExtension(const std::optional<std::string>& extension) {
     return *extension;
 }
 
-std::string safeBaseName(const std::string& baseName) {
-    std::string name = baseName;
-    for (char& c : name) {
-        if (c == '/' || c == '\0') c = '_';
+std::string validUtf8(const std::string& text) {
+    // Each byte that does not start a valid character becomes U+FFFD, so a name from a file in another
+    // encoding still gives usable text.
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = validUtf8SequenceLength(s + i, text.size() - i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
     }
+    return out;
+}
+
+std::string safeBaseName(const std::string& baseName) {
+    const std::string valid = validUtf8(baseName);
+    std::string name;
+    name.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const uint8_t c = static_cast<uint8_t>(valid[i]);
+        const bool c1Control = c == 0xC2 && i + 1 < valid.size() && static_cast<uint8_t>(valid[i + 1]) <= 0x9F;
+        if (c1Control) ++i;  // U+0080...U+009F: both bytes give one "_"
+        // Control characters and the separator never reach a file name.
+        name += c < 0x20 || c == 0x7F || c == '/' || c1Control ? '_' : static_cast<char>(c);
+    }
+    // A leading "-" reads as an option to command-line tools, a leading "~" as the home folder.
+    if (!name.empty() && (name.front() == '-' || name.front() == '~')) name.front() = '_';
     constexpr std::size_t maxBytes = 200;  // room for "Autosave_", the extension and a temp suffix
     if (name.size() > maxBytes) {
         std::size_t cut = maxBytes;
@@ -161,26 +193,21 @@ std::string defaultAutosaveFolder() {
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());  // mode 0600, never an existing file
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return AtomicFileWriter::write(path, std::span<const uint8_t>(bytes), nullptr, 0600);
 }
 
 bool writeAutosave(const StencilProjectDocument& document, const std::string& folder) {
-    auto data = document.encode();
+    // A base name taken from a file name may be any bytes, which JSON cannot hold: the autosave keeps it
+    // with those bytes converted rather than failing every time.
+    std::optional<std::vector<uint8_t>> data;
+    const std::string validName = validUtf8(document.baseName);
+    if (validName == document.baseName) {
+        data = document.encode();
+    } else {
+        StencilProjectDocument converted = document;
+        converted.baseName = validName;
+        data = converted.encode();
+    }
     if (!data || !ensurePrivateFolder(folder)) return false;
     return writeFileAtomically(folder + "/" + autosaveFileName(document.baseName), *data);
 }

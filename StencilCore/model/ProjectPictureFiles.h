@@ -35,9 +35,13 @@ std::string embeddedImageExtension(const std::string& pictureFileName);
 // otherwise "png" (also when absent).
 std::string safeExtension(const std::optional<std::string>& extension);
 
-// A base name read from a file made into one safe file name: "/" and NUL become "_", a name that
-// is empty, "." or ".." becomes "Stencil", and a name longer than 200 bytes is cut at a
-// character boundary.
+// The text with every byte that does not start a valid UTF-8 character replaced by U+FFFD.
+std::string validUtf8(const std::string& text);
+
+// A base name read from a file made into one safe file name: bytes that are not valid UTF-8 become
+// U+FFFD, "/", NUL and every other control character become "_", a leading "-" or "~" becomes "_", a
+// name that is empty, "." or ".." becomes "Stencil", and a name longer than 200 bytes is cut at a
+// character boundary. Never fails.
 std::string safeBaseName(const std::string& baseName);
 
 // "Autosave_" + safeBaseName(baseName) + ".pellmor".
@@ -60,7 +64,8 @@ std::string defaultAutosaveFolder();
 // is removed).
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// Writes the autosave file: the document encoded, atomically, as autosaveFileName(baseName) in
+// Writes the autosave file: the document encoded (a base name that is not UTF-8 with its invalid bytes
+// converted by validUtf8), atomically, as autosaveFileName(baseName) in
 // the private folder `folder` (created when missing). False on any failure (encoding included).
 bool writeAutosave(const StencilProjectDocument& document, const std::string& folder);
 

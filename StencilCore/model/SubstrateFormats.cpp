@@ -1,10 +1,9 @@
 #include "StencilCore/model/SubstrateFormats.h"
 
+#include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/model/ModelJson.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace stencil {
 
@@ -79,12 +78,12 @@ const std::vector<SubstrateFormat>& builtIn() {
 
 std::vector<SubstrateFormat> load(const std::optional<std::string>& path) {
     if (!path) return builtIn();
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) return builtIn();
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return builtIn();
+    // readFile refuses folders and anything else that is not a regular file, without throwing.
+    constexpr size_t maxCatalogueBytes = size_t(16) << 20;
+    const auto bytes = ImageFile::readFile(*path, maxCatalogueBytes);
+    if (!bytes) return builtIn();
 
-    auto parsed = parseJson(text);
+    auto parsed = parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!parsed) return builtIn();
     try {
         JsonReader reader(*parsed);

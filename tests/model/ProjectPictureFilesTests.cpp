@@ -106,6 +106,12 @@ TEST(ProjectPictureNamesTest, BaseNameTable) {
         {"Katze", "Katze"},          {"a/b", "a_b"},       {"../../etc/passwd", ".._.._etc_passwd"},
         {"", "Stencil"},             {".", "Stencil"},     {"..", "Stencil"},
         {"/", "_"},                  {std::string("a\0b", 3), "a_b"}, {"K\xC3\xA4tze", "K\xC3\xA4tze"},
+        // Control characters (C0, DEL, C1) never reach a file name.
+        {"a\nb\tc\x1B[31m\x7F", "a_b_c_[31m_"}, {"x\xC2\x85y", "x_y"},
+        // No leading "-" (an option to tools) or "~" (the home folder); inside the name they stay.
+        {"-rf", "_rf"},              {"~Katze", "_Katze"}, {"a-b~c", "a-b~c"},
+        // Bytes that are not UTF-8 (Latin-1, a cut character, an overlong "/") become U+FFFD.
+        {"K\xE4tze", "K\xEF\xBF\xBDtze"}, {"ab\xC3", "ab\xEF\xBF\xBD"}, {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(ProjectPictureFiles::safeBaseName(c.name), c.safe) << c.name;
 
@@ -117,6 +123,15 @@ TEST(ProjectPictureNamesTest, BaseNameTable) {
     EXPECT_EQ(cut.size() % 2, 1u);  // "x" plus whole two-byte characters
     EXPECT_EQ(ProjectPictureFiles::autosaveFileName("a/b"), "Autosave_a_b.pellmor");
     EXPECT_EQ(ProjectPictureFiles::autosaveFileName(".."), "Autosave_Stencil.pellmor");
+}
+
+TEST_F(ProjectPictureFilesTest, AutosaveWorksForANameThatIsNotUtf8) {
+    StencilProjectDocument doc = withPicture("Katze \xE4\xF6\xFC", "png");
+    ASSERT_TRUE(ProjectPictureFiles::writeAutosave(doc, root()));
+    const std::string file = root() + "/Autosave_Katze \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.pellmor";
+    const auto saved = StencilProjectDocument::decode(contents(file));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->baseName, "Katze \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(ProjectPictureFilesTest, ExtractsIntoPrivateFolder) {

@@ -56,9 +56,12 @@ TEST(SubstrateFormatsTest, LoadFallsBackToBuiltIn) {
     const TempFile malformed("[{");
     const TempFile wrongType(R"([{"id":"x","group":"G","name":"N","widthMM":"10","heightMM":20}])");
     const TempFile overflow(R"([{"id":"x","group":"G","name":"N","widthMM":1e999,"heightMM":20}])");
+    // A folder (or a device) as the catalogue is no file to read, not an error to throw.
     const std::optional<std::string> cases[] = {std::nullopt, std::string("/nonexistent/Malgrundformate.json"),
                                                 empty.path(), missingHeight.path(), malformed.path(),
-                                                wrongType.path(), overflow.path()};
+                                                wrongType.path(), overflow.path(),
+                                                std::filesystem::temp_directory_path().string(),
+                                                std::string("/dev/null"), std::string("")};
     for (const auto& path : cases) {
         EXPECT_EQ(SubstrateFormats::load(path), SubstrateFormats::builtIn()) << path.value_or("(none)");
     }

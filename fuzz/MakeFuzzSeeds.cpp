@@ -1,0 +1,54 @@
+// Writes the seed inputs of the fuzz targets, made in code: a small file of every picture format, a
+// project file with an embedded picture, and library lists. Usage: MakeFuzzSeeds <folder>; it fills
+// <folder>/picture, <folder>/project and <folder>/library.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../tests/graphics/PictureFixtures.h"
+#include "StencilCore/model/LibraryStorage.h"
+#include "StencilCore/model/ModelJson.h"
+#include "StencilCore/model/StencilProjectDocument.h"
+#include "StencilCore/model/SubstrateFormats.h"
+
+namespace fs = std::filesystem;
+namespace pf = picturefixtures;
+
+namespace {
+
+void put(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path root(argv[1]);
+    for (const char* kind : {"picture", "project", "library"}) fs::create_directories(root / kind);
+
+    const fs::path pictures = root / "picture";
+    put(pictures / "a.png", pf::png(9, 7));
+    put(pictures / "a.jpg", pf::jpeg(17, 9));
+    put(pictures / "p.jpg", pf::jpeg(17, 9, true));
+    put(pictures / "a.gif", pf::gif(9, 7, true, true));
+    put(pictures / "a.webp", pf::webp(9, 7));
+    put(pictures / "a.tif", pf::tiff(9, 7, (root / "scratch.tif").string()));
+    put(pictures / "a.bmp", pf::bmp(9, 7));
+    put(pictures / "a.ppm", pf::ppm(9, 7));
+
+    stencil::StencilProjectDocument document("Katze", std::nullopt, 3, 5, true, false, false, 3, 200, {});
+    document.embeddedImage = pf::png(5, 4);
+    document.embeddedImageExt = "png";
+    put(root / "project" / "a.pellmor", *document.encode());
+
+    put(root / "library" / "formats.json", *stencil::LibraryStorage::encodeList(stencil::SubstrateFormats::builtIn()));
+    put(root / "library" / "palette.json",
+        pf::text(R"([{"id":"7B0F5C0C-8E0A-4B55-9D43-1E1C6A7E2B11","name":"Eigene","items":[]}])"));
+    return 0;
+}

@@ -1,0 +1,187 @@
+// Files the engine writes: a full disk, a kill mid-write or a planted link never costs an earlier file,
+// and the temporaries a killed run leaves are cleared the next time we write there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "ExportTestSupport.h"
+#include "StencilCore/export/StagingFolder.h"
+#include "StencilCore/export/StencilExporter.h"
+#include "StencilCore/graphics/AtomicFileWriter.h"
+
+namespace stencil {
+namespace {
+
+using namespace exporttest;
+namespace fs = std::filesystem;
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+// The id of a process that has ended (and been reaped).
+pid_t endedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::vector<StencilExporter::ExportFilm> twoFilms() {
+    std::vector<StencilExporter::ExportFilm> films(2);
+    for (int i = 0; i < 2; ++i) {
+        films[size_t(i)].number = i + 1;
+        films[size_t(i)].colorName = i == 0 ? "Gelb" : "Rot";
+        films[size_t(i)].fileStem = "Tiger_0" + std::to_string(i + 1);
+        films[size_t(i)].paths = makeSyntheticFilm(10.0 * i).paths;
+    }
+    return films;
+}
+
+StencilExporter::SheetSettings sheetSettings() {
+    StencilExporter::SheetSettings s;
+    s.imageWidthPx = 200;
+    s.imageHeightPx = 150;
+    s.motifWidthMM = 100;
+    s.motifHeightMM = 75;
+    s.marginMM = 15;
+    return s;
+}
+
+TEST(AtomicFileWriterTest, ReplacesTheTargetAndLeavesNothingElse) {
+    TempDir dir;
+    const fs::path file = dir.path() / "a.svg";
+    ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("first")));
+    ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("second")));
+    EXPECT_EQ(readText(file), "second");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"a.svg"});
+
+    std::string error;
+    EXPECT_FALSE(AtomicFileWriter::write(dir.path() / "missing" / "b.svg", std::string_view("x"), &error));
+    EXPECT_FALSE(error.empty());
+    fs::create_directory(dir.path() / "folder");
+    EXPECT_FALSE(AtomicFileWriter::write(dir.path() / "folder", std::string_view("x"))) << "a folder in the way";
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"a.svg", "folder"}));
+
+    // An abandoned writer leaves neither the target nor its temporary behind.
+    {
+        AtomicFileWriter writer(dir.path() / "c.pdf");
+        ASSERT_TRUE(writer.ok());
+        writer.append(std::string_view("half"));
+    }
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"a.svg", "folder"}));
+}
+
+TEST(AtomicFileWriterTest, NeverWritesThroughALink) {
+    TempDir dir;
+    const fs::path victim = dir.path() / "victim.txt";
+    writeText(victim, "precious");
+
+    // A link at the target name is replaced, not followed: cut files, report PDF.
+    const auto films = twoFilms();
+    fs::create_symlink(victim, dir.path() / "Tiger_01.svg");
+    const auto written =
+        StencilExporter::writeCutFiles({films[0]}, "Tiger", sheetSettings(), "SVG", 0, dir.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "Tiger_01.svg"));
+    EXPECT_NE(readText(dir.path() / "Tiger_01.svg").find("<svg"), std::string::npos);
+
+    // The report once went through the fixed name "<file>.part": a link there must not be followed.
+    const fs::path report = dir.path() / "Bericht.pdf";
+    fs::create_symlink(victim, dir.path() / "Bericht.pdf.part");
+    ASSERT_TRUE(StencilExporter::exportReportPDF(report, films, sheetSettings(), {}));
+    EXPECT_EQ(readText(report).substr(0, 4), "%PDF");
+    EXPECT_EQ(readText(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "Bericht.pdf.part"));
+}
+
+TEST(AtomicFileWriterTest, ClearsOnlyStaleTemporariesOfOurs) {
+    TempDir dir;
+    const std::string dead = std::to_string(endedProcessId());
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".Tiger_01.svg.pellmor-tmp-" + dead + "-0badf00d",
+                                            ".Autosave_Tiger.pellmor.pellmor-tmp-" + dead + "-12345678"};
+    const std::vector<std::string> kept = {
+        ".Tiger_02.svg.pellmor-tmp-" + alive + "-0badf00d",  // a write of this process
+        ".Tiger_03.svg.pellmor-tmp-1-0badf00d",              // a process that runs
+        ".Tiger_04.svg.pellmor-tmp-" + dead + "-NOTHEX00",   // not a name we make
+        ".Tiger_05.svg.tmp-" + dead,                          // someone else's
+        "Tiger.svg.pellmor-tmp-" + dead + "-0badf00d",        // not hidden: not ours
+    };
+    for (const auto& name : stale) writeText(dir.path() / name, "half");
+    for (const auto& name : kept) writeText(dir.path() / name, "keep");
+    // A staging folder of a killed bundle export, and a file that only looks like one.
+    fs::create_directories(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee") / "inner");
+    writeText(dir.path() / (".Tiger_Kacheln.partial-" + dead + "-00c0ffee"), "a file, not a staging folder");
+
+    ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "new.svg", std::string_view("x")));
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert("new.svg");
+    expected.insert(".Tiger_Kacheln.partial-" + dead + "-00c0ffee");
+    EXPECT_EQ(entries(dir.path()), expected);
+}
+
+TEST(AtomicFileWriterTest, AStagingFolderClearsStaleOnesBesideIt) {
+    TempDir dir;
+    const std::string dead = std::to_string(endedProcessId());
+    fs::create_directories(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee") / "inner");
+    StagingFolder staging(dir.path(), "Tiger_Bundle");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{staging.path().filename().string()});
+    EXPECT_EQ(staging.path().filename().string().rfind(".Tiger_Bundle.partial-" + std::to_string(::getpid()) + "-", 0), 0u);
+}
+
+// Runs writeCutFiles in a child process whose files may not grow beyond `limitBytes`: as a full disk
+// would, the write fails part way. With `killed` the child dies by the file-size signal mid-write.
+int cutFilesUnderSizeLimit(const fs::path& folder, rlim_t limitBytes, bool killed) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!killed) ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit limit{limitBytes, limitBytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto written = StencilExporter::writeCutFiles(twoFilms(), "Tiger", sheetSettings(), "SVG", 0, folder);
+        ::_exit(int(written.size()));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(AtomicFileWriterTest, AFullDiskOrAKillLeavesTheOldCutFiles) {
+    TempDir dir;
+    const auto films = twoFilms();
+    ASSERT_EQ(StencilExporter::writeCutFiles(films, "Tiger", sheetSettings(), "SVG", 0, dir.path()).size(), 2u);
+    const std::string first = readText(dir.path() / "Tiger_01.svg"), second = readText(dir.path() / "Tiger_02.svg");
+    ASSERT_GT(first.size(), 600u);
+
+    const int full = cutFilesUnderSizeLimit(dir.path(), 512, false);
+    ASSERT_TRUE(WIFEXITED(full));
+    EXPECT_EQ(WEXITSTATUS(full), 0) << "no file fits below the limit";
+    EXPECT_EQ(readText(dir.path() / "Tiger_01.svg"), first);
+    EXPECT_EQ(readText(dir.path() / "Tiger_02.svg"), second);
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"Tiger_01.svg", "Tiger_02.svg"})) << "no temporaries left";
+
+    const int kill = cutFilesUnderSizeLimit(dir.path(), 512, true);
+    ASSERT_TRUE(WIFSIGNALED(kill));
+    EXPECT_EQ(readText(dir.path() / "Tiger_01.svg"), first);
+    EXPECT_EQ(readText(dir.path() / "Tiger_02.svg"), second);
+    EXPECT_EQ(entries(dir.path()).size(), 3u) << "the killed write left its temporary";
+
+    // The next write into the folder clears it.
+    ASSERT_EQ(StencilExporter::writeCutFiles(films, "Tiger", sheetSettings(), "SVG", 0, dir.path()).size(), 2u);
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"Tiger_01.svg", "Tiger_02.svg"}));
+}
+
+}  // namespace
+}  // namespace stencil

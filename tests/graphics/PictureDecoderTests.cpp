@@ -1,0 +1,199 @@
+// Picture decoding: every format reads back its pixels, and broken, cut-off, oversized or unsupported
+// files are refused (made in code, each a few bytes where that shows the fault).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "PictureFixtures.h"
+#include "StencilCore/graphics/ImageFile.h"
+#include "StencilCore/graphics/PictureDecoder.h"
+#include "StencilCore/model/StencilProjectDocument.h"
+
+using namespace stencil;
+namespace pf = picturefixtures;
+
+namespace {
+
+std::string scratchTiff() {
+    return (std::filesystem::temp_directory_path() / ("decoder-fixture-" + std::to_string(::getpid()) + ".tif")).string();
+}
+
+struct FormatCase {
+    const char* name;
+    pf::Bytes bytes;
+    int tolerance;  // lossy formats come back close, not equal
+};
+
+std::vector<FormatCase> everyFormat(int w, int h) {
+    return {{"png", pf::png(w, h), 0},         {"jpeg", pf::jpeg(w, h), 12},
+            {"progressive jpeg", pf::jpeg(w, h, true), 12},
+            {"webp", pf::webp(w, h), 0},       {"tiff", pf::tiff(w, h, scratchTiff()), 0},
+            {"bmp", pf::bmp(w, h), 0},         {"ppm", pf::ppm(w, h), 0}};
+}
+
+void expectNear(const Image& img, int x, int y, int r, int g, int b, int tolerance, const char* what) {
+    const PremultipliedPixel p = img.pixel(x, y);
+    EXPECT_NEAR(p.r, r, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(p.g, g, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(p.b, b, tolerance) << what << " at " << x << "," << y;
+    EXPECT_EQ(p.a, 255) << what;
+}
+
+// Writes a big-endian 32-bit value.
+void putBE(pf::Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+uint32_t crc32(const uint8_t* data, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+}  // namespace
+
+TEST(PictureDecoderTest, EveryFormatReadsBackItsPixels) {
+    for (const FormatCase& c : everyFormat(40, 24)) {
+        const ImageRef img = ImageFile::decode(c.bytes);
+        ASSERT_TRUE(img) << c.name;
+        EXPECT_EQ(img->width(), 40) << c.name;
+        EXPECT_EQ(img->height(), 24) << c.name;
+        expectNear(*img, 20, 12, 0, 200, 0, c.tolerance, c.name);          // the green square
+        expectNear(*img, 1, 1, 6, 40, 11, c.tolerance + 2, c.name);         // near the top-left corner
+        expectNear(*img, 38, 22, 248, 40, 243, c.tolerance + 2, c.name);    // near the bottom-right corner
+    }
+}
+
+TEST(PictureDecoderTest, GifReadsInterlacedRowsAndTransparency) {
+    for (const bool interlaced : {false, true}) {
+        const ImageRef img = ImageFile::decode(pf::gif(20, 17, interlaced, true));
+        ASSERT_TRUE(img) << interlaced;
+        EXPECT_EQ(img->height(), 17);
+        EXPECT_EQ(img->pixel(0, 0).a, 0) << "the transparent index";
+        for (int y : {1, 5, 9, 16}) {
+            const PremultipliedPixel p = img->pixel(5, y);  // palette index (1 + y / 4) % 3
+            const int index = (1 + y / 4) % 3;
+            EXPECT_EQ(p.r, index == 0 ? 255 : 0) << "row " << y;
+            EXPECT_EQ(p.g, index == 1 ? 200 : 0) << "row " << y;
+            EXPECT_EQ(p.b, index == 2 ? 255 : 0) << "row " << y;
+        }
+    }
+}
+
+TEST(PictureDecoderTest, CutOffFilesFail) {
+    auto formats = everyFormat(64, 48);
+    formats.push_back({"gif", pf::gif(64, 48), 0});
+    for (const FormatCase& c : formats) {
+        for (const double keep : {0.1, 0.5, 0.9}) {
+            const pf::Bytes cut(c.bytes.begin(), c.bytes.begin() + std::ptrdiff_t(double(c.bytes.size()) * keep));
+            EXPECT_FALSE(ImageFile::decode(cut)) << c.name << " cut to " << keep;
+            EXPECT_FALSE(ImageFile::decode(cut, 16)) << c.name << " cut to " << keep << ", reduced";
+        }
+    }
+}
+
+TEST(PictureDecoderTest, ShortFilesDeclaringHugePicturesAreRefused) {
+    // Headers that say 14000 × 14000 (or more than the pixel limit) with nothing or little behind them.
+    pf::Bytes gifHeader = pf::text("GIF89a");
+    gifHeader.insert(gifHeader.end(), {0xB0, 0x36, 0xB0, 0x36, 0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    gifHeader.insert(gifHeader.end(), {0x2C, 0, 0, 0, 0, 0xB0, 0x36, 0xB0, 0x36, 0, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B});
+    pf::Bytes bmpHeader = pf::bmp(2, 2, 14000, 14000);
+
+    pf::Bytes pngHuge = pf::png(8, 8);  // IHDR width and height at 16 and 20, its CRC at 29
+    putBE(pngHuge, 16, 20000);
+    putBE(pngHuge, 20, 20000);
+    putBE(pngHuge, 29, crc32(&pngHuge[12], 17));
+    pf::Bytes pngShort = pngHuge;
+    putBE(pngShort, 16, 14000);
+    putBE(pngShort, 20, 14000);
+    putBE(pngShort, 29, crc32(&pngShort[12], 17));
+
+    pf::Bytes jpegHuge = pf::jpeg(8, 8);
+    for (size_t i = 2; i + 9 < jpegHuge.size(); ++i) {
+        if (jpegHuge[i] == 0xFF && jpegHuge[i + 1] == 0xC0) {  // start of frame: height, width at +5, +7
+            jpegHuge[i + 5] = jpegHuge[i + 7] = 0x4E;
+            jpegHuge[i + 6] = jpegHuge[i + 8] = 0x20;  // 20000
+            break;
+        }
+    }
+
+    const std::vector<std::pair<const char*, pf::Bytes>> cases = {
+        {"35-byte gif", gifHeader},
+        {"70-byte bmp", pf::Bytes(bmpHeader.begin(), bmpHeader.begin() + 70)},
+        {"29-byte ppm", pf::text("P6\n14000 14000\n255\n0123456789")},
+        {"png above the limit", pngHuge},
+        {"short png", pngShort},
+        {"jpeg above the limit", jpegHuge},
+        {"ppm above the limit", pf::text("P5 20000 20000 255\n")},
+        {"bmp above the limit", pf::bmp(2, 2, 20000, 20000)},
+    };
+    ASSERT_EQ(gifHeader.size(), 35u);
+    for (const auto& [name, bytes] : cases) {
+        EXPECT_FALSE(ImageFile::decode(bytes)) << name;
+        EXPECT_FALSE(ImageFile::decode(bytes, 800)) << name << ", reduced";
+    }
+}
+
+TEST(PictureDecoderTest, FormatsNoUserBringsAreRefused) {
+    const std::vector<std::pair<const char*, pf::Bytes>> cases = {
+        {"19-byte 16-bit ppm", pf::text("P6\n1000 1000\n65535\n")},
+        {"16-bit pgm with samples", [] {
+             pf::Bytes b = pf::text("P5 2 2 65535\n");
+             b.resize(b.size() + 8, 0x7F);
+             return b;
+         }()},
+        {"ascii ppm", pf::text("P3 1 1 255\n1 2 3\n")},
+        {"tga", pf::Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 1, 2, 3}},
+        {"psd", [] {
+             pf::Bytes b = pf::text("8BPS");
+             b.resize(64, 0);
+             return b;
+         }()},
+        {"hdr", pf::text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x01\x02\x03\x80")},
+        {"pic", pf::Bytes{0x53, 0x80, 0xF6, 0x34, 0, 0, 0, 0}},
+        {"text", pf::text("not a picture at all")},
+        {"empty", {}},
+    };
+    for (const auto& [name, bytes] : cases) EXPECT_FALSE(ImageFile::decode(bytes)) << name;
+}
+
+TEST(PictureDecoderTest, ReducesToTheWorkSizeEvenFromReducedJpegDecoding) {
+    struct Case {
+        const char* name;
+        pf::Bytes bytes;
+        int tolerance;
+    };
+    const Case cases[] = {{"jpeg", pf::jpeg(1000, 600), 14}, {"png", pf::png(1000, 600), 3}, {"gif", pf::gif(1000, 600), 255}};
+    for (const Case& c : cases) {
+        const ImageRef small = ImageFile::decode(c.bytes, 100);
+        ASSERT_TRUE(small) << c.name;
+        EXPECT_EQ(small->width(), 100) << c.name;
+        EXPECT_EQ(small->height(), 60) << c.name;
+        if (c.tolerance < 255) expectNear(*small, 50, 30, 0, 200, 0, c.tolerance, c.name);
+    }
+    // Odd sizes the scaled decoding does not divide evenly.
+    const ImageRef odd = ImageFile::decode(pf::jpeg(1001, 333), 97);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->width(), 97);
+    EXPECT_EQ(odd->height(), PictureDecoder::reducedSize(1001, 333, 97).second);
+}
+
+TEST(PictureDecoderTest, AProjectFileWithABrokenEmbeddedPictureOpensWithoutOne) {
+    StencilProjectDocument doc("Katze", std::nullopt, 3, 5, false, false, false, 3, 200, {});
+    doc.embeddedImage = pf::text("P6\n1000 1000\n65535\n");
+    doc.embeddedImageExt = "ppm";
+    const auto encoded = doc.encode();
+    ASSERT_TRUE(encoded);
+    const auto reopened =
+        StencilProjectDocument::decode(std::string_view(reinterpret_cast<const char*>(encoded->data()), encoded->size()));
+    ASSERT_TRUE(reopened);
+    ASSERT_TRUE(reopened->embeddedImage);
+    EXPECT_FALSE(ImageFile::decode(*reopened->embeddedImage));
+    EXPECT_FALSE(ImageFile::decode(*reopened->embeddedImage, 1600));
+}

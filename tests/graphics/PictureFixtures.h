@@ -1,0 +1,193 @@
+#pragma once
+// Small picture files of every format the engine reads, made in code with the system encoders, for the
+// decoder tests and as seeds of the decoder fuzz target.
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+#include <gif_lib.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "StencilCore/graphics/ImageFile.h"
+
+namespace picturefixtures {
+
+using Bytes = std::vector<uint8_t>;
+
+// Straight RGBA of a w × h test pattern: a red/blue gradient with an opaque green square in the middle.
+inline Bytes pattern(int w, int h) {
+    Bytes rgba(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            const bool square = x >= w / 4 && x < 3 * w / 4 && y >= h / 4 && y < 3 * h / 4;
+            p[0] = square ? 0 : uint8_t(255 * x / std::max(1, w - 1));
+            p[1] = square ? 200 : 40;
+            p[2] = square ? 0 : uint8_t(255 * y / std::max(1, h - 1));
+            p[3] = 255;
+        }
+    }
+    return rgba;
+}
+
+inline Bytes png(int w, int h) {
+    auto image = stencil::Image::make(w, h, stencil::PixelLayout::RGBAStraightLast, pattern(w, h));
+    return *stencil::ImageFile::encodePNG(*image);
+}
+
+inline Bytes jpeg(int w, int h, bool progressive = false) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    Bytes rgba = pattern(w, h);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = &rgba[size_t(info.next_scanline) * size_t(w) * 4];
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+inline int gifCollect(GifFileType* gif, const GifByteType* data, int length) {
+    auto* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+// A GIF with a 4-colour palette; colour index 3 is transparent when `transparentCorner` (top-left pixel).
+inline Bytes gif(int w, int h, bool interlaced = false, bool transparentCorner = false) {
+    Bytes out;
+    int error = 0;
+    GifFileType* file = EGifOpen(&out, gifCollect, &error);
+    GifColorType colors[4] = {{255, 0, 0}, {0, 200, 0}, {0, 0, 255}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colors);
+    EGifSetGifVersion(file, true);
+    EGifPutScreenDesc(file, w, h, 2, 0, map);
+    if (transparentCorner) {
+        GraphicsControlBlock gcb{};
+        gcb.TransparentColor = 3;
+        GifByteType ext[4];
+        const size_t n = EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(n), ext);
+    }
+    EGifPutImageDesc(file, 0, 0, w, h, interlaced, nullptr);
+    std::vector<GifPixelType> line(static_cast<size_t>(w));
+    auto rowOf = [&](int y) {
+        for (int x = 0; x < w; ++x) line[size_t(x)] = GifPixelType(transparentCorner && x == 0 && y == 0 ? 3 : (x / 4 + y / 4) % 3);
+    };
+    if (interlaced) {
+        const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = start[pass]; y < h; y += step[pass]) {
+                rowOf(y);
+                EGifPutLine(file, line.data(), w);
+            }
+    } else {
+        for (int y = 0; y < h; ++y) {
+            rowOf(y);
+            EGifPutLine(file, line.data(), w);
+        }
+    }
+    EGifCloseFile(file, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+inline Bytes webp(int w, int h) {
+    Bytes rgba = pattern(w, h);
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &out);
+    Bytes bytes(out, out + size);
+    WebPFree(out);
+    return bytes;
+}
+
+inline Bytes tiff(int w, int h, const std::string& scratchFile) {
+    TIFF* file = TIFFOpen(scratchFile.c_str(), "w");
+    TIFFSetField(file, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(file, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(file, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(file, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 8);
+    const Bytes rgba = pattern(w, h);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) std::memcpy(&row[size_t(x) * 3], &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], 3);
+        TIFFWriteScanline(file, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(file);
+    FILE* in = std::fopen(scratchFile.c_str(), "rb");
+    Bytes bytes;
+    for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(in);
+    std::remove(scratchFile.c_str());
+    return bytes;
+}
+
+inline void putLE(Bytes& b, size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// A 24-bit bottom-up BMP; `declaredW`/`declaredH` (when above 0) replace the size in the header only.
+inline Bytes bmp(int w, int h, int declaredW = 0, int declaredH = 0) {
+    const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
+    Bytes b(54 + stride * size_t(h));
+    b[0] = 'B';
+    b[1] = 'M';
+    putLE(b, 2, uint32_t(b.size()), 4);
+    putLE(b, 10, 54, 4);
+    putLE(b, 14, 40, 4);
+    putLE(b, 18, uint32_t(declaredW > 0 ? declaredW : w), 4);
+    putLE(b, 22, uint32_t(declaredH > 0 ? declaredH : h), 4);
+    putLE(b, 26, 1, 2);
+    putLE(b, 28, 24, 2);
+    const Bytes rgba = pattern(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgba[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+            uint8_t* o = &b[54 + size_t(y) * stride + size_t(x) * 3];
+            o[0] = p[2];
+            o[1] = p[1];
+            o[2] = p[0];
+        }
+    return b;
+}
+
+inline Bytes ppm(int w, int h) {
+    const std::string header = "P6\n# made in code\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    Bytes b(header.begin(), header.end());
+    const Bytes rgba = pattern(w, h);
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) b.insert(b.end(), &rgba[i * 4], &rgba[i * 4] + 3);
+    return b;
+}
+
+inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+}  // namespace picturefixtures
