@@ -26,6 +26,8 @@
     <message>
         <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
         <translation>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</translation>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
     </message>
 </context>
 </TS>

@@ -26,6 +26,8 @@
     <message>
         <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
         <translation>The project's picture could not be read. The project file was saved without a copy of the picture and can only be opened while the picture stays where it is.</translation>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>The picture “%@” could not be loaded.</translation>
     </message>
 </context>
 </TS>
