@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "StencilCore/model/StencilProjectDocument.h"
+#include "kit/LanguageService.h"
 
 using namespace projectfiles;
 
@@ -32,6 +33,22 @@ protected:
 
     QUrl picture;
 };
+
+// A vertical bridge across the first opening of the layer, as {x0, y0, x1, y1}.
+std::vector<double> bridgeAcross(const stencil::StencilLayer& layer, int width, int height)
+{
+    const auto open = [&](int x, int y) { return (*layer.rawMaskA)[static_cast<std::size_t>(y * width + x)] >= 128; };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x + 4 < width; ++x) {
+            if (!open(x, y) || !open(x + 4, y)) continue;
+            int bottom = y;
+            while (bottom + 1 < height && open(x + 4, bottom + 1)) ++bottom;
+            return {x + 4.0, y - 3.0, x + 4.0, bottom + 3.0};
+        }
+    }
+    ADD_FAILURE() << "layer without openings";
+    return {0, 0, 0, 0};
+}
 
 TEST_F(ProjectRestoreTest, OpenedProjectIsCleanAndTheSaveTarget)
 {
@@ -132,12 +149,14 @@ TEST_F(ProjectRestoreTest, SavedOrderWithEachLayersOwnBridges)
     stateB["layerIndex"] = b.layerIndex;
     stateB["isPattern"] = false;
     stateB["colorHex"] = b.color.hex();
-    stateB["manualBridges"] = nlohmann::json::array({10, 10, 60, 10});
+    const auto acrossB = bridgeAcross(b, vm->workWidth, vm->workHeight);
+    const auto acrossA = bridgeAcross(a, vm->workWidth, vm->workHeight);
+    stateB["manualBridges"] = acrossB;
     nlohmann::json stateA = stateB;
     stateA["layerIndex"] = a.layerIndex;
     stateA["colorHex"] = "#123456";
     stateA["name"] = "Neu";
-    stateA["manualBridges"] = nlohmann::json::array({20, 30, 20, 90});
+    stateA["manualBridges"] = acrossA;
     doc["layerStates"] = nlohmann::json::array();
     doc["layerStates"].push_back(stateB);
     doc["layerStates"].push_back(stateA);
@@ -149,9 +168,9 @@ TEST_F(ProjectRestoreTest, SavedOrderWithEachLayersOwnBridges)
     EXPECT_EQ(first.layerIndex, b.layerIndex);
     EXPECT_EQ(second.layerIndex, a.layerIndex);
     ASSERT_EQ(first.manualBridges.size(), 1u);
-    EXPECT_EQ(first.manualBridges[0].first, (stencil::Point{10, 10}));
+    EXPECT_EQ(first.manualBridges[0].first, (stencil::Point{acrossB[0], acrossB[1]}));
     ASSERT_EQ(second.manualBridges.size(), 1u);
-    EXPECT_EQ(second.manualBridges[0].second, (stencil::Point{20, 90}));
+    EXPECT_EQ(second.manualBridges[0].second, (stencil::Point{acrossA[2], acrossA[3]}));
     EXPECT_EQ(second.color.hex(), "#123456");
     EXPECT_EQ(vm->layerNames().at(QStringLiteral("#123456")), QStringLiteral("Neu"));
     // Rebuilt: the bridges are drawn into the cut masks.
@@ -221,15 +240,14 @@ TEST_F(ProjectRestoreTest, GarbageAndMissingPictureChangeNothing)
     const int k = vm->kLayers;
     const auto url = vm->loadedImageURL();
     for (const QByteArray& garbage : {QByteArray("kein JSON"), QByteArray("{\"version\":2}"), QByteArray("[]")}) {
-        EXPECT_EQ(vm->loadProject(garbage, projectURL()),
-                  QStringLiteral("Die Projektdatei ist beschädigt oder hat ein unbekanntes Format."));
+        EXPECT_EQ(vm->loadProject(garbage, projectURL()), loc("Die Projektdatei ist beschädigt oder hat ein unbekanntes Format."));
     }
     auto doc = documentOfLoadedPicture();
     doc["imageURLBookmark"] = QByteArray("/gibt/es/nicht.png").toBase64().toStdString();
     doc["kLayers"] = 9;
     const auto missing = vm->loadProject(bytes(doc), projectURL());
     ASSERT_TRUE(missing);
-    EXPECT_TRUE(missing->startsWith(QStringLiteral("Das Bild des Projekts wurde nicht gefunden")));
+    EXPECT_EQ(*missing, loc("Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei verschoben), und im Projekt ist keine Kopie gespeichert."));
     EXPECT_EQ(vm->kLayers, k);
     EXPECT_EQ(vm->loadedImageURL(), url);
     EXPECT_FALSE(vm->isComputing());
