@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int maxDecodeMegabytes = 1024;
+
 // True when the stored orientation turns the picture by a quarter turn (EXIF orientations 5 to 8).
 bool isStoredQuarterTurned(const QImageReader& reader)
 {
@@ -62,6 +64,9 @@ stencil::ImageRef loadDownsampledImage(const QString& filePath, double maxDimens
 {
     QImageReader reader(filePath);
     reader.setAutoTransform(true);
+    // Formats that cannot decode at a reduced size are decoded whole first; allow large photos, but
+    // refuse absurd sizes with a failed load instead of exhausting memory.
+    reader.setAllocationLimit(maxDecodeMegabytes);
     const QSize shown = displayedSize(reader);
     if (!shown.isValid()) return nullptr;
 

@@ -331,10 +331,11 @@ void StencilProjectViewModel::retraceLayers()
         this,
         [=](const CancellationToken& cancel) {
             RetraceOutcome outcome;
-            // The engine traces with the scale stored in it; set this picture's scale right before
-            // tracing, in this task. Switch to the engine's explicit-scale trace call once it has one.
-            engineRef->setTraceMMPerPx(scale);
             auto trace = [&](const Mask& mask) {
+                // The engine traces with the scale stored in it, which other runs may change: store this
+                // picture's scale right before each trace. To be replaced by the engine's trace call
+                // that takes the scale explicitly.
+                engineRef->setTraceMMPerPx(scale);
                 return engineRef->traceContours(maskBytes(mask), width, height, tracer, epsilon, minContourPoints);
             };
             for (const LayerInput& input : inputs) {
