@@ -96,7 +96,7 @@ std::optional<QByteArray> StencilProjectViewModel::exportProjectDocument(double 
     const std::string picturePath = PictureFileAccess::pathBytes(loadedImageURL());
     StencilProjectDocument document(
         ProjectPictureFiles::replacingInvalidUtf8(baseName().toStdString()),
-        ProjectPictureFiles::bookmarkForPath(picturePath), kLayers, bridgeWidth, splitMode(), isBleachMode(),
+        picturePath.empty() ? std::nullopt : std::optional(ProjectPictureFiles::bookmarkForPath(picturePath)), kLayers, bridgeWidth, splitMode(), isBleachMode(),
         isAdhesive(), rdpEpsilon, motifWidthMM, StencilProjectDocument::bridgesByPosition(layers()), bridgeStyle(),
         maxBridgeLengthMM(), removeBackground(), backgroundMaskGrow());
     const LayerNameMap names = layerNamesForFile(layerNames());

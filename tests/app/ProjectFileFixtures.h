@@ -65,10 +65,9 @@ class ProjectFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The per-user folders are shared with tests running in parallel processes: every test uses
+        // names of its own there.
         ASSERT_TRUE(dir.isValid());
-        // Each test starts with empty per-user folders.
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
         vm = std::make_unique<StencilProjectViewModel>(preferences);
     }
 

@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "kit/LanguageService.h"
 
@@ -206,6 +208,9 @@ TEST_F(ProjectRestoreTest, CarriedPictureIsUsedWhenTheBookmarkFails)
                              QStringLiteral("/ProjektBilder/Urlaub_Strand.png");
     EXPECT_EQ(vm->loadedImageURL(), QUrl::fromLocalFile(expected));
     EXPECT_EQ(readFile(expected), carried);
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(expected).path()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_EQ(vm->baseName(), QStringLiteral("Urlaub/Strand"));
     ASSERT_TRUE(vm->embeddedImageCache);
     EXPECT_EQ(vm->embeddedImageCache->first, QUrl::fromLocalFile(expected));
@@ -222,15 +227,20 @@ TEST_F(ProjectRestoreTest, HostileNamesWriteNothingOutsideTheirFolder)
     doc["embeddedImageExt"] = "png/../../../../x";
     openAndWait(bytes(doc), projectURL());
 
+    // Every file that took a name from this document lies in the picture folder.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDirIterator it(QFileInfo(cache).path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (file.startsWith(cache)) {
-            EXPECT_TRUE(file.startsWith(cache + QStringLiteral("/ProjektBilder/"))) << file.toStdString();
+    const QString expected = cache + QStringLiteral("/ProjektBilder/.._.._.._evil.png");
+    EXPECT_TRUE(QFile::exists(expected));
+    for (const QString& root : {QFileInfo(cache).path(), dir.path()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString name = QFileInfo(file).fileName();
+            if ((name.contains(QStringLiteral("evil")) && name.endsWith(QStringLiteral(".png"))) || name == QStringLiteral("x")) {
+                EXPECT_EQ(file, expected);
+            }
         }
     }
-    EXPECT_TRUE(QFile::exists(cache + QStringLiteral("/ProjektBilder/.._.._.._evil.png")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
 }
 

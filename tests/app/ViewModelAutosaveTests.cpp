@@ -24,7 +24,7 @@ protected:
         ProjectFilesTest::SetUp();
         writeFile(path(QStringLiteral("Motiv.png")), QByteArray("picture bytes"));
         vm->setLoadedImageURL(QUrl::fromLocalFile(path(QStringLiteral("Motiv.png"))));
-        vm->setBaseName(QStringLiteral("Motiv"));
+        vm->setBaseName(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         vm->workWidth = 20;
         vm->workHeight = 10;
         vm->setLayers({layer(0, StencilColor(200, 200, 200)), layer(1, StencilColor(10, 20, 250))});
@@ -50,10 +50,10 @@ TEST_F(ViewModelAutosaveTest, BurstOfEditsWritesOnceHalfASecondAfterTheLast)
     EXPECT_EQ(written.count(), 1);
 
     const QString file = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                         QStringLiteral("/Autosave_Motiv.pellmor");
+                         QStringLiteral("/Autosave_") + vm->baseName() + QStringLiteral(".pellmor");
     EXPECT_EQ(vm->autosaveURL(), file);
     const auto doc = json(readFile(file));
-    EXPECT_EQ(doc["baseName"], "Motiv");
+    EXPECT_EQ(doc["baseName"], vm->baseName().toStdString());
     EXPECT_FALSE(doc.contains("embeddedImage"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(file).path()).constData(), &st), 0);
@@ -156,7 +156,7 @@ TEST_F(ViewModelAutosaveTest, SaveReplacesTheWholeFileOrNothing)
     const QString target = path(QStringLiteral("projekt.pellmor"));
     writeFile(target, "previous content");
     ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(target)).written);
-    EXPECT_EQ(json(readFile(target))["baseName"], "Motiv");
+    EXPECT_EQ(json(readFile(target))["baseName"], vm->baseName().toStdString());
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("projekt*")}, QDir::Files).size(), 1);
 }

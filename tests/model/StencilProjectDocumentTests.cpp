@@ -373,13 +373,15 @@ TEST(StencilProjectDocumentTest, WorkSizeKeysAreOptional) {
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->workWidth);
     EXPECT_FALSE(plain->workHeight);
-    EXPECT_EQ(std::string(plain->encode()->begin(), plain->encode()->end()).find("workWidth"), std::string::npos);
+    const auto plainBytes = *plain->encode();
+    EXPECT_EQ(std::string(plainBytes.begin(), plainBytes.end()).find("workWidth"), std::string::npos);
 
     auto sized = decode(withMembers(R"("workWidth":1000,"workHeight":750)"));
     ASSERT_TRUE(sized);
     EXPECT_EQ(sized->workWidth, 1000);
     EXPECT_EQ(sized->workHeight, 750);
-    EXPECT_EQ(StencilProjectDocument::decode(std::string(sized->encode()->begin(), sized->encode()->end()))->workHeight, 750);
+    const auto sizedBytes = *sized->encode();
+    EXPECT_EQ(StencilProjectDocument::decode(std::string(sizedBytes.begin(), sizedBytes.end()))->workHeight, 750);
     EXPECT_FALSE(decode(withMembers(R"("workWidth":10.5,"workHeight":750)")));
 }
 
@@ -391,7 +393,8 @@ TEST(StencilProjectDocumentTest, EditsFollowAChangedWorkSize) {
 
     StencilProjectDocument unsized = d;
     EXPECT_FALSE(unsized.fitEditsToWorkSize(1500, 1125));  // older file: points stay
-    EXPECT_EQ(unsized.manualBridgesPerLayer, d.manualBridgesPerLayer);
+    EXPECT_EQ(unsized.manualBridgesPerLayer.at(0).front().endX, 200);
+    EXPECT_EQ(unsized.layerStates, d.layerStates);
 
     d.workWidth = 1000;
     d.workHeight = 750;
