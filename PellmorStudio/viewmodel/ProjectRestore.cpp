@@ -45,7 +45,7 @@ std::optional<std::pair<int, int>> expectedWorkSize(const std::string& picturePa
     QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return std::nullopt;
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
-    const double dimension = ImageLoader::workDimension(file, motifWidthMM);
+    const double dimension = ImageLoader::workDimension(PictureFileAccess::urlForPathBytes(picturePath), motifWidthMM);
     const double longer = std::max(size.width(), size.height());
     if (longer <= dimension) return std::make_pair(size.width(), size.height());
     const double factor = dimension / longer;
