@@ -8,26 +8,6 @@
         <translation>Bild laden</translation>
     </message>
     <message>
-        <source>Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.</source>
-        <translation>Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.</translation>
-    </message>
-    <message>
-        <source>Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei verschoben), und im Projekt ist keine Kopie gespeichert.</source>
-        <translation>Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei verschoben), und im Projekt ist keine Kopie gespeichert.</translation>
-    </message>
-    <message>
-        <source>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</source>
-        <translation>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</translation>
-    </message>
-    <message>
-        <source>Die Datei „%@“ konnte nicht gespeichert werden: %@</source>
-        <translation>Die Datei „%@“ konnte nicht gespeichert werden: %@</translation>
-    </message>
-    <message>
-        <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
-        <translation>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</translation>
-        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
-        <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
         <source>Weiß (Standard)</source>
         <translation>Weiß (Standard)</translation>
     </message>
@@ -486,6 +466,1162 @@
     <message>
         <source>Verbreitern</source>
         <translation>Verbreitern</translation>
+    </message>
+    <message>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.</source>
+        <translation>Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.</translation>
+    </message>
+    <message>
+        <source>Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei verschoben), und im Projekt ist keine Kopie gespeichert.</source>
+        <translation>Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei verschoben), und im Projekt ist keine Kopie gespeichert.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</source>
+        <translation>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht gespeichert werden: %@</source>
+        <translation>Die Datei „%@“ konnte nicht gespeichert werden: %@</translation>
+    </message>
+    <message>
+        <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
+        <translation>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</translation>
+    </message>
+    <message>
+        <source>Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden.</source>
+        <translation>Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden.</translation>
+    </message>
+    <message>
+        <source>Kalibriere …</source>
+        <translation>Kalibriere …</translation>
+    </message>
+    <message>
+        <source>Profil gespeichert: Weichheit %.1f · Körnung %.2f · Spritzer %.2f. Richtwert aus einem Foto.</source>
+        <translation>Profil gespeichert: Weichheit %.1f · Körnung %.2f · Spritzer %.2f. Richtwert aus einem Foto.</translation>
+    </message>
+    <message>
+        <source>Stege verbreitert (%@ Bildpunkte angepasst).</source>
+        <translation>Stege verbreitert (%@ Bildpunkte angepasst).</translation>
+    </message>
+    <message>
+        <source>Dünne Stege entfernt (%@ Bildpunkte verschmolzen).</source>
+        <translation>Dünne Stege entfernt (%@ Bildpunkte verschmolzen).</translation>
+    </message>
+    <message>
+        <source> Mit ⌘Z rückgängig.</source>
+        <translation> Mit Strg+Z rückgängig.</translation>
+    </message>
+    <message>
+        <source>Keine Schwachstellen gefunden.</source>
+        <translation>Keine Schwachstellen gefunden.</translation>
+    </message>
+    <message>
+        <source>Es sind keine Schablonen vorhanden.</source>
+        <translation>Es sind keine Schablonen vorhanden.</translation>
+    </message>
+    <message>
+        <source>Folie %@ × %@ passt nicht auf das Plotterbett (%@ × %@). Kachel-Export in der Werkstatt-Analyse nutzen.</source>
+        <translation>Folie %@ × %@ passt nicht auf das Plotterbett (%@ × %@). Kachel-Export in der Werkstatt-Analyse nutzen.</translation>
+    </message>
+    <message>
+        <source>Rahmen (%@) ist schmal für Passmarken (%@) – sie könnten zu nah an der Folienkante sitzen.</source>
+        <translation>Rahmen (%@) ist schmal für Passmarken (%@) – sie könnten zu nah an der Folienkante sitzen.</translation>
+    </message>
+    <message>
+        <source>Bohrung Ø %@ ist sehr klein – Passstifte passen evtl. nicht.</source>
+        <translation>Bohrung Ø %@ ist sehr klein – Passstifte passen evtl. nicht.</translation>
+    </message>
+    <message>
+        <source>Bohrung ist größer als die Passmarken-Größe.</source>
+        <translation>Bohrung ist größer als die Passmarken-Größe.</translation>
+    </message>
+    <message>
+        <source>Folie %@ ist leer (nichts auszuschneiden).</source>
+        <translation>Folie %@ ist leer (nichts auszuschneiden).</translation>
+    </message>
+    <message>
+        <source>Folie %d ist zu %.0f %% ausgeschnitten – kaum noch Folie übrig.</source>
+        <translation>Folie %d ist zu %.0f %% ausgeschnitten – kaum noch Folie übrig.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ winzige Öffnung(en) unter %@ – der Plotter schneidet sie vermutlich nicht sauber.</source>
+        <translation>Folie %@: %@ winzige Öffnung(en) unter %@ – der Plotter schneidet sie vermutlich nicht sauber.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ winzige Folieninsel(n) unter %@ – sie fallen beim Entgittern ab.</source>
+        <translation>Folie %@: %@ winzige Folieninsel(n) unter %@ – sie fallen beim Entgittern ab.</translation>
+    </message>
+    <message>
+        <source>Folien je Teil (bis %@): %@ Folien statt %@ – Öffnungen sind auf Teilfolien verteilt, keine neuen Stege.</source>
+        <translation>Folien je Teil (bis %@): %@ Folien statt %@ – Öffnungen sind auf Teilfolien verteilt, keine neuen Stege.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.</source>
+        <translation>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.</translation>
+    </message>
+    <message>
+        <source>%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen beheben“ nutzen.</source>
+        <translation>%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen beheben“ nutzen.</translation>
+    </message>
+    <message>
+        <source>Sprühreihenfolge: %@ mit heller Farbe über dunkler.</source>
+        <translation>Sprühreihenfolge: %@ mit heller Farbe über dunkler.</translation>
+    </message>
+    <message>
+        <source>Starte …</source>
+        <translation>Starte …</translation>
+    </message>
+    <message>
+        <source>Bild %@ von %@: %@</source>
+        <translation>Bild %@ von %@: %@</translation>
+    </message>
+    <message>
+        <source>Fertig: %@ von %@ exportiert</source>
+        <translation>Fertig: %@ von %@ exportiert</translation>
+    </message>
+    <message>
+        <source>, %@ Fehler</source>
+        <translation>, %@ Fehler</translation>
+    </message>
+    <message>
+        <source> – nicht exportiert: %@</source>
+        <translation> – nicht exportiert: %@</translation>
+    </message>
+    <message>
+        <source>Keine Schablonen zum Exportieren.</source>
+        <translation>Keine Schablonen zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>%@ Kacheln (%@ Dateien) nach „%@“ exportiert.</source>
+        <translation>%@ Kacheln (%@ Dateien) nach „%@“ exportiert.</translation>
+    </message>
+    <message>
+        <source>Kachel-Export fehlgeschlagen: %@</source>
+        <translation>Kachel-Export fehlgeschlagen: %@</translation>
+    </message>
+    <message>
+        <source>Folie: %.2f €</source>
+        <translation>Folie: %.2f €</translation>
+    </message>
+    <message>
+        <source>Schneiden (%@): %.2f €</source>
+        <translation>Schneiden (%@): %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe (%.1f ml): %.2f €</source>
+        <translation>Farbe (%.1f ml): %.2f €</translation>
+    </message>
+    <message>
+        <source>%@ Schichten übernehmen</source>
+        <translation>%@ Schichten übernehmen</translation>
+    </message>
+    <message>
+        <source>Schichten (K):</source>
+        <translation>Schichten (K):</translation>
+    </message>
+    <message>
+        <source>Anzahl der Farbfolien. Die Malgrundfarbe zählt nicht mit.</source>
+        <translation>Anzahl der Farbfolien. Die Malgrundfarbe zählt nicht mit.</translation>
+    </message>
+    <message>
+        <source>%@ Schichten</source>
+        <translation>%@ Schichten</translation>
+    </message>
+    <message>
+        <source>Der eingestellte Wert ist eine Obergrenze. Mehr Folien würden nur eine Farbe auf zwei fast gleiche Folien verteilen.</source>
+        <translation>Der eingestellte Wert ist eine Obergrenze. Mehr Folien würden nur eine Farbe auf zwei fast gleiche Folien verteilen.</translation>
+    </message>
+    <message>
+        <source>Glättung:</source>
+        <translation>Glättung:</translation>
+    </message>
+    <message>
+        <source>Konturvereinfachung: höher = glattere Konturen mit weniger Details.</source>
+        <translation>Konturvereinfachung: höher = glattere Konturen mit weniger Details.</translation>
+    </message>
+    <message>
+        <source>Stufe 1 (Sehr fein)</source>
+        <translation>Stufe 1 (Sehr fein)</translation>
+    </message>
+    <message>
+        <source>Stufe 2</source>
+        <translation>Stufe 2</translation>
+    </message>
+    <message>
+        <source>Stufe 3 (Ausgewogen)</source>
+        <translation>Stufe 3 (Ausgewogen)</translation>
+    </message>
+    <message>
+        <source>Stufe 4 (Glatt)</source>
+        <translation>Stufe 4 (Glatt)</translation>
+    </message>
+    <message>
+        <source>Stufe 5 (Sehr glatt)</source>
+        <translation>Stufe 5 (Sehr glatt)</translation>
+    </message>
+    <message>
+        <source>Bleed:</source>
+        <translation>Bleed:</translation>
+    </message>
+    <message>
+        <source>Vergrößert die Ausschnitte um so viele Pixel, damit sich Farben leicht überlappen.</source>
+        <translation>Vergrößert die Ausschnitte um so viele Pixel, damit sich Farben leicht überlappen.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean:</source>
+        <translation>Detail-Clean:</translation>
+    </message>
+    <message>
+        <source>Entfernt kleine Flecken und Details bis zu dieser Größe (Pixel).</source>
+        <translation>Entfernt kleine Flecken und Details bis zu dieser Größe (Pixel).</translation>
+    </message>
+    <message>
+        <source>Analysiere …</source>
+        <translation>Analysiere …</translation>
+    </message>
+    <message>
+        <source>Analysiert die Farben des geladenen Bildes und schlägt vor, wie viele Folien für ein sparsames, ausgewogenes oder detailreiches Ergebnis nötig sind. Richtwert – der Malgrund zählt nicht mit.</source>
+        <translation>Analysiert die Farben des geladenen Bildes und schlägt vor, wie viele Folien für ein sparsames, ausgewogenes oder detailreiches Ergebnis nötig sind. Richtwert – der Malgrund zählt nicht mit.</translation>
+    </message>
+    <message>
+        <source>Sparsam</source>
+        <translation>Sparsam</translation>
+    </message>
+    <message>
+        <source>Ausgewogen</source>
+        <translation>Ausgewogen</translation>
+    </message>
+    <message>
+        <source>Detailreich</source>
+        <translation>Detailreich</translation>
+    </message>
+    <message>
+        <source>Empfehlung: %@ Schichten (ausgewogen)</source>
+        <translation>Empfehlung: %@ Schichten (ausgewogen)</translation>
+    </message>
+    <message>
+        <source>Komplette Einstellungssätze speichern, laden und löschen.</source>
+        <translation>Komplette Einstellungssätze speichern, laden und löschen.</translation>
+    </message>
+    <message>
+        <source>Sortiert die Ebenen nach Helligkeit, helle Töne zuerst.</source>
+        <translation>Sortiert die Ebenen nach Helligkeit, helle Töne zuerst.</translation>
+    </message>
+    <message>
+        <source>Exportiert jede Folie als farbiges PNG mit Transparenz (zum Prüfen oder Drucken).</source>
+        <translation>Exportiert jede Folie als farbiges PNG mit Transparenz (zum Prüfen oder Drucken).</translation>
+    </message>
+    <message>
+        <source>Mehrere Bilder mit den aktuellen Einstellungen berechnen und je Bild ein Export-Bundle erzeugen.</source>
+        <translation>Mehrere Bilder mit den aktuellen Einstellungen berechnen und je Bild ein Export-Bundle erzeugen.</translation>
+    </message>
+    <message>
+        <source>Aktuelle Einstellungen speichern …</source>
+        <translation>Aktuelle Einstellungen speichern …</translation>
+    </message>
+    <message>
+        <source>Voreinstellung löschen</source>
+        <translation>Voreinstellung löschen</translation>
+    </message>
+    <message>
+        <source>Ordner für die PNG-Serie wählen</source>
+        <translation>Ordner für die PNG-Serie wählen</translation>
+    </message>
+    <message>
+        <source>PNG-Serie konnte nicht geschrieben werden</source>
+        <translation>PNG-Serie konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Bilder für den Stapel-Export wählen</source>
+        <translation>Bilder für den Stapel-Export wählen</translation>
+    </message>
+    <message>
+        <source>Zielordner für den Stapel-Export wählen</source>
+        <translation>Zielordner für den Stapel-Export wählen</translation>
+    </message>
+    <message>
+        <source>Motivbreite:</source>
+        <translation>Motivbreite:</translation>
+    </message>
+    <message>
+        <source>Breite des Motivs. Die Höhe folgt dem Seitenverhältnis des Bildes.</source>
+        <translation>Breite des Motivs. Die Höhe folgt dem Seitenverhältnis des Bildes.</translation>
+    </message>
+    <message>
+        <source>Rahmen:</source>
+        <translation>Rahmen:</translation>
+    </message>
+    <message>
+        <source>Freier Rand um das Motiv, hier sitzen die Passmarken.</source>
+        <translation>Freier Rand um das Motiv, hier sitzen die Passmarken.</translation>
+    </message>
+    <message>
+        <source>Stegbreite:</source>
+        <translation>Stegbreite:</translation>
+    </message>
+    <message>
+        <source>Breite der Stege in Pixeln des Arbeitsbilds.</source>
+        <translation>Breite der Stege in Pixeln des Arbeitsbilds.</translation>
+    </message>
+    <message>
+        <source>Steg-Stil:</source>
+        <translation>Steg-Stil:</translation>
+    </message>
+    <message>
+        <source>Form der automatischen Stege</source>
+        <translation>Form der automatischen Stege</translation>
+    </message>
+    <message>
+        <source>Große Inseln bekommen automatisch mehrere, rundum verteilte und breitere Stege (1 cm²: 2, ab 10 cm²: 3, dazu höchstens der eingestellte Abstand entlang des Umfangs).</source>
+        <translation>Große Inseln bekommen automatisch mehrere, rundum verteilte und breitere Stege (1 cm²: 2, ab 10 cm²: 3, dazu höchstens der eingestellte Abstand entlang des Umfangs).</translation>
+    </message>
+    <message>
+        <source>Höchster Abstand zwischen zwei Stegen entlang des Inselrands</source>
+        <translation>Höchster Abstand zwischen zwei Stegen entlang des Inselrands</translation>
+    </message>
+    <message>
+        <source>Max. Steglänge:</source>
+        <translation>Max. Steglänge:</translation>
+    </message>
+    <message>
+        <source>0 = unbegrenzt (%@)</source>
+        <translation>0 = unbegrenzt (%@)</translation>
+    </message>
+    <message>
+        <source>Kleine Reste, die weiter als dieser Wert von der Folie entfernt liegen, werden entfernt statt mit langen Stegen verbunden. Große Motivteile bleiben immer erhalten.</source>
+        <translation>Kleine Reste, die weiter als dieser Wert von der Folie entfernt liegen, werden entfernt statt mit langen Stegen verbunden. Große Motivteile bleiben immer erhalten.</translation>
+    </message>
+    <message>
+        <source>Bohrung Ø:</source>
+        <translation>Bohrung Ø:</translation>
+    </message>
+    <message>
+        <source>Durchmesser, %@</source>
+        <translation>Durchmesser, %@</translation>
+    </message>
+    <message>
+        <source>Durchmesser (Ø) der Passbohrungen.</source>
+        <translation>Durchmesser (Ø) der Passbohrungen.</translation>
+    </message>
+    <message>
+        <source>Passkreuz:</source>
+        <translation>Passkreuz:</translation>
+    </message>
+    <message>
+        <source>Größe der Passkreuze.</source>
+        <translation>Größe der Passkreuze.</translation>
+    </message>
+    <message>
+        <source>Overcut (Plotter):</source>
+        <translation>Overcut (Plotter):</translation>
+    </message>
+    <message>
+        <source>Überschneidung beim Plotterschnitt, damit Ecken sauber durchtrennt werden.</source>
+        <translation>Überschneidung beim Plotterschnitt, damit Ecken sauber durchtrennt werden.</translation>
+    </message>
+    <message>
+        <source>Malgrund:</source>
+        <translation>Malgrund:</translation>
+    </message>
+    <message>
+        <source>Farbe des Materials, auf das gesprüht wird. Ebenen in dieser Farbe entfallen.</source>
+        <translation>Farbe des Materials, auf das gesprüht wird. Ebenen in dieser Farbe entfallen.</translation>
+    </message>
+    <message>
+        <source>Malgrund-Toleranz:</source>
+        <translation>Malgrund-Toleranz:</translation>
+    </message>
+    <message>
+        <source>Bildfarben, die so nah an der Malgrundfarbe liegen, bekommen keine eigene Folie (Farbabstand ΔE). 0 = nur die eine Ebene, die dem Malgrund am nächsten ist. Standard 10.</source>
+        <translation>Bildfarben, die so nah an der Malgrundfarbe liegen, bekommen keine eigene Folie (Farbabstand ΔE). 0 = nur die eine Ebene, die dem Malgrund am nächsten ist. Standard 10.</translation>
+    </message>
+    <message>
+        <source>Gewebe:</source>
+        <translation>Gewebe:</translation>
+    </message>
+    <message>
+        <source>Dichte des Leinwandgewebes in der Vorschau. Nur Optik, ändert nichts an der Berechnung.</source>
+        <translation>Dichte des Leinwandgewebes in der Vorschau. Nur Optik, ändert nichts an der Berechnung.</translation>
+    </message>
+    <message>
+        <source>Fein</source>
+        <translation>Fein</translation>
+    </message>
+    <message>
+        <source>Mittel</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>Grob</source>
+        <translation>Grob</translation>
+    </message>
+    <message>
+        <source>Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. Dafür entsteht keine Folie. Nicht im Bleach-Modus.</source>
+        <translation>Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. Dafür entsteht keine Folie. Nicht im Bleach-Modus.</translation>
+    </message>
+    <message>
+        <source>Illustrations-Modus</source>
+        <translation>Illustrations-Modus</translation>
+    </message>
+    <message>
+        <source>Für gezeichnete Motive: Flächen, die vom Bildrand aus nicht als Hintergrund erreichbar sind (z. B. weiße Wolke mit Schrift), bleiben Motiv. Für Fotos ausschalten.</source>
+        <translation>Für gezeichnete Motive: Flächen, die vom Bildrand aus nicht als Hintergrund erreichbar sind (z. B. weiße Wolke mit Schrift), bleiben Motiv. Für Fotos ausschalten.</translation>
+    </message>
+    <message>
+        <source>Maske:</source>
+        <translation>Maske:</translation>
+    </message>
+    <message>
+        <source>Maske anpassen: Plus vergrößert das erkannte Motiv, Minus verkleinert es.</source>
+        <translation>Maske anpassen: Plus vergrößert das erkannte Motiv, Minus verkleinert es.</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Größe des Malgrunds. Die Vorschau zeigt sie als gepunkteten Rahmen, dazu die Passermarken.</source>
+        <translation>Größe des Malgrunds. Die Vorschau zeigt sie als gepunkteten Rahmen, dazu die Passermarken.</translation>
+    </message>
+    <message>
+        <source>Kein Format</source>
+        <translation>Kein Format</translation>
+    </message>
+    <message>
+        <source>Eigenes Format</source>
+        <translation>Eigenes Format</translation>
+    </message>
+    <message>
+        <source>Hoch</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Quer</source>
+        <translation>Quer</translation>
+    </message>
+    <message>
+        <source>Breite × Höhe:</source>
+        <translation>Breite × Höhe:</translation>
+    </message>
+    <message>
+        <source>Material:</source>
+        <translation>Material:</translation>
+    </message>
+    <message>
+        <source>Materialprofil mit Stegbreite, Rahmen und Schnittgeschwindigkeit.</source>
+        <translation>Materialprofil mit Stegbreite, Rahmen und Schnittgeschwindigkeit.</translation>
+    </message>
+    <message>
+        <source>Materialprofile anlegen &amp; bearbeiten</source>
+        <translation>Materialprofile anlegen &amp; bearbeiten</translation>
+    </message>
+    <message>
+        <source>Palette:</source>
+        <translation>Palette:</translation>
+    </message>
+    <message>
+        <source>Farbpalette für Ebenennamen und die Pipette.</source>
+        <translation>Farbpalette für Ebenennamen und die Pipette.</translation>
+    </message>
+    <message>
+        <source>Farbpaletten verwalten</source>
+        <translation>Farbpaletten verwalten</translation>
+    </message>
+    <message>
+        <source>Vektorisierung:</source>
+        <translation>Vektorisierung:</translation>
+    </message>
+    <message>
+        <source>Präzise (Polygone)</source>
+        <translation>Präzise (Polygone)</translation>
+    </message>
+    <message>
+        <source>Glatte Kurven (Bézier)</source>
+        <translation>Glatte Kurven (Bézier)</translation>
+    </message>
+    <message>
+        <source>Teilt jede Ebene in Folie A und B mit versetzten Stegen, damit Stege beim Sprühen überdeckt werden.</source>
+        <translation>Teilt jede Ebene in Folie A und B mit versetzten Stegen, damit Stege beim Sprühen überdeckt werden.</translation>
+    </message>
+    <message>
+        <source>Bohrung</source>
+        <translation>Bohrung</translation>
+    </message>
+    <message>
+        <source>Passmarken als Bohrung statt als Kreuz.</source>
+        <translation>Passmarken als Bohrung statt als Kreuz.</translation>
+    </message>
+    <message>
+        <source>Folien je Teil:</source>
+        <translation>Folien je Teil:</translation>
+    </message>
+    <message>
+        <source>Verteilt die Öffnungen jeder Folie auf mehrere Teilfolien (A1, A2 … / B1, B2 …), damit die Folien bei vielen Löchern steifer bleiben. Keine neuen Stege, jede Öffnung bleibt ganz.</source>
+        <translation>Verteilt die Öffnungen jeder Folie auf mehrere Teilfolien (A1, A2 … / B1, B2 …), damit die Folien bei vielen Löchern steifer bleiben. Keine neuen Stege, jede Öffnung bleibt ganz.</translation>
+    </message>
+    <message>
+        <source>Aus</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Passmarken</source>
+        <translation>Passmarken</translation>
+    </message>
+    <message>
+        <source>Schneidet Passmarken (Kreuze oder Bohrungen) in die Ecken. Bei Klebefolie und Bleach wird die Option automatisch abgewählt, da nur eine Folie bzw. Schablone verwendet wird.</source>
+        <translation>Schneidet Passmarken (Kreuze oder Bohrungen) in die Ecken. Bei Klebefolie und Bleach wird die Option automatisch abgewählt, da nur eine Folie bzw. Schablone verwendet wird.</translation>
+    </message>
+    <message>
+        <source>Modus für Klebe-/Maskierfolie: eine Folie ohne Stege.</source>
+        <translation>Modus für Klebe-/Maskierfolie: eine Folie ohne Stege.</translation>
+    </message>
+    <message>
+        <source>Fügt Hilfslinien hinzu, die das Entgittern erleichtern.</source>
+        <translation>Fügt Hilfslinien hinzu, die das Entgittern erleichtern.</translation>
+    </message>
+    <message>
+        <source>Invertierte Logik für Bleach-Textil (dunkle Shirts).</source>
+        <translation>Invertierte Logik für Bleach-Textil (dunkle Shirts).</translation>
+    </message>
+    <message>
+        <source>Graviert Ebenennummer und Name in die Folie.</source>
+        <translation>Graviert Ebenennummer und Name in die Folie.</translation>
+    </message>
+    <message>
+        <source>Entgitter-Raster:</source>
+        <translation>Entgitter-Raster:</translation>
+    </message>
+    <message>
+        <source>Kantenlänge der Entgitter-Felder. Die Rasterlinien teilen große Flächen in kleine, einzeln entgitterbare Felder.</source>
+        <translation>Kantenlänge der Entgitter-Felder. Die Rasterlinien teilen große Flächen in kleine, einzeln entgitterbare Felder.</translation>
+    </message>
+    <message>
+        <source>Sicherheitsabstand:</source>
+        <translation>Sicherheitsabstand:</translation>
+    </message>
+    <message>
+        <source>Mindestabstand, den Entgitterlinien parallel zu Motivlinien einhalten. Sie dürfen auf Motivlinien treffen, aber nicht so nah daneben verlaufen, dass die Folie bei stumpfem Messer reißt.</source>
+        <translation>Mindestabstand, den Entgitterlinien parallel zu Motivlinien einhalten. Sie dürfen auf Motivlinien treffen, aber nicht so nah daneben verlaufen, dass die Folie bei stumpfem Messer reißt.</translation>
+    </message>
+    <message>
+        <source>1 Schicht</source>
+        <translation>1 Schicht</translation>
+    </message>
+    <message>
+        <source>%@ gewählt – das Bild ergibt %@.</source>
+        <translation>%@ gewählt – das Bild ergibt %@.</translation>
+    </message>
+    <message>
+        <source>Das Bild besteht aus wenigen klaren Farben – jede bekommt genau eine Folie.</source>
+        <translation>Das Bild besteht aus wenigen klaren Farben – jede bekommt genau eine Folie.</translation>
+    </message>
+    <message>
+        <source>Fast gleiche Farbtöne wurden zusammengelegt.</source>
+        <translation>Fast gleiche Farbtöne wurden zusammengelegt.</translation>
+    </message>
+    <message>
+        <source>Töne nahe der Malgrundfarbe brauchen keine Folie (Malgrund-Toleranz).</source>
+        <translation>Töne nahe der Malgrundfarbe brauchen keine Folie (Malgrund-Toleranz).</translation>
+    </message>
+    <message>
+        <source>Mehr Farben unterscheidet das Bild nicht.</source>
+        <translation>Mehr Farben unterscheidet das Bild nicht.</translation>
+    </message>
+    <message>
+        <source>%@ dunkle Stelle(n) (zusammen %@ mm²) bekommen keine Folie.</source>
+        <translation>%@ dunkle Stelle(n) (zusammen %@ mm²) bekommen keine Folie.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean niedriger stellen (aktuell Stufe %@), damit feine Linien bleiben. Linien unter etwa 1,2 mm sind als Folie kaum schneidbar – im Original verbreitern oder weglassen.</source>
+        <translation>Detail-Clean niedriger stellen (aktuell Stufe %@), damit feine Linien bleiben. Linien unter etwa 1,2 mm sind als Folie kaum schneidbar – im Original verbreitern oder weglassen.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean steht hoch (Stufe %@).</source>
+        <translation>Detail-Clean steht hoch (Stufe %@).</translation>
+    </message>
+    <message>
+        <source>Kleine Details werden entfernt. Bei feinen Motiven eine Stufe niedriger stellen und das Ergebnis in der Vorschau prüfen.</source>
+        <translation>Kleine Details werden entfernt. Bei feinen Motiven eine Stufe niedriger stellen und das Ergebnis in der Vorschau prüfen.</translation>
+    </message>
+    <message>
+        <source>Hohe Malgrund-Toleranz (%@): auch hellere Töne gelten als Malgrund.</source>
+        <translation>Hohe Malgrund-Toleranz (%@): auch hellere Töne gelten als Malgrund.</translation>
+    </message>
+    <message>
+        <source>Wenn helle Bildstellen fehlen: Toleranz senken. Nur Töne, die wirklich wie der Malgrund aussehen, sollen ohne Folie bleiben.</source>
+        <translation>Wenn helle Bildstellen fehlen: Toleranz senken. Nur Töne, die wirklich wie der Malgrund aussehen, sollen ohne Folie bleiben.</translation>
+    </message>
+    <message>
+        <source>%@ %% des Bildes gelten als Malgrund und bekommen keine Folie.</source>
+        <translation>%@ %% des Bildes gelten als Malgrund und bekommen keine Folie.</translation>
+    </message>
+    <message>
+        <source>Stimmt das nicht, Malgrundfarbe prüfen oder die Toleranz senken. Bei hellem Papier ist das normal.</source>
+        <translation>Stimmt das nicht, Malgrundfarbe prüfen oder die Toleranz senken. Bei hellem Papier ist das normal.</translation>
+    </message>
+    <message>
+        <source>Steg %@ mm ist schmaler als der Mindeststeg %@ mm.</source>
+        <translation>Steg %@ mm ist schmaler als der Mindeststeg %@ mm.</translation>
+    </message>
+    <message>
+        <source>Die Folie kann an den Stegen reißen. Stegbreite auf mindestens den Mindeststeg erhöhen oder ein stabileres Material wählen.</source>
+        <translation>Die Folie kann an den Stegen reißen. Stegbreite auf mindestens den Mindeststeg erhöhen oder ein stabileres Material wählen.</translation>
+    </message>
+    <message>
+        <source>Hoher Bleed (%@ mm): die Farben überlappen deutlich.</source>
+        <translation>Hoher Bleed (%@ mm): die Farben überlappen deutlich.</translation>
+    </message>
+    <message>
+        <source>Feine Details können verdeckt werden. Für Fotos genügt meist 0,25 bis 0,5 mm.</source>
+        <translation>Feine Details können verdeckt werden. Für Fotos genügt meist 0,25 bis 0,5 mm.</translation>
+    </message>
+    <message>
+        <source>Starke Glättung (Stufe %@).</source>
+        <translation>Starke Glättung (Stufe %@).</translation>
+    </message>
+    <message>
+        <source>Ecken und Spitzen werden gerundet und können kleine Spalte (um 1 mm) öffnen. Bei spitzen Formen die Glättung auf Stufe 2 bis 3 senken.</source>
+        <translation>Ecken und Spitzen werden gerundet und können kleine Spalte (um 1 mm) öffnen. Bei spitzen Formen die Glättung auf Stufe 2 bis 3 senken.</translation>
+    </message>
+    <message>
+        <source>%@ Folien.</source>
+        <translation>%@ Folien.</translation>
+    </message>
+    <message>
+        <source>Jede Folie bringt zusätzliche Passungenauigkeit und Arbeit. Weniger Schichten (K) wählen oder die Farben im Bild vorher zusammenfassen.</source>
+        <translation>Jede Folie bringt zusätzliche Passungenauigkeit und Arbeit. Weniger Schichten (K) wählen oder die Farben im Bild vorher zusammenfassen.</translation>
+    </message>
+    <message>
+        <source>Großer Abstand zwischen Stegen (%@ mm).</source>
+        <translation>Großer Abstand zwischen Stegen (%@ mm).</translation>
+    </message>
+    <message>
+        <source>Große Teile können sich verziehen. Abstand auf etwa 40 bis 60 mm senken.</source>
+        <translation>Große Teile können sich verziehen. Abstand auf etwa 40 bis 60 mm senken.</translation>
+    </message>
+    <message>
+        <source>Stabile Stege sind aus.</source>
+        <translation>Stabile Stege sind aus.</translation>
+    </message>
+    <message>
+        <source>Lange Stege können sich verziehen. Stabile Stege einschalten, besonders bei großen Inseln.</source>
+        <translation>Lange Stege können sich verziehen. Stabile Stege einschalten, besonders bei großen Inseln.</translation>
+    </message>
+    <message>
+        <source>%@ Insel(n) hängen nur an wenigen oder dünnen Stegen.</source>
+        <translation>%@ Insel(n) hängen nur an wenigen oder dünnen Stegen.</translation>
+    </message>
+    <message>
+        <source>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
+        <translation>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</translation>
+    </message>
+    <message>
+        <source>Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.</source>
+        <translation>Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.</translation>
+    </message>
+    <message>
+        <source>%@ Akzentfarben.</source>
+        <translation>%@ Akzentfarben.</translation>
+    </message>
+    <message>
+        <source>Jede Akzentfarbe bringt eine zusätzliche Folie. Nur für wirklich wichtige kleine Farben verwenden.</source>
+        <translation>Jede Akzentfarbe bringt eine zusätzliche Folie. Nur für wirklich wichtige kleine Farben verwenden.</translation>
+    </message>
+    <message>
+        <source>Bleed steht auf 0.</source>
+        <translation>Bleed steht auf 0.</translation>
+    </message>
+    <message>
+        <source>Zwischen den Farben können schmale Spalte bleiben. Bleed auf 0,25 mm (Stufe 1) stellen, wenn die Farben lückenlos aneinander grenzen sollen.</source>
+        <translation>Zwischen den Farben können schmale Spalte bleiben. Bleed auf 0,25 mm (Stufe 1) stellen, wenn die Farben lückenlos aneinander grenzen sollen.</translation>
+    </message>
+    <message>
+        <source>Der Hintergrund wird entfernt.</source>
+        <translation>Der Hintergrund wird entfernt.</translation>
+    </message>
+    <message>
+        <source>Die Fläche außerhalb des Motivs bekommt keine Folie. Die Umriss-Schablone mit exportieren und mitschneiden, sonst fehlt der Rand.</source>
+        <translation>Die Fläche außerhalb des Motivs bekommt keine Folie. Die Umriss-Schablone mit exportieren und mitschneiden, sonst fehlt der Rand.</translation>
+    </message>
+    <message>
+        <source>Hinweis ausblenden</source>
+        <translation>Hinweis ausblenden</translation>
+    </message>
+    <message>
+        <source>Bilder</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>VORLAGE &amp; ANSICHT</source>
+        <translation>VORLAGE &amp; ANSICHT</translation>
+    </message>
+    <message>
+        <source>MATERIAL &amp; PROFILE</source>
+        <translation>MATERIAL &amp; PROFILE</translation>
+    </message>
+    <message>
+        <source>FARBSEPARATION &amp; DETAILS</source>
+        <translation>FARBSEPARATION &amp; DETAILS</translation>
+    </message>
+    <message>
+        <source>GEOMETRIE &amp; PASSMARKEN</source>
+        <translation>GEOMETRIE &amp; PASSMARKEN</translation>
+    </message>
+    <message>
+        <source>FERTIGUNGS-MODUS</source>
+        <translation>FERTIGUNGS-MODUS</translation>
+    </message>
+    <message>
+        <source>EXTRAS</source>
+        <translation>EXTRAS</translation>
+    </message>
+    <message>
+        <source>SPRÜH-SIMULATION</source>
+        <translation>SPRÜH-SIMULATION</translation>
+    </message>
+    <message>
+        <source>WERKSTATT-ANALYSE</source>
+        <translation>WERKSTATT-ANALYSE</translation>
+    </message>
+    <message>
+        <source>Anderes Bild als Vorlage laden. Die Einstellungen bleiben erhalten.</source>
+        <translation>Anderes Bild als Vorlage laden. Die Einstellungen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Projekt sichern</source>
+        <translation>Projekt sichern</translation>
+    </message>
+    <message>
+        <source>Speichert Einstellungen, manuelle Stege, Ebenennamen und Maske als .pellmor-Datei.</source>
+        <translation>Speichert Einstellungen, manuelle Stege, Ebenennamen und Maske als .pellmor-Datei.</translation>
+    </message>
+    <message>
+        <source>Projekt öffnen</source>
+        <translation>Projekt öffnen</translation>
+    </message>
+    <message>
+        <source>Öffnet ein gespeichertes Projekt (.pellmor).</source>
+        <translation>Öffnet ein gespeichertes Projekt (.pellmor).</translation>
+    </message>
+    <message>
+        <source>Steg: AKTIV</source>
+        <translation>Steg: AKTIV</translation>
+    </message>
+    <message>
+        <source>Stege</source>
+        <translation>Stege</translation>
+    </message>
+    <message>
+        <source>Manuelle Stege setzen: erst Startpunkt, dann Endpunkt auf einer Kontur anklicken.</source>
+        <translation>Manuelle Stege setzen: erst Startpunkt, dann Endpunkt auf einer Kontur anklicken.</translation>
+    </message>
+    <message>
+        <source>Vorschau: AN</source>
+        <translation>Vorschau: AN</translation>
+    </message>
+    <message>
+        <source>Vorschau: AUS</source>
+        <translation>Vorschau: AUS</translation>
+    </message>
+    <message>
+        <source>Blendet die berechneten Schnittkonturen der aktiven Ebene ein oder aus.</source>
+        <translation>Blendet die berechneten Schnittkonturen der aktiven Ebene ein oder aus.</translation>
+    </message>
+    <message>
+        <source>Steg zurück</source>
+        <translation>Steg zurück</translation>
+    </message>
+    <message>
+        <source>Entfernt den zuletzt gesetzten manuellen Steg der aktiven Ebene.</source>
+        <translation>Entfernt den zuletzt gesetzten manuellen Steg der aktiven Ebene.</translation>
+    </message>
+    <message>
+        <source>Setzt alle Einstellungen auf die Grundwerte zurück (Schichten, Glättung, Stege, Malgrund, Maße, Maske, Ebenennamen). Das Bild bleibt geladen.</source>
+        <translation>Setzt alle Einstellungen auf die Grundwerte zurück (Schichten, Glättung, Stege, Malgrund, Maße, Maske, Ebenennamen). Das Bild bleibt geladen.</translation>
+    </message>
+    <message>
+        <source>Farben: AN</source>
+        <translation>Farben: AN</translation>
+    </message>
+    <message>
+        <source>Farben: AUS</source>
+        <translation>Farben: AUS</translation>
+    </message>
+    <message>
+        <source>Blendet das Originalbild unter den Konturen ein oder aus.</source>
+        <translation>Blendet das Originalbild unter den Konturen ein oder aus.</translation>
+    </message>
+    <message>
+        <source>Pellmor-Projekt speichern</source>
+        <translation>Pellmor-Projekt speichern</translation>
+    </message>
+    <message>
+        <source>Projekt konnte nicht gespeichert werden</source>
+        <translation>Projekt konnte nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte nicht geschrieben werden.</source>
+        <translation>Die Datei konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Pellmor-Projekt öffnen</source>
+        <translation>Pellmor-Projekt öffnen</translation>
+    </message>
+    <message>
+        <source>Projekt konnte nicht geöffnet werden</source>
+        <translation>Projekt konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>DIN</source>
+        <translation>DIN</translation>
+    </message>
+    <message>
+        <source>US</source>
+        <translation>US</translation>
+    </message>
+    <message>
+        <source>Keilrahmen</source>
+        <translation>Keilrahmen</translation>
+    </message>
+    <message>
+        <source>Keilrahmen US</source>
+        <translation>Keilrahmen US</translation>
+    </message>
+    <message>
+        <source>Mylar-Folie 0.125 mm (Laser)</source>
+        <translation>Mylar-Folie 0.125 mm (Laser)</translation>
+    </message>
+    <message>
+        <source>Mylar-Folie 0.190 mm (Laser)</source>
+        <translation>Mylar-Folie 0.190 mm (Laser)</translation>
+    </message>
+    <message>
+        <source>Schablonenkarton 250g (Laser)</source>
+        <translation>Schablonenkarton 250g (Laser)</translation>
+    </message>
+    <message>
+        <source>Klebefolie / Maskierfilm (Plotter)</source>
+        <translation>Klebefolie / Maskierfilm (Plotter)</translation>
+    </message>
+    <message>
+        <source>Acrylglas 2.0 mm (Laser Schablone)</source>
+        <translation>Acrylglas 2.0 mm (Laser Schablone)</translation>
+    </message>
+    <message>
+        <source>Schmincke Aero Color</source>
+        <translation>Schmincke Aero Color</translation>
+    </message>
+    <message>
+        <source>Createx Wicked Colors</source>
+        <translation>Createx Wicked Colors</translation>
+    </message>
+    <message>
+        <source>Standardfarben</source>
+        <translation>Standardfarben</translation>
+    </message>
+    <message>
+        <source>Monochrom / Shading</source>
+        <translation>Monochrom / Shading</translation>
+    </message>
+    <message>
+        <source>Standard Airbrush</source>
+        <translation>Standard Airbrush</translation>
+    </message>
+    <message>
+        <source>Änderungen speichern?</source>
+        <translation>Änderungen speichern?</translation>
+    </message>
+    <message>
+        <source>Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.</source>
+        <translation>Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Nicht speichern</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Projekt gespeichert</source>
+        <translation>Projekt gespeichert</translation>
+    </message>
+    <message>
+        <source>Alles zurücksetzen?</source>
+        <translation>Alles zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die Grundwerte zurück. Das Bild bleibt geladen.</source>
+        <translation>Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die Grundwerte zurück. Das Bild bleibt geladen.</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Voreinstellung speichern</source>
+        <translation>Voreinstellung speichern</translation>
+    </message>
+    <message>
+        <source>Speichert Schichten, Glättung, Stege, Malgrund, Maße und weitere Einstellungen unter diesem Namen.</source>
+        <translation>Speichert Schichten, Glättung, Stege, Malgrund, Maße und weitere Einstellungen unter diesem Namen.</translation>
+    </message>
+    <message>
+        <source>Sichern</source>
+        <translation>Sichern</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Materialprofile &amp; Schnittgeschwindigkeiten</source>
+        <translation>Materialprofile &amp; Schnittgeschwindigkeiten</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Neu</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Wähle ein Profil aus der linken Liste</source>
+        <translation>Wähle ein Profil aus der linken Liste</translation>
+    </message>
+    <message>
+        <source>Profil-Eigenschaften</source>
+        <translation>Profil-Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Profilname:</source>
+        <translation>Profilname:</translation>
+    </message>
+    <message>
+        <source>Schnittgeschwindigkeit:</source>
+        <translation>Schnittgeschwindigkeit:</translation>
+    </message>
+    <message>
+        <source>Randzugabe (Rahmen):</source>
+        <translation>Randzugabe (Rahmen):</translation>
+    </message>
+    <message>
+        <source>Überlappung (Bleed):</source>
+        <translation>Überlappung (Bleed):</translation>
+    </message>
+    <message>
+        <source>Detail-Clean-Filter:</source>
+        <translation>Detail-Clean-Filter:</translation>
+    </message>
+    <message>
+        <source>Als aktives Profil auswählen</source>
+        <translation>Als aktives Profil auswählen</translation>
+    </message>
+    <message>
+        <source>%@ • Steg: %@ • Rand: %@</source>
+        <translation>%@ • Steg: %@ • Rand: %@</translation>
+    </message>
+    <message>
+        <source>Neues Materialprofil</source>
+        <translation>Neues Materialprofil</translation>
+    </message>
+    <message>
+        <source>Neue Palette...</source>
+        <translation>Neue Palette...</translation>
+    </message>
+    <message>
+        <source>Neue Farbe</source>
+        <translation>Neue Farbe</translation>
+    </message>
+    <message>
+        <source>Farbname</source>
+        <translation>Farbname</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Hinzufügen</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Einheit</source>
+        <translation>Einheit</translation>
+    </message>
+    <message>
+        <source>Weitere Bereiche</source>
+        <translation>Weitere Bereiche</translation>
+    </message>
+    <message>
+        <source>Alle Beschreibungen einblenden</source>
+        <translation>Alle Beschreibungen einblenden</translation>
+    </message>
+    <message>
+        <source>Alle Beschreibungen ausblenden</source>
+        <translation>Alle Beschreibungen ausblenden</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Fenster schließen</source>
+        <translation>Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Ansicht</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Bedienungsanleitung (PDF)</source>
+        <translation>Bedienungsanleitung (PDF)</translation>
+    </message>
+    <message>
+        <source>Bildvorlage auswählen</source>
+        <translation>Bildvorlage auswählen</translation>
+    </message>
+    <message>
+        <source>hell</source>
+        <translation>hell</translation>
+    </message>
+    <message>
+        <source>mittel</source>
+        <translation>mittel</translation>
+    </message>
+    <message>
+        <source>dunkel</source>
+        <translation>dunkel</translation>
+    </message>
+    <message>
+        <source>Kein Bild geladen</source>
+        <translation>Kein Bild geladen</translation>
+    </message>
+    <message>
+        <source>Bild laden...</source>
+        <translation>Bild laden...</translation>
+    </message>
+    <message>
+        <source>Berechne Schichten...</source>
+        <translation>Berechne Schichten...</translation>
+    </message>
+    <message>
+        <source>Gesamt %@ × %@</source>
+        <translation>Gesamt %@ × %@</translation>
+    </message>
+    <message>
+        <source>Das Motiv ist größer als das gewählte Format.</source>
+        <translation>Das Motiv ist größer als das gewählte Format.</translation>
+    </message>
+    <message>
+        <source>Passermarken liegen außerhalb des gewählten Formats.</source>
+        <translation>Passermarken liegen außerhalb des gewählten Formats.</translation>
+    </message>
+    <message>
+        <source>Vorschau:</source>
+        <translation>Vorschau:</translation>
+    </message>
+    <message>
+        <source>Zoom +</source>
+        <translation>Zoom +</translation>
+    </message>
+    <message>
+        <source>Vergrößert die Vorschau.</source>
+        <translation>Vergrößert die Vorschau.</translation>
+    </message>
+    <message>
+        <source>Zoom −</source>
+        <translation>Zoom −</translation>
+    </message>
+    <message>
+        <source>Verkleinert die Vorschau.</source>
+        <translation>Verkleinert die Vorschau.</translation>
+    </message>
+    <message>
+        <source>Scrollen = Zoom</source>
+        <translation>Scrollen = Zoom</translation>
+    </message>
+    <message>
+        <source>Für Magic Mouse: Wischen auf der Maus zoomt statt zu verschieben. Alternativ ⌘ oder ⌥ beim Scrollen halten.</source>
+        <translation>Für Magic Mouse: Wischen auf der Maus zoomt statt zu verschieben. Alternativ Strg, Alt oder Umschalt beim Scrollen halten.</translation>
+    </message>
+    <message>
+        <source>Setzt Zoom und Ausschnitt zurück.</source>
+        <translation>Setzt Zoom und Ausschnitt zurück.</translation>
+    </message>
+    <message>
+        <source>Deckung:</source>
+        <translation>Deckung:</translation>
+    </message>
+    <message>
+        <source>Deckkraft des Originalbilds unter den Konturen.</source>
+        <translation>Deckkraft des Originalbilds unter den Konturen.</translation>
+    </message>
+    <message>
+        <source>Aufbau (1..N)</source>
+        <translation>Aufbau (1..N)</translation>
+    </message>
+    <message>
+        <source>Zeigt alle Ebenen von 1 bis zur aktiven übereinander, wie beim Sprühen.</source>
+        <translation>Zeigt alle Ebenen von 1 bis zur aktiven übereinander, wie beim Sprühen.</translation>
+    </message>
+    <message>
+        <source>Teil B</source>
+        <translation>Teil B</translation>
+    </message>
+    <message>
+        <source>Zeigt Folie B statt A (nur mit Split).</source>
+        <translation>Zeigt Folie B statt A (nur mit Split).</translation>
+    </message>
+    <message>
+        <source>kein Teil B nötig</source>
+        <translation>kein Teil B nötig</translation>
+    </message>
+    <message>
+        <source>1 Teilfolie</source>
+        <translation>1 Teilfolie</translation>
+    </message>
+    <message>
+        <source>Teilfolie</source>
+        <translation>Teilfolie</translation>
+    </message>
+    <message>
+        <source>Zeigt nur eine Teilfolie der aktiven Ebene (Folien je Teil).</source>
+        <translation>Zeigt nur eine Teilfolie der aktiven Ebene (Folien je Teil).</translation>
+    </message>
+    <message>
+        <source>Alle</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Ebene %@: %@ (%@)</source>
+        <translation>Ebene %@: %@ (%@)</translation>
     </message>
 </context>
 </TS>
