@@ -91,6 +91,7 @@ ProductionModeSection::ProductionModeSection(SidebarControlsView& panel) : panel
 
     gridRow_ = lengthRow(gridCaption_, grid_, gridUnit_, 52, this);
     grid_->setObjectName(QStringLiteral("weedingGrid"));
+    gridUnit_->setObjectName(QStringLiteral("weedingGridUnit"));
     grid->addWidget(gridRow_, 5, 0, 1, 2);
     gapRow_ = lengthRow(gapCaption_, gap_, gapUnit_, 44, this);
     gap_->setObjectName(QStringLiteral("weedingGap"));

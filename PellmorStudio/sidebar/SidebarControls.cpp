@@ -126,10 +126,10 @@ QAbstractButton* SegmentedChoice::segment(int index) const
     return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)] : nullptr;
 }
 
-RecomputingSlider::RecomputingSlider(int minimum, int maximum, int step, QWidget* parent)
+RecomputingSlider::RecomputingSlider(int lowest, int highest, int step, QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
-    setRange(minimum, maximum);
+    setRange(lowest, highest);
     setSingleStep(step);
     setPageStep(step);
     setTickInterval(step);

@@ -79,7 +79,7 @@ private:
 class RecomputingSlider : public QSlider {
     Q_OBJECT
 public:
-    RecomputingSlider(int minimum, int maximum, int step, QWidget* parent = nullptr);
+    RecomputingSlider(int lowest, int highest, int step, QWidget* parent = nullptr);
     // Shows `value` without reporting it.
     void showValue(int value);
 

@@ -1,4 +1,5 @@
 #include "sidebar/SidebarControlsView.h"
+#include "sidebar/SidebarLook.h"
 
 #include <QFileDialog>
 #include <QFrame>

@@ -42,7 +42,7 @@ void setSecondaryText(QWidget* widget) { setTextColor(widget, sidebarSecondaryTe
 QPixmap sidebarSymbol(const QString& name, const QColor& color, int pointSize)
 {
     const QIcon icon = QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/%1.svg").arg(name)));
-    if (icon.isNull() || icon.availableSizes().isEmpty() && !QFile::exists(QStringLiteral(":/icons/%1.svg").arg(name)))
+    if (icon.isNull() || (icon.availableSizes().isEmpty() && !QFile::exists(QStringLiteral(":/icons/%1.svg").arg(name))))
         return QPixmap();
     const int side = qMax(8, int(pointSize * 1.4));
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
