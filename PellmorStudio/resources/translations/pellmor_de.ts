@@ -1186,6 +1186,8 @@
     <message>
         <source>Verbreitern</source>
         <translation>Verbreitern</translation>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
     </message>
 </context>
 </TS>

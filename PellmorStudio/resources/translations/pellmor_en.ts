@@ -1186,6 +1186,8 @@
     <message>
         <source>Verbreitern</source>
         <translation>Widen</translation>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>The picture “%@” could not be loaded.</translation>
     </message>
 </context>
 </TS>
