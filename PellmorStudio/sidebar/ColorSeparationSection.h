@@ -6,8 +6,8 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
-class MenuPicker;
+class SectionButton;
+class UniformMenuPicker;
 class SeparationHint;
 class SettingsAdviceBox;
 class SidebarControlsView;
@@ -27,19 +27,19 @@ private:
 
     SidebarControlsView& panel_;
     QLabel* layersCaption_;
-    MenuPicker* layers_;
+    UniformMenuPicker* layers_;
     SeparationHint* hint_;
     SettingsAdviceBox* advice_;
-    QPushButton* recommend_;
+    SectionButton* recommend_;
     QWidget* choices_;
-    QPushButton* economy_;
-    QPushButton* balanced_;
-    QPushButton* detailed_;
+    SectionButton* economy_;
+    SectionButton* balanced_;
+    SectionButton* detailed_;
     QLabel* recommendation_;
     QLabel* smoothingCaption_;
-    MenuPicker* smoothing_;
+    UniformMenuPicker* smoothing_;
     QLabel* bleedCaption_;
-    MenuPicker* bleed_;
+    UniformMenuPicker* bleed_;
     QLabel* cleanCaption_;
-    MenuPicker* clean_;
+    UniformMenuPicker* clean_;
 };

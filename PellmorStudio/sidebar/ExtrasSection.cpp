@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
 #include "kit/LanguageService.h"
+#include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/SidebarControlsView.h"
@@ -18,22 +18,6 @@
 #include "viewmodel/StencilProjectViewModel.h"
 
 using stencil::SettingsTemplate;
-
-namespace {
-
-QPushButton* sectionButton(const char* name, const char* symbol, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setFont(sidebarFont(11));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QPixmap pixmap = sidebarSymbol(QString::fromUtf8(symbol), sidebarPrimaryTextColor(), 11);
-    if (!pixmap.isNull()) button->setIcon(QIcon(pixmap));
-    styleSectionButton(button, QString::fromUtf8(SidebarControlsView::extrasId));
-    return button;
-}
-
-}  // namespace
 
 ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
 {
@@ -48,18 +32,18 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
     templates_->setPopupMode(QToolButton::InstantPopup);
     templates_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     templates_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QPixmap sliders = sidebarSymbol(QStringLiteral("slider.horizontal.below.rectangle"), sidebarPrimaryTextColor(), 11);
-    if (!sliders.isNull()) templates_->setIcon(QIcon(sliders));
+    templates_->setIcon(QIcon(sidebarSymbol(QStringLiteral("slider.horizontal.below.rectangle"),
+                                            sidebarPrimaryTextColor(), 11, this)));
     menu_ = new QMenu(templates_);
     templates_->setMenu(menu_);
     column->addWidget(templates_);
 
-    orderLayers_ = sectionButton("orderLayers", "arrow.up.arrow.down", this);
+    orderLayers_ = makeSectionButton("orderLayers", "arrow.up.arrow.down", this);
     column->addWidget(orderLayers_);
     auto* exports = new QHBoxLayout;
     exports->setSpacing(6);
-    pngSeries_ = sectionButton("pngSeries", "photo.stack", this);
-    batch_ = sectionButton("batchExport", "square.stack.3d.up", this);
+    pngSeries_ = makeSectionButton("pngSeries", "photo.stack", this);
+    batch_ = makeSectionButton("batchExport", "square.stack.3d.up", this);
     exports->addWidget(pngSeries_, 1);
     exports->addWidget(batch_, 1);
     column->addLayout(exports);
@@ -82,11 +66,11 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
     status->addWidget(statusText_, 1);
     column->addWidget(statusRow_);
 
-    connect(orderLayers_, &QPushButton::clicked, this, [this] {
+    connect(orderLayers_, &SectionButton::clicked, this, [this] {
         if (panel_.hooks().autoOrderLayersLightToDark) panel_.hooks().autoOrderLayersLightToDark();
     });
-    connect(pngSeries_, &QPushButton::clicked, this, &ExtrasSection::exportPngSeries);
-    connect(batch_, &QPushButton::clicked, this, &ExtrasSection::startBatch);
+    connect(pngSeries_, &SectionButton::clicked, this, &ExtrasSection::exportPngSeries);
+    connect(batch_, &SectionButton::clicked, this, &ExtrasSection::startBatch);
 }
 
 void ExtrasSection::refresh()
@@ -136,11 +120,11 @@ void ExtrasSection::rebuildTemplatesMenu()
 void ExtrasSection::applyTemplate(const SettingsTemplate& settingsTemplate)
 {
     StencilProjectViewModel& vm = panel_.projectVM();
-    vm.setKLayers(int(settingsTemplate.kLayers));
-    vm.setRdpEpsilon(settingsTemplate.rdpEpsilon);
-    vm.setBleedPx(int(std::clamp<int64_t>(settingsTemplate.bleedPx, 0, 4)));
-    vm.setCleanVal(int(std::clamp<int64_t>(settingsTemplate.cleanVal, INT_MIN, INT_MAX)));
-    vm.setBridgeWidth(settingsTemplate.bridgeWidth);
+    vm.kLayers = int(std::clamp<int64_t>(settingsTemplate.kLayers, INT_MIN, INT_MAX));
+    vm.rdpEpsilon = settingsTemplate.rdpEpsilon;
+    vm.bleedPx = int(std::clamp<int64_t>(settingsTemplate.bleedPx, 0, 4));
+    vm.cleanVal = int(std::clamp<int64_t>(settingsTemplate.cleanVal, INT_MIN, INT_MAX));
+    vm.bridgeWidth = settingsTemplate.bridgeWidth;
 
     vm.setSplitMode(settingsTemplate.splitMode);
     vm.setBridgeStyle(settingsTemplate.bridgeStyle);

@@ -9,7 +9,7 @@
 class QLabel;
 class QMenu;
 class QProgressBar;
-class QPushButton;
+class SectionButton;
 class QToolButton;
 class SidebarControlsView;
 
@@ -32,9 +32,9 @@ private:
     SidebarControlsView& panel_;
     QToolButton* templates_;
     QMenu* menu_;
-    QPushButton* orderLayers_;
-    QPushButton* pngSeries_;
-    QPushButton* batch_;
+    SectionButton* orderLayers_;
+    SectionButton* pngSeries_;
+    SectionButton* batch_;
     QWidget* statusRow_;
     QProgressBar* statusProgress_;
     QLabel* statusText_;

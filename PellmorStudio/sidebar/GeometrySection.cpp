@@ -7,12 +7,14 @@
 #include <cmath>
 
 #include "kit/LanguageService.h"
-#include "kit/Units.h"
+#include "kit/DeferredNumberField.h"
+#include "kit/DisplayNames.h"
+#include "kit/UniformMenuPicker.h"
+#include "kit/UnitFormat.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/SidebarLook.h"
-#include "sidebar/SidebarPreferences.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 using stencil::BridgeStyle;
@@ -30,11 +32,18 @@ QHBoxLayout* numberRow(QWidget* caption, QWidget* control)
     return row;
 }
 
-NumberField* numberField(const char* name, int maxFractionDigits, QWidget* parent)
+DeferredNumberField* numberField(const char* name, Binding<double> value, int maxFractionDigits, QWidget* parent)
 {
-    auto* field = new NumberField(70, maxFractionDigits, parent);
+    auto* field = new DeferredNumberField(std::move(value), maxFractionDigits, parent);
     field->setObjectName(QString::fromUtf8(name));
+    field->setFixedWidth(70);
     return field;
+}
+
+// A length of the main window in the shown unit, stored as entered: the range lines only inform.
+Binding<double> windowLength(std::function<double()> get, std::function<void(double)> set)
+{
+    return unitLengthBinding(Binding<double>{std::move(get), std::move(set)});
 }
 
 }  // namespace
@@ -48,13 +57,25 @@ GeometrySection::GeometrySection(SidebarControlsView& panel) : panel_(panel)
     StencilProjectViewModel& vm = panel_.projectVM();
     SidebarBoundValues& bound = panel_.bound();
 
-    motifWidth_ = numberField("motifWidth", 3, this);
+    motifWidth_ = numberField("motifWidth",
+                              windowLength([&bound] { return bound.motifWidthMM(); },
+                                           [&bound](double mm) { bound.setMotifWidthMM(mm); }),
+                              3, this);
     column->addLayout(numberRow(makeTwoLineCaption(motifTitle_, motifRange_, this), motifWidth_));
-    frameMargin_ = numberField("frameMargin", 3, this);
+    frameMargin_ = numberField("frameMargin",
+                               windowLength([&bound] { return bound.frameMarginMM(); },
+                                            [&bound](double mm) { bound.setFrameMarginMM(mm); }),
+                               3, this);
     column->addLayout(numberRow(makeTwoLineCaption(frameTitle_, frameRange_, this), frameMargin_));
-    bridgeWidth_ = numberField("bridgeWidth", 2, this);
+    bridgeWidth_ = numberField("bridgeWidth",
+                               pixelLengthBinding(Binding<double>{[&vm] { return vm.bridgeWidth; },
+                                                                  [this, &vm](double px) {
+                                                                      vm.bridgeWidth = px;
+                                                                      panel_.triggerRecalculate();
+                                                                  }}),
+                               2, this);
     column->addLayout(numberRow(makeTwoLineCaption(bridgeTitle_, bridgeRange_, this), bridgeWidth_));
-    bridgeStyle_ = new MenuPicker(170, this);
+    bridgeStyle_ = new UniformMenuPicker(170, this);
     bridgeStyle_->setObjectName(QStringLiteral("bridgeStylePicker"));
     column->addLayout(numberRow(makeTwoLineCaption(styleTitle_, styleDetail_, this), bridgeStyle_));
 
@@ -77,74 +98,72 @@ GeometrySection::GeometrySection(SidebarControlsView& panel) : panel_(panel)
     stableLayout->addWidget(spanValue_);
     column->addWidget(stableRow_);
 
-    maxLength_ = numberField("maxBridgeLength", 3, this);
+    maxLength_ = numberField("maxBridgeLength",
+                             Binding<double>{[&vm] { return unitLengthBindingGet(vm.maxBridgeLengthMM()); },
+                                             [this, &vm](double shown) {
+                                                 const double mm = unitLengthBindingSet(shown);
+                                                 vm.setMaxBridgeLengthMM(mm < 0 ? 0.0 : mm);
+                                                 panel_.triggerRecalculate();
+                                             }},
+                             3, this);
     column->addLayout(numberRow(makeTwoLineCaption(maxLengthTitle_, maxLengthDetail_, this), maxLength_));
-    markSize_ = numberField("markSize", 3, this);
+    // Holes or crosses: the row edits the size of the kind chosen at the time.
+    markSize_ = numberField("markSize",
+                            windowLength(
+                                [&bound] { return bound.passmarkTypeHole() ? bound.holeDiameterMM() : bound.passmarkSizeMM(); },
+                                [&bound](double mm) {
+                                    if (bound.passmarkTypeHole())
+                                        bound.setHoleDiameterMM(mm);
+                                    else
+                                        bound.setPassmarkSizeMM(mm);
+                                }),
+                            3, this);
     column->addLayout(numberRow(makeTwoLineCaption(markTitle_, markDetail_, this), markSize_));
-    overcut_ = numberField("overcut", 3, this);
+    overcut_ = numberField("overcut",
+                           windowLength([&vm] { return vm.overcutMM(); }, [&vm](double mm) { vm.setOvercutMM(mm); }), 3,
+                           this);
     column->addLayout(numberRow(makeTwoLineCaption(overcutTitle_, overcutRange_, this), overcut_));
 
-    // Sizes of the main window take the entry as it is: the range lines only inform.
-    connect(motifWidth_, &NumberField::valueCommitted, this,
-            [&bound](double shown) { bound.setMotifWidthMM(unitLengthBindingSet(shown)); });
-    connect(frameMargin_, &NumberField::valueCommitted, this,
-            [&bound](double shown) { bound.setFrameMarginMM(unitLengthBindingSet(shown)); });
-    connect(bridgeWidth_, &NumberField::valueCommitted, this, [this, &vm](double shown) {
-        vm.setBridgeWidth(pixelLengthBindingSet(shown));
-        panel_.triggerRecalculate();
-    });
-    connect(bridgeStyle_, &MenuPicker::valueChosen, this, [this, &vm](const QVariant& value) {
-        vm.setBridgeStyle(BridgeStyle(value.toInt()));
-        panel_.triggerRecalculate();
-    });
     connect(stableBridges_, &QCheckBox::clicked, this, [this, &vm](bool on) {
         vm.setStableBridges(on);
         panel_.triggerRecalculate();
     });
     connect(span_, &RecomputingSlider::valueStepped, this, [&vm](int value) { vm.setBridgeMaxSpanMM(double(value)); });
     connect(span_, &RecomputingSlider::recomputeRequested, this, [this] { panel_.triggerRecalculate(); });
-    connect(maxLength_, &NumberField::valueCommitted, this, [this, &vm](double shown) {
-        const double mm = storedUnitInch() ? shown * 25.4 : shown;
-        vm.setMaxBridgeLengthMM(mm < 0 ? 0.0 : mm);
-        panel_.triggerRecalculate();
-    });
-    connect(markSize_, &NumberField::valueCommitted, this, [&bound](double shown) {
-        if (bound.passmarkTypeHole())
-            bound.setHoleDiameterMM(unitLengthBindingSet(shown));
-        else
-            bound.setPassmarkSizeMM(unitLengthBindingSet(shown));
-    });
-    connect(overcut_, &NumberField::valueCommitted, this,
-            [&vm](double shown) { vm.setOvercutMM(unitLengthBindingSet(shown)); });
 }
 
 void GeometrySection::refresh()
 {
-    const StencilProjectViewModel& vm = panel_.projectVM();
+    StencilProjectViewModel& vm = panel_.projectVM();
     const SidebarBoundValues& bound = panel_.bound();
     const bool adhesive = vm.isAdhesive();
 
     motifTitle_->setText(loc("Motivbreite:"));
     motifRange_->setText(formatRange(50, 600));
     motifWidth_->setToolTip(loc("Breite des Motivs. Die Höhe folgt dem Seitenverhältnis des Bildes."));
-    motifWidth_->setValue(unitLengthBindingGet(bound.motifWidthMM()));
+    motifWidth_->refresh();
 
     frameTitle_->setText(loc("Rahmen:"));
     frameRange_->setText(formatRange(5, 60));
     frameMargin_->setToolTip(loc("Freier Rand um das Motiv, hier sitzen die Passmarken."));
-    frameMargin_->setValue(unitLengthBindingGet(bound.frameMarginMM()));
+    frameMargin_->refresh();
 
     bridgeTitle_->setText(loc("Stegbreite:"));
     bridgeRange_->setText(formatRange(0.75, 3.75));
     bridgeWidth_->setToolTip(loc("Breite der Stege in Pixeln des Arbeitsbilds."));
-    bridgeWidth_->setValue(pixelLengthBindingGet(vm.bridgeWidth()));
+    bridgeWidth_->refresh();
 
     styleTitle_->setText(loc("Steg-Stil:"));
     styleDetail_->setText(loc("Form der automatischen Stege"));
-    std::vector<std::pair<QVariant, QString>> styles;
-    for (BridgeStyle style : stencil::BridgeStyles::allCases())
-        styles.emplace_back(int(style), bridgeStyleDisplayName(style));
-    bridgeStyle_->setOptions(styles, int(vm.bridgeStyle()));
+    std::vector<std::pair<BridgeStyle, QString>> styles;
+    for (BridgeStyle style : stencil::BridgeStyles::allCases()) styles.emplace_back(style, bridgeStyleDisplayName(style));
+    // Every choice, also of the style shown, stores and separates anew.
+    bridgeStyle_->bind(Binding<BridgeStyle>{[&vm] { return vm.bridgeStyle(); },
+                                            [this, &vm](BridgeStyle style) {
+                                                vm.setBridgeStyle(style);
+                                                panel_.triggerRecalculate();
+                                            }},
+                       styles);
     bridgeStyle_->setToolTip(bridgeStyleDescription(vm.bridgeStyle()));
     bridgeStyle_->setEnabled(!adhesive);
 
@@ -158,27 +177,26 @@ void GeometrySection::refresh()
     spanValue_->setVisible(vm.stableBridges());
     stableRow_->setEnabled(!adhesive);
 
-    const bool inch = storedUnitInch();
+    const bool inch = unitInchEnabled();
     maxLengthTitle_->setText(loc("Max. Steglänge:"));
     maxLengthDetail_->setText(locf("0 = unbegrenzt (%@)", {inch ? QStringLiteral("in") : QStringLiteral("mm")}));
     maxLength_->setToolTip(loc("Kleine Reste, die weiter als dieser Wert von der Folie entfernt liegen, werden entfernt statt mit langen Stegen verbunden. Große Motivteile bleiben immer erhalten."));
-    maxLength_->setValue(inch ? vm.maxBridgeLengthMM() / 25.4 : vm.maxBridgeLengthMM());
+    maxLength_->refresh();
     maxLength_->setEnabled(!adhesive);
 
     if (bound.passmarkTypeHole()) {
         markTitle_->setText(loc("Bohrung Ø:"));
         markDetail_->setText(locf("Durchmesser, %@", {formatRange(2, 10)}));
         markSize_->setToolTip(loc("Durchmesser (Ø) der Passbohrungen."));
-        markSize_->setValue(unitLengthBindingGet(bound.holeDiameterMM()));
     } else {
         markTitle_->setText(loc("Passkreuz:"));
         markDetail_->setText(formatRange(4, 16));
         markSize_->setToolTip(loc("Größe der Passkreuze."));
-        markSize_->setValue(unitLengthBindingGet(bound.passmarkSizeMM()));
     }
 
     overcutTitle_->setText(loc("Overcut (Plotter):"));
     overcutRange_->setText(formatRange(0, 2));
     overcut_->setToolTip(loc("Überschneidung beim Plotterschnitt, damit Ecken sauber durchtrennt werden."));
-    overcut_->setValue(unitLengthBindingGet(vm.overcutMM()));
+    markSize_->refresh();
+    overcut_->refresh();
 }

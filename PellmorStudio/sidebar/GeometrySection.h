@@ -6,9 +6,9 @@
 
 class QCheckBox;
 class QLabel;
-class MenuPicker;
-class NumberField;
+class DeferredNumberField;
 class RecomputingSlider;
+class UniformMenuPicker;
 class SidebarControlsView;
 
 class GeometrySection : public QWidget {
@@ -22,27 +22,27 @@ private:
     SidebarControlsView& panel_;
     QLabel* motifTitle_;
     QLabel* motifRange_;
-    NumberField* motifWidth_;
+    DeferredNumberField* motifWidth_;
     QLabel* frameTitle_;
     QLabel* frameRange_;
-    NumberField* frameMargin_;
+    DeferredNumberField* frameMargin_;
     QLabel* bridgeTitle_;
     QLabel* bridgeRange_;
-    NumberField* bridgeWidth_;
+    DeferredNumberField* bridgeWidth_;
     QLabel* styleTitle_;
     QLabel* styleDetail_;
-    MenuPicker* bridgeStyle_;
+    UniformMenuPicker* bridgeStyle_;
     QWidget* stableRow_;
     QCheckBox* stableBridges_;
     RecomputingSlider* span_;
     QLabel* spanValue_;
     QLabel* maxLengthTitle_;
     QLabel* maxLengthDetail_;
-    NumberField* maxLength_;
+    DeferredNumberField* maxLength_;
     QLabel* markTitle_;
     QLabel* markDetail_;
-    NumberField* markSize_;
+    DeferredNumberField* markSize_;
     QLabel* overcutTitle_;
     QLabel* overcutRange_;
-    NumberField* overcut_;
+    DeferredNumberField* overcut_;
 };

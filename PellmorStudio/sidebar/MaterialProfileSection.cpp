@@ -10,12 +10,15 @@
 
 #include "StencilCore/model/SubstrateFormats.h"
 #include "kit/LanguageService.h"
-#include "kit/Units.h"
+#include "kit/BoolChoiceSegments.h"
+#include "kit/DeferredNumberField.h"
+#include "kit/DisplayNames.h"
+#include "kit/UniformMenuPicker.h"
+#include "kit/UnitFormat.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/SidebarLook.h"
-#include "sidebar/SidebarPreferences.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 using stencil::SubstrateBackground;
@@ -43,15 +46,29 @@ int truncatedPixels(double value, int fallback)
     return int(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
 }
 
+// Size of the chosen painting-ground format in mm, oriented; none for no format or an unknown id.
+std::optional<stencil::Size> chosenFormatSize(const StencilProjectViewModel& vm)
+{
+    const QString id = vm.formatID();
+    std::optional<stencil::SubstrateFormat> format;
+    if (id == QString::fromUtf8(stencil::SubstrateFormats::noneID)) return std::nullopt;
+    if (id == QString::fromUtf8(stencil::SubstrateFormats::customID)) {
+        format = stencil::SubstrateFormat{};
+        format->widthMM = std::max(vm.formatCustomW(), 10.0);
+        format->heightMM = std::max(vm.formatCustomH(), 10.0);
+    }
+    for (const stencil::SubstrateFormat& entry : stencil::SubstrateFormats::builtIn())
+        if (!format && QString::fromStdString(entry.id) == id) format = entry;
+    if (!format) return std::nullopt;
+    return stencil::SubstrateFormats::size(*format, vm.formatLandscape());
+}
+
 QToolButton* manageButton(const char* symbol, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    const QPixmap pixmap = sidebarSymbol(QString::fromUtf8(symbol), sidebarPrimaryTextColor(), 13);
-    if (!pixmap.isNull())
-        button->setIcon(QIcon(pixmap));
-    else
-        button->setText(QStringLiteral("…"));
+    button->setIcon(QIcon(sidebarSymbol(QString::fromUtf8(symbol), sidebarPrimaryTextColor(), 13, parent)));
+    button->setIconSize(QSize(15, 15));
     return button;
 }
 
@@ -65,7 +82,7 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     column->setSpacing(6);
 
     substrateCaption_ = makeCaption(this);
-    substrate_ = new MenuPicker(170, this);
+    substrate_ = new UniformMenuPicker(170, this);
     substrate_->setObjectName(QStringLiteral("substratePicker"));
     column->addLayout(captionRow(substrateCaption_, substrate_));
 
@@ -87,11 +104,15 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     column->addWidget(toleranceRow_);
 
     formatCaption_ = makeCaption(this);
-    format_ = new MenuPicker(170, this);
+    format_ = new UniformMenuPicker(170, this);
     format_->setObjectName(QStringLiteral("formatPicker"));
     column->addLayout(captionRow(formatCaption_, format_));
 
-    orientation_ = new SegmentedChoice(110, this);
+    StencilProjectViewModel& vm = panel_.projectVM();
+    orientation_ = new SegmentedBoolPicker(
+        Binding<bool>{[&vm] { return vm.formatLandscape(); }, [&vm](bool landscape) { vm.setFormatLandscape(landscape); }},
+        boolChoiceSegments(LOC_NOOP("Hoch"), LOC_NOOP("Quer")), this);
+    orientation_->setFixedWidth(110);
     orientation_->setObjectName(QStringLiteral("orientationChoice"));
     formatSize_ = new QLabel(this);
     formatSize_->setObjectName(QStringLiteral("formatSize"));
@@ -105,9 +126,17 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     column->addWidget(orientationRow_);
 
     customSizeCaption_ = makeCaption(this);
-    customWidth_ = new NumberField(60, 1, this);
+    customWidth_ = new DeferredNumberField(
+        Binding<double>{[&vm] { return unitLengthBindingGet(vm.formatCustomW()); },
+                        [&vm](double shown) { vm.setFormatCustomW(unitLengthBindingSet(shown)); }},
+        1, this);
+    customWidth_->setFixedWidth(60);
     customWidth_->setObjectName(QStringLiteral("customWidth"));
-    customHeight_ = new NumberField(60, 1, this);
+    customHeight_ = new DeferredNumberField(
+        Binding<double>{[&vm] { return unitLengthBindingGet(vm.formatCustomH()); },
+                        [&vm](double shown) { vm.setFormatCustomH(unitLengthBindingSet(shown)); }},
+        1, this);
+    customHeight_->setFixedWidth(60);
     customHeight_->setObjectName(QStringLiteral("customHeight"));
     auto* times = new QLabel(QStringLiteral("×"), this);
     times->setFont(sidebarFont(11));
@@ -155,7 +184,7 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     column->addWidget(maskRow_);
 
     materialCaption_ = makeCaption(this);
-    material_ = new MenuPicker(144, this);
+    material_ = new UniformMenuPicker(144, this);
     material_->setObjectName(QStringLiteral("materialPicker"));
     manageMaterials_ = manageButton("slider.horizontal.2.square", this);
     manageMaterials_->setObjectName(QStringLiteral("manageMaterials"));
@@ -164,7 +193,7 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     column->addLayout(materialLayout);
 
     paletteCaption_ = makeCaption(this);
-    palette_ = new MenuPicker(144, this);
+    palette_ = new UniformMenuPicker(144, this);
     palette_->setObjectName(QStringLiteral("palettePicker"));
     managePalettes_ = manageButton("paintpalette", this);
     managePalettes_->setObjectName(QStringLiteral("managePalettes"));
@@ -173,26 +202,13 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     column->addLayout(paletteLayout);
 
     tracerCaption_ = makeCaption(this);
-    tracer_ = new MenuPicker(170, this);
+    tracer_ = new UniformMenuPicker(170, this);
     tracer_->setObjectName(QStringLiteral("tracerPicker"));
     column->addLayout(captionRow(tracerCaption_, tracer_));
 
-    StencilProjectViewModel& vm = panel_.projectVM();
-    // The main window passes the painting ground on to the view model; the section never writes it there.
-    connect(substrate_, &MenuPicker::valueChosen, this, [this](const QVariant& value) {
-        panel_.bound().setSelectedSubstrate(SubstrateBackground(value.toInt()));
-    });
     connect(tolerance_, &RecomputingSlider::valueStepped, this,
             [&vm](int value) { vm.setSubstrateToleranceDE(double(value)); });
     connect(tolerance_, &RecomputingSlider::recomputeRequested, this, [this] { panel_.triggerRecalculate(); });
-    connect(format_, &MenuPicker::valueChosen, this,
-            [&vm](const QVariant& value) { vm.setFormatID(value.toString()); });
-    connect(orientation_, &SegmentedChoice::valueChosen, this,
-            [&vm](const QVariant& value) { vm.setFormatLandscape(value.toBool()); });
-    connect(customWidth_, &NumberField::valueCommitted, this,
-            [&vm](double shown) { vm.setFormatCustomW(unitLengthBindingSet(shown)); });
-    connect(customHeight_, &NumberField::valueCommitted, this,
-            [&vm](double shown) { vm.setFormatCustomH(unitLengthBindingSet(shown)); });
     connect(weave_, &SegmentedChoice::valueChosen, this,
             [this](const QVariant& value) { panel_.setCanvasWeave(value.toInt()); });
     connect(removeBackground_, &QCheckBox::clicked, this, [this, &vm](bool on) {
@@ -205,19 +221,8 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     });
     connect(maskGrow_, &RecomputingSlider::valueStepped, this, [&vm](int value) { vm.setBackgroundMaskGrow(value); });
     connect(maskGrow_, &RecomputingSlider::recomputeRequested, this, [this] { panel_.triggerRecalculate(); });
-    connect(material_, &MenuPicker::valueChosen, this, [this](const QVariant& value) {
-        for (const stencil::MaterialPreset& preset : panel_.materialMgr().presets())
-            if (QString::fromStdString(preset.id.toString()) == value.toString()) {
-                panel_.bound().setSelectedPreset(preset);
-                return;
-            }
-    });
     connect(manageMaterials_, &QToolButton::clicked, this, [this] { panel_.setShowMaterialManagerSheet(true); });
-    connect(palette_, &MenuPicker::valueChosen, this,
-            [this](const QVariant& value) { panel_.paletteMgr().setActivePaletteIndex(value.toInt()); });
     connect(managePalettes_, &QToolButton::clicked, this, [this] { panel_.setShowPaletteManagerSheet(true); });
-    connect(tracer_, &MenuPicker::valueChosen, this,
-            [&vm](const QVariant& value) { vm.setSelectedEngine(TracingEngine(value.toInt())); });
 
     // The profile is copied only while this box is open, as its content is what watches the choice.
     connect(&panel_.bound(), &SidebarBoundValues::selectedPresetChanged, this,
@@ -231,23 +236,27 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
 void MaterialProfileSection::applyMaterialProfile(const stencil::MaterialPreset& preset)
 {
     StencilProjectViewModel& vm = panel_.projectVM();
-    vm.setBridgeWidth(preset.bridgeWidth);
-    vm.setBleedPx(std::clamp(truncatedPixels(preset.bleed, 1), 0, 4));
-    vm.setCleanVal(truncatedPixels(preset.cleanVal, 2));
+    vm.bridgeWidth = preset.bridgeWidth;
+    vm.bleedPx = std::clamp(truncatedPixels(preset.bleed, 1), 0, 4);
+    vm.cleanVal = truncatedPixels(preset.cleanVal, 2);
     panel_.bound().setFrameMarginMM(preset.frameMarginMM);
     panel_.triggerRecalculate();
 }
 
 void MaterialProfileSection::refresh()
 {
-    const StencilProjectViewModel& vm = panel_.projectVM();
+    StencilProjectViewModel& vm = panel_.projectVM();
+    SidebarBoundValues& bound = panel_.bound();
 
     substrateCaption_->setText(loc("Malgrund:"));
     substrate_->setToolTip(loc("Farbe des Materials, auf das gesprüht wird. Ebenen in dieser Farbe entfallen."));
-    std::vector<std::pair<QVariant, QString>> grounds;
+    // The main window passes the painting ground on to the view model; the section never writes it there.
+    std::vector<std::pair<SubstrateBackground, QString>> grounds;
     for (SubstrateBackground ground : stencil::SubstrateBackgrounds::allCases())
-        grounds.emplace_back(int(ground), substrateDisplayName(ground));
-    substrate_->setOptions(grounds, int(panel_.bound().selectedSubstrate()));
+        grounds.emplace_back(ground, substrateDisplayName(ground));
+    substrate_->bind(Binding<SubstrateBackground>{[&bound] { return bound.selectedSubstrate(); },
+                                                  [&bound](SubstrateBackground ground) { bound.setSelectedSubstrate(ground); }},
+                     grounds);
 
     toleranceCaption_->setText(loc("Malgrund-Toleranz:"));
     toleranceRow_->setToolTip(
@@ -261,7 +270,7 @@ void MaterialProfileSection::refresh()
     weaveCaption_->setText(loc("Gewebe:"));
     weave_->setToolTip(loc("Dichte des Leinwandgewebes in der Vorschau. Nur Optik, ändert nichts an der Berechnung."));
     weave_->setOptions({{0, loc("Fein")}, {1, loc("Mittel")}, {2, loc("Grob")}}, panel_.canvasWeave());
-    weaveRow_->setVisible(panel_.bound().selectedSubstrate() == SubstrateBackground::canvas);
+    weaveRow_->setVisible(bound.selectedSubstrate() == SubstrateBackground::canvas);
 
     removeBackground_->setText(loc("Hintergrund entfernen"));
     removeBackground_->setToolTip(loc("Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. Dafür entsteht keine Folie. Nicht im Bleach-Modus."));
@@ -273,7 +282,7 @@ void MaterialProfileSection::refresh()
     illustrationMode_->setVisible(vm.removeBackground());
     maskCaption_->setText(loc("Maske:"));
     maskRow_->setToolTip(loc("Maske anpassen: Plus vergrößert das erkannte Motiv, Minus verkleinert es."));
-    const int grow = int(vm.backgroundMaskGrow());
+    const int grow = vm.backgroundMaskGrow();
     if (!maskGrow_->isSliderDown()) maskGrow_->showValue(grow);
     maskValue_->setText((grow >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + formatLength(2, std::abs(grow) * 0.25));
     maskRow_->setVisible(vm.removeBackground());
@@ -283,60 +292,78 @@ void MaterialProfileSection::refresh()
 
 void MaterialProfileSection::refreshFormatRows()
 {
-    const StencilProjectViewModel& vm = panel_.projectVM();
+    StencilProjectViewModel& vm = panel_.projectVM();
     formatCaption_->setText(loc("Format:"));
     format_->setToolTip(loc("Größe des Malgrunds. Die Vorschau zeigt sie als gepunkteten Rahmen, dazu die Passermarken."));
-    std::vector<std::pair<QVariant, QString>> formats{{QString::fromUtf8(stencil::SubstrateFormats::noneID), loc("Kein Format")}};
-    for (const stencil::SubstrateFormat& entry : StencilProjectViewModel::formats())
+    std::vector<std::pair<QString, QString>> formats{{QString::fromUtf8(stencil::SubstrateFormats::noneID), loc("Kein Format")}};
+    for (const stencil::SubstrateFormat& entry : stencil::SubstrateFormats::builtIn())
         formats.emplace_back(QString::fromStdString(entry.id), appLanguageLocalizer(QString::fromStdString(entry.group)) +
                                                                   QStringLiteral(" ") + QString::fromStdString(entry.name));
     formats.emplace_back(QString::fromUtf8(stencil::SubstrateFormats::customID), loc("Eigenes Format"));
+    format_->bind(Binding<QString>{[&vm] { return vm.formatID(); }, [&vm](QString id) { vm.setFormatID(id); }}, formats);
     const QString formatID = vm.formatID();
-    format_->setOptions(formats, formatID);
 
     const bool anyFormat = formatID != QString::fromUtf8(stencil::SubstrateFormats::noneID);
     orientationRow_->setVisible(anyFormat);
-    orientation_->setOptions({{false, loc("Hoch")}, {true, loc("Quer")}}, vm.formatLandscape());
-    std::optional<stencil::Size> size = panel_.hooks().formatSizeMM ? panel_.hooks().formatSizeMM() : vm.formatSizeMM();
+    for (const auto& [landscape, title] : boolChoiceSegments(LOC_NOOP("Hoch"), LOC_NOOP("Quer")))
+        orientation_->segment(landscape)->setText(title);
+    orientation_->refresh();
+    const std::optional<stencil::Size> size =
+        panel_.hooks().formatSizeMM ? panel_.hooks().formatSizeMM() : chosenFormatSize(vm);
     formatSize_->setVisible(size.has_value());
     if (size) formatSize_->setText(formatLength(0, size->width) + QStringLiteral(" × ") + formatLength(0, size->height));
 
     customSizeCaption_->setText(loc("Breite × Höhe:"));
     customSizeRow_->setVisible(formatID == QString::fromUtf8(stencil::SubstrateFormats::customID));
-    customWidth_->setValue(unitLengthBindingGet(vm.formatCustomW()));
-    customHeight_->setValue(unitLengthBindingGet(vm.formatCustomH()));
+    customWidth_->refresh();
+    customHeight_->refresh();
 }
 
 void MaterialProfileSection::refreshPickers()
 {
-    const StencilProjectViewModel& vm = panel_.projectVM();
+    StencilProjectViewModel& vm = panel_.projectVM();
+    SidebarBoundValues& bound = panel_.bound();
+    const stencil::MaterialPresetManager& materials = panel_.materialMgr();
     materialCaption_->setText(loc("Material:"));
     material_->setToolTip(loc("Materialprofil mit Stegbreite, Rahmen und Schnittgeschwindigkeit."));
     manageMaterials_->setToolTip(loc("Materialprofile anlegen & bearbeiten"));
-    const auto& presets = panel_.materialMgr().presets();
-    std::vector<std::pair<QVariant, QString>> profiles;
-    QString shownId = QString::fromStdString(panel_.bound().selectedPreset().id.toString());
-    bool selectedKnown = false;
-    for (const stencil::MaterialPreset& preset : presets) {
-        const QString id = QString::fromStdString(preset.id.toString());
-        selectedKnown = selectedKnown || id == shownId;
-        profiles.emplace_back(id, appLanguageLocalizer(QString::fromStdString(preset.name)));
-    }
-    if (!selectedKnown && !presets.empty()) shownId = QString::fromStdString(presets.front().id.toString());
-    material_->setOptions(profiles, shownId);
+    // The picker works on ids: a profile no longer in the library shows the first one, and choosing writes
+    // the whole profile from the library.
+    std::vector<std::pair<stencil::Uuid, QString>> profiles;
+    for (const stencil::MaterialPreset& preset : materials.presets())
+        profiles.emplace_back(preset.id, appLanguageLocalizer(QString::fromStdString(preset.name)));
+    material_->bind(Binding<stencil::Uuid>{[&bound, &materials] {
+                                               const stencil::Uuid selected = bound.selectedPreset().id;
+                                               for (const stencil::MaterialPreset& preset : materials.presets())
+                                                   if (preset.id == selected) return selected;
+                                               return materials.presets().empty() ? selected
+                                                                                   : materials.presets().front().id;
+                                           },
+                                           [&bound, &materials](stencil::Uuid id) {
+                                               for (const stencil::MaterialPreset& preset : materials.presets()) {
+                                                   if (preset.id != id) continue;
+                                                   bound.setSelectedPreset(preset);
+                                                   return;
+                                               }
+                                           }},
+                    profiles);
 
     paletteCaption_->setText(loc("Palette:"));
     palette_->setToolTip(loc("Farbpalette für Ebenennamen und die Pipette."));
     managePalettes_->setToolTip(loc("Farbpaletten verwalten"));
-    std::vector<std::pair<QVariant, QString>> palettes;
-    const auto& all = panel_.paletteMgr().palettes();
+    stencil::PaletteManager& paletteMgr = panel_.paletteMgr();
+    std::vector<std::pair<int, QString>> palettes;
+    const auto& all = paletteMgr.palettes();
     for (size_t i = 0; i < all.size(); ++i)
         palettes.emplace_back(int(i), appLanguageLocalizer(QString::fromStdString(all[i].name)));
-    palette_->setOptions(palettes, panel_.paletteMgr().activePaletteIndex());
+    palette_->bind(Binding<int>{[&paletteMgr] { return paletteMgr.activePaletteIndex(); },
+                                [&paletteMgr](int index) { paletteMgr.setActivePaletteIndex(index); }},
+                   palettes);
 
     tracerCaption_->setText(loc("Vektorisierung:"));
-    tracer_->setOptions({{int(TracingEngine::visionPoly), loc("Präzise (Polygone)")},
-                         {int(TracingEngine::smoothFit), loc("Glatte Kurven (Bézier)")}},
-                        int(vm.selectedEngine()));
+    tracer_->bind(Binding<TracingEngine>{[&vm] { return vm.selectedEngine(); },
+                                         [&vm](TracingEngine engine) { vm.setSelectedEngine(engine); }},
+                  std::vector<std::pair<TracingEngine, QString>>{{TracingEngine::visionPoly, loc("Präzise (Polygone)")},
+                                                                 {TracingEngine::smoothFit, loc("Glatte Kurven (Bézier)")}});
     tracer_->setToolTip(tracingEngineDescription(vm.selectedEngine()));
 }

@@ -9,10 +9,11 @@
 class QCheckBox;
 class QLabel;
 class QToolButton;
-class MenuPicker;
-class NumberField;
+class DeferredNumberField;
 class RecomputingSlider;
+class SegmentedBoolPicker;
 class SegmentedChoice;
+class UniformMenuPicker;
 class SidebarControlsView;
 
 class MaterialProfileSection : public QWidget {
@@ -31,20 +32,20 @@ private:
 
     SidebarControlsView& panel_;
     QLabel* substrateCaption_;
-    MenuPicker* substrate_;
+    UniformMenuPicker* substrate_;
     QWidget* toleranceRow_;
     QLabel* toleranceCaption_;
     RecomputingSlider* tolerance_;
     QLabel* toleranceValue_;
     QLabel* formatCaption_;
-    MenuPicker* format_;
+    UniformMenuPicker* format_;
     QWidget* orientationRow_;
-    SegmentedChoice* orientation_;
+    SegmentedBoolPicker* orientation_;
     QLabel* formatSize_;
     QWidget* customSizeRow_;
     QLabel* customSizeCaption_;
-    NumberField* customWidth_;
-    NumberField* customHeight_;
+    DeferredNumberField* customWidth_;
+    DeferredNumberField* customHeight_;
     QWidget* weaveRow_;
     QLabel* weaveCaption_;
     SegmentedChoice* weave_;
@@ -55,11 +56,11 @@ private:
     RecomputingSlider* maskGrow_;
     QLabel* maskValue_;
     QLabel* materialCaption_;
-    MenuPicker* material_;
+    UniformMenuPicker* material_;
     QToolButton* manageMaterials_;
     QLabel* paletteCaption_;
-    MenuPicker* palette_;
+    UniformMenuPicker* palette_;
     QToolButton* managePalettes_;
     QLabel* tracerCaption_;
-    MenuPicker* tracer_;
+    UniformMenuPicker* tracer_;
 };

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <cmath>
 
+#include "kit/DeferredNumberField.h"
 #include "kit/LanguageService.h"
+#include "kit/UniformMenuPicker.h"
+#include "kit/UnitFormat.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/SidebarLook.h"
-#include "sidebar/SidebarPreferences.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace {
@@ -24,24 +26,27 @@ QCheckBox* checkbox(const char* name, QWidget* parent)
     return box;
 }
 
-// A length of the view model in the shown unit.
-double shownLength(double mm) { return storedUnitInch() ? mm / 25.4 : mm; }
-
-// A typed length back to millimetres; negative or not a number becomes 0.
-double storedLength(double shown)
+// A millimetre property of the view model in the shown unit; a typed value goes back in millimetres, a
+// negative one or not a number as 0.
+Binding<double> viewModelLength(std::function<double()> get, std::function<void(double)> set)
 {
-    const double mm = storedUnitInch() ? shown * 25.4 : shown;
-    return std::isnan(mm) || mm < 0 ? 0.0 : mm;
+    return {[get] { return unitInchEnabled() ? get() / mmPerInch : get(); },
+            [set](double shown) {
+                const double mm = unitInchEnabled() ? shown * mmPerInch : shown;
+                set(std::isnan(mm) || mm < 0 ? 0.0 : mm);
+            }};
 }
 
-QWidget* lengthRow(QLabel*& caption, NumberField*& field, QLabel*& unit, int width, QWidget* parent)
+QWidget* lengthRow(QLabel*& caption, DeferredNumberField*& field, QLabel*& unit, Binding<double> value, int width,
+                   QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     caption = makeCaption(row);
-    field = new NumberField(width, 3, row);
+    field = new DeferredNumberField(std::move(value), 3, row);
+    field->setFixedWidth(width);
     unit = makeCaption(row);
     layout->addWidget(caption);
     layout->addWidget(field);
@@ -72,7 +77,7 @@ ProductionModeSection::ProductionModeSection(SidebarControlsView& panel) : panel
     subFoilLayout->setContentsMargins(0, 0, 0, 0);
     subFoilLayout->setSpacing(6);
     subFoilCaption_ = makeCaption(subFoilRow_);
-    subFoil_ = new MenuPicker(64, subFoilRow_);
+    subFoil_ = new UniformMenuPicker(64, subFoilRow_);
     subFoil_->setObjectName(QStringLiteral("subFoilPicker"));
     subFoilLayout->addWidget(subFoilCaption_);
     subFoilLayout->addWidget(subFoil_);
@@ -89,28 +94,29 @@ ProductionModeSection::ProductionModeSection(SidebarControlsView& panel) : panel
     grid->addWidget(bleach_, 4, 0);
     grid->addWidget(engrave_, 4, 1);
 
-    gridRow_ = lengthRow(gridCaption_, grid_, gridUnit_, 52, this);
+    StencilProjectViewModel& vm = panel_.projectVM();
+    gridRow_ = lengthRow(gridCaption_, grid_, gridUnit_,
+                         viewModelLength([&vm] { return vm.weedingGridMM(); }, [&vm](double mm) { vm.setWeedingGridMM(mm); }),
+                         52, this);
     grid_->setObjectName(QStringLiteral("weedingGrid"));
     gridUnit_->setObjectName(QStringLiteral("weedingGridUnit"));
     grid->addWidget(gridRow_, 5, 0, 1, 2);
-    gapRow_ = lengthRow(gapCaption_, gap_, gapUnit_, 44, this);
+    gapRow_ = lengthRow(gapCaption_, gap_, gapUnit_,
+                        viewModelLength([&vm] { return vm.weedingGapMM(); }, [&vm](double mm) { vm.setWeedingGapMM(mm); }),
+                        44, this);
     gap_->setObjectName(QStringLiteral("weedingGap"));
     grid->addWidget(gapRow_, 6, 0, 1, 2);
 
-    StencilProjectViewModel& vm = panel_.projectVM();
     connect(split_, &QCheckBox::clicked, this, [this, &vm](bool on) {
         vm.setSplitMode(on);
         panel_.triggerRecalculate();
     });
     connect(hole_, &QCheckBox::clicked, this, [this](bool on) { panel_.bound().setPassmarkTypeHole(on); });
-    connect(subFoil_, &MenuPicker::valueChosen, this, [&vm](const QVariant& value) { vm.setSubFoilCount(value.toInt()); });
     connect(passmarks_, &QCheckBox::clicked, this, [&vm](bool on) { vm.setPassmarksEnabled(on); });
     connect(adhesive_, &QCheckBox::clicked, this, [this](bool on) { setExclusiveMode(true, on); });
     connect(bleach_, &QCheckBox::clicked, this, [this](bool on) { setExclusiveMode(false, on); });
     connect(weeding_, &QCheckBox::clicked, this, [&vm](bool on) { vm.setEnableWeedingLines(on); });
     connect(engrave_, &QCheckBox::clicked, this, [&vm](bool on) { vm.setEnableEngraveText(on); });
-    connect(grid_, &NumberField::valueCommitted, this, [&vm](double shown) { vm.setWeedingGridMM(storedLength(shown)); });
-    connect(gap_, &NumberField::valueCommitted, this, [&vm](double shown) { vm.setWeedingGapMM(storedLength(shown)); });
 }
 
 void ProductionModeSection::setExclusiveMode(bool adhesive, bool on)
@@ -133,7 +139,7 @@ void ProductionModeSection::setExclusiveMode(bool adhesive, bool on)
 
 void ProductionModeSection::refresh()
 {
-    const StencilProjectViewModel& vm = panel_.projectVM();
+    StencilProjectViewModel& vm = panel_.projectVM();
     split_->setText(loc("Split (A/B)"));
     split_->setToolTip(loc("Teilt jede Ebene in Folie A und B mit versetzten Stegen, damit Stege beim Sprühen überdeckt werden."));
     split_->setChecked(vm.splitMode());
@@ -143,9 +149,10 @@ void ProductionModeSection::refresh()
 
     subFoilCaption_->setText(loc("Folien je Teil:"));
     subFoilRow_->setToolTip(loc("Verteilt die Öffnungen jeder Folie auf mehrere Teilfolien (A1, A2 … / B1, B2 …), damit die Folien bei vielen Löchern steifer bleiben. Keine neuen Stege, jede Öffnung bleibt ganz."));
-    std::vector<std::pair<QVariant, QString>> counts{{1, loc("Aus")}};
+    std::vector<std::pair<int, QString>> counts{{1, loc("Aus")}};
     for (int count = 2; count <= 8; ++count) counts.emplace_back(count, QString::number(count));
-    subFoil_->setOptions(counts, int(vm.subFoilCount()));
+    subFoil_->bind(Binding<int>{[&vm] { return vm.subFoilCount(); }, [&vm](int count) { vm.setSubFoilCount(count); }},
+                   counts);
     subFoilRow_->setEnabled(!vm.isAdhesive() && !vm.isBleachMode());
 
     passmarks_->setText(loc("Passmarken"));
@@ -164,16 +171,16 @@ void ProductionModeSection::refresh()
     engrave_->setToolTip(loc("Graviert Ebenennummer und Name in die Folie."));
     engrave_->setChecked(vm.enableEngraveText());
 
-    const QString unit = storedUnitInch() ? QStringLiteral("in") : QStringLiteral("mm");
+    const QString unit = unitInchEnabled() ? QStringLiteral("in") : QStringLiteral("mm");
     const bool weedingRows = vm.enableWeedingLines() && vm.isAdhesive();
     gridCaption_->setText(loc("Entgitter-Raster:"));
     gridRow_->setToolTip(loc("Kantenlänge der Entgitter-Felder. Die Rasterlinien teilen große Flächen in kleine, einzeln entgitterbare Felder."));
-    grid_->setValue(shownLength(vm.weedingGridMM()));
+    grid_->refresh();
     gridUnit_->setText(unit);
     gridRow_->setVisible(weedingRows);
     gapCaption_->setText(loc("Sicherheitsabstand:"));
     gapRow_->setToolTip(loc("Mindestabstand, den Entgitterlinien parallel zu Motivlinien einhalten. Sie dürfen auf Motivlinien treffen, aber nicht so nah daneben verlaufen, dass die Folie bei stumpfem Messer reißt."));
-    gap_->setValue(shownLength(vm.weedingGapMM()));
+    gap_->refresh();
     gapUnit_->setText(unit);
     gapRow_->setVisible(weedingRows);
 }

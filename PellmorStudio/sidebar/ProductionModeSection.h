@@ -7,8 +7,8 @@
 
 class QCheckBox;
 class QLabel;
-class MenuPicker;
-class NumberField;
+class DeferredNumberField;
+class UniformMenuPicker;
 class SidebarControlsView;
 
 class ProductionModeSection : public QWidget {
@@ -28,7 +28,7 @@ private:
     QCheckBox* hole_;
     QWidget* subFoilRow_;
     QLabel* subFoilCaption_;
-    MenuPicker* subFoil_;
+    UniformMenuPicker* subFoil_;
     QCheckBox* passmarks_;
     QCheckBox* adhesive_;
     QCheckBox* weeding_;
@@ -36,10 +36,10 @@ private:
     QCheckBox* engrave_;
     QWidget* gridRow_;
     QLabel* gridCaption_;
-    NumberField* grid_;
+    DeferredNumberField* grid_;
     QLabel* gridUnit_;
     QWidget* gapRow_;
     QLabel* gapCaption_;
-    NumberField* gap_;
+    DeferredNumberField* gap_;
     QLabel* gapUnit_;
 };

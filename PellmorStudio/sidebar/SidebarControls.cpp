@@ -3,83 +3,13 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QTimer>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "kit/SectionStyles.h"
 #include "sidebar/SidebarLook.h"
-
-MenuPicker::MenuPicker(int width, QWidget* parent) : QComboBox(parent)
-{
-    setFixedSize(width, 22);
-    setFont(sidebarFont(11));
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        if (index >= 0 && index < int(options_.size())) emit valueChosen(options_[size_t(index)].first);
-    });
-}
-
-void MenuPicker::setOptions(const std::vector<std::pair<QVariant, QString>>& options, const QVariant& selection)
-{
-    QSignalBlocker blocker(this);
-    if (options != options_) {
-        options_ = options;
-        clear();
-        for (const auto& [value, title] : options_) addItem(title, value);
-    }
-    int shown = -1;
-    for (size_t i = 0; i < options_.size(); ++i)
-        if (options_[i].first == selection) {
-            shown = int(i);
-            break;
-        }
-    setCurrentIndex(shown);
-}
-
-QVariant MenuPicker::selectedValue() const { return currentIndex() >= 0 ? currentData() : QVariant(); }
-
-NumberField::NumberField(int width, int maxFractionDigits, QWidget* parent)
-    : QLineEdit(parent), maxFractionDigits_(maxFractionDigits)
-{
-    setFixedWidth(width);
-    setFont(sidebarFont(11));
-    setAlignment(Qt::AlignRight);
-    connect(this, &QLineEdit::editingFinished, this, &NumberField::commit);
-}
-
-void NumberField::setValue(double value)
-{
-    value_ = value;
-    if (!hasFocus()) setText(format(value));
-}
-
-void NumberField::commit()
-{
-    QString typed = text().trimmed();
-    typed.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double parsed = QLocale::c().toDouble(typed, &ok);
-    if (ok && std::isfinite(parsed) && std::abs(parsed - value_) > 1e-9) {
-        value_ = parsed;
-        emit valueCommitted(parsed);
-    }
-    setText(format(value_));
-}
-
-QString NumberField::format(double value) const
-{
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', maxFractionDigits_);
-    const QChar point = locale.decimalPoint().at(0);
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(point)) text.chop(1);
-    }
-    return text;
-}
 
 SegmentedChoice::SegmentedChoice(int width, QWidget* parent) : QWidget(parent)
 {
@@ -96,14 +26,22 @@ void SegmentedChoice::setOptions(const std::vector<std::pair<QVariant, QString>>
         for (QAbstractButton* button : buttons_) delete button;
         buttons_.clear();
         for (size_t i = 0; i < options_.size(); ++i) {
-            auto* button = new QToolButton(this);
+            auto* button = new QPushButton(this);
             button->setCheckable(true);
-            button->setAutoExclusive(false);
             button->setFont(sidebarFont(11));
+            const bool first = i == 0;
+            const bool last = i + 1 == options_.size();
+            button->setStyleSheet(QStringLiteral(
+                "QPushButton { padding: 3px 6px; border: 1px solid palette(mid); background: palette(button);"
+                " border-top-left-radius: %1px; border-bottom-left-radius: %1px;"
+                " border-top-right-radius: %2px; border-bottom-right-radius: %2px; }"
+                "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }")
+                                      .arg(first ? 5 : 0)
+                                      .arg(last ? 5 : 0));
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             button->setText(options_[i].second);
             const QVariant value = options_[i].first;
-            connect(button, &QToolButton::clicked, this, [this, value] {
+            connect(button, &QPushButton::clicked, this, [this, value] {
                 setOptions(options_, value);
                 emit valueChosen(value);
             });
@@ -192,28 +130,13 @@ QWidget* makeTwoLineCaption(QLabel*& title, QLabel*& detail, QWidget* parent)
     return holder;
 }
 
-void tintSectionButton(QAbstractButton* button, const QColor& tint, bool prominent)
+SectionButton* makeSectionButton(const char* objectName, const char* symbol, QWidget* parent, bool prominent)
 {
-    const auto rgba = [](QColor color, double alpha) {
-        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
-    };
-    QString sheet;
-    if (prominent)
-        sheet = QStringLiteral("QAbstractButton{background:%1;color:black;border:none;border-radius:6px;"
-                               "padding:5px 10px;}QAbstractButton:pressed{background:%2;}"
-                               "QAbstractButton:disabled{background:%3;color:rgba(0,0,0,0.35);}")
-                    .arg(rgba(tint, 0.92), rgba(tint, 0.7), rgba(tint, 0.32));
-    else
-        sheet = QStringLiteral("QAbstractButton{background:%1;border:0.75px solid %2;border-radius:6px;"
-                               "padding:4px 10px;color:%4;}QAbstractButton:pressed{background:%3;}"
-                               "QAbstractButton:disabled{color:rgba(235,235,240,0.4);border-color:%5;"
-                               "background:%6;}")
-                    .arg(rgba(tint, 0.16), rgba(tint, 0.5), rgba(tint, 0.35), rgba(sidebarPrimaryTextColor(), 1),
-                         rgba(tint, 0.2), rgba(tint, 0.07));
-    button->setStyleSheet(sheet);
-}
-
-void styleSectionButton(QAbstractButton* button, const QString& sectionId, bool prominent)
-{
-    tintSectionButton(button, sidebarSectionTint(sectionId), prominent);
+    auto* button = new SectionButton(QString(), prominent ? SectionButton::Kind::prominent : SectionButton::Kind::standard,
+                                     parent);
+    button->setObjectName(QString::fromUtf8(objectName));
+    button->setFont(sidebarFont(11));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (symbol) button->setIconName(QString::fromUtf8(symbol));
+    return button;
 }

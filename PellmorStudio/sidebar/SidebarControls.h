@@ -1,8 +1,6 @@
 #pragma once
-// Row builders shared by the sidebar's sections.
+// Controls and row builders shared by the sidebar's sections.
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QSlider>
 #include <QString>
 #include <QVariant>
@@ -16,44 +14,6 @@ class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QWidget;
-
-// Pop-up picker of fixed width whose entries carry values; re-choosing the shown entry is reported too.
-class MenuPicker : public QComboBox {
-    Q_OBJECT
-public:
-    explicit MenuPicker(int width, QWidget* parent = nullptr);
-    // Replaces the entries (kept when equal, so an open menu is not disturbed) and shows `selection`;
-    // no entry is shown when none matches.
-    void setOptions(const std::vector<std::pair<QVariant, QString>>& options, const QVariant& selection);
-    QVariant selectedValue() const;
-
-signals:
-    // The user chose an entry (also the one already shown).
-    void valueChosen(const QVariant& value);
-
-private:
-    std::vector<std::pair<QVariant, QString>> options_;
-};
-
-// Number field that writes only when the user presses Return or leaves it; shows the system's number format.
-class NumberField : public QLineEdit {
-    Q_OBJECT
-public:
-    NumberField(int width, int maxFractionDigits, QWidget* parent = nullptr);
-    // Shows `value` unless the user is typing.
-    void setValue(double value);
-    double value() const { return value_; }
-
-signals:
-    // A finite number that differs from the shown value was committed.
-    void valueCommitted(double value);
-
-private:
-    void commit();
-    QString format(double value) const;
-    double value_ = 0;
-    int maxFractionDigits_;
-};
 
 // A row of exclusive segments, each carrying a value.
 class SegmentedChoice : public QWidget {
@@ -97,7 +57,6 @@ QLabel* makeCaption(QWidget* parent);
 QHBoxLayout* captionRow(QLabel* caption, QWidget* control);
 // Two-line caption: title (size 11) over a second line (size 9, secondary colour).
 QWidget* makeTwoLineCaption(QLabel*& title, QLabel*& detail, QWidget* parent);
-// Section button look with the section's tint; prominent is the filled look.
-void styleSectionButton(QAbstractButton* button, const QString& sectionId, bool prominent = false);
-// Replaces the tint of a section button (orange while a toggle button is on).
-void tintSectionButton(QAbstractButton* button, const QColor& tint, bool prominent = false);
+// A section button of the kit with a symbol, its label in the system font of size 11, taking the full width.
+class SectionButton;
+SectionButton* makeSectionButton(const char* objectName, const char* symbol, QWidget* parent, bool prominent = false);

@@ -9,15 +9,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "kit/CollapsibleBox.h"
 #include "kit/LanguageService.h"
+#include "kit/Preferences.h"
+#include "kit/SectionStyles.h"
 #include "sidebar/ColorSeparationSection.h"
 #include "sidebar/ExtrasSection.h"
 #include "sidebar/GeometrySection.h"
 #include "sidebar/MaterialProfileSection.h"
 #include "sidebar/ProductionModeSection.h"
 #include "sidebar/SidebarBoundValues.h"
-#include "sidebar/SidebarPreferences.h"
-#include "sidebar/SidebarSectionBox.h"
 #include "sidebar/TemplateAndViewSection.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -33,26 +34,31 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor border = sidebarSectionTint(QString::fromUtf8(SidebarControlsView::handoverExportId));
+        QColor border = sectionTintColor(QString::fromUtf8(SidebarControlsView::handoverExportId));
         border.setAlphaF(0.6);
         painter.setPen(QPen(border, 1));
-        painter.setBrush(sidebarPanelBackground());
+        painter.setBrush(panelBackground());
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 };
 
-QWidget* placeholderContent()
+// A holder for content that arrives later, with the column of its section.
+QWidget* contentHolder(int spacing)
 {
-    auto* content = new QWidget;
-    content->setMinimumHeight(8);
-    return content;
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return holder;
 }
+
+bool storedSwitch(const char* key) { return Preferences::shared().boolValue(QString::fromUtf8(key), false); }
 
 }  // namespace
 
 SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, stencil::PaletteManager& paletteMgr,
                                          stencil::MaterialPresetManager& materialMgr, SidebarBoundValues& bound,
-                                         SidebarCallbacks callbacks, stencil::PreferencesStore& templateStore,
+                                         SidebarCallbacks callbacks, stencil::PreferencesStore* templateStore,
                                          QWidget* parent)
     : QWidget(parent),
       projectVM_(projectVM),
@@ -60,9 +66,14 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
       materialMgr_(materialMgr),
       bound_(bound),
       callbacks_(std::move(callbacks)),
-      templateMgr_(std::make_unique<stencil::SettingsTemplateManager>(templateStore))
+      templateMgr_(std::make_unique<stencil::SettingsTemplateManager>(templateStore ? *templateStore
+                                                                                  : Preferences::shared()))
 {
     setObjectName(QStringLiteral("SidebarControlsView"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, sidebarBackground());
+    setPalette(background);
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     refreshTimer_->setInterval(0);
@@ -109,7 +120,7 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
 
     connect(&bound_, &SidebarBoundValues::changed, this, &SidebarControlsView::scheduleRefresh);
     connect(&projectVM_, &StencilProjectViewModel::objectWillChange, this, &SidebarControlsView::scheduleRefresh);
-    connectSidebarPreferenceChanges(this, [this] { scheduleRefresh(); });
+    connect(&Preferences::shared(), &Preferences::changed, this, &SidebarControlsView::scheduleRefresh);
     refreshNow();
 }
 
@@ -153,11 +164,19 @@ void SidebarControlsView::triggerRecalculate() const
     if (callbacks_.onTriggerRecalculate) callbacks_.onTriggerRecalculate();
 }
 
-int SidebarControlsView::canvasWeave() const { return storedInteger("canvasWeave", 1); }
-void SidebarControlsView::setCanvasWeave(int weave) { storeInteger("canvasWeave", weave); }
-bool SidebarControlsView::showExtras() const { return storedBoolean("showSidebarExtras", false); }
-bool SidebarControlsView::showSpray() const { return storedBoolean("showSidebarSpray", false); }
-bool SidebarControlsView::showWerkstatt() const { return storedBoolean("showSidebarWerkstatt", false); }
+int SidebarControlsView::canvasWeave() const
+{
+    return int(Preferences::shared().integerValue(QStringLiteral("canvasWeave"), 1));
+}
+
+void SidebarControlsView::setCanvasWeave(int weave)
+{
+    Preferences::shared().setValue(QStringLiteral("canvasWeave"), weave);
+}
+
+bool SidebarControlsView::showExtras() const { return storedSwitch("showSidebarExtras"); }
+bool SidebarControlsView::showSpray() const { return storedSwitch("showSidebarSpray"); }
+bool SidebarControlsView::showWerkstatt() const { return storedSwitch("showSidebarWerkstatt"); }
 
 void SidebarControlsView::setLightBurnPartIndex(int index)
 {
@@ -168,7 +187,7 @@ void SidebarControlsView::setLightBurnPartIndex(int index)
 void SidebarControlsView::setOpenSections(const QSet<QString>& ids)
 {
     openSections_ = ids;
-    for (SidebarSectionBox* box : boxes_) box->setOpen(openSections_.contains(box->id()));
+    for (CollapsibleBox* box : boxes_) box->refresh();
     emit openSectionsChanged();
     scheduleRefresh();
 }
@@ -196,23 +215,17 @@ void SidebarControlsView::setNewTemplateName(const QString& name)
     emit newTemplateNameChanged();
 }
 
-void SidebarControlsView::setSpraySimulationSection(QWidget* content)
+void SidebarControlsView::placeContent(QWidget* holder, QWidget* content)
 {
-    if (SidebarSectionBox* box = sectionBox(QString::fromUtf8(sprayId))) {
-        content->setParent(box->content());
-        box->content()->layout()->addWidget(content);
+    while (QLayoutItem* item = holder->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
     }
-    sprayContent_ = content;
+    holder->layout()->addWidget(content);
 }
 
-void SidebarControlsView::setWorkshopSection(QWidget* content)
-{
-    if (SidebarSectionBox* box = sectionBox(QString::fromUtf8(workshopId))) {
-        content->setParent(box->content());
-        box->content()->layout()->addWidget(content);
-    }
-    workshopContent_ = content;
-}
+void SidebarControlsView::setSpraySimulationSection(QWidget* content) { placeContent(sprayHolder_, content); }
+void SidebarControlsView::setWorkshopSection(QWidget* content) { placeContent(workshopHolder_, content); }
 
 void SidebarControlsView::setHandoverExportBox(QWidget* content)
 {
@@ -223,18 +236,18 @@ void SidebarControlsView::setHandoverExportBox(QWidget* content)
     bottomLayout_->addWidget(content);
 }
 
-SidebarSectionBox* SidebarControlsView::sectionBox(const QString& id) const
+CollapsibleBox* SidebarControlsView::sectionBox(const QString& id) const
 {
-    for (SidebarSectionBox* box : boxes_)
-        if (box->id() == id && !box->isHidden()) return box;
+    for (CollapsibleBox* box : boxes_)
+        if (box->sectionId() == id && !box->isHidden()) return box;
     return nullptr;
 }
 
 QStringList SidebarControlsView::shownSectionIds() const
 {
     QStringList ids;
-    for (SidebarSectionBox* box : boxes_)
-        if (!box->isHidden()) ids << box->id();
+    for (CollapsibleBox* box : boxes_)
+        if (!box->isHidden()) ids << box->sectionId();
     return ids;
 }
 
@@ -252,14 +265,8 @@ void SidebarControlsView::buildSections()
     productionMode_ = new ProductionModeSection(*this);
     extras_ = new ExtrasSection(*this);
 
-    auto* spray = placeholderContent();
-    auto* sprayLayout = new QVBoxLayout(spray);
-    sprayLayout->setContentsMargins(0, 0, 0, 0);
-    sprayLayout->setSpacing(8);
-    auto* workshop = placeholderContent();
-    auto* workshopLayout = new QVBoxLayout(workshop);
-    workshopLayout->setContentsMargins(0, 0, 0, 0);
-    workshopLayout->setSpacing(8);
+    sprayHolder_ = contentHolder(8);
+    workshopHolder_ = contentHolder(8);
 
     addSection(templateAndViewId, LOC_NOOP("VORLAGE & ANSICHT"), "photo.on.rectangle.angled", templateAndView_);
     addSection(materialProfileId, LOC_NOOP("MATERIAL & PROFILE"), "slider.horizontal.3", materialProfile_);
@@ -268,26 +275,22 @@ void SidebarControlsView::buildSections()
     addSection(geometryId, LOC_NOOP("GEOMETRIE & PASSMARKEN"), "aspectratio", geometry_);
     addSection(productionModeId, LOC_NOOP("FERTIGUNGS-MODUS"), "gearshape.2", productionMode_);
     addSection(extrasId, LOC_NOOP("EXTRAS"), "wand.and.stars", extras_);
-    addSection(sprayId, LOC_NOOP("SPRÜH-SIMULATION"), "paintbrush.pointed", spray);
-    addSection(workshopId, LOC_NOOP("WERKSTATT-ANALYSE"), "checklist", workshop);
+    addSection(sprayId, LOC_NOOP("SPRÜH-SIMULATION"), "paintbrush.pointed", sprayHolder_);
+    addSection(workshopId, LOC_NOOP("WERKSTATT-ANALYSE"), "checklist", workshopHolder_);
     column_->addStretch(1);
     placeSections();
 }
 
-SidebarSectionBox* SidebarControlsView::addSection(const char* id, const char* title, const char* symbol,
-                                                   QWidget* content)
+CollapsibleBox* SidebarControlsView::addSection(const char* id, const char* title, const char* symbol, QWidget* content)
 {
-    const QString sectionId = QString::fromUtf8(id);
-    auto* box = new SidebarSectionBox(sectionId, title, QString::fromUtf8(symbol), content,
-                                      openSections_.contains(sectionId), column_->parentWidget());
-    connect(box, &SidebarSectionBox::openRequested, this, [this, sectionId](bool open) {
-        QSet<QString> ids = openSections_;
-        if (open)
-            ids.insert(sectionId);
-        else
-            ids.remove(sectionId);
-        setOpenSections(ids);
-    });
+    // Every section's content sits 4 points inside its box.
+    auto* padded = new QWidget;
+    auto* padding = new QVBoxLayout(padded);
+    padding->setContentsMargins(4, 4, 4, 4);
+    padding->addWidget(content);
+    Binding<QSet<QString>> open{[this] { return openSections_; }, [this](QSet<QString> ids) { setOpenSections(ids); }};
+    auto* box = new CollapsibleBox(QString::fromUtf8(id), open, title, QString::fromUtf8(symbol), padded,
+                                   column_->parentWidget());
     column_->addWidget(box);
     boxes_.push_back(box);
     return box;
@@ -296,13 +299,13 @@ SidebarSectionBox* SidebarControlsView::addSection(const char* id, const char* t
 // A section whose switch is off is left out entirely; ids stay in the open set while hidden.
 void SidebarControlsView::placeSections()
 {
-    for (SidebarSectionBox* box : boxes_) {
+    for (CollapsibleBox* box : boxes_) {
         bool shown = true;
-        if (box->id() == QString::fromUtf8(extrasId)) shown = showExtras();
-        if (box->id() == QString::fromUtf8(sprayId)) shown = showSpray();
-        if (box->id() == QString::fromUtf8(workshopId)) shown = showWerkstatt();
+        if (box->sectionId() == QString::fromUtf8(extrasId)) shown = showExtras();
+        if (box->sectionId() == QString::fromUtf8(sprayId)) shown = showSpray();
+        if (box->sectionId() == QString::fromUtf8(workshopId)) shown = showWerkstatt();
         box->setVisible(shown);
-        box->setOpen(openSections_.contains(box->id()));
+        box->refresh();
     }
 }
 
@@ -319,7 +322,6 @@ void SidebarControlsView::refreshNow()
 {
     refreshTimer_->stop();
     placeSections();
-    for (SidebarSectionBox* box : boxes_) box->retranslate();
     templateAndView_->refresh();
     materialProfile_->refresh();
     colorSeparation_->refresh();

@@ -23,7 +23,7 @@ class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 class SidebarBoundValues;
-class SidebarSectionBox;
+class CollapsibleBox;
 class StencilProjectViewModel;
 class TemplateAndViewSection;
 class MaterialProfileSection;
@@ -60,7 +60,8 @@ struct SidebarHooks {
     std::function<void()> analyzeLayerSuggestion;
     // Advice on the current settings; none when empty.
     std::function<std::vector<stencil::SettingsAdvice>()> settingsAdvice;
-    // Size of the chosen painting-ground format in mm, oriented; computed by the panel when empty.
+    // Size of the chosen painting-ground format in mm, oriented; computed by the panel from the built-in
+    // catalogue when empty.
     std::function<std::optional<stencil::Size>()> formatSizeMM;
     // Writes one PNG per film into `folder`; returns the number of files written.
     std::function<int(const QString& folder)> exportPNGSeries;
@@ -90,10 +91,11 @@ public:
     static constexpr const char* handoverExportId = "ÜBERGABE & EXPORT";
 
     // The view model, the libraries and the bound values belong to the main window and must outlive the
-    // panel. The panel creates its template library on the given store.
+    // panel. The panel creates its template library on `templateStore` (the process's preferences unless
+    // given).
     SidebarControlsView(StencilProjectViewModel& projectVM, stencil::PaletteManager& paletteMgr,
                         stencil::MaterialPresetManager& materialMgr, SidebarBoundValues& bound,
-                        SidebarCallbacks callbacks, stencil::PreferencesStore& templateStore,
+                        SidebarCallbacks callbacks, stencil::PreferencesStore* templateStore = nullptr,
                         QWidget* parent = nullptr);
     ~SidebarControlsView() override;
 
@@ -142,7 +144,7 @@ public:
     void setHandoverExportBox(QWidget* content);
 
     // The section box of `id`, or nothing when the section is not in the list right now.
-    SidebarSectionBox* sectionBox(const QString& id) const;
+    CollapsibleBox* sectionBox(const QString& id) const;
     // Ids of the sections in the list, top to bottom.
     QStringList shownSectionIds() const;
 
@@ -166,8 +168,9 @@ public slots:
 private:
     void installDefaultDialogs();
     void buildSections();
-    SidebarSectionBox* addSection(const char* id, const char* title, const char* symbol, QWidget* content);
+    CollapsibleBox* addSection(const char* id, const char* title, const char* symbol, QWidget* content);
     void placeSections();
+    void placeContent(QWidget* holder, QWidget* content);
     void watchLibraries();
 
     StencilProjectViewModel& projectVM_;
@@ -193,15 +196,15 @@ private:
     QWidget* bottomBox_ = nullptr;
     QVBoxLayout* bottomLayout_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
-    std::vector<SidebarSectionBox*> boxes_;
+    std::vector<CollapsibleBox*> boxes_;
     TemplateAndViewSection* templateAndView_ = nullptr;
     MaterialProfileSection* materialProfile_ = nullptr;
     ColorSeparationSection* colorSeparation_ = nullptr;
     GeometrySection* geometry_ = nullptr;
     ProductionModeSection* productionMode_ = nullptr;
     ExtrasSection* extras_ = nullptr;
-    QWidget* sprayContent_ = nullptr;
-    QWidget* workshopContent_ = nullptr;
+    QWidget* sprayHolder_ = nullptr;
+    QWidget* workshopHolder_ = nullptr;
     stencil::ObserverList::Token paletteToken_ = 0;
     stencil::ObserverList::Token materialToken_ = 0;
     stencil::ObserverList::Token templateToken_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Fonts, text colours and symbols shared by the sidebar's sections, so that every row of the panel uses
-// the same sizes and greys.
+// Fonts and text colours shared by the sidebar's sections, so that every row of the panel uses the same
+// sizes and greys.
 
 #include <QColor>
 #include <QFont>
@@ -22,9 +22,5 @@ QColor sidebarOrange();
 void setSecondaryText(QWidget* widget);
 void setTextColor(QWidget* widget, const QColor& color);
 
-// A symbol of the icon set drawn in one colour, `pointSize` high.
-QPixmap sidebarSymbol(const QString& name, const QColor& color, int pointSize);
-
-// Tint of a section by its id; the default blue for any other text.
-QColor sidebarSectionTint(const QString& sectionId);
-QColor sidebarPanelBackground();
+// A symbol of the icon set in one colour, `pointSize` points high, for `widget`'s screen.
+QPixmap sidebarSymbol(const QString& name, const QColor& color, int pointSize, const QWidget* widget = nullptr);

@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "kit/LanguageService.h"
+#include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/SidebarControlsView.h"
@@ -27,58 +27,35 @@ TemplateAndViewSection::TemplateAndViewSection(SidebarControlsView& panel) : pan
         column->addLayout(row);
     };
 
-    loadPicture_ = addButton("photo.badge.arrow.down", true);
+    loadPicture_ = makeSectionButton("loadPicture", "photo.badge.arrow.down", this, true);
     column->addWidget(loadPicture_);
-    saveProject_ = addButton("square.and.arrow.down", false);
-    openProject_ = addButton("folder", false);
+    saveProject_ = makeSectionButton("saveProject", "square.and.arrow.down", this);
+    openProject_ = makeSectionButton("openProject", "folder", this);
     pair(saveProject_, openProject_);
-    bridgeTool_ = addButton(nullptr, false);
-    contourPreview_ = addButton(nullptr, false);
+    bridgeTool_ = makeSectionButton("bridgeTool", nullptr, this);
+    contourPreview_ = makeSectionButton("contourPreview", nullptr, this);
     pair(bridgeTool_, contourPreview_);
-    undoBridge_ = addButton("arrow.uturn.backward", false);
-    reset_ = addButton("arrow.counterclockwise", false);
+    undoBridge_ = makeSectionButton("undoBridge", "arrow.uturn.backward", this);
+    reset_ = makeSectionButton("reset", "arrow.counterclockwise", this);
     pair(undoBridge_, reset_);
-    colorOverlay_ = addButton(nullptr, false);
+    colorOverlay_ = makeSectionButton("colorOverlay", nullptr, this);
     pair(colorOverlay_, nullptr);
 
-    loadPicture_->setObjectName(QStringLiteral("loadPicture"));
-    saveProject_->setObjectName(QStringLiteral("saveProject"));
-    openProject_->setObjectName(QStringLiteral("openProject"));
-    bridgeTool_->setObjectName(QStringLiteral("bridgeTool"));
-    contourPreview_->setObjectName(QStringLiteral("contourPreview"));
-    undoBridge_->setObjectName(QStringLiteral("undoBridge"));
-    reset_->setObjectName(QStringLiteral("reset"));
-    colorOverlay_->setObjectName(QStringLiteral("colorOverlay"));
-
-    connect(loadPicture_, &QPushButton::clicked, this, [this] { panel_.pickImage(); });
-    connect(saveProject_, &QPushButton::clicked, this, &TemplateAndViewSection::saveProjectFile);
-    connect(openProject_, &QPushButton::clicked, this, &TemplateAndViewSection::openProjectFile);
-    connect(bridgeTool_, &QPushButton::clicked, this, [this] {
+    connect(loadPicture_, &SectionButton::clicked, this, [this] { panel_.pickImage(); });
+    connect(saveProject_, &SectionButton::clicked, this, &TemplateAndViewSection::saveProjectFile);
+    connect(openProject_, &SectionButton::clicked, this, &TemplateAndViewSection::openProjectFile);
+    connect(bridgeTool_, &SectionButton::clicked, this, [this] {
         panel_.bound().setBridgeToolActive(!panel_.bound().isBridgeToolActive());
         panel_.projectVM().setBridgeStartPoint(std::nullopt);
     });
-    connect(contourPreview_, &QPushButton::clicked, this,
+    connect(contourPreview_, &SectionButton::clicked, this,
             [this] { panel_.bound().setShowContourPreview(!panel_.bound().showContourPreview()); });
-    connect(colorOverlay_, &QPushButton::clicked, this,
+    connect(colorOverlay_, &SectionButton::clicked, this,
             [this] { panel_.bound().setShowColorOverlay(!panel_.bound().showColorOverlay()); });
-    connect(undoBridge_, &QPushButton::clicked, this, [this] {
+    connect(undoBridge_, &SectionButton::clicked, this, [this] {
         if (panel_.hooks().undoLastManualBridge) panel_.hooks().undoLastManualBridge();
     });
-    connect(reset_, &QPushButton::clicked, this, [this] { panel_.setShowResetAlert(true); });
-}
-
-QPushButton* TemplateAndViewSection::addButton(const char* symbol, bool prominent)
-{
-    auto* button = new QPushButton(this);
-    button->setFont(sidebarFont(11));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (symbol) {
-        const QPixmap pixmap =
-            sidebarSymbol(QString::fromUtf8(symbol), prominent ? QColor(Qt::black) : sidebarPrimaryTextColor(), 11);
-        if (!pixmap.isNull()) button->setIcon(QIcon(pixmap));
-    }
-    styleSectionButton(button, QString::fromUtf8(SidebarControlsView::templateAndViewId), prominent);
-    return button;
+    connect(reset_, &SectionButton::clicked, this, [this] { panel_.setShowResetAlert(true); });
 }
 
 bool TemplateAndViewSection::activeLayerHasManualBridges() const
@@ -91,13 +68,9 @@ bool TemplateAndViewSection::activeLayerHasManualBridges() const
 void TemplateAndViewSection::refresh()
 {
     const SidebarBoundValues& bound = panel_.bound();
-    const QString sectionId = QString::fromUtf8(SidebarControlsView::templateAndViewId);
-    const auto toggleTint = [&](QPushButton* button, bool on) {
-        if (on)
-            tintSectionButton(button, sidebarOrange());
-        else
-            styleSectionButton(button, sectionId);
-    };
+    // Switches that are on carry the orange tint.
+    const QColor sectionTint = sectionTintColor(QString::fromUtf8(SidebarControlsView::templateAndViewId));
+    const auto toggleTint = [&](SectionButton* button, bool on) { setSectionTint(button, on ? sidebarOrange() : sectionTint); };
 
     loadPicture_->setText(loc("Bild laden"));
     loadPicture_->setToolTip(loc("Anderes Bild als Vorlage laden. Die Einstellungen bleiben erhalten."));

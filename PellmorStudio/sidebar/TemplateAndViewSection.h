@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QPushButton;
+class SectionButton;
 class SidebarControlsView;
 
 class TemplateAndViewSection : public QWidget {
@@ -21,16 +21,15 @@ public:
     void openProjectFile();
 
 private:
-    QPushButton* addButton(const char* symbol, bool prominent);
     bool activeLayerHasManualBridges() const;
 
     SidebarControlsView& panel_;
-    QPushButton* loadPicture_;
-    QPushButton* saveProject_;
-    QPushButton* openProject_;
-    QPushButton* bridgeTool_;
-    QPushButton* contourPreview_;
-    QPushButton* undoBridge_;
-    QPushButton* reset_;
-    QPushButton* colorOverlay_;
+    SectionButton* loadPicture_;
+    SectionButton* saveProject_;
+    SectionButton* openProject_;
+    SectionButton* bridgeTool_;
+    SectionButton* contourPreview_;
+    SectionButton* undoBridge_;
+    SectionButton* reset_;
+    SectionButton* colorOverlay_;
 };

@@ -2,6 +2,7 @@
 // A sidebar panel on a fresh view model and fresh libraries, with the recompute callback counted.
 
 #include <QApplication>
+#include <QMenu>
 #include <QSettings>
 #include <QTest>
 #include <memory>
@@ -11,20 +12,24 @@
 #include "StencilCore/model/PaletteManager.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
-#include "sidebar/SidebarSectionBox.h"
+#include "kit/CollapsibleBox.h"
+#include "kit/Preferences.h"
+#include "kit/UniformMenuPicker.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 struct SidebarFixture {
     SidebarFixture()
     {
-        QSettings().clear();
+        for (const char* key : {"showSidebarExtras", "showSidebarSpray", "showSidebarWerkstatt", "unitInch",
+                                "canvasWeave", "appLanguage"})
+            Preferences::shared().remove(QString::fromUtf8(key));
         palettes = std::make_unique<stencil::PaletteManager>(store);
         materials = std::make_unique<stencil::MaterialPresetManager>(store);
         SidebarCallbacks callbacks;
         callbacks.onTriggerRecalculate = [this] { ++recomputes; };
         callbacks.onPickImage = [this] { ++picks; };
         callbacks.onResetZoom = [this] { ++zoomResets; };
-        panel = std::make_unique<SidebarControlsView>(vm, *palettes, *materials, bound, callbacks, store);
+        panel = std::make_unique<SidebarControlsView>(vm, *palettes, *materials, bound, callbacks, &store);
         panel->resize(320, 900);
     }
 
@@ -44,6 +49,20 @@ struct SidebarFixture {
         QApplication::processEvents();
     }
 
+    // Chooses entry `index` of a picker as a user does: opens its menu and clicks the entry.
+    static void choose(UniformMenuPicker* picker, int index)
+    {
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QMenu* menu = picker->menu();
+        QApplication::processEvents();
+        QAction* entry = menu->actions().at(index);
+        if (menu->isVisible())
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        else
+            entry->trigger();
+        QApplication::processEvents();
+    }
+
     template <class T>
     T* find(const char* name) const
     {
@@ -51,7 +70,7 @@ struct SidebarFixture {
     }
 
     stencil::InMemoryPreferencesStore store;
-    StencilProjectViewModel vm;
+    StencilProjectViewModel vm{store};
     std::unique_ptr<stencil::PaletteManager> palettes;
     std::unique_ptr<stencil::MaterialPresetManager> materials;
     SidebarBoundValues bound;
@@ -60,3 +79,6 @@ struct SidebarFixture {
     int picks = 0;
     int zoomResets = 0;
 };
+
+// Writes a stored setting as the view menu does.
+inline void setStored(const char* key, const QJsonValue& value) { Preferences::shared().setValue(QString::fromUtf8(key), value); }

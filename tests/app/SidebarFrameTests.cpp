@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "SidebarFixture.h"
+#include "kit/SectionStyles.h"
 #include "sidebar/ExtrasSection.h"
-#include "sidebar/SidebarPreferences.h"
 
 namespace {
 
@@ -35,52 +35,52 @@ TEST(SidebarFrame, StoredSwitchesInsertSectionsAtTheirPlaceKeepingOpenStates)
     EXPECT_TRUE(s.panel->openSections().isEmpty());
     s.panel->setOpenSections({QStringLiteral("SPRAY"), QStringLiteral("GEOMETRIE & PASSMARKEN")});
 
-    storeBoolean("showSidebarSpray", true);
-    storeBoolean("showSidebarExtras", true);
+    setStored("showSidebarSpray", true);
+    setStored("showSidebarExtras", true);
     s.panel->refreshNow();
     const QStringList ids = s.panel->shownSectionIds();
     ASSERT_EQ(ids.size(), 7);
     EXPECT_EQ(ids.at(5), QStringLiteral("EXTRAS"));
     EXPECT_EQ(ids.at(6), QStringLiteral("SPRAY"));
-    EXPECT_EQ(s.panel->sectionBox(QStringLiteral("SPRAY"))->titleText(), QStringLiteral("SPRÜH-SIMULATION"));
+    EXPECT_EQ(s.panel->sectionBox(QStringLiteral("SPRAY"))->findChild<SectionIconLabel*>()->title(), QStringLiteral("SPRÜH-SIMULATION"));
     EXPECT_TRUE(s.panel->sectionBox(QStringLiteral("SPRAY"))->isOpen());
     EXPECT_FALSE(s.panel->sectionBox(QStringLiteral("EXTRAS"))->isOpen());
 
-    storeBoolean("showSidebarSpray", false);
+    setStored("showSidebarSpray", false);
     s.panel->refreshNow();
     EXPECT_EQ(s.panel->sectionBox(QStringLiteral("SPRAY")), nullptr);
     EXPECT_TRUE(s.panel->openSections().contains(QStringLiteral("SPRAY"))) << "hidden ids stay in the open set";
     EXPECT_TRUE(s.panel->sectionBox(QStringLiteral("GEOMETRIE & PASSMARKEN"))->isOpen());
-    storeBoolean("showSidebarExtras", false);
+    setStored("showSidebarExtras", false);
 }
 
 TEST(SidebarTemplateAndView, ButtonsActOnTheWindowValuesAndTheViewModel)
 {
     SidebarFixture s;
     s.show();
-    auto* save = s.find<QPushButton>("saveProject");
+    auto* save = s.find<QAbstractButton>("saveProject");
     EXPECT_FALSE(save->isEnabled()) << "nothing to save without layers";
-    EXPECT_TRUE(s.find<QPushButton>("openProject")->isEnabled());
-    EXPECT_FALSE(s.find<QPushButton>("undoBridge")->isEnabled());
+    EXPECT_TRUE(s.find<QAbstractButton>("openProject")->isEnabled());
+    EXPECT_FALSE(s.find<QAbstractButton>("undoBridge")->isEnabled());
 
     s.vm.setBridgeStartPoint(stencil::Point{3, 4});
-    auto* bridge = s.find<QPushButton>("bridgeTool");
+    auto* bridge = s.find<QAbstractButton>("bridgeTool");
     QTest::mouseClick(bridge, Qt::LeftButton);
     s.panel->refreshNow();
     EXPECT_TRUE(s.bound.isBridgeToolActive());
     EXPECT_FALSE(s.vm.bridgeStartPoint().has_value());
     EXPECT_EQ(bridge->text(), QStringLiteral("Steg: AKTIV"));
 
-    auto* preview = s.find<QPushButton>("contourPreview");
+    auto* preview = s.find<QAbstractButton>("contourPreview");
     EXPECT_EQ(preview->text(), QStringLiteral("Vorschau: AN"));
     QTest::mouseClick(preview, Qt::LeftButton);
     s.panel->refreshNow();
     EXPECT_FALSE(s.bound.showContourPreview());
     EXPECT_EQ(preview->text(), QStringLiteral("Vorschau: AUS"));
 
-    QTest::mouseClick(s.find<QPushButton>("reset"), Qt::LeftButton);
+    QTest::mouseClick(s.find<QAbstractButton>("reset"), Qt::LeftButton);
     EXPECT_TRUE(s.panel->showResetAlert()) << "reset only asks";
-    QTest::mouseClick(s.find<QPushButton>("loadPicture"), Qt::LeftButton);
+    QTest::mouseClick(s.find<QAbstractButton>("loadPicture"), Qt::LeftButton);
     EXPECT_EQ(s.picks, 1);
     EXPECT_EQ(s.recomputes, 0);
 }
@@ -98,7 +98,7 @@ TEST(SidebarTemplateAndView, OpeningStopsWhenTheUnsavedQuestionIsCancelled)
         ++panels;
         return QString();
     };
-    QTest::mouseClick(s.find<QPushButton>("openProject"), Qt::LeftButton);
+    QTest::mouseClick(s.find<QAbstractButton>("openProject"), Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(panels, 0);
 }
@@ -106,7 +106,7 @@ TEST(SidebarTemplateAndView, OpeningStopsWhenTheUnsavedQuestionIsCancelled)
 TEST(SidebarExtras, TemplatesMenuListsSavesAndAppliesWithLimits)
 {
     SidebarFixture s;
-    storeBoolean("showSidebarExtras", true);
+    setStored("showSidebarExtras", true);
     s.open(SidebarControlsView::extrasId);
     auto* extras = s.find<ExtrasSection>("extrasSection");
     ASSERT_EQ(extras->templatesMenu()->actions().size(), 1);
@@ -135,7 +135,7 @@ TEST(SidebarExtras, TemplatesMenuListsSavesAndAppliesWithLimits)
     s.vm.setIsAdhesive(true);
     s.bound.setSelectedSubstrate(stencil::SubstrateBackground::black);
     extras->applyTemplate(a);
-    EXPECT_EQ(s.vm.bleedPx(), 4);
+    EXPECT_EQ(s.vm.bleedPx, 4);
     EXPECT_EQ(s.vm.selectedEngine(), stencil::TracingEngine::visionPoly);
     EXPECT_TRUE(s.vm.isBleachMode());
     EXPECT_TRUE(s.vm.isAdhesive()) << "templates bypass the mode rule";
@@ -143,9 +143,9 @@ TEST(SidebarExtras, TemplatesMenuListsSavesAndAppliesWithLimits)
     EXPECT_EQ(s.vm.substrate(), stencil::SubstrateBackground::white);
     EXPECT_EQ(s.recomputes, 1);
     extras->applyTemplate(b);
-    EXPECT_EQ(s.vm.bleedPx(), 0);
+    EXPECT_EQ(s.vm.bleedPx, 0);
     EXPECT_EQ(s.vm.selectedEngine(), stencil::TracingEngine::smoothFit);
-    storeBoolean("showSidebarExtras", false);
+    setStored("showSidebarExtras", false);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "SidebarFixture.h"
 #include "sidebar/SidebarControls.h"
-#include "sidebar/SidebarPreferences.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ TEST(SidebarGeometry, TypedLengthsConvertClampAndRecomputeAsTheirRowsSay)
     EXPECT_DOUBLE_EQ(s.vm.maxBridgeLengthMM(), 0.0);
     EXPECT_EQ(s.recomputes, 0) << "an unchanged shown value commits nothing";
     s.type("bridgeWidth", QStringLiteral("-1"));
-    EXPECT_DOUBLE_EQ(s.vm.bridgeWidth(), 0.0);
+    EXPECT_DOUBLE_EQ(s.vm.bridgeWidth, 0.0);
     EXPECT_EQ(s.recomputes, 1);
     s.type("motifWidth", QStringLiteral("1000"));
     s.type("frameMargin", QStringLiteral("2"));
@@ -82,12 +81,12 @@ TEST(SidebarGeometry, TypedLengthsConvertClampAndRecomputeAsTheirRowsSay)
     EXPECT_DOUBLE_EQ(s.vm.overcutMM(), 0.8);
     EXPECT_EQ(s.recomputes, 1);
 
-    storeBoolean("unitInch", true);
+    setStored("unitInch", true);
     s.panel->refreshNow();
     s.type("maxBridgeLength", QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(s.vm.maxBridgeLengthMM(), 25.4);
     EXPECT_EQ(s.recomputes, 2);
-    storeBoolean("unitInch", false);
+    setStored("unitInch", false);
 }
 
 TEST(SidebarGeometry, MarkRowFollowsTheMarkKind)
@@ -108,7 +107,7 @@ TEST(SidebarGeometry, AdhesiveModeDisablesBridgeShapeControlsButNotTheWidth)
     GeometrySidebar s;
     s.vm.setIsAdhesive(true);
     s.panel->refreshNow();
-    EXPECT_FALSE(s.find<MenuPicker>("bridgeStylePicker")->isEnabled());
+    EXPECT_FALSE(s.find<UniformMenuPicker>("bridgeStylePicker")->isEnabled());
     EXPECT_FALSE(s.find<QCheckBox>("stableBridges")->isEnabled());
     EXPECT_FALSE(s.find<QLineEdit>("maxBridgeLength")->isEnabled());
     EXPECT_TRUE(s.find<QLineEdit>("bridgeWidth")->isEnabled());

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -9,7 +8,7 @@
 
 #include "SidebarFixture.h"
 #include "SidebarShowcase.h"
-#include "sidebar/SidebarPreferences.h"
+#include "kit/SectionStyles.h"
 
 namespace {
 
@@ -24,8 +23,9 @@ QStringList visibleTexts(const QWidget* root)
         add(widget->toolTip());
         if (const auto* label = qobject_cast<const QLabel*>(widget)) add(label->text());
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) add(button->text());
-        if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-            for (int i = 0; i < combo->count(); ++i) add(combo->itemText(i));
+        if (auto* picker = qobject_cast<UniformMenuPicker*>(const_cast<QWidget*>(widget)))
+            for (const QAction* action : picker->menu()->actions()) add(action->text());
+        if (const auto* icon = qobject_cast<const SectionIconLabel*>(widget)) add(icon->title());
         if (const auto* menu = qobject_cast<const QMenu*>(widget))
             for (const QAction* action : menu->actions()) add(action->text());
     }

@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "SidebarFixture.h"
+#include "StencilCore/model/SubstrateFormats.h"
 #include "sidebar/MaterialProfileSection.h"
 #include "sidebar/SidebarControls.h"
-#include "sidebar/SidebarPreferences.h"
 
 namespace {
 
@@ -43,14 +43,14 @@ QString shown(const QLineEdit* edit) { return edit->text().replace(QLatin1Char('
 TEST(SidebarMaterial, CustomFormatInInchesShowsAndStoresMillimetres)
 {
     MaterialSidebar s;
-    storeBoolean("unitInch", true);
+    setStored("unitInch", true);
     s.vm.setFormatID(QStringLiteral("custom"));
     s.panel->refreshNow();
     EXPECT_EQ(shown(s.find<QLineEdit>("customWidth")), QStringLiteral("11.8"));
     s.type("customWidth", QStringLiteral("10"));
     EXPECT_DOUBLE_EQ(s.vm.formatCustomW(), 254.0);
     EXPECT_EQ(s.recomputes, 0);
-    storeBoolean("unitInch", false);
+    setStored("unitInch", false);
 }
 
 TEST(SidebarMaterial, FormatRowsFollowTheChosenFormat)
@@ -78,9 +78,9 @@ TEST(SidebarMaterial, ProfileChoiceCopiesTruncatedAndLimitedValues)
     for (const Case c : {Case{6.7, 2.9, 4, 2}, Case{-1, 0.5, 0, 0}, Case{2.2, 7.9, 2, 7}}) {
         MaterialSidebar s;
         s.bound.setSelectedPreset(s.profile(c.bleed, c.cleanVal));
-        EXPECT_EQ(s.vm.bleedPx(), c.bleedPx) << c.bleed;
-        EXPECT_EQ(s.vm.cleanVal(), c.clean) << c.cleanVal;
-        EXPECT_DOUBLE_EQ(s.vm.bridgeWidth(), 7.0);
+        EXPECT_EQ(s.vm.bleedPx, c.bleedPx) << c.bleed;
+        EXPECT_EQ(s.vm.cleanVal, c.clean) << c.cleanVal;
+        EXPECT_DOUBLE_EQ(s.vm.bridgeWidth, 7.0);
         EXPECT_DOUBLE_EQ(s.bound.frameMarginMM(), 15.0);
         EXPECT_EQ(s.recomputes, 1);
     }
@@ -153,7 +153,7 @@ TEST(SidebarMaterial, WeaveRowOnlyForCanvasAndItsChoiceIsStored)
     ASSERT_TRUE(weave->isVisible());
     QTest::mouseClick(weave->segment(2), Qt::LeftButton);
     EXPECT_EQ(s.panel->canvasWeave(), 2);
-    EXPECT_EQ(storedInteger("canvasWeave", 1), 2);
+    EXPECT_EQ(Preferences::shared().integerValue(QStringLiteral("canvasWeave"), 1), 2);
     EXPECT_EQ(s.recomputes, 0);
 }
 

@@ -7,7 +7,6 @@
 
 #include "SidebarFixture.h"
 #include "sidebar/SidebarControls.h"
-#include "sidebar/SidebarPreferences.h"
 
 namespace {
 
@@ -90,9 +89,9 @@ TEST(SidebarProductionMode, PartFilmRowIsDisabledInAdhesiveModeAndKeepsTheStored
     ProductionModeSidebar s;
     s.vm.setSubFoilCount(3);
     s.click("adhesive");
-    MenuPicker* picker = s.find<MenuPicker>("subFoilPicker");
+    UniformMenuPicker* picker = s.find<UniformMenuPicker>("subFoilPicker");
     EXPECT_FALSE(picker->isEnabled());
-    EXPECT_EQ(picker->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(picker->currentTitle(), QStringLiteral("3"));
 }
 
 TEST(SidebarProductionMode, WeedingRowsShowOnlyWithAdhesiveAndWeedingAid)
@@ -110,7 +109,7 @@ TEST(SidebarProductionMode, WeedingRowsShowOnlyWithAdhesiveAndWeedingAid)
 TEST(SidebarProductionMode, WeedingGridInInchesConvertsAndClampsNegativeEntries)
 {
     ProductionModeSidebar s;
-    storeBoolean("unitInch", true);
+    setStored("unitInch", true);
     s.click("adhesive");
     s.click("weeding");
     EXPECT_EQ(s.find<QLineEdit>("weedingGrid")->text().replace(QLatin1Char(','), QLatin1Char('.')),
@@ -123,7 +122,7 @@ TEST(SidebarProductionMode, WeedingGridInInchesConvertsAndClampsNegativeEntries)
     s.type("weedingGap", QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(s.vm.weedingGapMM(), 3.0) << "text that is no number leaves the value";
     EXPECT_EQ(s.recomputes, 2) << "only the two mode clicks recompute";
-    storeBoolean("unitInch", false);
+    setStored("unitInch", false);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "SidebarFixture.h"
 #include "SidebarShowcase.h"
-#include "sidebar/SidebarPreferences.h"
 
 namespace {
 

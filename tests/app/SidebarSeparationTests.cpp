@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -20,16 +20,6 @@ stencil::SeparationReport report(int requested, int produced)
     r.requested = requested;
     r.produced = produced;
     return r;
-}
-
-// Chooses `row` of a picker through its pop-up, as a user does.
-void chooseInPopup(MenuPicker* picker, int row)
-{
-    picker->showPopup();
-    QAbstractItemView* view = picker->view();
-    view->setCurrentIndex(view->model()->index(row, 0));
-    QTest::keyClick(view, Qt::Key_Return);
-    QApplication::processEvents();
 }
 
 TEST(SeparationHint, HeadlineNamesRequestedAndProducedLayers)
@@ -78,13 +68,13 @@ TEST(SidebarSeparation, ReChoosingTheShownLayerCountRecomputes)
 {
     SidebarFixture s;
     s.open(SidebarControlsView::colorSeparationId);
-    MenuPicker* picker = s.find<MenuPicker>("layerCountPicker");
-    ASSERT_EQ(picker->currentText(), QStringLiteral("3 Schichten"));
-    chooseInPopup(picker, 1);
-    EXPECT_EQ(s.vm.kLayers(), 3);
+    UniformMenuPicker* picker = s.find<UniformMenuPicker>("layerCountPicker");
+    ASSERT_EQ(picker->currentTitle(), QStringLiteral("3 Schichten"));
+    SidebarFixture::choose(picker, 1);
+    EXPECT_EQ(s.vm.kLayers, 3);
     EXPECT_EQ(s.recomputes, 1);
-    chooseInPopup(picker, 3);
-    EXPECT_EQ(s.vm.kLayers(), 5);
+    SidebarFixture::choose(picker, 3);
+    EXPECT_EQ(s.vm.kLayers, 5);
     EXPECT_EQ(s.recomputes, 2);
 }
 
@@ -92,19 +82,19 @@ TEST(SidebarSeparation, PickersStoreTheirValuesAndFollowTheUnit)
 {
     SidebarFixture s;
     s.open(SidebarControlsView::colorSeparationId);
-    MenuPicker* bleed = s.find<MenuPicker>("bleedPicker");
-    EXPECT_EQ(bleed->itemText(3), QStringLiteral("0.75 mm"));
-    chooseInPopup(bleed, 4);
-    EXPECT_EQ(s.vm.bleedPx(), 4);
-    MenuPicker* smoothing = s.find<MenuPicker>("smoothingPicker");
-    s.vm.setRdpEpsilon(2.5);
+    UniformMenuPicker* bleed = s.find<UniformMenuPicker>("bleedPicker");
+    EXPECT_EQ(bleed->menu()->actions().at(3)->text(), QStringLiteral("0.75 mm"));
+    SidebarFixture::choose(bleed, 4);
+    EXPECT_EQ(s.vm.bleedPx, 4);
+    UniformMenuPicker* smoothing = s.find<UniformMenuPicker>("smoothingPicker");
+    s.vm.rdpEpsilon = 2.5;
     s.panel->refreshNow();
-    EXPECT_EQ(smoothing->currentText(), QStringLiteral("Stufe 2"));
-    chooseInPopup(smoothing, 4);
-    EXPECT_DOUBLE_EQ(s.vm.rdpEpsilon(), 5.0);
-    s.vm.setKLayers(20);
+    EXPECT_EQ(smoothing->currentTitle(), QStringLiteral("Stufe 2"));
+    SidebarFixture::choose(smoothing, 4);
+    EXPECT_DOUBLE_EQ(s.vm.rdpEpsilon, 5.0);
+    s.vm.kLayers = 20;
     s.panel->refreshNow();
-    EXPECT_EQ(s.find<MenuPicker>("layerCountPicker")->currentText(), QString()) << "a value outside the entries";
+    EXPECT_EQ(s.find<UniformMenuPicker>("layerCountPicker")->currentTitle(), QString()) << "a value outside the entries";
     EXPECT_EQ(s.recomputes, 2);
 }
 
@@ -147,16 +137,16 @@ TEST(SidebarSeparation, SuggestionTintsTheCurrentCountAndTakesAChoice)
 {
     SidebarFixture s;
     s.vm.setLayerSuggestion(stencil::LayerSuggestion{2, 4, 7, {}});
-    s.vm.setKLayers(4);
+    s.vm.kLayers = 4;
     s.open(SidebarControlsView::colorSeparationId);
-    QPushButton* balanced = s.find<QPushButton>("balancedChoice");
-    QPushButton* detailed = s.find<QPushButton>("detailedChoice");
+    QAbstractButton* balanced = s.find<QAbstractButton>("balancedChoice");
+    QAbstractButton* detailed = s.find<QAbstractButton>("detailedChoice");
     ASSERT_TRUE(balanced->isVisible());
     EXPECT_TRUE(balanced->property("current").toBool());
     EXPECT_EQ(s.find<QLabel>("recommendationLine")->text(), QStringLiteral("Empfehlung: 4 Schichten (ausgewogen)"));
     QTest::mouseClick(detailed, Qt::LeftButton);
     s.panel->refreshNow();
-    EXPECT_EQ(s.vm.kLayers(), 7);
+    EXPECT_EQ(s.vm.kLayers, 7);
     EXPECT_EQ(s.recomputes, 1);
     EXPECT_TRUE(detailed->property("current").toBool());
     EXPECT_FALSE(balanced->property("current").toBool());

@@ -1,16 +1,15 @@
 #include "SidebarShowcase.h"
 
 #include "SidebarFixture.h"
-#include "sidebar/SidebarPreferences.h"
 
-void setShowcaseLanguage(const char* code) { QSettings().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(code)); }
+void setShowcaseLanguage(const char* code) { setStored("appLanguage", QString::fromUtf8(code)); }
 
 void fillForShowcase(SidebarFixture& s)
 {
     using A = stencil::SettingsAdvice;
-    storeBoolean("showSidebarExtras", true);
-    storeBoolean("showSidebarSpray", true);
-    storeBoolean("showSidebarWerkstatt", true);
+    setStored("showSidebarExtras", true);
+    setStored("showSidebarSpray", true);
+    setStored("showSidebarWerkstatt", true);
     s.panel->hooks().settingsAdvice = [] {
         return std::vector<A>{A(A::WeakIslands{3, false}),          A(A::BridgeBelowMinimum{0.75, 1.2}),
                               A(A::DetailClean{4, 2, 3.5}),         A(A::DetailClean{4, 0, 0}),
