@@ -26,9 +26,14 @@ using stencil::TracingEngine;
 
 namespace {
 
-// Group headings of the format catalogue; shown through the language service.
-[[maybe_unused]] constexpr const char* formatGroupKeys[] = {LOC_NOOP("DIN"), LOC_NOOP("US"), LOC_NOOP("Keilrahmen"),
-                                                            LOC_NOOP("Keilrahmen US")};
+// Group headings of the format catalogue and names of the built-in profiles and palettes: the pickers show
+// them through the language service.
+[[maybe_unused]] constexpr const char* catalogueNameKeys[] = {
+    LOC_NOOP("DIN"), LOC_NOOP("US"), LOC_NOOP("Keilrahmen"), LOC_NOOP("Keilrahmen US"),
+    LOC_NOOP("Mylar-Folie 0.125 mm (Laser)"), LOC_NOOP("Mylar-Folie 0.190 mm (Laser)"),
+    LOC_NOOP("Schablonenkarton 250g (Laser)"), LOC_NOOP("Klebefolie / Maskierfilm (Plotter)"),
+    LOC_NOOP("Acrylglas 2.0 mm (Laser Schablone)"), LOC_NOOP("Schmincke Aero Color"), LOC_NOOP("Createx Wicked Colors"),
+    LOC_NOOP("Standardfarben"), LOC_NOOP("Monochrom / Shading"), LOC_NOOP("Standard Airbrush")};
 
 QWidget* rowWidget(QWidget* parent, QLayout* layout)
 {

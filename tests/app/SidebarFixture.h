@@ -4,8 +4,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSettings>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <memory>
+
+#include "QtPrinters.h"
 
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "StencilCore/model/MaterialPresetManager.h"
@@ -21,8 +26,10 @@ struct SidebarFixture {
     SidebarFixture()
     {
         for (const char* key : {"showSidebarExtras", "showSidebarSpray", "showSidebarWerkstatt", "unitInch",
-                                "canvasWeave", "appLanguage"})
+                                "canvasWeave"})
             Preferences::shared().remove(QString::fromUtf8(key));
+        // The panel is checked in German, whatever the machine's languages are.
+        Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
         palettes = std::make_unique<stencil::PaletteManager>(store);
         materials = std::make_unique<stencil::MaterialPresetManager>(store);
         SidebarCallbacks callbacks;
@@ -79,6 +86,21 @@ struct SidebarFixture {
     int picks = 0;
     int zoomResets = 0;
 };
+
+// Centre of a slider's handle, where a drag starts.
+inline QPoint sliderHandleCenter(QSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
 
 // Writes a stored setting as the view menu does.
 inline void setStored(const char* key, const QJsonValue& value) { Preferences::shared().setValue(QString::fromUtf8(key), value); }

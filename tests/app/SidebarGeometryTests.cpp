@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "SidebarFixture.h"
@@ -28,20 +26,6 @@ struct GeometrySidebar : SidebarFixture {
     }
 };
 
-QRect handleRect(QSlider* slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.singleStep = slider->singleStep();
-    option.pageStep = slider->pageStep();
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-}
-
 TEST(SidebarGeometry, SpanDragStoresEveryStepAndRecomputesOnceOnRelease)
 {
     GeometrySidebar s;
@@ -50,10 +34,10 @@ TEST(SidebarGeometry, SpanDragStoresEveryStepAndRecomputesOnceOnRelease)
     span->setFixedWidth(190);  // room for a step per few pixels
     QApplication::processEvents();
     std::vector<double> stored;
-    QObject::connect(&s.vm, &StencilProjectViewModel::objectWillChange, [&] {
+    QObject::connect(&s.vm, &StencilProjectViewModel::bridgeMaxSpanMMChanged, [&] {
         if (stored.empty() || stored.back() != s.vm.bridgeMaxSpanMM()) stored.push_back(s.vm.bridgeMaxSpanMM());
     });
-    const QPoint start = handleRect(span).center();
+    const QPoint start = sliderHandleCenter(span);
     QTest::mousePress(span, Qt::LeftButton, {}, start);
     for (int dx = 2; dx <= 60; dx += 2) QTest::mouseMove(span, start + QPoint(dx, 0));
     EXPECT_EQ(s.recomputes, 0);
@@ -67,25 +51,29 @@ TEST(SidebarGeometry, SpanDragStoresEveryStepAndRecomputesOnceOnRelease)
 TEST(SidebarGeometry, TypedLengthsConvertClampAndRecomputeAsTheirRowsSay)
 {
     GeometrySidebar s;
+    s.vm.setMaxBridgeLengthMM(12);
+    s.panel->refreshNow();
     s.type("maxBridgeLength", QStringLiteral("-3"));
-    EXPECT_DOUBLE_EQ(s.vm.maxBridgeLengthMM(), 0.0);
-    EXPECT_EQ(s.recomputes, 0) << "an unchanged shown value commits nothing";
+    EXPECT_DOUBLE_EQ(s.vm.maxBridgeLengthMM(), 0.0) << "negative means no limit";
+    EXPECT_EQ(s.recomputes, 1);
+    s.type("maxBridgeLength", QStringLiteral("0"));
+    EXPECT_EQ(s.recomputes, 1) << "the value shown again commits nothing";
     s.type("bridgeWidth", QStringLiteral("-1"));
     EXPECT_DOUBLE_EQ(s.vm.bridgeWidth, 0.0);
-    EXPECT_EQ(s.recomputes, 1);
+    EXPECT_EQ(s.recomputes, 2);
     s.type("motifWidth", QStringLiteral("1000"));
     s.type("frameMargin", QStringLiteral("2"));
     s.type("overcut", QStringLiteral("0.8"));
     EXPECT_DOUBLE_EQ(s.bound.motifWidthMM(), 1000.0) << "the range lines only inform";
     EXPECT_DOUBLE_EQ(s.bound.frameMarginMM(), 2.0);
     EXPECT_DOUBLE_EQ(s.vm.overcutMM(), 0.8);
-    EXPECT_EQ(s.recomputes, 1);
+    EXPECT_EQ(s.recomputes, 2) << "sizes and overcut start no computation";
 
     setStored("unitInch", true);
     s.panel->refreshNow();
     s.type("maxBridgeLength", QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(s.vm.maxBridgeLengthMM(), 25.4);
-    EXPECT_EQ(s.recomputes, 2);
+    EXPECT_EQ(s.recomputes, 3);
     setStored("unitInch", false);
 }
 

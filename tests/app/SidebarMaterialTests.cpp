@@ -105,17 +105,21 @@ TEST(SidebarMaterial, ToleranceDragWritesEveryStepAndRecomputesOnceOnRelease)
     QSlider* slider = s.find<QSlider>("toleranceSlider");
     ASSERT_EQ(slider->value(), 10);
     std::vector<double> written;
-    QObject::connect(&s.vm, &StencilProjectViewModel::objectWillChange, [&] {
+    QObject::connect(&s.vm, &StencilProjectViewModel::substrateToleranceDEChanged, [&] {
         if (written.empty() || written.back() != s.vm.substrateToleranceDE()) written.push_back(s.vm.substrateToleranceDE());
     });
-    slider->setSliderDown(true);
-    for (int value = 11; value <= 14; ++value) slider->setValue(value);
+    // A real drag: press on the handle, move right in small steps, release.
+    slider->setFixedWidth(200);
+    QApplication::processEvents();
+    const QPoint start = sliderHandleCenter(slider);
+    QTest::mousePress(slider, Qt::LeftButton, {}, start);
+    int x = 0;
+    while (slider->value() < 14 && x < 200) QTest::mouseMove(slider, start + QPoint(++x, 0));
     EXPECT_EQ(s.recomputes, 0) << "no recompute while dragging";
-    slider->setSliderDown(false);
-    emit slider->sliderReleased();
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, start + QPoint(x, 0));
     EXPECT_DOUBLE_EQ(s.vm.substrateToleranceDE(), 14.0);
     EXPECT_EQ(s.recomputes, 1);
-    EXPECT_GE(written.size(), 4u);
+    EXPECT_EQ(written, (std::vector<double>{11, 12, 13, 14})) << "every step is written";
 }
 
 TEST(SidebarMaterial, BleachModeDisablesTheToleranceRowOnly)

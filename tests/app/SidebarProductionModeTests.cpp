@@ -121,7 +121,7 @@ TEST(SidebarProductionMode, WeedingGridInInchesConvertsAndClampsNegativeEntries)
     EXPECT_DOUBLE_EQ(s.vm.weedingGridMM(), 0.0);
     s.type("weedingGap", QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(s.vm.weedingGapMM(), 3.0) << "text that is no number leaves the value";
-    EXPECT_EQ(s.recomputes, 2) << "only the two mode clicks recompute";
+    EXPECT_EQ(s.recomputes, 1) << "only the adhesive click recomputes";
     setStored("unitInch", false);
 }
 

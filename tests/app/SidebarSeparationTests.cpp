@@ -24,6 +24,7 @@ stencil::SeparationReport report(int requested, int produced)
 
 TEST(SeparationHint, HeadlineNamesRequestedAndProducedLayers)
 {
+    setStored("appLanguage", "de");
     EXPECT_EQ(separationHeadline(report(5, 3)), QStringLiteral("5 gewählt – das Bild ergibt 3 Schichten."));
     EXPECT_EQ(separationHeadline(report(4, 1)), QStringLiteral("4 gewählt – das Bild ergibt 1 Schicht."));
     EXPECT_EQ(separationHeadline(report(2, 0)), QStringLiteral("2 gewählt – das Bild ergibt 0 Schichten."));
@@ -31,6 +32,7 @@ TEST(SeparationHint, HeadlineNamesRequestedAndProducedLayers)
 
 TEST(SeparationHint, ReasonsFollowTheReportInOrder)
 {
+    setStored("appLanguage", "de");
     stencil::SeparationReport flat = report(5, 3);
     flat.flatColors = 0;
     EXPECT_EQ(separationReasons(flat),
@@ -100,6 +102,7 @@ TEST(SidebarSeparation, PickersStoreTheirValuesAndFollowTheUnit)
 
 TEST(SettingsAdvice, TextsFillTheirNumbers)
 {
+    setStored("appLanguage", "de");
     using A = stencil::SettingsAdvice;
     EXPECT_EQ(adviceTexts(A(A::BridgeBelowMinimum{0.75, 1.2})).first,
               QStringLiteral("Steg 0.75 mm ist schmaler als der Mindeststeg 1.20 mm."));
