@@ -137,6 +137,7 @@ ColorSeparationSection::ColorSeparationSection(SidebarControlsView& panel) : pan
     recommendation_ = new QLabel(this);
     recommendation_->setObjectName(QStringLiteral("recommendationLine"));
     recommendation_->setFont(sidebarFont(10));
+    recommendation_->setWordWrap(true);
     setTextColor(recommendation_, sidebarOrange());
     recommendation->addWidget(recommendation_);
     column->addLayout(recommendation);

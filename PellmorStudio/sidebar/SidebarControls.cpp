@@ -124,6 +124,7 @@ QWidget* makeTwoLineCaption(QLabel*& title, QLabel*& detail, QWidget* parent)
     title->setFont(sidebarFont(11));
     detail = new QLabel(holder);
     detail->setFont(sidebarFont(9));
+    detail->setWordWrap(true);
     setSecondaryText(detail);
     column->addWidget(title);
     column->addWidget(detail);

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -291,6 +292,9 @@ CollapsibleBox* SidebarControlsView::addSection(const char* id, const char* titl
     Binding<QSet<QString>> open{[this] { return openSections_; }, [this](QSet<QString> ids) { setOpenSections(ids); }};
     auto* box = new CollapsibleBox(QString::fromUtf8(id), open, title, QString::fromUtf8(symbol), padded,
                                    column_->parentWidget());
+    // Wrapped texts make a box taller than its size hint at the panel's width; let it take that height (the
+    // trailing stretch of the column takes what is left).
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     column_->addWidget(box);
     boxes_.push_back(box);
     return box;
@@ -309,6 +313,15 @@ void SidebarControlsView::placeSections()
     }
 }
 
+// The column scrolls only vertically: the panel is never narrower than its widest row, so nothing is cut off.
+void SidebarControlsView::keepContentWidth()
+{
+    QWidget* column = scroll_->widget();
+    column->adjustSize();
+    const int scrollBar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    scroll_->setMinimumWidth(column->minimumSizeHint().width() + scrollBar + 2 * scroll_->frameWidth());
+}
+
 void SidebarControlsView::watchLibraries()
 {
     // The libraries tell before they change; read them once the change is done.
@@ -322,6 +335,7 @@ void SidebarControlsView::refreshNow()
 {
     refreshTimer_->stop();
     placeSections();
+    keepContentWidth();
     templateAndView_->refresh();
     materialProfile_->refresh();
     colorSeparation_->refresh();

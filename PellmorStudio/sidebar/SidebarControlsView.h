@@ -171,6 +171,7 @@ private:
     CollapsibleBox* addSection(const char* id, const char* title, const char* symbol, QWidget* content);
     void placeSections();
     void placeContent(QWidget* holder, QWidget* content);
+    void keepContentWidth();
     void watchLibraries();
 
     StencilProjectViewModel& projectVM_;

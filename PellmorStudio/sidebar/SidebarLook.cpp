@@ -7,18 +7,21 @@
 
 #include "kit/KitIcons.h"
 
-QFont sidebarFont(int pointSize, QFont::Weight weight)
+// The panel's sizes are those of a compact desktop panel whose controls have fixed pixel widths; the texts
+// are sized in pixels too (one more than the nominal size, as the desktop fonts here run small), so that
+// captions and controls keep their proportions on any screen resolution.
+QFont sidebarFont(int size, QFont::Weight weight)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(size + 1);
     font.setWeight(weight);
     return font;
 }
 
-QFont sidebarMonospacedDigitsFont(int pointSize)
+QFont sidebarMonospacedDigitsFont(int size)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(size + 1);
     return font;
 }
 

@@ -9,10 +9,10 @@
 
 class QWidget;
 
-// The application font at `pointSize`, with the given weight.
-QFont sidebarFont(int pointSize, QFont::Weight weight = QFont::Normal);
+// The application font at the nominal `size`, with the given weight.
+QFont sidebarFont(int size, QFont::Weight weight = QFont::Normal);
 // Same, with digits of equal width (values beside sliders).
-QFont sidebarMonospacedDigitsFont(int pointSize);
+QFont sidebarMonospacedDigitsFont(int size);
 
 QColor sidebarPrimaryTextColor();
 QColor sidebarSecondaryTextColor();
