@@ -117,7 +117,8 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     orientation_ = new SegmentedBoolPicker(
         Binding<bool>{[&vm] { return vm.formatLandscape(); }, [&vm](bool landscape) { vm.setFormatLandscape(landscape); }},
         boolChoiceSegments(LOC_NOOP("Hoch"), LOC_NOOP("Quer")), this);
-    orientation_->setFixedWidth(110);
+    orientation_->setFont(sidebarFont(11));
+    orientation_->setMinimumWidth(110);
     orientation_->setObjectName(QStringLiteral("orientationChoice"));
     formatSize_ = new QLabel(this);
     formatSize_->setObjectName(QStringLiteral("formatSize"));

@@ -33,7 +33,7 @@ SeparationHint::SeparationHint(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(5);
     symbol_ = new QLabel(this);
-    symbol_->setPixmap(sidebarSymbol("info.circle", sidebarSecondaryTextColor(), 10));
+    symbol_->setPixmap(sidebarSymbol(QStringLiteral("info.circle"), sidebarSecondaryTextColor(), 11, this));
     symbol_->setContentsMargins(0, 1, 0, 0);
     row->addWidget(symbol_, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;

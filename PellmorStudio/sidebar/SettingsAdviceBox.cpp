@@ -141,8 +141,8 @@ QWidget* SettingsAdviceBox::makeRow(const stencil::SettingsAdvice& advice)
 
     auto* symbol = new QLabel(row);
     symbol->setObjectName(QStringLiteral("adviceSymbol"));
-    symbol->setPixmap(warning ? sidebarSymbol(QStringLiteral("exclamationmark.triangle.fill"), sidebarOrange(), 10)
-                              : sidebarSymbol(QStringLiteral("info.circle"), sidebarSecondaryTextColor(), 10));
+    symbol->setPixmap(warning ? sidebarSymbol(QStringLiteral("exclamationmark.triangle.fill"), sidebarOrange(), 11, this)
+                              : sidebarSymbol(QStringLiteral("info.circle"), sidebarSecondaryTextColor(), 11, this));
     symbol->setProperty("warning", warning);
     symbol->setContentsMargins(0, 1, 0, 0);
     layout->addWidget(symbol, 0, Qt::AlignTop);
@@ -166,9 +166,8 @@ QWidget* SettingsAdviceBox::makeRow(const stencil::SettingsAdvice& advice)
     auto* hide = new QToolButton(row);
     hide->setObjectName(QStringLiteral("adviceHide"));
     hide->setAutoRaise(true);
-    hide->setIcon(QIcon(sidebarSymbol(QStringLiteral("xmark"), sidebarSecondaryTextColor(), 8)));
-    hide->setText(QStringLiteral("×"));
-    hide->setToolButtonStyle(hide->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    hide->setIcon(QIcon(sidebarSymbol(QStringLiteral("xmark"), sidebarSecondaryTextColor(), 8, this)));
+    hide->setIconSize(QSize(8, 8));
     hide->setToolTip(loc("Hinweis ausblenden"));
     layout->addWidget(hide, 0, Qt::AlignTop);
     connect(hide, &QToolButton::clicked, this, [this, id] {

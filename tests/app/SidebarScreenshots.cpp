@@ -46,8 +46,8 @@ TEST(SidebarScreenshots, PanelWithEveryBoxOpenInGermanAndEnglish)
     ASSERT_TRUE(QDir().mkpath(folder));
     useProgramLook();
     for (const char* language : {"de", "en"}) {
-        setShowcaseLanguage(language);
         SidebarFixture s;
+        setShowcaseLanguage(language);
         fillForShowcase(s);
         // First as a window shows it (the column scrolls), then tall enough that nothing scrolls.
         const int width = std::max(320, s.panel->minimumSizeHint().width());
