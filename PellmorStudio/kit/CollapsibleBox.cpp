@@ -24,12 +24,9 @@ QColor secondaryText(const QWidget* widget)
     return color;
 }
 
-QFont sizedFont(const QWidget* widget, qreal pointSize, QFont::Weight weight = QFont::Normal)
+QFont sizedFont(const QWidget* widget, qreal designPoints, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = widget->font();
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    return font;
+    return kitFont(widget->font(), designPoints, weight);
 }
 
 bool storedInfoFlag(const QString& sectionId)

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "kit/SectionStyles.h"
 #include "kit/TextTemplate.h"
 
 DeferredNumberField::DeferredNumberField(Binding<double> value, int maxFractionDigits, QWidget* parent)
@@ -26,12 +27,22 @@ std::optional<double> DeferredNumberField::parseNumber(const QString& text)
     const QByteArray bytes = text.toUtf8();
     const char* first = bytes.constData();
     const char* last = first + bytes.size();
-    // from_chars takes no leading plus; C notation does.
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
+    // C notation allows a sign (from_chars takes no plus) and the hexadecimal form "0x1.8p3".
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    auto format = std::chars_format::general;
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        first += 2;
+        format = std::chars_format::hex;
+    }
+    if (first == last || *first == '+' || *first == '-') return std::nullopt;
     double parsed = 0;
-    const auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
-    if (error != std::errc() || end != last || first == last) return std::nullopt;
-    return parsed;
+    const auto [end, error] = std::from_chars(first, last, parsed, format);
+    if (error != std::errc() || end != last) return std::nullopt;
+    return negative ? -parsed : parsed;
 }
 
 void DeferredNumberField::commitEditedNumber()
@@ -87,18 +98,14 @@ QWidget* labeledNumberField(const QString& caption, Binding<double> value, QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     auto* label = new QLabel(caption, box);
-    QFont small = label->font();
-    small.setPointSizeF(9);
-    label->setFont(small);
+    label->setFont(kitFont(label->font(), 9));
     QPalette secondary = label->palette();
     QColor text = secondary.color(QPalette::WindowText);
     text.setAlphaF(0.6f);
     secondary.setColor(QPalette::WindowText, text);
     label->setPalette(secondary);
     auto* field = new DeferredNumberField(std::move(value), 3, box);
-    QFont fieldFont = field->font();
-    fieldFont.setPointSizeF(11);
-    field->setFont(fieldFont);
+    field->setFont(kitFont(field->font(), 11));
     column->addWidget(label);
     column->addWidget(field);
     return box;

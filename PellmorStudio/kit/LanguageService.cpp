@@ -93,6 +93,8 @@ QString appLanguageLocalizer(const QString& german)
 
 void installEngineNameLocalizer()
 {
+    // The store belongs to the GUI thread: make it there before any worker looks a text up.
+    Preferences::shared();
     stencil::PaletteManager::nameLocalizer() = [](const std::string& german) {
         return appLanguageLocalizer(QString::fromStdString(german)).toStdString();
     };

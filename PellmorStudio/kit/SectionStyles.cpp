@@ -55,6 +55,14 @@ QColor sectionTintColor(const QString& sectionId)
     return tints.value(sectionId, defaultSectionTint());
 }
 
+QFont kitFont(const QFont& base, qreal designPoints, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPointSizeF(designPoints * 0.82);
+    font.setWeight(weight);
+    return font;
+}
+
 void setSectionTint(QWidget* container, const QColor& tint)
 {
     container->setProperty(tintProperty, tint);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,10 @@ QColor panelBackground();    // 27, 28, 31
 // The tint of a section id (exact, case-sensitive); 77, 163, 255 for any other text.
 QColor sectionTintColor(const QString& sectionId);
 QColor defaultSectionTint();
+
+// The panels' type sizes are given in the points of the original design, whose body text is 13; they are
+// scaled to this desktop's font so a size-11 title sits just below the normal text size.
+QFont kitFont(const QFont& base, qreal designPoints, QFont::Weight weight = QFont::Normal);
 
 // Gives `container` and everything inside it the tint `tint`.
 void setSectionTint(QWidget* container, const QColor& tint);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <variant>
 
 struct TemplateArg {
@@ -25,6 +26,7 @@ struct TemplateArg {
     TemplateArg(float v) : value(double(v)) {}
     TemplateArg(const QString& v) : value(v) {}
     TemplateArg(const char* v) : value(QString::fromUtf8(v)) {}
+    TemplateArg(const std::string& v) : value(QString::fromStdString(v)) {}
 };
 
 QString fillTemplate(const QString& tmpl, std::initializer_list<TemplateArg> args);

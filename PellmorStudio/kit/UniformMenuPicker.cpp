@@ -5,14 +5,13 @@
 #include <QPainterPath>
 
 #include "kit/KitIcons.h"
+#include "kit/SectionStyles.h"
 
 UniformMenuPicker::UniformMenuPicker(int width, QWidget* parent) : QAbstractButton(parent), width_(width)
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    QFont small = font();
-    small.setPointSizeF(11);
-    setFont(small);
+    setFont(kitFont(font(), 11));
     connect(this, &QAbstractButton::clicked, this, &UniformMenuPicker::openMenu);
 }
 

@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -72,13 +73,15 @@ TEST_F(DeferredNumberFieldTest, CommitsTypedNumbersOnReturn)
     EXPECT_EQ(stored, -100);
     typeAndReturn("+4");
     EXPECT_EQ(stored, 4);
+    typeAndReturn("-0x1.8p1");  // the C library's hexadecimal form
+    EXPECT_EQ(stored, -3);
 }
 
 TEST_F(DeferredNumberFieldTest, RejectsTextThatIsNotCompletelyAFiniteNumber)
 {
     stored = 2.5;
     field->refresh();
-    for (const char* text : {"abc", "1.2.3", "inf", "nan", "-infinity", "", "12mm", "1,5,", "++1", "0x10"}) {
+    for (const char* text : {"abc", "1.2.3", "inf", "nan", "-infinity", "", "12mm", "1,5,", "++1", "+-1", "0x"}) {
         typeAndReturn(QString::fromUtf8(text));
         EXPECT_EQ(stored, 2.5) << text;
         EXPECT_EQ(field->text(), "2,5") << text;
@@ -124,4 +127,24 @@ TEST_F(DeferredNumberFieldTest, OutsideChangeWaitsWhileTheUserTypes)
     stored = 99;
     field->refresh();
     EXPECT_EQ(field->text(), "99");
+}
+
+TEST(LabeledNumberField, CaptionAboveAFieldWithUpToThreeDecimals)
+{
+    CommaLocale german;
+    double cost = 1.23456;
+    std::unique_ptr<QWidget> box(labeledNumberField("Preis je Liter", Binding<double>::of(cost)));
+    auto* caption = box->findChild<QLabel*>();
+    auto* field = box->findChild<DeferredNumberField*>();
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(caption->text(), "Preis je Liter");
+    EXPECT_EQ(field->text(), "1,235");
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "2,5");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(cost, 2.5);
 }

@@ -22,6 +22,8 @@ TEST(Preferences, ValuesKeepTheirTypesAcrossARestart)
         prefs.setValue("ratio", 0.1);
         prefs.setBytes("blob", QByteArray("\x00\x01{json}", 8));
         prefs.setInteger("count", -42);
+        prefs.setValue("sectionInfo_ÜBERGABE & EXPORT", true);
+        prefs.setValue("quickApp1_Name", QStringLiteral("Plotter \"Pro\" = [x]; ü"));
     }
     Preferences reread(file);
     const QJsonValue triple = reread.value("triple");
@@ -38,6 +40,8 @@ TEST(Preferences, ValuesKeepTheirTypesAcrossARestart)
     EXPECT_EQ(reread.doubleValue("ratio"), 0.1);
     EXPECT_EQ(reread.bytes("blob"), QByteArray("\x00\x01{json}", 8));
     EXPECT_EQ(reread.integer("count"), -42);
+    EXPECT_TRUE(reread.boolValue("sectionInfo_ÜBERGABE & EXPORT"));
+    EXPECT_EQ(reread.stringValue("quickApp1_Name"), "Plotter \"Pro\" = [x]; ü");
 }
 
 TEST(Preferences, EngineReadsFollowTheStoredType)

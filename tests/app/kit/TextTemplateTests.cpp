@@ -46,6 +46,7 @@ const std::vector<Case>& cases()
         {"%g", {1234567.0}, "1.23457e+06"},
         {"%g", {2.5}, "2.5"},
         {"%@ – %@", {"Iwata", 0.25}, "Iwata – 0.25"},
+        {"%@ (%d)", {std::string("Folie ü"), true}, "Folie ü (1)"},
         {"%2$@ vor %1$@", {"A", "B"}, "B vor A"},
         {"100 %%", {}, "100 %"},
         {"%d von %d", {1}, "1 von %d"},         // a missing argument keeps its placeholder
