@@ -157,17 +157,17 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
         *this, segmenter_,
         {request.kLayers, request.bleedPx, request.cleanVal, request.bridgeWidth, request.splitMode,
          request.isAdhesive, request.rdpEpsilon, request.motifWidthMM});
-    const QString path = request.file.toLocalFile();
+    const QUrl file = request.file;
     const double motifWidthMM = request.motifWidthMM;
     const std::vector<AreaEdit> edits = request.areaEdits;
 
     emit separationStarted();
     currentComputeTask.start<LoadOutcome>(
         this,
-        [job, path, motifWidthMM, edits](const CancellationToken& cancel) {
+        [job, file, motifWidthMM, edits](const CancellationToken& cancel) {
             LoadOutcome outcome;
-            const double dimension = ImageLoader::workDimension(path, motifWidthMM);
-            const ImageRef picture = ImageLoader::loadDownsampledImage(path, dimension);
+            const double dimension = ImageLoader::workDimension(file, motifWidthMM);
+            const ImageRef picture = ImageLoader::loadDownsampledCGImage(file, dimension);
             if (!picture) return outcome;
             const std::optional<StencilEngine::WorkImage> prepared =
                 StencilEngine::prepareWorkImage(picture, dimension);
@@ -331,10 +331,11 @@ void StencilProjectViewModel::retraceLayers()
         this,
         [=](const CancellationToken& cancel) {
             RetraceOutcome outcome;
-            // The engine traces with the scale stored in it; set this picture's scale right before
-            // tracing, in this task. Switch to the engine's explicit-scale trace call once it has one.
-            engineRef->setTraceMMPerPx(scale);
             auto trace = [&](const Mask& mask) {
+                // The engine traces with the scale stored in it, which other runs may change: store this
+                // picture's scale right before each trace. To be replaced by the engine's trace call
+                // that takes the scale explicitly.
+                engineRef->setTraceMMPerPx(scale);
                 return engineRef->traceContours(maskBytes(mask), width, height, tracer, epsilon, minContourPoints);
             };
             for (const LayerInput& input : inputs) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <limits>
+
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "ViewModelTestSupport.h"
 
@@ -187,6 +189,20 @@ TEST_F(ViewModelPipeline, InAdhesiveModeTheMasterMaskIsTracedAndSplitModeKeepsIt
     EXPECT_FALSE(maskBytes(model.masterAdhesiveMask()).empty());
     EXPECT_FALSE(model.singleAdhesivePaths().empty());
     for (const StencilLayer& layer : model.layers()) EXPECT_TRUE(layer.computedBridges.empty());
+}
+
+TEST_F(ViewModelPipeline, ABridgeWidthThatIsNoNumberMeansNoBridges)
+{
+    for (const double width : {std::numeric_limits<double>::quiet_NaN(), -3.0}) {
+        SCOPED_TRACE(width);
+        model.loadImage(threeColours, 3, width, 200.0, true, 1, 2, false, false);
+        ASSERT_TRUE(settle(model));
+        ASSERT_EQ(model.layers().size(), 3u);
+        for (const StencilLayer& layer : model.layers()) EXPECT_TRUE(layer.computedBridges.empty());
+    }
+    model.loadImage(threeColours, 3, 1.0e300, 200.0, true, 1, 2, false, false);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(model.layers().size(), 3u);
 }
 
 // ---- Tracer switch ----

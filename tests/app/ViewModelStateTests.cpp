@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "StencilCore/engine/ForegroundMasker.h"
@@ -175,15 +176,20 @@ TEST_F(ViewModelState, ABurstOfPublishedWritesAsksForOneDirtyCheckPlainWritesFor
     model.rdpEpsilon = 2;
     EXPECT_FALSE(dirtyChecks.wait(StencilProjectViewModel::dirtyCheckDelayMs + 300));
 
+    QElapsedTimer sinceLastWrite;
+    std::vector<qint64> firedAfterMs;
+    QObject::connect(&model, &StencilProjectViewModel::dirtyCheckDue,
+                     [&] { firedAfterMs.push_back(sinceLastWrite.elapsed()); });
     model.setMinWebMM(1.0);
     QTest::qWait(300);
     model.setMinWebMM(1.1);
     model.setShowThinOverlay(false);
-    QTest::qWait(700);  // a second after the first write, but not after the last
-    EXPECT_EQ(dirtyChecks.count(), 0);
-    EXPECT_TRUE(dirtyChecks.wait(StencilProjectViewModel::dirtyCheckDelayMs + 500));
+    sinceLastWrite.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !firedAfterMs.empty(); }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(dirtyChecks.count(), 1);
+    ASSERT_EQ(firedAfterMs.size(), 1u);
+    // A second after the last write (less the timer's own leeway), not after the first.
+    EXPECT_GE(firedAfterMs[0], StencilProjectViewModel::dirtyCheckDelayMs * 9 / 10);
 }
 
 TEST_F(ViewModelState, AutoSaveRequestsCollapseAndRememberTheMotifWidth)
