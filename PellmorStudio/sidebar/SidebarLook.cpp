@@ -6,23 +6,14 @@
 #include <QWidget>
 
 #include "kit/KitIcons.h"
+#include "kit/SectionStyles.h"
 
-// The panel's sizes are those of a compact desktop panel whose controls have fixed pixel widths; the texts
-// are sized in pixels too (one more than the nominal size, as the desktop fonts here run small), so that
-// captions and controls keep their proportions on any screen resolution.
-QFont sidebarFont(int size, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(size + 1);
-    font.setWeight(weight);
-    return font;
-}
+// Sizes are the panel design's, scaled to the desktop font as every kit control does.
+QFont sidebarFont(int size, QFont::Weight weight) { return kitFont(QApplication::font(), size, weight); }
 
 QFont sidebarMonospacedDigitsFont(int size)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(size + 1);
-    return font;
+    return kitFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), size);
 }
 
 QColor sidebarPrimaryTextColor() { return QColor(230, 231, 235); }
