@@ -120,6 +120,17 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
     watchLibraries();
 
     connect(&bound_, &SidebarBoundValues::changed, this, &SidebarControlsView::scheduleRefresh);
+    // Motif width and frame margin belong to the project file: a change of either reaches the view model at
+    // once, is saved with the next autosave and is weighed by the next dirty check.
+    connect(&bound_, &SidebarBoundValues::motifWidthMMChanged, this, [this] {
+        projectVM_.performAutoSave(bound_.motifWidthMM());
+        projectVM_.dirtyCheckDebounce.start();
+    });
+    connect(&bound_, &SidebarBoundValues::frameMarginMMChanged, this, [this] {
+        projectVM_.lastFrameMarginMM = bound_.frameMarginMM();
+        projectVM_.performAutoSave();
+        projectVM_.dirtyCheckDebounce.start();
+    });
     connect(&projectVM_, &StencilProjectViewModel::objectWillChange, this, &SidebarControlsView::scheduleRefresh);
     connect(&Preferences::shared(), &Preferences::changed, this, &SidebarControlsView::scheduleRefresh);
     refreshNow();
