@@ -97,6 +97,9 @@ void ExtrasSection::refresh()
 void ExtrasSection::rebuildTemplatesMenu()
 {
     menu_->clear();
+    // The delete submenu is a child widget of the menu, which clearing the actions leaves alive.
+    if (removeMenu_) removeMenu_->deleteLater();
+    removeMenu_ = nullptr;
     QAction* save = menu_->addAction(loc("Aktuelle Einstellungen speichern …"));
     connect(save, &QAction::triggered, this, [this] {
         panel_.setNewTemplateName(QString());
@@ -110,9 +113,9 @@ void ExtrasSection::rebuildTemplatesMenu()
         connect(apply, &QAction::triggered, this, [this, entry] { applyTemplate(entry); });
     }
     menu_->addSeparator();
-    QMenu* remove = menu_->addMenu(loc("Voreinstellung löschen"));
+    removeMenu_ = menu_->addMenu(loc("Voreinstellung löschen"));
     for (const SettingsTemplate& entry : templates) {
-        QAction* action = remove->addAction(QString::fromStdString(entry.name));
+        QAction* action = removeMenu_->addAction(QString::fromStdString(entry.name));
         connect(action, &QAction::triggered, this, [this, entry] { panel_.templateMgr().remove(entry); });
     }
 }

@@ -32,6 +32,7 @@ private:
     SidebarControlsView& panel_;
     QToolButton* templates_;
     QMenu* menu_;
+    QMenu* removeMenu_ = nullptr;
     SectionButton* orderLayers_;
     SectionButton* pngSeries_;
     SectionButton* batch_;

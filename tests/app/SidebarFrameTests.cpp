@@ -132,6 +132,19 @@ TEST(SidebarExtras, TemplatesMenuListsSavesAndAppliesWithLimits)
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Aktuelle Einstellungen speichern …"), QStringLiteral("A"),
                                    QStringLiteral("B")}));
 
+    QMenu* removeMenu = nullptr;
+    for (QAction* action : extras->templatesMenu()->actions())
+        if (action->menu()) removeMenu = action->menu();
+    ASSERT_NE(removeMenu, nullptr);
+    ASSERT_EQ(removeMenu->actions().size(), 2);
+    removeMenu->actions().front()->trigger();
+    s.panel->refreshNow();
+    EXPECT_EQ(s.panel->templateMgr().templates().size(), 1u);
+    EXPECT_EQ(s.panel->templateMgr().templates().front().name, "B");
+    for (int i = 0; i < 5; ++i) s.panel->refreshNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(extras->templatesMenu()->findChildren<QMenu*>().size(), 1) << "one delete submenu, not one per redraw";
+
     s.vm.setIsAdhesive(true);
     s.bound.setSelectedSubstrate(stencil::SubstrateBackground::black);
     extras->applyTemplate(a);
