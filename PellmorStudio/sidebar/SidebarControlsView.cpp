@@ -138,6 +138,13 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
 
 SidebarControlsView::~SidebarControlsView()
 {
+    // The sections go first, while the state they call into still exists: a focused number field commits
+    // when it is destroyed. The panel stops listening before that, as it can no longer redraw.
+    disconnect(&projectVM_, nullptr, this, nullptr);
+    disconnect(&bound_, nullptr, this, nullptr);
+    disconnect(&Preferences::shared(), nullptr, this, nullptr);
+    refreshTimer_->stop();
+    delete scroll_;
     paletteMgr_.observers().removeObserver(paletteToken_);
     materialMgr_.observers().removeObserver(materialToken_);
     templateMgr_->observers().removeObserver(templateToken_);
