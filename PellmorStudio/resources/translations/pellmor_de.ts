@@ -466,8 +466,134 @@
     <message>
         <source>Verbreitern</source>
         <translation>Verbreitern</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden.</source>
+        <translation>Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden.</translation>
+    </message>
+    <message>
+        <source>Kalibriere …</source>
+        <translation>Kalibriere …</translation>
+    </message>
+    <message>
+        <source>Profil gespeichert: Weichheit %.1f · Körnung %.2f · Spritzer %.2f. Richtwert aus einem Foto.</source>
+        <translation>Profil gespeichert: Weichheit %.1f · Körnung %.2f · Spritzer %.2f. Richtwert aus einem Foto.</translation>
+    </message>
+    <message>
+        <source>Stege verbreitert (%@ Bildpunkte angepasst).</source>
+        <translation>Stege verbreitert (%@ Bildpunkte angepasst).</translation>
+    </message>
+    <message>
+        <source>Dünne Stege entfernt (%@ Bildpunkte verschmolzen).</source>
+        <translation>Dünne Stege entfernt (%@ Bildpunkte verschmolzen).</translation>
+    </message>
+    <message>
+        <source> Mit ⌘Z rückgängig.</source>
+        <translation> Mit Strg+Z rückgängig.</translation>
+    </message>
+    <message>
+        <source>Keine Schwachstellen gefunden.</source>
+        <translation>Keine Schwachstellen gefunden.</translation>
+    </message>
+    <message>
+        <source>Es sind keine Schablonen vorhanden.</source>
+        <translation>Es sind keine Schablonen vorhanden.</translation>
+    </message>
+    <message>
+        <source>Folie %@ × %@ passt nicht auf das Plotterbett (%@ × %@). Kachel-Export in der Werkstatt-Analyse nutzen.</source>
+        <translation>Folie %@ × %@ passt nicht auf das Plotterbett (%@ × %@). Kachel-Export in der Werkstatt-Analyse nutzen.</translation>
+    </message>
+    <message>
+        <source>Rahmen (%@) ist schmal für Passmarken (%@) – sie könnten zu nah an der Folienkante sitzen.</source>
+        <translation>Rahmen (%@) ist schmal für Passmarken (%@) – sie könnten zu nah an der Folienkante sitzen.</translation>
+    </message>
+    <message>
+        <source>Bohrung Ø %@ ist sehr klein – Passstifte passen evtl. nicht.</source>
+        <translation>Bohrung Ø %@ ist sehr klein – Passstifte passen evtl. nicht.</translation>
+    </message>
+    <message>
+        <source>Bohrung ist größer als die Passmarken-Größe.</source>
+        <translation>Bohrung ist größer als die Passmarken-Größe.</translation>
+    </message>
+    <message>
+        <source>Folie %@ ist leer (nichts auszuschneiden).</source>
+        <translation>Folie %@ ist leer (nichts auszuschneiden).</translation>
+    </message>
+    <message>
+        <source>Folie %d ist zu %.0f %% ausgeschnitten – kaum noch Folie übrig.</source>
+        <translation>Folie %d ist zu %.0f %% ausgeschnitten – kaum noch Folie übrig.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ winzige Öffnung(en) unter %@ – der Plotter schneidet sie vermutlich nicht sauber.</source>
+        <translation>Folie %@: %@ winzige Öffnung(en) unter %@ – der Plotter schneidet sie vermutlich nicht sauber.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ winzige Folieninsel(n) unter %@ – sie fallen beim Entgittern ab.</source>
+        <translation>Folie %@: %@ winzige Folieninsel(n) unter %@ – sie fallen beim Entgittern ab.</translation>
+    </message>
+    <message>
+        <source>Folien je Teil (bis %@): %@ Folien statt %@ – Öffnungen sind auf Teilfolien verteilt, keine neuen Stege.</source>
+        <translation>Folien je Teil (bis %@): %@ Folien statt %@ – Öffnungen sind auf Teilfolien verteilt, keine neuen Stege.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.</source>
+        <translation>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.</translation>
+    </message>
+    <message>
+        <source>%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen beheben“ nutzen.</source>
+        <translation>%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen beheben“ nutzen.</translation>
+    </message>
+    <message>
+        <source>Sprühreihenfolge: %@ mit heller Farbe über dunkler.</source>
+        <translation>Sprühreihenfolge: %@ mit heller Farbe über dunkler.</translation>
+    </message>
+    <message>
+        <source>Starte …</source>
+        <translation>Starte …</translation>
+    </message>
+    <message>
+        <source>Bild %@ von %@: %@</source>
+        <translation>Bild %@ von %@: %@</translation>
+    </message>
+    <message>
+        <source>Fertig: %@ von %@ exportiert</source>
+        <translation>Fertig: %@ von %@ exportiert</translation>
+    </message>
+    <message>
+        <source>, %@ Fehler</source>
+        <translation>, %@ Fehler</translation>
+    </message>
+    <message>
+        <source> – nicht exportiert: %@</source>
+        <translation> – nicht exportiert: %@</translation>
+    </message>
+    <message>
+        <source>Keine Schablonen zum Exportieren.</source>
+        <translation>Keine Schablonen zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>%@ Kacheln (%@ Dateien) nach „%@“ exportiert.</source>
+        <translation>%@ Kacheln (%@ Dateien) nach „%@“ exportiert.</translation>
+    </message>
+    <message>
+        <source>Kachel-Export fehlgeschlagen: %@</source>
+        <translation>Kachel-Export fehlgeschlagen: %@</translation>
+    </message>
+    <message>
+        <source>Folie: %.2f €</source>
+        <translation>Folie: %.2f €</translation>
+    </message>
+    <message>
+        <source>Schneiden (%@): %.2f €</source>
+        <translation>Schneiden (%@): %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe (%.1f ml): %.2f €</source>
+        <translation>Farbe (%.1f ml): %.2f €</translation>
     </message>
 </context>
 </TS>

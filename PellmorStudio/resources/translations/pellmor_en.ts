@@ -466,8 +466,134 @@
     <message>
         <source>Verbreitern</source>
         <translation>Widen</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>The picture “%@” could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden.</source>
+        <translation>The photo could not be read or there are no layers.</translation>
+    </message>
+    <message>
+        <source>Kalibriere …</source>
+        <translation>Calibrating …</translation>
+    </message>
+    <message>
+        <source>Profil gespeichert: Weichheit %.1f · Körnung %.2f · Spritzer %.2f. Richtwert aus einem Foto.</source>
+        <translation>Profile saved: softness %.1f · grain %.2f · spatter %.2f. Estimate from a photo.</translation>
+    </message>
+    <message>
+        <source>Stege verbreitert (%@ Bildpunkte angepasst).</source>
+        <translation>Webs widened (%@ pixels adjusted).</translation>
+    </message>
+    <message>
+        <source>Dünne Stege entfernt (%@ Bildpunkte verschmolzen).</source>
+        <translation>Thin webs removed (%@ pixels merged).</translation>
+    </message>
+    <message>
+        <source> Mit ⌘Z rückgängig.</source>
+        <translation> Undo with Ctrl+Z.</translation>
+    </message>
+    <message>
+        <source>Keine Schwachstellen gefunden.</source>
+        <translation>No weak spots found.</translation>
+    </message>
+    <message>
+        <source>Es sind keine Schablonen vorhanden.</source>
+        <translation>There are no stencils.</translation>
+    </message>
+    <message>
+        <source>Folie %@ × %@ passt nicht auf das Plotterbett (%@ × %@). Kachel-Export in der Werkstatt-Analyse nutzen.</source>
+        <translation>Film %@ × %@ does not fit the plotter bed (%@ × %@). Use the tile export in the workshop analysis.</translation>
+    </message>
+    <message>
+        <source>Rahmen (%@) ist schmal für Passmarken (%@) – sie könnten zu nah an der Folienkante sitzen.</source>
+        <translation>Frame (%@) is narrow for registration marks (%@) – they may sit too close to the film edge.</translation>
+    </message>
+    <message>
+        <source>Bohrung Ø %@ ist sehr klein – Passstifte passen evtl. nicht.</source>
+        <translation>Hole Ø %@ is very small – register pins may not fit.</translation>
+    </message>
+    <message>
+        <source>Bohrung ist größer als die Passmarken-Größe.</source>
+        <translation>The hole is larger than the registration mark size.</translation>
+    </message>
+    <message>
+        <source>Folie %@ ist leer (nichts auszuschneiden).</source>
+        <translation>Film %@ is empty (nothing to cut).</translation>
+    </message>
+    <message>
+        <source>Folie %d ist zu %.0f %% ausgeschnitten – kaum noch Folie übrig.</source>
+        <translation>Film %d is %.0f %% cut away – hardly any film left.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ winzige Öffnung(en) unter %@ – der Plotter schneidet sie vermutlich nicht sauber.</source>
+        <translation>Film %@: %@ tiny opening(s) below %@ – the plotter will probably not cut them cleanly.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ winzige Folieninsel(n) unter %@ – sie fallen beim Entgittern ab.</source>
+        <translation>Film %@: %@ tiny film island(s) below %@ – they fall off when weeding.</translation>
+    </message>
+    <message>
+        <source>Folien je Teil (bis %@): %@ Folien statt %@ – Öffnungen sind auf Teilfolien verteilt, keine neuen Stege.</source>
+        <translation>Part-films (up to %@): %@ films instead of %@ – openings are spread over part-films, no new bridges.</translation>
+    </message>
+    <message>
+        <source>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.</source>
+        <translation>Film %@: %@ island(s) have fewer bridges than their size needs – unstable. Add a bridge by hand or increase the bridge spacing.</translation>
+    </message>
+    <message>
+        <source>%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen beheben“ nutzen.</source>
+        <translation>%@ break-prone spot(s) according to the workshop analysis – use “Fix weak spots” there.</translation>
+    </message>
+    <message>
+        <source>Sprühreihenfolge: %@ mit heller Farbe über dunkler.</source>
+        <translation>Spraying order: %@ with a light colour over a dark one.</translation>
+    </message>
+    <message>
+        <source>Starte …</source>
+        <translation>Starting …</translation>
+    </message>
+    <message>
+        <source>Bild %@ von %@: %@</source>
+        <translation>Picture %@ of %@: %@</translation>
+    </message>
+    <message>
+        <source>Fertig: %@ von %@ exportiert</source>
+        <translation>Done: %@ of %@ exported</translation>
+    </message>
+    <message>
+        <source>, %@ Fehler</source>
+        <translation>, %@ failed</translation>
+    </message>
+    <message>
+        <source> – nicht exportiert: %@</source>
+        <translation> – not exported: %@</translation>
+    </message>
+    <message>
+        <source>Keine Schablonen zum Exportieren.</source>
+        <translation>No stencils to export.</translation>
+    </message>
+    <message>
+        <source>%@ Kacheln (%@ Dateien) nach „%@“ exportiert.</source>
+        <translation>%@ tiles (%@ files) exported to “%@”.</translation>
+    </message>
+    <message>
+        <source>Kachel-Export fehlgeschlagen: %@</source>
+        <translation>Tile export failed: %@</translation>
+    </message>
+    <message>
+        <source>Folie: %.2f €</source>
+        <translation>Film: %.2f €</translation>
+    </message>
+    <message>
+        <source>Schneiden (%@): %.2f €</source>
+        <translation>Cutting (%@): %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe (%.1f ml): %.2f €</source>
+        <translation>Paint (%.1f ml): %.2f €</translation>
     </message>
 </context>
 </TS>
