@@ -1,6 +1,7 @@
 // The pre-export check: problems that would spoil the cut or the spraying, in a fixed order, each with
 // its severity and translated message. Reads the state only.
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 

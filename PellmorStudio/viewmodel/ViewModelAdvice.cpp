@@ -1,6 +1,7 @@
 // The settings advisor's view of the project: its input assembled from the current state, and the
 // advice, computed afresh on every read.
 
+#include <algorithm>
 #include <cmath>
 
 #include "viewmodel/StencilProjectViewModel.h"

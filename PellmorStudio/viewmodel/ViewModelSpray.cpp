@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -102,8 +103,8 @@ CalibrationResult calibrate(const CalibrationJob& job)
     const double g = result.grain;
     result.spatter =
         fitFactor(target.speckle, job.measureRendering(s, g, 0).speckle, job.measureRendering(s, g, 0.5).speckle);
-    const std::vector<ImageRef> final = job.render(s, g, result.spatter);
-    if (!final.empty()) result.preview = final.back();
+    const std::vector<ImageRef> finished = job.render(s, g, result.spatter);
+    if (!finished.empty()) result.preview = finished.back();
     return result;
 }
 

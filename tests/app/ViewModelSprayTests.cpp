@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <set>
 
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "ViewModelTestSupport.h"
