@@ -46,23 +46,23 @@ stencil::ImageRef toEngineImage(const QImage& picture)
 
 namespace ImageLoader {
 
-double aspectHW(const QString& filePath)
+double aspectHW(const QUrl& file)
 {
-    QImageReader reader(filePath);
+    QImageReader reader(file.toLocalFile());
     reader.setAutoTransform(true);
     const QSize size = displayedSize(reader);
     if (!size.isValid()) return 1.0;
     return static_cast<double>(size.height()) / size.width();
 }
 
-double workDimension(const QString& filePath, double motifWidthMM)
+double workDimension(const QUrl& file, double motifWidthMM)
 {
-    return stencil::StencilEngine::workDimension(motifWidthMM, aspectHW(filePath));
+    return stencil::StencilEngine::workDimension(motifWidthMM, aspectHW(file));
 }
 
-stencil::ImageRef loadDownsampledImage(const QString& filePath, double maxDimension)
+stencil::ImageRef loadDownsampledCGImage(const QUrl& file, double maxDimension)
 {
-    QImageReader reader(filePath);
+    QImageReader reader(file.toLocalFile());
     reader.setAutoTransform(true);
     // Formats that cannot decode at a reduced size are decoded whole first; allow large photos, but
     // refuse absurd sizes with a failed load instead of exhausting memory.

@@ -157,17 +157,17 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
         *this, segmenter_,
         {request.kLayers, request.bleedPx, request.cleanVal, request.bridgeWidth, request.splitMode,
          request.isAdhesive, request.rdpEpsilon, request.motifWidthMM});
-    const QString path = request.file.toLocalFile();
+    const QUrl file = request.file;
     const double motifWidthMM = request.motifWidthMM;
     const std::vector<AreaEdit> edits = request.areaEdits;
 
     emit separationStarted();
     currentComputeTask.start<LoadOutcome>(
         this,
-        [job, path, motifWidthMM, edits](const CancellationToken& cancel) {
+        [job, file, motifWidthMM, edits](const CancellationToken& cancel) {
             LoadOutcome outcome;
-            const double dimension = ImageLoader::workDimension(path, motifWidthMM);
-            const ImageRef picture = ImageLoader::loadDownsampledImage(path, dimension);
+            const double dimension = ImageLoader::workDimension(file, motifWidthMM);
+            const ImageRef picture = ImageLoader::loadDownsampledCGImage(file, dimension);
             if (!picture) return outcome;
             const std::optional<StencilEngine::WorkImage> prepared =
                 StencilEngine::prepareWorkImage(picture, dimension);

@@ -14,18 +14,18 @@
 
 namespace {
 
-QString writeFlatPicture(const QTemporaryDir& folder, const QString& name, int width, int height)
+QUrl writeFlatPicture(const QTemporaryDir& folder, const QString& name, int width, int height)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(QColor(90, 120, 200));
     const QString path = folder.filePath(name);
     picture.save(path, nullptr, 40);
-    return path;
+    return QUrl::fromLocalFile(path);
 }
 
 // A JPEG of the stored size whose EXIF block says "turn a quarter turn clockwise to show" (orientation
 // 6). The stored top-left corner is red.
-QString writeQuarterTurnedJpeg(const QTemporaryDir& folder, int storedWidth, int storedHeight)
+QUrl writeQuarterTurnedJpeg(const QTemporaryDir& folder, int storedWidth, int storedHeight)
 {
     QImage stored(storedWidth, storedHeight, QImage::Format_RGB32);
     stored.fill(Qt::white);
@@ -45,7 +45,7 @@ QString writeQuarterTurnedJpeg(const QTemporaryDir& folder, int storedWidth, int
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(jpeg);
-    return path;
+    return QUrl::fromLocalFile(path);
 }
 
 struct WorkSizeCase {
@@ -71,11 +71,11 @@ TEST(ImageLoader, WorkSizeAndDownsampledSizeFollowTheMotifWidth)
     };
     for (const WorkSizeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.motifWidthMM << " mm");
-        const QString path = writeFlatPicture(folder, QStringLiteral("p%1x%2.jpg").arg(c.width).arg(c.height),
+        const QUrl file = writeFlatPicture(folder, QStringLiteral("p%1x%2.jpg").arg(c.width).arg(c.height),
                                               c.width, c.height);
-        const double dimension = ImageLoader::workDimension(path, c.motifWidthMM);
+        const double dimension = ImageLoader::workDimension(file, c.motifWidthMM);
         EXPECT_DOUBLE_EQ(dimension, c.expectedDimension);
-        const stencil::ImageRef picture = ImageLoader::loadDownsampledImage(path, dimension);
+        const stencil::ImageRef picture = ImageLoader::loadDownsampledCGImage(file, dimension);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->width(), c.expectedWidth);
         EXPECT_EQ(picture->height(), c.expectedHeight);
@@ -85,10 +85,10 @@ TEST(ImageLoader, WorkSizeAndDownsampledSizeFollowTheMotifWidth)
 TEST(ImageLoader, APictureStoredQuarterTurnedCountsAndArrivesUpright)
 {
     QTemporaryDir folder;
-    const QString path = writeQuarterTurnedJpeg(folder, 400, 300);
-    EXPECT_DOUBLE_EQ(ImageLoader::aspectHW(path), 4.0 / 3.0);
+    const QUrl file = writeQuarterTurnedJpeg(folder, 400, 300);
+    EXPECT_DOUBLE_EQ(ImageLoader::aspectHW(file), 4.0 / 3.0);
 
-    const stencil::ImageRef picture = ImageLoader::loadDownsampledImage(path, 200);
+    const stencil::ImageRef picture = ImageLoader::loadDownsampledCGImage(file, 200);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->width(), 150);
     EXPECT_EQ(picture->height(), 200);
@@ -103,14 +103,16 @@ TEST(ImageLoader, APictureStoredQuarterTurnedCountsAndArrivesUpright)
 TEST(ImageLoader, AnUnreadableFileGivesNoPictureAndAnAspectOfOne)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("broken.png"));
-    QFile file(path);
+    const QString brokenPath = folder.filePath(QStringLiteral("broken.png"));
+    QFile file(brokenPath);
     file.open(QIODevice::WriteOnly);
     file.write("not a picture at all");
     file.close();
-    EXPECT_DOUBLE_EQ(ImageLoader::aspectHW(path), 1.0);
-    EXPECT_EQ(ImageLoader::loadDownsampledImage(path, 1000), nullptr);
-    EXPECT_EQ(ImageLoader::loadDownsampledImage(folder.filePath(QStringLiteral("missing.png")), 1000), nullptr);
+    const QUrl broken = QUrl::fromLocalFile(brokenPath);
+    EXPECT_DOUBLE_EQ(ImageLoader::aspectHW(broken), 1.0);
+    EXPECT_EQ(ImageLoader::loadDownsampledCGImage(broken, 1000), nullptr);
+    const QUrl missing = QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.png")));
+    EXPECT_EQ(ImageLoader::loadDownsampledCGImage(missing, 1000), nullptr);
 }
 
 }  // namespace
