@@ -40,12 +40,12 @@ struct BatchPicture {
     std::optional<MaskBytes> subjectMask;
 };
 
-BatchPicture separatePicture(const QString& path, StencilEngine& engine, const StencilComputation::SeparationSettings& settings,
+BatchPicture separatePicture(const QUrl& file, StencilEngine& engine, const StencilComputation::SeparationSettings& settings,
                              const std::shared_ptr<const ForegroundSegmenter>& segmenter, const CancellationToken& cancel)
 {
     BatchPicture picture;
-    const double dimension = ImageLoader::workDimension(path, settings.motifWidthMM);
-    const ImageRef loaded = ImageLoader::loadDownsampledImage(path, dimension);
+    const double dimension = ImageLoader::workDimension(file, settings.motifWidthMM);
+    const ImageRef loaded = ImageLoader::loadDownsampledCGImage(file, dimension);
     if (!loaded) return picture;
     const std::optional<StencilEngine::WorkImage> prepared = StencilEngine::prepareWorkImage(loaded, dimension);
     if (!prepared || !prepared->cgImage || cancel.isCancelled()) return picture;
@@ -152,8 +152,8 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
 
     batchTask.start<BatchPicture>(
         this,
-        [path, batch](const CancellationToken& cancel) {
-            return separatePicture(path, *batch->engine, batch->separation, batch->segmenter, cancel);
+        [file = batch->urls[index], batch](const CancellationToken& cancel) {
+            return separatePicture(file, *batch->engine, batch->separation, batch->segmenter, cancel);
         },
         [this, batch, index, path, fileName](BatchPicture picture) {
             bool written = false;

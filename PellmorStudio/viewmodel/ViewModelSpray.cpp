@@ -191,7 +191,7 @@ void StencilProjectViewModel::calibrateSpray(const QUrl& photoURL)
     if (layers_.empty() || workWidth <= 0 || workHeight <= 0 || isCalibrating_) return refuse();
     // Only the work size is measured; a photo twice that size keeps every detail that counts.
     const ImageRef photo =
-        ImageLoader::loadDownsampledImage(photoURL.toLocalFile(), 2.0 * std::max(workWidth, workHeight));
+        ImageLoader::loadDownsampledCGImage(photoURL, 2.0 * std::max(workWidth, workHeight));
     if (!photo) return refuse();
 
     setIsCalibrating(true);
