@@ -222,7 +222,7 @@ TEST_F(ViewModelWorkshop, HugeMinimumWebIsClampedToThePicture)
     EXPECT_EQ(WeakSpotRepair::checkRadius(1e300, 0.1, W, H), W);
     EXPECT_EQ(WeakSpotRepair::widenRadius(std::nan(""), 0.1, W, H), 1);
     EXPECT_EQ(WeakSpotRepair::widenRadius(1.2, 0, W, H), 1);
-    EXPECT_EQ(WeakSpotRepair::widenRadius(1.2, 0.1, W, H), 6);
+    EXPECT_EQ(WeakSpotRepair::widenRadius(3.0, 0.5, W, H), 3);
 
     model.setMinWebMM(1e300);
     model.fixWeakSpots(true, motifWidthMM);
