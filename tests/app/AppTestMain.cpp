@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "StencilCore/export/JobSheetPdf.h"
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,5 +21,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("PellmorStudioTests"));
     QApplication::setApplicationName(QStringLiteral("PellmorStudioTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The PDF exports fill process-wide font caches; freed here so the leak checker sees only our own.
+    stencil::JobSheetPdf::releaseFontCaches();
+    return result;
 }
