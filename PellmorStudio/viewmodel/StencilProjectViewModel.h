@@ -64,6 +64,14 @@ struct StencilProjectDocument;
 #include "StencilCore/model/SubstrateFormats.h"
 #include "viewmodel/ProductionFigures.h"
 
+// Analyses and production.
+#include <QStringList>
+
+#include "StencilCore/engine/SettingsAdvisor.h"
+#include "StencilCore/export/StencilExporter.h"
+#include "StencilCore/model/SprayGun.h"
+#include "viewmodel/PreflightIssue.h"
+
 class StencilProjectViewModel final : public QObject {
     Q_OBJECT
 
@@ -742,7 +750,6 @@ signals:
 
 private:
     stencil::ImageRef suggestionPicture_;  // picture of the running layer-count analysis
-=======
 public:
     // ==== Project files: writer, opening and restore, autosave, dirty tracking, saving ==============
     // (ProjectDocumentWriter.cpp, ProjectRestore.cpp, ViewModelAutosave.cpp)
@@ -837,4 +844,111 @@ private:
     std::shared_ptr<PendingProjectRestore> pendingProjectRestore_;
     ProjectFileHooks projectFileHooks_{this};
     // ==== end of project files ========================================================================
+
+    // ==================================================================================================
+    // Analyses and production: spray simulation, workshop analysis and weak-spot repair, pre-export
+    // check, settings advice, batch run, hand-over and the file exports.
+    //   ViewModelSpray.cpp      spray profiles, rendering, playback, reseeding and photo calibration
+    //   ViewModelWorkshop.cpp   workshop analysis and weak-spot repair (the repair itself: WeakSpotRepair)
+    //   PreflightCheck.cpp      the pre-export findings
+    //   ViewModelAdvice.cpp     the settings advisor's input and advice
+    //   BatchRun.cpp            pictures separated and exported as bundles beside the open project
+    //   ViewModelExports.cpp    hand-over files, PNG series, tiles and the project report
+    // Background work publishes only while the picture and the layers it started from are still shown.
+    // ==================================================================================================
+public:
+    // ---- Spray simulation ----
+
+    // Preferences key of the photo-calibrated profile: a list of three numbers (softness, grain, spatter).
+    static constexpr const char* sprayProfileKey = "mySprayProfile";
+    // The built-in gun whose id is `sprayGunID`; null for "mine", "custom" and unknown ids.
+    const stencil::SprayGun* sprayGun() const;
+    // Applies a profile: "mine" (the stored calibration), a gun of the table, or anything else ("custom").
+    void applySprayGun(const QString& id);
+    // Renders the stages anew (ground first, then one per layer) or, when off or empty, clears them.
+    // The newest request wins.
+    void refreshSpraySim();
+    void startSprayPlayback();
+    void stopSprayPlayback();
+    // A new noise seed, uniform in 1 ... 2^63 - 1.
+    void rerollSpray();
+    // Fits softness, grain and spatter to the photo in the background and stores them as "mine".
+    void calibrateSpray(const QUrl& photoURL);
+    // The calibrated profile stored in the preferences; none unless exactly three numbers.
+    std::optional<std::array<double, 3>> storedSprayProfile() const;
+
+    // ---- Workshop analysis and weak-spot repair ----
+
+    // Computes the workshop figures of the current layers in the background and publishes `workshop`.
+    // Nothing without layers, work image or a usable motif width, or while an analysis or repair runs.
+    void analyzeWorkshop(double motifWidthMM);
+    // Removes (or, with `widen`, widens) film webs thinner than `minWebMM` in every layer, one undo step,
+    // a note in `weakFixNote`, then the analysis again. Same preconditions as the analysis.
+    void fixWeakSpots(bool widen, double motifWidthMM);
+    // Fan width and nozzle the analysis assumes: the chosen gun's, else derived from the softness.
+    double workshopFanMM() const;
+    double workshopNozzleMM() const;
+
+    // ---- Pre-export check ----
+
+    // The findings of the current project in their fixed order; reads only.
+    std::vector<PreflightIssue> preflightIssues(double motifWidthMM, double marginMM, double passSzMM, bool holeType,
+                                                double holeDiameterMM);
+
+    // ---- Settings advice ----
+
+    stencil::AdviceInput settingsAdviceInput() const;
+    // Empty in adhesive or bleach mode and without layers.
+    std::vector<stencil::SettingsAdvice> settingsAdvice() const;
+
+    // ---- Batch run, hand-over and exports ----
+
+    // Separates every picture with the current settings on an engine of its own and writes each into a
+    // bundle folder of its own inside `folder`, one after another in the background, reporting in
+    // `batchStatus`. The open project is not touched. Nothing while a batch (or its final text) runs.
+    void runBatch(const std::vector<QUrl>& urls, const QUrl& folder, const stencil::PaletteManager& paletteMgr,
+                  double motifWidthMM, double marginMM, double passSzMM, bool passHole, double holeDiameterMM,
+                  const QString& presetName, const QString& substrateDesc);
+    // Stops a running batch after the picture in hand; the final text tells how far it got.
+    void cancelBatch();
+    // Names of the pictures the last batch could not export.
+    QStringList batchFailures;
+    // How long the final text of a batch stays.
+    int batchStatusHoldMs = 6000;
+    bool isBatchRunning() const { return batchRunning_; }
+
+    // Writes the cut files of the active layer (film A, and film B in split mode) in `format` ("SVG" or
+    // "DXF") into the per-user hand-over folder and returns them; empty when there is nothing to write.
+    std::vector<QUrl> generateHandoverFile(const stencil::PaletteManager& paletteMgr, const QString& format,
+                                           double motifWidthMM, double marginMM, double passSzMM, bool markTypeHole,
+                                           double holeDiameterMM, double overcutMM);
+    // Folder of the hand-over files; empty: the user's cache folder.
+    QString handoverFolder;
+    // One PNG per film of the current layers; returns how many were written.
+    int exportPNGSeries(const QUrl& folder, const stencil::PaletteManager& paletteMgr, double motifWidthMM = -1,
+                        double marginMM = 20, double passSzMM = 8, bool holeType = false, double holeDiameterMM = 5);
+    // Writes the tiles of the current tile plan for every film; the outcome goes to `tileExportNote`.
+    void exportTiles(double motifWidthMM, double marginMM, double passSzMM, bool holeType, double holeDiameterMM,
+                     const stencil::PaletteManager& paletteMgr, const QUrl& targetFolder);
+    // Writes the one-page project report; false when it could not be written.
+    bool exportReportPDF(const QUrl& file, double motifWidthMM, double marginMM, const QString& presetName,
+                         double speedMMPerSec, double passSzMM, bool holeType, double holeDiameterMM,
+                         const stencil::PaletteManager& paletteMgr);
+
+signals:
+    // A batch finished (its final text is in `batchStatus`).
+    void batchFinished();
+
+private:
+    struct BatchSettings;
+    void startBatchPicture(std::shared_ptr<BatchSettings> batch, size_t index);
+    void finishBatch(std::shared_ptr<BatchSettings> batch);
+    std::vector<stencil::StencilExporter::ExportFilm> currentFilms(const stencil::PaletteManager& paletteMgr) const;
+    stencil::StencilExporter::SheetSettings sheetSettings(double motifWidthMM, double marginMM, double passSzMM,
+                                                          bool holeType, double holeDiameterMM) const;
+
+    TaskSlot batchTask;
+    QTimer batchStatusClear;
+    bool batchRunning_ = false;
+    bool batchCancelled_ = false;
 };

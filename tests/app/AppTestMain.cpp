@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "StencilCore/export/JobSheetPdf.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("PELLMOR_SCREENSHOT_DIR")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -20,5 +22,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("PellmorStudioTests"));
     QApplication::setApplicationName(QStringLiteral("PellmorStudioTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The PDF exports fill process-wide font caches; freed here so the leak checker sees only our own.
+    stencil::JobSheetPdf::releaseFontCaches();
+    return result;
 }

@@ -1,0 +1,208 @@
+// The batch run: a list of pictures, each separated with the project's current settings on an engine of
+// its own and written as a production bundle into a folder of its own. Pictures are handled one after
+// another in the background; the bundle is written on the GUI thread between them. The open project —
+// its layers, settings, history and engine — is never touched.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+#include "StencilCore/engine/SilhouetteBuilder.h"
+#include "StencilCore/engine/StencilComputation.h"
+#include "kit/LanguageService.h"
+#include "viewmodel/ImageLoader.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+struct StencilProjectViewModel::BatchSettings {
+    std::shared_ptr<StencilEngine> engine;  // the batch's own: its trace scale is no business of the project
+    std::shared_ptr<const ForegroundSegmenter> segmenter;
+    StencilComputation::SeparationSettings separation;
+    StencilExporter::BundleParameters bundle;  // everything but the per-picture values
+    const PaletteManager* palette = nullptr;
+    std::vector<QUrl> urls;
+    QString folder;
+    int exported = 0;
+    int failed = 0;
+};
+
+namespace {
+
+struct BatchPicture {
+    bool separated = false;
+    std::vector<StencilLayer> layers;
+    PathList adhesivePaths;
+    int width = 0;
+    int height = 0;
+    std::optional<MaskBytes> subjectMask;
+};
+
+BatchPicture separatePicture(const QUrl& file, StencilEngine& engine, const StencilComputation::SeparationSettings& settings,
+                             const std::shared_ptr<const ForegroundSegmenter>& segmenter, const CancellationToken& cancel)
+{
+    BatchPicture picture;
+    const double dimension = ImageLoader::workDimension(file, settings.motifWidthMM);
+    const ImageRef loaded = ImageLoader::loadDownsampledCGImage(file, dimension);
+    if (!loaded) return picture;
+    const std::optional<StencilEngine::WorkImage> prepared = StencilEngine::prepareWorkImage(loaded, dimension);
+    if (!prepared || !prepared->cgImage || cancel.isCancelled()) return picture;
+    StencilComputation::SeparationResult result = StencilComputation::runSeparation(
+        engine, prepared->cgImage, prepared->workWidth, prepared->workHeight, settings, {}, cancel, segmenter);
+    if (result.layers.empty() || cancel.isCancelled()) return picture;
+    picture.separated = true;
+    picture.layers = std::move(result.layers);
+    picture.adhesivePaths = std::move(result.singleAdhesivePaths);
+    // The layers' masks and contours are in work pixels: the bundle measures the picture by them.
+    picture.width = prepared->workWidth;
+    picture.height = prepared->workHeight;
+    picture.subjectMask = SilhouetteBuilder::subjectMask(prepared->cgImage, picture.width, picture.height, segmenter);
+    return picture;
+}
+
+}  // namespace
+
+void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl& folder,
+                                       const PaletteManager& paletteMgr, double motifWidthMM, double marginMM,
+                                       double passSzMM, bool passHole, double holeDiameterMM,
+                                       const QString& presetName, const QString& substrateDesc)
+{
+    if (batchStatus_ || urls.empty()) return;
+
+    auto batch = std::make_shared<BatchSettings>();
+    batch->engine = std::make_shared<StencilEngine>();
+    batch->segmenter = segmenter_;
+    batch->palette = &paletteMgr;
+    batch->urls = urls;
+    batch->folder = folder.toLocalFile();
+
+    StencilComputation::SeparationSettings& s = batch->separation;
+    s.k = kLayers;
+    s.bleedPx = bleedPx;
+    s.cleanVal = cleanVal;
+    s.bridgeWidth = isAdhesive_ || !std::isfinite(bridgeWidth) || bridgeWidth <= 0
+                        ? 0
+                        : static_cast<int>(std::min(bridgeWidth, 1.0e6));
+    s.splitMode = isAdhesive_ ? false : splitMode_;
+    s.isBleachMode = isBleachMode_;
+    s.epsilon = rdpEpsilon;
+    s.minContourPoints = minContourPoints;
+    s.tracingEngine = selectedEngine_;
+    s.bridgeStyle = bridgeStyle_;
+    s.maxBridgeLengthMM = maxBridgeLengthMM_;
+    s.motifWidthMM = motifWidthMM;
+    s.substrate = substrate_;
+    s.substrateToleranceDE = substrateToleranceDE_;
+    s.removeBackground = removeBackground_;
+    s.backgroundMaskGrow = backgroundMaskGrow_;
+    s.accentColors = 0;
+    s.stableBridges = stableBridges_;
+    s.bridgeMaxSpanMM = bridgeMaxSpanMM_;
+    s.isAdhesive = isAdhesive_;
+
+    StencilExporter::BundleParameters& b = batch->bundle;
+    b.motifWidthMM = motifWidthMM;
+    b.marginMM = marginMM;
+    b.passmarkSizeMM = passSzMM;
+    b.passTypeHole = passHole;
+    b.holeDiameterMM = holeDiameterMM;
+    b.overcutMM = overcutMM_;
+    b.exportDXF = true;
+    b.splitMode = s.splitMode;
+    b.isAdhesive = isAdhesive_;
+    b.enableWeedingLines = enableWeedingLines_;
+    b.weedingGridMM = isAdhesive_ ? std::clamp(weedingGridMM_, 10.0, 200.0) : 0.0;
+    b.weedingGapMM = std::clamp(weedingGapMM_, 0.5, 10.0);
+    b.passmarksEnabled = passmarksEnabled_;
+    b.enableEngraveText = enableEngraveText_;
+    b.includeSilhouette = true;
+    b.exportSubstrateControl = false;
+    b.createZip = false;
+    b.subFoilCount = effectiveSubFoilCount();
+    b.substrateDesc = substrateDesc.toStdString();
+    b.presetName = presetName.toStdString();
+    b.isDarkShirt = isBleachMode_;
+
+    batchFailures.clear();
+    batchRunning_ = true;
+    batchCancelled_ = false;
+    batchStatusClear.stop();
+    setBatchStatus(loc("Starte …"));
+    startBatchPicture(std::move(batch), 0);
+}
+
+void StencilProjectViewModel::cancelBatch()
+{
+    if (!batchRunning_) return;
+    batchCancelled_ = true;
+}
+
+void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> batch, size_t index)
+{
+    if (index >= batch->urls.size() || batchCancelled_) {
+        batchTask.cancel();
+        finishBatch(std::move(batch));
+        return;
+    }
+    const QString path = batch->urls[index].toLocalFile();
+    const QString fileName = QFileInfo(path).fileName();
+    setBatchStatus(locf("Bild %@ von %@: %@", {int64_t(index + 1), int64_t(batch->urls.size()), fileName}));
+
+    batchTask.start<BatchPicture>(
+        this,
+        [file = batch->urls[index], batch](const CancellationToken& cancel) {
+            return separatePicture(file, *batch->engine, batch->separation, batch->segmenter, cancel);
+        },
+        [this, batch, index, path, fileName](BatchPicture picture) {
+            bool written = false;
+            if (picture.separated) {
+                const QString baseName = QFileInfo(path).completeBaseName();
+                const QString subFolder = QDir(batch->folder).filePath(baseName);
+                const bool folderExisted = QDir(subFolder).exists();
+                QDir().mkpath(subFolder);  // a failure shows as a failed export
+                StencilExporter::BundleParameters parameters = batch->bundle;
+                parameters.targetFolder = subFolder.toStdString();
+                parameters.baseName = baseName.toStdString();
+                parameters.imageWidthPx = picture.width;
+                parameters.imageHeightPx = picture.height;
+                parameters.layers = std::move(picture.layers);
+                parameters.motifHeightMM = parameters.motifWidthMM * picture.height / std::max(picture.width, 1);
+                parameters.adhesivePaths = std::move(picture.adhesivePaths);
+                parameters.subjectMask = std::move(picture.subjectMask);
+                try {
+                    StencilExporter::exportBundle(parameters, *batch->palette);
+                    written = true;
+                } catch (const std::exception&) {
+                    // The export leaves nothing behind; neither does the folder made for it.
+                    if (!folderExisted) QDir().rmdir(subFolder);
+                }
+            }
+            if (written) {
+                ++batch->exported;
+            } else {
+                ++batch->failed;
+                batchFailures.append(fileName);
+            }
+            startBatchPicture(batch, index + 1);
+        });
+}
+
+void StencilProjectViewModel::finishBatch(std::shared_ptr<BatchSettings> batch)
+{
+    QString text = locf("Fertig: %@ von %@ exportiert", {batch->exported, int64_t(batch->urls.size())});
+    if (batch->failed > 0) {
+        text += locf(", %@ Fehler", {batch->failed});
+        text += locf(" – nicht exportiert: %@", {batchFailures.join(QStringLiteral(", "))});
+    }
+    batchRunning_ = false;
+    batchCancelled_ = false;
+    setBatchStatus(text);
+    emit batchFinished();
+
+    batchStatusClear.setSingleShot(true);
+    disconnect(&batchStatusClear, nullptr, this, nullptr);
+    connect(&batchStatusClear, &QTimer::timeout, this, [this] { setBatchStatus(std::nullopt); });
+    batchStatusClear.start(batchStatusHoldMs);
+}

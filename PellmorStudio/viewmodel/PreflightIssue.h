@@ -1,0 +1,25 @@
+#pragma once
+// One finding of the pre-export check: its severity and its finished, translated message.
+
+#include <QString>
+
+#include "StencilCore/graphics/Uuid.h"
+
+struct PreflightIssue {
+    enum class Level { error, warning, info };
+
+    stencil::Uuid id = stencil::Uuid::random();  // fresh for every finding (identity in lists)
+    Level level = Level::info;
+    QString text;
+
+    // The emoji shown before the text.
+    QString symbol() const
+    {
+        switch (level) {
+        case Level::error: return QStringLiteral(u"\u26D4\uFE0F");
+        case Level::warning: return QStringLiteral(u"\u26A0\uFE0F");
+        case Level::info: break;
+        }
+        return QStringLiteral(u"\u2139\uFE0F");
+    }
+};

@@ -1,0 +1,158 @@
+// File exports of the open project besides the bundle: the hand-over files for an outside cutting
+// program, the PNG series of the films, the tiles for a small plotter bed and the one-page report.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+#include "StencilCore/export/TileExporter.h"
+#include "kit/DisplayNames.h"
+#include "kit/LanguageService.h"
+#include "kit/UnitFormat.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+StencilExporter::SheetSettings StencilProjectViewModel::sheetSettings(double motifWidthMM, double marginMM,
+                                                                      double passSzMM, bool holeType,
+                                                                      double holeDiameterMM) const
+{
+    StencilExporter::SheetSettings s;
+    s.imageWidthPx = workWidth;
+    s.imageHeightPx = workHeight;
+    s.motifWidthMM = motifWidthMM;
+    s.motifHeightMM = workWidth > 0 ? motifWidthMM * workHeight / workWidth : motifWidthMM;
+    s.marginMM = marginMM;
+    s.passmarkSizeMM = passSzMM;
+    s.passTypeHole = holeType;
+    s.holeDiameterMM = holeDiameterMM;
+    s.passmarksEnabled = passmarksEnabled_;
+    s.enableEngraveText = enableEngraveText_;
+    s.enableWeedingLines = enableWeedingLines_ && isAdhesive_;
+    s.weedingGridMM = isAdhesive_ ? weedingGridEffective() : 0;
+    s.weedingGapMM = weedingGapEffective();
+    return s;
+}
+
+std::vector<StencilExporter::ExportFilm> StencilProjectViewModel::currentFilms(const PaletteManager& paletteMgr) const
+{
+    StencilExporter::FilmListOptions options;
+    options.splitMode = splitMode_;
+    options.isAdhesive = isAdhesive_;
+    options.adhesivePaths = isAdhesive_ ? effectiveAdhesivePaths() : PathList{};
+    options.isDarkShirt = isBleachMode_;
+    options.subFoilCount = effectiveSubFoilCount();
+    return StencilExporter::filmList(baseName_.toStdString(), layers_, options, paletteMgr);
+}
+
+std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteManager& paletteMgr, const QString& format,
+                                                                double motifWidthMM, double marginMM, double passSzMM,
+                                                                bool markTypeHole, double holeDiameterMM,
+                                                                double overcutMM)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1) return {};
+    // The active layer's films A and B (the whole film, not its part-films), or the adhesive film.
+    StencilExporter::FilmListOptions options;
+    options.splitMode = splitMode_;
+    options.isAdhesive = isAdhesive_;
+    options.adhesivePaths = isAdhesive_ ? effectiveAdhesivePaths() : PathList{};
+    options.isDarkShirt = isBleachMode_;
+    options.subFoilCount = 1;
+    std::vector<StencilExporter::ExportFilm> films =
+        StencilExporter::filmList(baseName_.toStdString(), layers_, options, paletteMgr);
+    if (!isAdhesive_) {
+        const int number = activeLayerIndex_ + 1;
+        films.erase(std::remove_if(films.begin(), films.end(),
+                                   [number](const StencilExporter::ExportFilm& f) { return f.number != number; }),
+                    films.end());
+    }
+    if (films.empty()) return {};
+
+    QString folder = handoverFolder;
+    if (folder.isEmpty())
+        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("handover"));
+    if (!QDir().mkpath(folder)) return {};
+
+    const std::vector<std::filesystem::path> written = StencilExporter::writeCutFiles(
+        films, baseName_.toStdString(), sheetSettings(motifWidthMM, marginMM, passSzMM, markTypeHole, holeDiameterMM),
+        format.toStdString(), overcutMM, folder.toStdString());
+    std::vector<QUrl> urls;
+    for (const std::filesystem::path& file : written) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    return urls;
+}
+
+int StencilProjectViewModel::exportPNGSeries(const QUrl& folder, const PaletteManager& paletteMgr, double motifWidthMM,
+                                             double marginMM, double passSzMM, bool holeType, double holeDiameterMM)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1) return 0;
+    if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
+    const QString path = folder.toLocalFile();
+    if (path.isEmpty() || !QDir().mkpath(path)) return 0;
+    return StencilExporter::exportPNGSeries(currentFilms(paletteMgr), baseName_.toStdString(),
+                                            sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
+                                            path.toStdString());
+}
+
+void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, double passSzMM, bool holeType,
+                                          double holeDiameterMM, const PaletteManager& paletteMgr,
+                                          const QUrl& targetFolder)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
+        setTileExportNote(loc("Keine Schablonen zum Exportieren."));
+        return;
+    }
+    StencilExporter::TileParameters parameters;
+    parameters.targetFolder = targetFolder.toLocalFile().toStdString();
+    parameters.baseName = baseName_.toStdString();
+    parameters.films = currentFilms(paletteMgr);
+    parameters.settings = sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM);
+    parameters.plan = tilePlan(motifWidthMM, marginMM);
+    parameters.overcutMM = overcutMM_;
+    parameters.exportDXF = true;
+    try {
+        const std::vector<std::filesystem::path> written = StencilExporter::exportTiles(parameters);
+        const QString where =
+            written.empty() ? QString() : QFileInfo(QString::fromStdString(written.front().parent_path().string())).fileName();
+        setTileExportNote(locf("%@ Kacheln (%@ Dateien) nach „%@“ exportiert.",
+                               {int64_t(parameters.plan.count()), int64_t(written.size()), where}));
+    } catch (const std::exception& error) {
+        setTileExportNote(locf("Kachel-Export fehlgeschlagen: %@", {QString::fromUtf8(error.what())}));
+    }
+}
+
+bool StencilProjectViewModel::exportReportPDF(const QUrl& file, double motifWidthMM, double marginMM,
+                                              const QString& presetName, double speedMMPerSec, double passSzMM,
+                                              bool holeType, double holeDiameterMM, const PaletteManager& paletteMgr)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1 || file.toLocalFile().isEmpty()) return false;
+    if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return false;
+
+    StencilExporter::ReportParameters report;
+    report.projectName = baseName_.toStdString();
+    report.presetName = presetName.toStdString();
+    report.substrateDesc = substrateDisplayName(substrate_).toStdString();
+    report.speedMMPerSec = speedMMPerSec;
+    for (const auto& [hex, line] : paletteMgr.recipeLines()) report.colorMixes[hex] = line;
+
+    // Costs: film by the sheet area, cutting by the time, paint by the workshop figures when known.
+    const double motifHeightMM = motifWidthMM * workHeight / workWidth;
+    const double sheetM2 = (motifWidthMM + 2 * marginMM) * (motifHeightMM + 2 * marginMM) / 1e6;
+    const double foilCost = double(foilCount()) * sheetM2 * foilPricePerM2_;
+    const CuttingStats cutting = totalCuttingStats(motifWidthMM, speedMMPerSec);
+    const double cutCost = cutting.estimatedTimeSec / 3600.0 * hourlyRate_;
+    report.costLines.push_back(locf("Folie: %.2f €", {foilCost}).toStdString());
+    report.costLines.push_back(locf("Schneiden (%@): %.2f €", {formatMetres(cutting.meters), cutCost}).toStdString());
+    if (workshop_)
+        report.costLines.push_back(
+            locf("Farbe (%.1f ml): %.2f €", {workshop_->totalML(), workshop_->totalML() * paintPricePerMl_}).toStdString());
+    for (const PreflightIssue& issue : preflightIssues(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM))
+        report.notes.push_back(issue.text.toStdString());
+
+    const std::vector<StencilExporter::ExportFilm> films = currentFilms(paletteMgr);
+    return StencilExporter::exportReportPDF(file.toLocalFile().toStdString(), films,
+                                            sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
+                                            report);
+}

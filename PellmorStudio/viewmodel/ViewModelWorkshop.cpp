@@ -1,0 +1,110 @@
+// Workshop analysis and weak-spot repair. Both run in the background on a snapshot and share the busy
+// flag `isAnalyzingWorkshop`; a result is published only while the picture and the layers it was
+// computed from are still the ones shown, so a load or edit that finished meanwhile is never overwritten.
+
+#include <cmath>
+
+#include "StencilCore/engine/WorkshopAnalysis.h"
+#include "kit/LanguageService.h"
+#include "viewmodel/StencilProjectViewModel.h"
+#include "viewmodel/WeakSpotRepair.h"
+
+using namespace stencil;
+
+namespace {
+
+bool usableMotifWidth(double motifWidthMM) { return std::isfinite(motifWidthMM) && motifWidthMM > 0; }
+
+}  // namespace
+
+double StencilProjectViewModel::workshopFanMM() const
+{
+    if (const SprayGun* gun = sprayGun()) return gun->fanMM;
+    return SprayGun::defaultFanMM(spraySoftness_);
+}
+
+double StencilProjectViewModel::workshopNozzleMM() const
+{
+    if (const SprayGun* gun = sprayGun()) return gun->nozzleMM;
+    return SprayGun::kDefaultNozzleMM;
+}
+
+void StencilProjectViewModel::analyzeWorkshop(double motifWidthMM)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1 || isAnalyzingWorkshop_) return;
+    if (!usableMotifWidth(motifWidthMM)) return;
+    setIsAnalyzingWorkshop(true);
+
+    const LayerList layers = layers_;
+    const int w = workWidth, h = workHeight;
+    const double mmPerPx = motifWidthMM / workWidth;
+    const double minWeb = minWebMM_;
+    const double fan = workshopFanMM();
+    const double nozzle = workshopNozzleMM();
+    const int64_t revision = layersRevision;
+    const ImageRef picture = loadedImage_;
+
+    // Never cancelled: every analysis ends by clearing the busy flag.
+    auto slot = std::make_shared<TaskSlot>();
+    slot->start<WorkshopAnalysis>(
+        this,
+        [=](const CancellationToken&) {
+            return StencilAnalysis::computeWorkshop(layers, w, h, mmPerPx, minWeb, fan, nozzle);
+        },
+        [this, slot, revision, picture](WorkshopAnalysis analysis) {
+            if (revision == layersRevision && picture == loadedImage_) setWorkshop(std::move(analysis));
+            setIsAnalyzingWorkshop(false);
+        });
+}
+
+void StencilProjectViewModel::fixWeakSpots(bool widen, double motifWidthMM)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1 || isAnalyzingWorkshop_) return;
+    if (!usableMotifWidth(motifWidthMM)) return;
+    setIsAnalyzingWorkshop(true);
+    pushHistory();
+
+    const double mmPerPx = motifWidthMM / workWidth;
+    WeakSpotRepair::Settings settings;
+    settings.width = workWidth;
+    settings.height = workHeight;
+    settings.checkRadius = WeakSpotRepair::checkRadius(minWebMM_, mmPerPx, workWidth, workHeight);
+    settings.widen = widen;
+    settings.widenRadius = WeakSpotRepair::widenRadius(minWebMM_, mmPerPx, workWidth, workHeight);
+    settings.tracer = selectedEngine_;
+    settings.epsilon = rdpEpsilon;
+    settings.minContourPoints = minContourPoints;
+    settings.splitMode = splitMode_;
+    settings.traceMMPerPx = traceMMPerPx;
+
+    const LayerList layers = layers_;
+    const std::shared_ptr<StencilEngine> engineRef = engine;
+    const int64_t revision = layersRevision;
+    const ImageRef picture = loadedImage_;
+
+    auto slot = std::make_shared<TaskSlot>();
+    slot->start<WeakSpotRepair::Result>(
+        this,
+        [layers, settings, engineRef](const CancellationToken&) {
+            return WeakSpotRepair::repair(layers, settings, *engineRef);
+        },
+        [this, slot, revision, picture, widen, motifWidthMM](WeakSpotRepair::Result result) {
+            if (revision != layersRevision || picture != loadedImage_) {
+                // Repaired from layers that are no longer shown: dropped.
+                setIsAnalyzingWorkshop(false);
+                return;
+            }
+            setLayers(std::move(result.layers));
+            setIsAnalyzingWorkshop(false);
+            if (result.changedPixels > 0) {
+                const QString count = QString::number(result.changedPixels);
+                const QString done = widen ? locf("Stege verbreitert (%@ Bildpunkte angepasst).", {count})
+                                           : locf("Dünne Stege entfernt (%@ Bildpunkte verschmolzen).", {count});
+                setWeakFixNote(done + loc(" Mit ⌘Z rückgängig."));
+            } else {
+                setWeakFixNote(loc("Keine Schwachstellen gefunden."));
+            }
+            performAutoSave();
+            analyzeWorkshop(motifWidthMM);
+        });
+}

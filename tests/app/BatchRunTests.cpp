@@ -1,0 +1,177 @@
+// The batch run beside the open project, and the hand-over, PNG, tile and report exports of the open
+// project.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/model/PaletteManager.h"
+#include "ViewModelTestSupport.h"
+#include "kit/LanguageService.h"
+#include "kit/Preferences.h"
+
+using namespace stencil;
+using namespace viewmodeltest;
+
+namespace {
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::shared().setValue(appLanguageKey, QStringLiteral("de"));
+        model.batchStatusHoldMs = 50;
+    }
+    void TearDown() override
+    {
+        drainBackgroundWork();
+        QCoreApplication::processEvents();
+        Preferences::shared().remove(appLanguageKey);
+    }
+    void runBatch(const std::vector<QUrl>& urls)
+    {
+        model.runBatch(urls, QUrl::fromLocalFile(target.path()), palette, 200, 20, 8, false, 5,
+                       QStringLiteral("Vinyl"), QStringLiteral("Weiß"));
+    }
+    bool waitFinished()
+    {
+        return QTest::qWaitFor([&] { return !model.isBatchRunning(); }, 60000);
+    }
+    void loadProject()
+    {
+        model.loadImage(writePicture(pictures, QStringLiteral("projekt.png"), threeColourPicture()), 3, 5, 200, true,
+                        1, 2, false, false);
+        ASSERT_TRUE(settle(model));
+        ASSERT_FALSE(model.layers().empty());
+    }
+
+    QTemporaryDir pictures;
+    QTemporaryDir target;
+    InMemoryPreferencesStore preferences;
+    PaletteManager palette{preferences};
+    std::shared_ptr<FakeSegmenter> segmenter = std::make_shared<FakeSegmenter>();
+    StencilProjectViewModel model{preferences, segmenter};
+};
+
+TEST_F(BatchRun, SameBaseNamesGetTheirOwnBundlesAndAFailureIsNamed)
+{
+    loadProject();
+    const int64_t revision = model.layersRevision;
+    const double projectScale = model.engine->traceMMPerPx();
+
+    QDir(pictures.path()).mkpath(QStringLiteral("zweit"));
+    const QUrl first = writePicture(pictures, QStringLiteral("logo.png"), threeColourPicture());
+    const QUrl second = writePicture(pictures, QStringLiteral("zweit/logo.png"), twoColourPicture());
+    QFile broken(pictures.filePath(QStringLiteral("kaputt.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+
+    QStringList statuses;
+    QObject::connect(&model, &StencilProjectViewModel::batchStatusChanged, &model,
+                     [&] { statuses.append(model.batchStatus().value_or(QString())); });
+    runBatch({first, QUrl::fromLocalFile(broken.fileName()), second});
+    EXPECT_EQ(model.batchStatus(), QStringLiteral("Bild 1 von 3: logo.png"));
+    ASSERT_TRUE(waitFinished());
+
+    EXPECT_EQ(model.batchStatus(),
+              QStringLiteral("Fertig: 2 von 3 exportiert, 1 Fehler – nicht exportiert: kaputt.png"));
+    EXPECT_EQ(model.batchFailures, QStringList{QStringLiteral("kaputt.png")});
+    const QDir logo(target.filePath(QStringLiteral("logo")));
+    EXPECT_TRUE(logo.exists(QStringLiteral("logo_Bundle/logo_Jobsheet.pdf")));
+    EXPECT_TRUE(logo.exists(QStringLiteral("logo_Bundle-2/logo_Jobsheet.pdf"))) << "the second logo does not overwrite";
+    EXPECT_FALSE(QDir(target.filePath(QStringLiteral("kaputt"))).exists()) << "no folder for a failed picture";
+
+    EXPECT_EQ(statuses.mid(0, 4), (QStringList{QStringLiteral("Starte …"), QStringLiteral("Bild 1 von 3: logo.png"),
+                                               QStringLiteral("Bild 2 von 3: kaputt.png"),
+                                               QStringLiteral("Bild 3 von 3: logo.png")}));
+
+    EXPECT_EQ(model.layersRevision, revision) << "the open project is not touched";
+    EXPECT_EQ(model.engine->traceMMPerPx(), projectScale) << "the batch has an engine of its own";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.batchStatus().has_value(); }, 5000)) << "the final text goes";
+}
+
+TEST_F(BatchRun, NothingStartsWithoutPicturesOrWhileTheLastTextShows)
+{
+    runBatch({});
+    EXPECT_FALSE(model.batchStatus().has_value());
+    EXPECT_FALSE(model.isBatchRunning());
+
+    model.batchStatusHoldMs = 60000;
+    runBatch({writePicture(pictures, QStringLiteral("a.png"), twoColourPicture())});
+    ASSERT_TRUE(waitFinished());
+    const std::optional<QString> finalText = model.batchStatus();
+    EXPECT_EQ(finalText, QStringLiteral("Fertig: 1 von 1 exportiert")) << "no failure suffix";
+    runBatch({writePicture(pictures, QStringLiteral("b.png"), twoColourPicture())});
+    EXPECT_EQ(model.batchStatus(), finalText);
+    EXPECT_FALSE(model.isBatchRunning());
+}
+
+TEST_F(BatchRun, CancelStopsAfterThePictureInHand)
+{
+    std::vector<QUrl> urls;
+    for (int i = 0; i < 4; ++i)
+        urls.push_back(writePicture(pictures, QStringLiteral("p%1.png").arg(i), twoColourPicture()));
+    runBatch(urls);
+    model.cancelBatch();
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(model.batchStatus(), QStringLiteral("Fertig: 1 von 4 exportiert"));
+}
+
+TEST_F(BatchRun, HandoverWritesTheActiveLayersFilmsIntoItsFolder)
+{
+    loadProject();
+    QTemporaryDir handover;
+    model.handoverFolder = handover.path();
+    model.setActiveLayerIndex(1);
+    const std::vector<QUrl> files =
+        model.generateHandoverFile(palette, QStringLiteral("DXF"), 200, 20, 8, false, 5, 0.5);
+    ASSERT_FALSE(files.empty());
+    ASSERT_LE(files.size(), 2u) << "film A and at most film B";
+    for (const QUrl& file : files) {
+        EXPECT_TRUE(QFile::exists(file.toLocalFile()));
+        EXPECT_TRUE(file.toLocalFile().endsWith(QStringLiteral(".dxf")));
+        EXPECT_TRUE(file.toLocalFile().contains(QStringLiteral("_02_"))) << "layer 2 only";
+    }
+    EXPECT_TRUE(files[0].toLocalFile().endsWith(QStringLiteral("A.dxf")) || files.size() == 1);
+
+    model.setSplitMode(false);
+    const std::vector<QUrl> single = model.generateHandoverFile(palette, QStringLiteral("SVG"), 200, 20, 8, false, 5, 0.5);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_TRUE(single[0].toLocalFile().endsWith(QStringLiteral(".svg")));
+
+    model.setLayers({});
+    EXPECT_TRUE(model.generateHandoverFile(palette, QStringLiteral("SVG"), 200, 20, 8, false, 5, 0.5).empty());
+}
+
+TEST_F(BatchRun, PngSeriesTilesAndReport)
+{
+    loadProject();
+    QTemporaryDir out;
+    const int written = model.exportPNGSeries(QUrl::fromLocalFile(out.filePath(QStringLiteral("png"))), palette);
+    EXPECT_GE(written, int(model.layers().size()));
+    EXPECT_EQ(QDir(out.filePath(QStringLiteral("png"))).entryList({QStringLiteral("*.png")}).size(), written);
+
+    model.setTileBedW(150);
+    model.setTileBedH(150);
+    model.exportTiles(200, 20, 8, false, 5, palette, QUrl::fromLocalFile(out.path()));
+    EXPECT_TRUE(model.tileExportNote().contains(QStringLiteral("Kacheln"))) << model.tileExportNote().toStdString();
+    EXPECT_TRUE(QDir(out.filePath(model.baseName() + QStringLiteral("_Kacheln"))).exists());
+
+    const QString report = out.filePath(QStringLiteral("bericht.pdf"));
+    EXPECT_TRUE(model.exportReportPDF(QUrl::fromLocalFile(report), 200, 20, QStringLiteral("Vinyl"), 40, 8, false, 5,
+                                      palette));
+    QFile pdf(report);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_FALSE(model.exportReportPDF(QUrl::fromLocalFile(report), 0, 20, QString(), 40, 8, false, 5, palette))
+        << "no report without a motif width";
+
+    model.setLayers({});
+    model.exportTiles(200, 20, 8, false, 5, palette, QUrl::fromLocalFile(out.path()));
+    EXPECT_EQ(model.tileExportNote(), QStringLiteral("Keine Schablonen zum Exportieren."));
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Workshop analysis and weak-spot repair through the view model: the busy flag, the notes and the undo
+// step, widening and removing webs (with an island whose only link is a thin web), results of work that
+// was overtaken by newer layers, and unusable motif widths or web sizes.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <cmath>
+#include <limits>
+
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "LayerFixtures.h"
+#include "ViewModelTestSupport.h"
+#include "kit/LanguageService.h"
+#include "kit/Preferences.h"
+#include "viewmodel/WeakSpotRepair.h"
+
+using namespace stencil;
+using namespace viewmodeltest;
+
+namespace {
+
+constexpr int W = 160;
+constexpr int H = 150;
+// 0.1 mm per work pixel: the default minimum web of 1.2 mm makes webs under 7 pixels thin.
+constexpr double motifWidthMM = W * 0.1;
+
+void openRect(MaskBytes& mask, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) mask[size_t(y) * W + size_t(x)] = 255;
+}
+
+// Left: an opening with a film island whose only link to the rest of the film is a 2-pixel web.
+// Right: two openings parted by a 2-pixel web along 130 rows.
+MaskBytes weakWebMask()
+{
+    MaskBytes mask(size_t(W) * H, 0);
+    openRect(mask, 10, 10, 70, 70);
+    for (int y = 30; y < 50; ++y)
+        for (int x = 30; x < 50; ++x) mask[size_t(y) * W + size_t(x)] = 0;  // the island
+    for (int y = 10; y < 30; ++y) mask[size_t(y) * W + 39] = mask[size_t(y) * W + 40] = 0;  // its web
+    openRect(mask, 90, 10, 118, 140);
+    openRect(mask, 120, 10, 150, 140);
+    return mask;
+}
+
+StencilLayer layerOf(const MaskBytes& bytes)
+{
+    const Mask mask = makeMask(bytes);
+    return StencilLayer(Uuid::random(), 0, StencilColor(40, 60, 200), mask, mask, mask, mask, {}, {}, {}, {}, false);
+}
+
+class ViewModelWorkshop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::shared().setValue(appLanguageKey, QStringLiteral("de"));
+        model.setSplitMode(false);
+        model.setSelectedEngine(TracingEngine::visionPoly);
+        QCoreApplication::processEvents();  // the tracer change's re-trace finds no layers yet
+        model.setLayers({layerOf(weakWebMask())});
+        model.workWidth = W;
+        model.workHeight = H;
+    }
+    void TearDown() override
+    {
+        drainBackgroundWork();
+        QCoreApplication::processEvents();
+        Preferences::shared().remove(appLanguageKey);
+    }
+    bool waitIdle() { return QTest::qWaitFor([&] { return !model.isAnalyzingWorkshop(); }, 20000); }
+
+    InMemoryPreferencesStore preferences;
+    StencilProjectViewModel model{preferences};
+};
+
+TEST_F(ViewModelWorkshop, AnalysisPublishesOnceAndRefusesWhileBusy)
+{
+    QSignalSpy published(&model, &StencilProjectViewModel::workshopChanged);
+    model.analyzeWorkshop(motifWidthMM);
+    EXPECT_TRUE(model.isAnalyzingWorkshop());
+    model.analyzeWorkshop(motifWidthMM);
+    model.fixWeakSpots(true, motifWidthMM);
+    EXPECT_FALSE(model.canUndo()) << "the repair was refused while the analysis runs";
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(published.count(), 1);
+    ASSERT_TRUE(model.workshop().has_value());
+    ASSERT_EQ(model.workshop()->layers.size(), 1u);
+    EXPECT_GT(model.workshop()->layers[0].thinCount, 0);
+    EXPECT_DOUBLE_EQ(model.workshop()->fanMM, 32);
+}
+
+TEST_F(ViewModelWorkshop, NothingStartsWithoutLayersWorkImageOrUsableMotifWidth)
+{
+    const double unusable[] = {0, -5, std::nan(""), std::numeric_limits<double>::infinity()};
+    for (double width : unusable) {
+        model.analyzeWorkshop(width);
+        model.fixWeakSpots(false, width);
+        EXPECT_FALSE(model.isAnalyzingWorkshop()) << width;
+        EXPECT_FALSE(model.canUndo()) << width;
+    }
+    model.workWidth = 0;
+    model.analyzeWorkshop(motifWidthMM);
+    model.fixWeakSpots(true, motifWidthMM);
+    EXPECT_FALSE(model.isAnalyzingWorkshop());
+    model.workWidth = W;
+    model.setLayers({});
+    model.analyzeWorkshop(motifWidthMM);
+    EXPECT_FALSE(model.isAnalyzingWorkshop());
+}
+
+TEST_F(ViewModelWorkshop, WideningShrinksOnlyOpeningsAndLeavesOneUndoStep)
+{
+    const MaskBytes before = weakWebMask();
+    model.fixWeakSpots(true, motifWidthMM);
+    EXPECT_TRUE(model.canUndo()) << "the step is recorded at the start";
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.workshop().has_value() && !model.isAnalyzingWorkshop(); }, 20000))
+        << "the analysis runs again on the repaired layers";
+
+    const StencilLayer& layer = model.layers().at(0);
+    int64_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == (*layer.maskA)[i]) continue;
+        ++changed;
+        ASSERT_EQ(before[i], 255) << "only openings change when widening";
+        EXPECT_EQ((*layer.rawMaskA)[i], 0);
+    }
+    ASSERT_GT(changed, 1000) << "the count is written without grouping";
+    EXPECT_EQ(model.weakFixNote(), QStringLiteral("Stege verbreitert (%1 Bildpunkte angepasst). Mit Strg+Z rückgängig.")
+                                       .arg(changed));
+    EXPECT_FALSE(layer.pathsA.empty()) << "the repaired layer is traced again";
+    EXPECT_EQ(layer.pathsB, layer.pathsA) << "outside split mode part B is part A";
+
+    model.undo();
+    EXPECT_EQ(*model.layers().at(0).maskA, before);
+    EXPECT_FALSE(model.canUndo());
+}
+
+TEST_F(ViewModelWorkshop, RemovingKeepsTheOnlyLinkOfAnIsland)
+{
+    const MaskBytes before = weakWebMask();
+    model.fixWeakSpots(false, motifWidthMM);
+    ASSERT_TRUE(waitIdle());
+
+    const MaskBytes& after = *model.layers().at(0).maskA;
+    for (int y = 10; y < 30; ++y)
+        for (int x = 39; x <= 40; ++x) ASSERT_EQ(after[size_t(y) * W + size_t(x)], 0) << "island link at " << x << "," << y;
+    int64_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        ++changed;
+        ASSERT_EQ(before[i], 0) << "only film changes when removing";
+    }
+    EXPECT_EQ(changed, 2 * 130) << "exactly the web between the two openings merges";
+    EXPECT_EQ(model.weakFixNote(),
+              QStringLiteral("Dünne Stege entfernt (260 Bildpunkte verschmolzen). Mit Strg+Z rückgängig."));
+}
+
+TEST_F(ViewModelWorkshop, RepairWithoutThinWebsSaysSoAndStillRecordsAStep)
+{
+    MaskBytes solid(size_t(W) * H, 0);
+    openRect(solid, 20, 20, 60, 60);
+    model.setLayers({layerOf(solid)});
+    const int64_t revision = model.layersRevision;
+    model.fixWeakSpots(false, motifWidthMM);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(model.weakFixNote(), QStringLiteral("Keine Schwachstellen gefunden."));
+    EXPECT_GT(model.layersRevision, revision) << "the layers are published again";
+    EXPECT_EQ(*model.layers().at(0).maskA, solid);
+    EXPECT_TRUE(model.canUndo());
+}
+
+TEST_F(ViewModelWorkshop, SplitModeRestrictsPartBFromItsRawMaskAgain)
+{
+    model.setSplitMode(true);
+    StencilLayer layer = layerOf(weakWebMask());
+    // Raw part B equal to part A: after the repair nothing differs, so part B disappears.
+    model.setLayers({layer});
+    model.fixWeakSpots(false, motifWidthMM);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(model.layers().at(0).maskB, nullptr);
+    EXPECT_TRUE(model.layers().at(0).pathsB.empty());
+}
+
+// Work that started from layers no longer shown publishes nothing: a load, recalculation or edit that
+// finished meanwhile keeps its layers.
+TEST_F(ViewModelWorkshop, OvertakenRepairAndAnalysisAreDropped)
+{
+    model.fixWeakSpots(false, motifWidthMM);
+    MaskBytes other(size_t(W) * H, 0);
+    openRect(other, 5, 5, 25, 25);
+    const StencilLayer newer = layerOf(other);
+    model.setLayers({newer});  // a load publishing before the repair does
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(model.layers().size(), 1u);
+    EXPECT_EQ(model.layers()[0].id(), newer.id());
+    EXPECT_EQ(*model.layers()[0].maskA, other);
+    EXPECT_TRUE(model.weakFixNote().isEmpty());
+    drainBackgroundWork();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.workshop().has_value()) << "no follow-up analysis of dropped work";
+
+    model.analyzeWorkshop(motifWidthMM);
+    model.setLoadedImage(fixtures::flatPicture(4, 4, 1, 2, 3));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(model.workshop().has_value()) << "the figures belong to another picture";
+
+    model.analyzeWorkshop(motifWidthMM);
+    model.setLayers({layerOf(weakWebMask())});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(model.workshop().has_value()) << "the figures belong to other layers";
+}
+
+// A minimum web far beyond the picture (the field has no upper limit) must neither overflow a radius
+// nor keep the repair busy for ages.
+TEST_F(ViewModelWorkshop, HugeMinimumWebIsClampedToThePicture)
+{
+    EXPECT_EQ(WeakSpotRepair::widenRadius(1e300, 0.1, W, H), W);
+    EXPECT_EQ(WeakSpotRepair::checkRadius(1e300, 0.1, W, H), W);
+    EXPECT_EQ(WeakSpotRepair::widenRadius(std::nan(""), 0.1, W, H), 1);
+    EXPECT_EQ(WeakSpotRepair::widenRadius(1.2, 0, W, H), 1);
+    EXPECT_EQ(WeakSpotRepair::widenRadius(3.0, 0.5, W, H), 3);
+
+    model.setMinWebMM(1e300);
+    model.fixWeakSpots(true, motifWidthMM);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(model.weakFixNote().isEmpty());
+    ASSERT_TRUE(waitIdle());
+}
+
+}  // namespace
