@@ -111,6 +111,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     b.overcutMM = overcutMM_;
     b.exportDXF = true;
     b.splitMode = s.splitMode;
+    b.tracingEngine = s.tracingEngine;  // polygon contours are cut on pixel edges
     b.isAdhesive = isAdhesive_;
     b.enableWeedingLines = enableWeedingLines_;
     b.weedingGridMM = isAdhesive_ ? std::clamp(weedingGridMM_, 10.0, 200.0) : 0.0;

@@ -44,6 +44,7 @@ std::vector<StencilExporter::ExportFilm> StencilProjectViewModel::currentFilms(c
     options.isAdhesive = isAdhesive_;
     options.adhesivePaths = isAdhesive_ ? effectiveAdhesivePaths() : PathList{};
     options.isDarkShirt = isBleachMode_;
+    options.tracingEngine = selectedEngine();  // polygon contours are cut on pixel edges
     options.subFoilCount = effectiveSubFoilCount();
     return StencilExporter::filmList(baseName_.toStdString(), layers_, options, paletteMgr);
 }
@@ -60,6 +61,7 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
     options.isAdhesive = isAdhesive_;
     options.adhesivePaths = isAdhesive_ ? effectiveAdhesivePaths() : PathList{};
     options.isDarkShirt = isBleachMode_;
+    options.tracingEngine = selectedEngine();  // polygon contours are cut on pixel edges
     options.subFoilCount = 1;
     std::vector<StencilExporter::ExportFilm> films =
         StencilExporter::filmList(baseName_.toStdString(), layers_, options, paletteMgr);
