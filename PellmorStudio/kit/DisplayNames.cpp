@@ -1,0 +1,86 @@
+#include "kit/DisplayNames.h"
+
+#include "kit/LanguageService.h"
+#include "kit/UnitFormat.h"
+
+using stencil::BridgeStyle;
+using stencil::SubstrateBackground;
+using stencil::TracingEngine;
+
+QString substrateDisplayName(SubstrateBackground substrate)
+{
+    switch (substrate) {
+    case SubstrateBackground::white: return loc("Weiß (Standard)");
+    case SubstrateBackground::black: return loc("Schwarz (Dunkel)");
+    case SubstrateBackground::wood: return loc("Holz (Natur)");
+    case SubstrateBackground::walnut: return loc("Holz (Dunkel)");
+    case SubstrateBackground::metal: return loc("Aluminium (Grau)");
+    case SubstrateBackground::canvas: return loc("Leinwand (Keilrahmen)");
+    case SubstrateBackground::custom: return loc("Benutzerdefiniert");
+    }
+    return QString();
+}
+
+QString tracingEngineDescription(TracingEngine engine)
+{
+    switch (engine) {
+    case TracingEngine::visionPoly:
+        return loc("Exakte Vektor-Segmente. Ideal für Logos, Schriften, Kanten und technische Motive.");
+    case TracingEngine::smoothFit:
+        return loc("Eigene Kurvenanpassung: glatte, knotenarme Linien mit erhaltenen Ecken. Gut für Porträts und "
+                   "Motive mit feinen Details.");
+    }
+    return QString();
+}
+
+QString bridgeStyleDisplayName(BridgeStyle style)
+{
+    switch (style) {
+    case BridgeStyle::straight: return loc("Gerade (klassisch)");
+    case BridgeStyle::tapered: return loc("Verjüngt (organisch)");
+    case BridgeStyle::curved: return loc("Geschwungen (organisch)");
+    case BridgeStyle::natural: return loc("Natürlich (unregelmäßig)");
+    }
+    return QString();
+}
+
+QString bridgeStyleDescription(BridgeStyle style)
+{
+    switch (style) {
+    case BridgeStyle::straight: return loc("Gerade Stege mit gleichbleibender Breite.");
+    case BridgeStyle::tapered:
+        return loc("Gerade Stege, die an Insel und Trägerfolie breiter auslaufen. Wirken wie Teil des Motivs und "
+                   "halten besser.");
+    case BridgeStyle::curved:
+        return loc("Leicht geschwungene, an den Enden breiter auslaufende Stege. Gut bei längeren Stegen, etwa in "
+                   "Haaren.");
+    case BridgeStyle::natural:
+        return loc("Unregelmäßig geschwungene Stege mit leicht schwankender Breite. Wirken wie von Hand gezeichnet, "
+                   "etwa wie Äste oder Gräser.");
+    }
+    return QString();
+}
+
+QString sprayGunLabel(const stencil::SprayGun& gun)
+{
+    return QString::fromStdString(gun.brand) + QLatin1Char(' ') +
+           appLanguageLocalizer(QString::fromStdString(gun.model)) + QStringLiteral(" · ") +
+           formatLength(2, gun.nozzleMM);
+}
+
+const QStringList& sprayGunModelKeys()
+{
+    static const QStringList keys = {
+        QString::fromUtf8(LOC_NOOP("Custom Micron")),
+        QString::fromUtf8(LOC_NOOP("Hi-Line HP-CH")),
+        QString::fromUtf8(LOC_NOOP("Eclipse HP-CS")),
+        QString::fromUtf8(LOC_NOOP("Revolution")),
+        QString::fromUtf8(LOC_NOOP("Eclipse HP-BCS")),
+        QString::fromUtf8(LOC_NOOP("Infinity CR Plus (fein)")),
+        QString::fromUtf8(LOC_NOOP("Ultra")),
+        QString::fromUtf8(LOC_NOOP("Evolution (fein)")),
+        QString::fromUtf8(LOC_NOOP("Evolution (groß)")),
+        QString::fromUtf8(LOC_NOOP("Infinity CR Plus (groß)")),
+    };
+    return keys;
+}

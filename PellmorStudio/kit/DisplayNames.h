@@ -1,0 +1,18 @@
+#pragma once
+// Display names and descriptions of the model's choices, in the chosen language.
+
+#include <QString>
+#include <QStringList>
+
+#include "StencilCore/model/SprayGun.h"
+#include "StencilCore/model/StencilEnums.h"
+
+QString substrateDisplayName(stencil::SubstrateBackground substrate);
+QString tracingEngineDescription(stencil::TracingEngine engine);
+QString bridgeStyleDisplayName(stencil::BridgeStyle style);
+QString bridgeStyleDescription(stencil::BridgeStyle style);
+// "Iwata Eclipse HP-CS · 0.35 mm": brand as stored, model looked up, nozzle by `formatLength` (2 decimals).
+QString sprayGunLabel(const stencil::SprayGun& gun);
+
+// The German keys of the built-in guns' model names (they live in the engine's table).
+const QStringList& sprayGunModelKeys();
