@@ -1,14 +1,617 @@
 #pragma once
-// The one controller of the open project. Lives on the GUI thread.
+// The one controller of the open project. Lives on the GUI thread and holds the whole state of the
+// project: picture and work image, separation settings, layers and their results, tool state, production
+// settings, analysis results, spray simulation, costs and tiles, file state, undo history, caches and the
+// running background work. It owns the one StencilEngine every computation of the project uses.
+//
+// Two kinds of state:
+// - Published properties have a getter `foo()` and a setter `setFoo()`. Every write, even of an equal
+//   value, first emits `objectWillChange()` (the dirty check and several observers rely on it), stores the
+//   value, runs the property's observer (if it has one) and emits `fooChanged()` for views bound to it.
+// - Plain properties are public data members. Writing them emits nothing; views read them when something
+//   published changes.
+//
+// This header declares all of the state. The operations live in focused source files:
+//   StencilProjectViewModel.cpp   construction, setters and their observers
+//   ViewModelPipeline.cpp         picture load, recalculation, re-trace and their common end
+//   ViewModelHistory.cpp          undo and redo of the layer list
+// Further operations (edits, project files, analyses) add files of their own.
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
 
-class StencilProjectViewModel : public QObject {
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "StencilCore/engine/ForegroundSegmenter.h"
+#include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/geometry/BridgeStability.h"
+#include "StencilCore/geometry/SubFoilSplitter.h"
+#include "StencilCore/graphics/Geometry.h"
+#include "StencilCore/graphics/Image.h"
+#include "StencilCore/graphics/Path.h"
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/graphics/Uuid.h"
+#include "StencilCore/model/AnalysisRecords.h"
+#include "StencilCore/model/EditRecords.h"
+#include "StencilCore/model/Mask.h"
+#include "StencilCore/model/SeparationReport.h"
+#include "StencilCore/model/StencilEnums.h"
+#include "StencilCore/model/StencilLayer.h"
+#include "viewmodel/BackgroundTask.h"
+
+class StencilProjectViewModel final : public QObject {
     Q_OBJECT
+
 public:
-    explicit StencilProjectViewModel(QObject* parent = nullptr);
+    using LayerList = std::vector<stencil::StencilLayer>;
+
+    // The per-layer snapshot a re-trace hands to its background work: everything but the contours and
+    // the analysis fields. Masks are shared buffers, so taking it copies no pixels.
+    struct LayerInput {
+        stencil::Uuid id;
+        int layerIndex = 0;
+        stencil::StencilColor color;
+        stencil::Mask rawMaskA;
+        stencil::Mask rawMaskB;  // may be absent
+        stencil::Mask maskA;
+        stencil::Mask maskB;     // may be absent
+        std::vector<stencil::Point> computedBridges;
+        std::vector<stencil::BridgeEnds> manualBridges;
+    };
+
+    // One step of the undo history: the whole layer list (sharing its masks and paths with the live
+    // list) and the active layer index at the time.
+    struct HistoryEntry {
+        LayerList layers;
+        int active = 0;
+    };
+
+    // Subject mask of the current work image: not computed yet, computed without a result, or a mask.
+    struct SubjectMaskCache {
+        enum class State { notComputed, noMask, mask };
+        State state = State::notComputed;
+        stencil::Mask mask;  // only in state `mask`
+    };
+
+    // Cached total cut length, valid for one layers revision and mode.
+    struct StatsCache {
+        int64_t revision = 0;
+        bool splitMode = false;
+        bool isAdhesive = false;
+        double cutLengthPx = 0;
+    };
+
+    // Cached part-film split of all layers, valid for one layers revision, count and mode.
+    struct SubFoilCache {
+        int64_t revision = 0;
+        int count = 0;
+        bool splitMode = false;
+        std::vector<std::vector<stencil::SubFoilSplitter::FoilPart>> partsPerLayer;
+    };
+
+    // Results of the pipeline's background work (defined where the pipeline is).
+    struct SeparationOutcome;
+    struct LoadOutcome;
+    struct RetraceOutcome;
+
+    // Undo history depth; older steps are dropped.
+    static constexpr size_t historyCapacity = 40;
+    // The autosave runs this long after the last request.
+    static constexpr int autoSaveDelayMs = 500;
+    // The dirty state is rechecked this long after the last change notification.
+    static constexpr int dirtyCheckDelayMs = 1000;
+    // Preferences key of the illustration mode of the background removal.
+    static constexpr const char* illustrationModeKey = "bgIllustrationMode";
+
+    // `preferences` keeps the illustration mode and must outlive the view model. `segmenter` finds the
+    // subject for the background removal (null: the engine's default).
+    explicit StencilProjectViewModel(stencil::PreferencesStore& preferences,
+                                     std::shared_ptr<const stencil::ForegroundSegmenter> segmenter = nullptr,
+                                     QObject* parent = nullptr);
+    ~StencilProjectViewModel() override;
+
+    // ---- Engine ------------------------------------------------------------------------------------
+
+    // The engine of every separation and trace of this project; never replaced. Shared with running
+    // background work so that work finishing after the view model is gone still has its engine.
+    const std::shared_ptr<stencil::StencilEngine> engine;
+
+    // ---- Picture and work image --------------------------------------------------------------------
+
+    const QUrl& loadedImageURL() const { return loadedImageURL_; }  // empty: no picture
+    void setLoadedImageURL(QUrl value);
+    const QString& baseName() const { return baseName_; }
+    void setBaseName(QString value);
+    // The displayed work image (downsampled picture over white with the area edits); null: none.
+    const stencil::ImageRef& loadedImage() const { return loadedImage_; }
+    void setLoadedImage(stencil::ImageRef value);
+    // Pixel size of the downsampled picture of the last load.
+    const stencil::Size& imageSize() const { return imageSize_; }
+    void setImageSize(stencil::Size value);
+    const std::vector<stencil::AreaEdit>& areaEdits() const { return areaEdits_; }
+    void setAreaEdits(std::vector<stencil::AreaEdit> value);
+
+    stencil::ImageRef currentWorkCGImage;   // work image with the area edits; input of every recalculation
+    stencil::ImageRef uneditedWorkCGImage;  // work image before any area edit
+    int workWidth = 0;                      // 0: no work image
+    int workHeight = 0;
+    // Millimetres per work pixel the contours of the current layers were traced with. Kept per picture
+    // so that a re-trace uses the scale of the layers it re-traces, whatever ran on the engine meanwhile.
+    double traceMMPerPx = stencil::StencilEngine::referenceMMPerPx;
+
+    // ---- Separation settings (reference pixels of 0.25 mm where named Px/Val/Width) ----------------
+
+    int kLayers = 3;
+    int bleedPx = 1;
+    int cleanVal = 2;
+    double bridgeWidth = 5.0;
+    double rdpEpsilon = 3.0;
+    static constexpr int minContourPoints = 5;
+
+    stencil::TracingEngine selectedEngine() const { return selectedEngine_; }
+    void setSelectedEngine(stencil::TracingEngine value);
+    bool splitMode() const { return splitMode_; }
+    void setSplitMode(bool value);
+    bool isAdhesive() const { return isAdhesive_; }
+    void setIsAdhesive(bool value);
+    bool isBleachMode() const { return isBleachMode_; }
+    void setIsBleachMode(bool value);
+    stencil::BridgeStyle bridgeStyle() const { return bridgeStyle_; }
+    void setBridgeStyle(stencil::BridgeStyle value);
+    double maxBridgeLengthMM() const { return maxBridgeLengthMM_; }
+    void setMaxBridgeLengthMM(double value);
+    bool stableBridges() const { return stableBridges_; }
+    void setStableBridges(bool value);
+    double bridgeMaxSpanMM() const { return bridgeMaxSpanMM_; }
+    void setBridgeMaxSpanMM(double value);
+    stencil::SubstrateBackground substrate() const { return substrate_; }
+    void setSubstrate(stencil::SubstrateBackground value);
+    double substrateToleranceDE() const { return substrateToleranceDE_; }
+    void setSubstrateToleranceDE(double value);
+    bool removeBackground() const { return removeBackground_; }
+    void setRemoveBackground(bool value);
+    bool backgroundIllustrationMode() const { return backgroundIllustrationMode_; }
+    void setBackgroundIllustrationMode(bool value);
+    int backgroundMaskGrow() const { return backgroundMaskGrow_; }
+    void setBackgroundMaskGrow(int value);
+    const std::vector<stencil::MaskStroke>& maskStrokes() const { return maskStrokes_; }
+    void setMaskStrokes(std::vector<stencil::MaskStroke> value);
+
+    // Stable bridging as the island bridging reads it.
+    stencil::BridgeStability bridgeStability() const { return {stableBridges_, bridgeMaxSpanMM_}; }
+
+    // ---- Layers and results ------------------------------------------------------------------------
+
+    const LayerList& layers() const { return layers_; }
+    void setLayers(LayerList value);
+    // Changes the layer list in place through `change` and publishes it as one write.
+    void modifyLayers(const std::function<void(LayerList&)>& change);
+    int activeLayerIndex() const { return activeLayerIndex_; }
+    void setActiveLayerIndex(int value);
+    // Contours of the adhesive master mask.
+    const stencil::PathList& singleAdhesivePaths() const { return singleAdhesivePaths_; }
+    void setSingleAdhesivePaths(stencil::PathList value);
+    // Adhesive master mask of the last separation; null or empty outside adhesive mode.
+    const stencil::Mask& masterAdhesiveMask() const { return masterAdhesiveMask_; }
+    void setMasterAdhesiveMask(stencil::Mask value);
+    // Layers whose contours form the adhesive film; empty means the whole motif.
+    const std::set<stencil::Uuid>& adhesiveSelection() const { return adhesiveSelection_; }
+    void setAdhesiveSelection(std::set<stencil::Uuid> value);
+    // User names of layer colours, keyed by the colour's hex text.
+    const std::map<QString, QString>& layerNames() const { return layerNames_; }
+    void setLayerNames(std::map<QString, QString> value);
+    const std::optional<stencil::SeparationReport>& separationReport() const { return separationReport_; }
+    void setSeparationReport(std::optional<stencil::SeparationReport> value);
+    // A picture load, recalculation or re-trace is running.
+    bool isComputing() const { return isComputing_; }
+    void setIsComputing(bool value);
+
+    // Change counter of the layer data; raised by every write of layers, adhesive paths or selection.
+    int64_t layersRevision = 0;
+
+    // ---- Tool state (work pixels) ------------------------------------------------------------------
+
+    const std::optional<stencil::Point>& bridgeStartPoint() const { return bridgeStartPoint_; }
+    void setBridgeStartPoint(std::optional<stencil::Point> value);
+    const std::optional<stencil::Point>& currentHoverPoint() const { return currentHoverPoint_; }
+    void setCurrentHoverPoint(std::optional<stencil::Point> value);
+
+    // ---- Production settings -----------------------------------------------------------------------
+
+    bool passmarksEnabled() const { return passmarksEnabled_; }
+    void setPassmarksEnabled(bool value);
+    bool enableWeedingLines() const { return enableWeedingLines_; }
+    void setEnableWeedingLines(bool value);
+    double weedingGridMM() const { return weedingGridMM_; }
+    void setWeedingGridMM(double value);
+    double weedingGapMM() const { return weedingGapMM_; }
+    void setWeedingGapMM(double value);
+    bool enableEngraveText() const { return enableEngraveText_; }
+    void setEnableEngraveText(bool value);
+    double overcutMM() const { return overcutMM_; }
+    void setOvercutMM(double value);
+    int subFoilCount() const { return subFoilCount_; }
+    void setSubFoilCount(int value);
+    // A format catalogue id, "custom" or "none".
+    const QString& formatID() const { return formatID_; }
+    void setFormatID(QString value);
+    bool formatLandscape() const { return formatLandscape_; }
+    void setFormatLandscape(bool value);
+    double formatCustomW() const { return formatCustomW_; }
+    void setFormatCustomW(double value);
+    double formatCustomH() const { return formatCustomH_; }
+    void setFormatCustomH(double value);
+    bool preflightEnabled() const { return preflightEnabled_; }
+    void setPreflightEnabled(bool value);
+
+    // ---- Analysis results and flags ----------------------------------------------------------------
+
+    const std::optional<stencil::LayerSuggestion>& layerSuggestion() const { return layerSuggestion_; }
+    void setLayerSuggestion(std::optional<stencil::LayerSuggestion> value);
+    bool isAnalyzingLayers() const { return isAnalyzingLayers_; }
+    void setIsAnalyzingLayers(bool value);
+    const std::optional<stencil::WorkshopAnalysis>& workshop() const { return workshop_; }
+    void setWorkshop(std::optional<stencil::WorkshopAnalysis> value);
+    bool isAnalyzingWorkshop() const { return isAnalyzingWorkshop_; }
+    void setIsAnalyzingWorkshop(bool value);
+    double minWebMM() const { return minWebMM_; }
+    void setMinWebMM(double value);
+    bool showThinOverlay() const { return showThinOverlay_; }
+    void setShowThinOverlay(bool value);
+    const QString& weakFixNote() const { return weakFixNote_; }
+    void setWeakFixNote(QString value);
+    // Ids of the settings advice the user hid.
+    const std::set<QString>& dismissedAdvice() const { return dismissedAdvice_; }
+    void setDismissedAdvice(std::set<QString> value);
+
+    // ---- Spray simulation --------------------------------------------------------------------------
+
+    bool spraySimEnabled() const { return spraySimEnabled_; }
+    void setSpraySimEnabled(bool value);
+    // A write of any of the four spray values turns the gun choice into "custom" unless a gun is being
+    // applied (`applyingSprayGun`).
+    double spraySoftness() const { return spraySoftness_; }
+    void setSpraySoftness(double value);
+    double sprayGrain() const { return sprayGrain_; }
+    void setSprayGrain(double value);
+    double spraySpatter() const { return spraySpatter_; }
+    void setSpraySpatter(double value);
+    double sprayFlow() const { return sprayFlow_; }
+    void setSprayFlow(double value);
+    // A gun id, "mine" (photo-calibrated profile) or "custom".
+    const QString& sprayGunID() const { return sprayGunID_; }
+    void setSprayGunID(QString value);
+    uint64_t spraySeed() const { return spraySeed_; }
+    void setSpraySeed(uint64_t value);
+    const std::vector<stencil::ImageRef>& spraySimStages() const { return spraySimStages_; }
+    void setSpraySimStages(std::vector<stencil::ImageRef> value);
+    const std::optional<QDateTime>& sprayPlayStart() const { return sprayPlayStart_; }
+    void setSprayPlayStart(std::optional<QDateTime> value);
+    const stencil::ImageRef& calibrationPhoto() const { return calibrationPhoto_; }
+    void setCalibrationPhoto(stencil::ImageRef value);
+    const stencil::ImageRef& calibrationSim() const { return calibrationSim_; }
+    void setCalibrationSim(stencil::ImageRef value);
+    bool isCalibrating() const { return isCalibrating_; }
+    void setIsCalibrating(bool value);
+    const QString& calibrationNote() const { return calibrationNote_; }
+    void setCalibrationNote(QString value);
+
+    bool applyingSprayGun = false;  // set while a gun's values are applied, so the gun id stays
+    TaskSlot spraySimTask;          // the running spray rendering
+
+    // ---- Costs and tiles ---------------------------------------------------------------------------
+
+    double foilPricePerM2() const { return foilPricePerM2_; }
+    void setFoilPricePerM2(double value);
+    double hourlyRate() const { return hourlyRate_; }
+    void setHourlyRate(double value);
+    double paintPricePerMl() const { return paintPricePerMl_; }
+    void setPaintPricePerMl(double value);
+    double tileBedW() const { return tileBedW_; }
+    void setTileBedW(double value);
+    double tileBedH() const { return tileBedH_; }
+    void setTileBedH(double value);
+    double tileOverlapMM() const { return tileOverlapMM_; }
+    void setTileOverlapMM(double value);
+    bool showTilesOverlay() const { return showTilesOverlay_; }
+    void setShowTilesOverlay(bool value);
+    const QString& tileExportNote() const { return tileExportNote_; }
+    void setTileExportNote(QString value);
+
+    // ---- File state and batch ----------------------------------------------------------------------
+
+    bool isDirty() const { return isDirty_; }
+    void setIsDirty(bool value);
+    const std::optional<QString>& batchStatus() const { return batchStatus_; }
+    void setBatchStatus(std::optional<QString> value);
+
+    QUrl currentProjectURL;                   // empty: no project file
+    std::optional<QByteArray> savedSignature;  // content fingerprint at the last save or load
+    double lastMotifWidthMM = 200.0;
+    std::optional<double> lastFrameMarginMM;
+    std::optional<std::pair<QUrl, QByteArray>> embeddedImageCache;
+    // The pending autosave: restarted by every request, it emits `autoSaveDue()` once the requests pause.
+    QTimer autoSaveTask;
+
+    // Remembers `motifWidthMM` when given and (re)starts the autosave delay.
+    void performAutoSave(std::optional<double> motifWidthMM = std::nullopt);
+
+    // ---- History -----------------------------------------------------------------------------------
+
+    bool canUndo() const { return canUndo_; }
+    void setCanUndo(bool value);
+    bool canRedo() const { return canRedo_; }
+    void setCanRedo(bool value);
+
+    std::vector<HistoryEntry> undoStack;  // newest last, at most `historyCapacity`
+    std::vector<HistoryEntry> redoStack;  // newest last
+    // Time of the last recolouring that recorded a history step; none: long ago.
+    std::optional<QDateTime> lastColorHistoryPush;
+
+    // Records the current layers before an edit (nothing without layers); drops the oldest step beyond
+    // the capacity and empties the redo history.
+    void pushHistory();
+    // Returns to the state before the last recorded edit / re-applies the last undone one.
+    void undo();
+    void redo();
+    // Installs one history step as the current state.
+    void restoreHistory(const HistoryEntry& entry);
+
+    // ---- Tasks and caches --------------------------------------------------------------------------
+
+    TaskSlot currentComputeTask;        // the picture load, recalculation or re-trace
+    bool pendingRetrace = false;        // a re-trace was asked for while a computation ran
+    bool suppressEngineRetrace = false; // while set, a tracer change starts no re-trace
+    SubjectMaskCache subjectMaskCache;
+    std::optional<StatsCache> statsCache;
+    std::optional<SubFoilCache> subFoilCache;
+    // Restarted by every change notification; when it runs out, `dirtyCheckDue()` asks for the dirty
+    // state to be recomputed.
+    QTimer dirtyCheckDebounce;
+
+    // ---- Picture load, recalculation, re-trace -----------------------------------------------------
+
+    // Loads the picture `file` downsampled and upright, separates it in the background and publishes
+    // the new picture, work image and layers. Returns at once. The new file name, base name, settings
+    // and (unless `keepProjectEdits`, for another file) the emptied area edits are committed together with
+    // the result; a picture that cannot be read leaves the project as it was and reports
+    // `computationFailed`.
+    void loadImage(const QUrl& file, int kLayers, double bridgeWidth, double motifWidthMM, bool splitMode, int bleedPx,
+                   int cleanVal, bool isAdhesive, bool keepProjectEdits);
+    // Separates the current work image anew with these settings, after the GUI thread has finished the
+    // turn in hand (a burst of requests runs once). While a picture load is still running, that load is
+    // run again with these settings instead. Without a work image or a load in flight nothing happens.
+    void recalculateLayers(int kLayers, double smoothing, double bridgeWidth, double motifWidthMM, bool splitMode,
+                           int bleedPx, int cleanVal, bool isAdhesive);
+    // Traces the current layers' masks again with the current tracer. Deferred (`pendingRetrace`) while
+    // a computation runs or waits for its start.
+    void retraceLayers();
+    // Common end of every load, recalculation and re-trace on the GUI thread.
+    void finishComputation();
 
 signals:
-    // Emitted on every write of a published property, even of an equal value.
+    // Emitted before every write of a published property, even of an equal value.
     void objectWillChange();
+
+    // A separation (load or recalculation) was handed to the background; a re-trace was.
+    void separationStarted();
+    void retraceStarted();
+    // A picture could not be loaded; `message` is ready to show.
+    void computationFailed(const QString& message);
+    // The autosave delay ran out: time to write the autosave file.
+    void autoSaveDue();
+    // The change notifications paused for a second: time to recompute the dirty state.
+    void dirtyCheckDue();
+
+    void loadedImageURLChanged();
+    void baseNameChanged();
+    void loadedImageChanged();
+    void imageSizeChanged();
+    void areaEditsChanged();
+    void selectedEngineChanged();
+    void splitModeChanged();
+    void isAdhesiveChanged();
+    void isBleachModeChanged();
+    void bridgeStyleChanged();
+    void maxBridgeLengthMMChanged();
+    void stableBridgesChanged();
+    void bridgeMaxSpanMMChanged();
+    void substrateChanged();
+    void substrateToleranceDEChanged();
+    void removeBackgroundChanged();
+    void backgroundIllustrationModeChanged();
+    void backgroundMaskGrowChanged();
+    void maskStrokesChanged();
+    void layersChanged();
+    void activeLayerIndexChanged();
+    void singleAdhesivePathsChanged();
+    void masterAdhesiveMaskChanged();
+    void adhesiveSelectionChanged();
+    void layerNamesChanged();
+    void separationReportChanged();
+    void isComputingChanged();
+    void bridgeStartPointChanged();
+    void currentHoverPointChanged();
+    void passmarksEnabledChanged();
+    void enableWeedingLinesChanged();
+    void weedingGridMMChanged();
+    void weedingGapMMChanged();
+    void enableEngraveTextChanged();
+    void overcutMMChanged();
+    void subFoilCountChanged();
+    void formatIDChanged();
+    void formatLandscapeChanged();
+    void formatCustomWChanged();
+    void formatCustomHChanged();
+    void preflightEnabledChanged();
+    void layerSuggestionChanged();
+    void isAnalyzingLayersChanged();
+    void workshopChanged();
+    void isAnalyzingWorkshopChanged();
+    void minWebMMChanged();
+    void showThinOverlayChanged();
+    void weakFixNoteChanged();
+    void dismissedAdviceChanged();
+    void spraySimEnabledChanged();
+    void spraySoftnessChanged();
+    void sprayGrainChanged();
+    void spraySpatterChanged();
+    void sprayFlowChanged();
+    void sprayGunIDChanged();
+    void spraySeedChanged();
+    void spraySimStagesChanged();
+    void sprayPlayStartChanged();
+    void calibrationPhotoChanged();
+    void calibrationSimChanged();
+    void isCalibratingChanged();
+    void calibrationNoteChanged();
+    void foilPricePerM2Changed();
+    void hourlyRateChanged();
+    void paintPricePerMlChanged();
+    void tileBedWChanged();
+    void tileBedHChanged();
+    void tileOverlapMMChanged();
+    void showTilesOverlayChanged();
+    void tileExportNoteChanged();
+    void isDirtyChanged();
+    void batchStatusChanged();
+    void canUndoChanged();
+    void canRedoChanged();
+
+private:
+    // Stores `value` in `field` as a published write: objectWillChange, store, notify.
+    template <class T>
+    void publish(T& field, T value, void (StencilProjectViewModel::*notify)())
+    {
+        emit objectWillChange();
+        field = std::move(value);
+        emit(this->*notify)();
+    }
+    void afterSprayValueWrite();
+
+    // ---- Pipeline internals (ViewModelPipeline.cpp) ----
+    // A picture load in flight: what it will commit when it succeeds.
+    struct LoadRequest {
+        QUrl file;
+        int kLayers = 3;
+        double bridgeWidth = 5;
+        double motifWidthMM = 200;
+        bool splitMode = true;
+        int bleedPx = 1;
+        int cleanVal = 2;
+        bool isAdhesive = false;
+        double rdpEpsilon = 3;
+        bool emptiesAreaEdits = false;
+        std::vector<stencil::AreaEdit> areaEdits;  // replayed on the new work image
+    };
+    void startLoad(LoadRequest request);
+    void publishLoad(const LoadRequest& request, LoadOutcome outcome);
+    void startRecalculation(TaskSlot::Ticket ticket, stencil::ImageRef workImage, int kLayers, double smoothing,
+                            double bridgeWidth, double motifWidthMM, bool splitMode, int bleedPx, int cleanVal,
+                            bool isAdhesive);
+    void publishRetrace(RetraceOutcome outcome);
+
+    // ---- History internals (ViewModelHistory.cpp) ----
+    void stepHistory(std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to);
+    void updateHistoryFlags();
+
+    stencil::PreferencesStore& preferences_;
+    const std::shared_ptr<const stencil::ForegroundSegmenter> segmenter_;
+    std::optional<LoadRequest> loadInFlight_;  // set from the start of a load until it publishes or fails
+    bool recalculationQueued_ = false;         // a recalculation waits for the GUI thread's turn to end
+
+    QUrl loadedImageURL_;
+    QString baseName_ = QStringLiteral("Stencil");
+    stencil::ImageRef loadedImage_;
+    stencil::Size imageSize_;
+    std::vector<stencil::AreaEdit> areaEdits_;
+
+    stencil::TracingEngine selectedEngine_ = stencil::TracingEngine::smoothFit;
+    bool splitMode_ = true;
+    bool isAdhesive_ = false;
+    bool isBleachMode_ = false;
+    stencil::BridgeStyle bridgeStyle_ = stencil::BridgeStyle::straight;
+    double maxBridgeLengthMM_ = 0.0;
+    bool stableBridges_ = true;
+    double bridgeMaxSpanMM_ = 60.0;
+    stencil::SubstrateBackground substrate_ = stencil::SubstrateBackground::white;
+    double substrateToleranceDE_ = 10.0;
+    bool removeBackground_ = false;
+    bool backgroundIllustrationMode_ = true;
+    int backgroundMaskGrow_ = 0;
+    std::vector<stencil::MaskStroke> maskStrokes_;
+
+    LayerList layers_;
+    int activeLayerIndex_ = 0;
+    stencil::PathList singleAdhesivePaths_;
+    stencil::Mask masterAdhesiveMask_;
+    std::set<stencil::Uuid> adhesiveSelection_;
+    std::map<QString, QString> layerNames_;
+    std::optional<stencil::SeparationReport> separationReport_;
+    bool isComputing_ = false;
+
+    std::optional<stencil::Point> bridgeStartPoint_;
+    std::optional<stencil::Point> currentHoverPoint_;
+
+    bool passmarksEnabled_ = true;
+    bool enableWeedingLines_ = false;
+    double weedingGridMM_ = 50.0;
+    double weedingGapMM_ = 3.0;
+    bool enableEngraveText_ = true;
+    double overcutMM_ = 0.5;
+    int subFoilCount_ = 1;
+    QString formatID_ = QStringLiteral("none");
+    bool formatLandscape_ = false;
+    double formatCustomW_ = 300.0;
+    double formatCustomH_ = 400.0;
+    bool preflightEnabled_ = true;
+
+    std::optional<stencil::LayerSuggestion> layerSuggestion_;
+    bool isAnalyzingLayers_ = false;
+    std::optional<stencil::WorkshopAnalysis> workshop_;
+    bool isAnalyzingWorkshop_ = false;
+    double minWebMM_ = 1.2;
+    bool showThinOverlay_ = true;
+    QString weakFixNote_;
+    std::set<QString> dismissedAdvice_;
+
+    bool spraySimEnabled_ = false;
+    double spraySoftness_ = 4.0;
+    double sprayGrain_ = 0.35;
+    double spraySpatter_ = 0.4;
+    double sprayFlow_ = 0.9;
+    QString sprayGunID_ = QStringLiteral("custom");
+    uint64_t spraySeed_ = 1;
+    std::vector<stencil::ImageRef> spraySimStages_;
+    std::optional<QDateTime> sprayPlayStart_;
+    stencil::ImageRef calibrationPhoto_;
+    stencil::ImageRef calibrationSim_;
+    bool isCalibrating_ = false;
+    QString calibrationNote_;
+
+    double foilPricePerM2_ = 12.0;
+    double hourlyRate_ = 30.0;
+    double paintPricePerMl_ = 0.6;
+    double tileBedW_ = 600.0;
+    double tileBedH_ = 900.0;
+    double tileOverlapMM_ = 10.0;
+    bool showTilesOverlay_ = true;
+    QString tileExportNote_;
+
+    bool isDirty_ = false;
+    std::optional<QString> batchStatus_;
+
+    bool canUndo_ = false;
+    bool canRedo_ = false;
 };

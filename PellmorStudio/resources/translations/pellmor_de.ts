@@ -466,6 +466,8 @@
     <message>
         <source>Verbreitern</source>
         <translation>Verbreitern</translation>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
     </message>
 </context>
 </TS>

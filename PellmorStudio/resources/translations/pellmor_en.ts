@@ -466,6 +466,8 @@
     <message>
         <source>Verbreitern</source>
         <translation>Widen</translation>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>The picture “%@” could not be loaded.</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,390 @@
+// Picture load, recalculation and re-trace: the three computations that share `currentComputeTask`.
+// The GUI thread takes a snapshot, the separation or tracing runs on a pool thread, and the result is
+// published back on the GUI thread only while it is still the one wanted.
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+#include "StencilCore/engine/ImageEditing.h"
+#include "StencilCore/engine/StencilComputation.h"
+#include "kit/LanguageService.h"
+#include "viewmodel/ImageLoader.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+namespace {
+
+// Bridge width in whole reference pixels as the separation takes it: truncated toward zero, none in
+// adhesive mode; a width that is not a positive finite number means no bridges.
+int separationBridgeWidth(double bridgeWidth, bool isAdhesive)
+{
+    if (isAdhesive || !std::isfinite(bridgeWidth) || bridgeWidth <= 0) return 0;
+    return static_cast<int>(std::min(bridgeWidth, 1.0e6));
+}
+
+// What a separation needs besides the work image; copied on the GUI thread.
+struct SeparationJob {
+    std::shared_ptr<StencilEngine> engine;
+    std::shared_ptr<const ForegroundSegmenter> segmenter;
+    StencilComputation::SeparationSettings settings;
+};
+
+}  // namespace
+
+struct StencilProjectViewModel::SeparationOutcome {
+    StencilComputation::SeparationResult result;
+    std::optional<SeparationReport> report;
+    double traceMMPerPx = StencilEngine::referenceMMPerPx;
+};
+
+struct StencilProjectViewModel::LoadOutcome {
+    bool readable = false;
+    ImageRef uneditedWorkImage;
+    ImageRef editedWorkImage;
+    Size pictureSize;
+    SeparationOutcome separation;
+};
+
+struct StencilProjectViewModel::RetraceOutcome {
+    struct TracedLayer {
+        Uuid id;
+        Mask maskA;  // the masks that were traced, to see whether the layer changed meanwhile
+        Mask maskB;
+        PathList pathsA;
+        PathList pathsB;
+    };
+    std::vector<TracedLayer> layers;
+    PathList adhesivePaths;
+};
+
+// ---- Snapshot -------------------------------------------------------------------------------------------
+
+namespace {
+
+struct SeparationArguments {
+    int kLayers;
+    int bleedPx;
+    int cleanVal;
+    double bridgeWidth;
+    bool splitMode;
+    bool isAdhesive;
+    double epsilon;
+    double motifWidthMM;
+};
+
+SeparationJob makeSeparationJob(const StencilProjectViewModel& model,
+                                       std::shared_ptr<const ForegroundSegmenter> segmenter,
+                                       const SeparationArguments& args)
+{
+    SeparationJob job;
+    job.engine = model.engine;
+    job.segmenter = std::move(segmenter);
+    StencilComputation::SeparationSettings& s = job.settings;
+    s.k = args.kLayers;
+    s.bleedPx = args.bleedPx;
+    s.cleanVal = args.cleanVal;
+    s.bridgeWidth = separationBridgeWidth(args.bridgeWidth, args.isAdhesive);
+    s.splitMode = args.isAdhesive ? false : args.splitMode;
+    s.isBleachMode = model.isBleachMode();
+    s.epsilon = args.epsilon;
+    s.minContourPoints = StencilProjectViewModel::minContourPoints;
+    s.tracingEngine = model.selectedEngine();
+    s.bridgeStyle = model.bridgeStyle();
+    s.maxBridgeLengthMM = model.maxBridgeLengthMM();
+    s.motifWidthMM = args.motifWidthMM;
+    s.substrate = model.substrate();
+    s.substrateToleranceDE = model.substrateToleranceDE();
+    s.removeBackground = model.removeBackground();
+    s.backgroundMaskGrow = model.backgroundMaskGrow();
+    s.maskStrokes = model.maskStrokes();
+    s.accentColors = 0;
+    s.stableBridges = model.stableBridges();
+    s.bridgeMaxSpanMM = model.bridgeMaxSpanMM();
+    s.isAdhesive = args.isAdhesive;
+    return job;
+}
+
+StencilProjectViewModel::SeparationOutcome runSeparationJob(const SeparationJob& job, const ImageRef& workImage,
+                                                            int width, int height, const CancellationToken& cancel)
+{
+    StencilProjectViewModel::SeparationOutcome outcome;
+    std::optional<SeparationReport> report;
+    outcome.result = StencilComputation::runSeparation(
+        *job.engine, workImage, width, height, job.settings, [&report](const SeparationReport& r) { report = r; },
+        cancel, job.segmenter);
+    outcome.report = report;
+    // The scale these layers were traced with, kept with them for later re-traces.
+    outcome.traceMMPerPx = StencilComputation::workingValues(job.settings, outcome.result.workWidth).traceScale;
+    return outcome;
+}
+
+}  // namespace
+
+// ---- Picture load -------------------------------------------------------------------------------------
+
+void StencilProjectViewModel::loadImage(const QUrl& file, int kLayers, double bridgeWidth, double motifWidthMM,
+                                        bool splitMode, int bleedPx, int cleanVal, bool isAdhesive,
+                                        bool keepProjectEdits)
+{
+    LoadRequest request;
+    request.file = file;
+    request.kLayers = kLayers;
+    request.bridgeWidth = bridgeWidth;
+    request.motifWidthMM = motifWidthMM;
+    request.splitMode = splitMode;
+    request.bleedPx = bleedPx;
+    request.cleanVal = cleanVal;
+    request.isAdhesive = isAdhesive;
+    request.rdpEpsilon = rdpEpsilon;
+    // Reloading the same picture keeps its area edits and replays them; another picture starts clean.
+    request.emptiesAreaEdits = !keepProjectEdits && file != loadedImageURL_;
+    if (!request.emptiesAreaEdits) request.areaEdits = areaEdits_;
+    startLoad(std::move(request));
+}
+
+void StencilProjectViewModel::startLoad(LoadRequest request)
+{
+    setIsComputing(true);
+    setBridgeStartPoint(std::nullopt);
+    setCurrentHoverPoint(std::nullopt);
+    recalculationQueued_ = false;
+    loadInFlight_ = request;
+
+    const SeparationJob job = makeSeparationJob(
+        *this, segmenter_,
+        {request.kLayers, request.bleedPx, request.cleanVal, request.bridgeWidth, request.splitMode,
+         request.isAdhesive, request.rdpEpsilon, request.motifWidthMM});
+    const QString path = request.file.toLocalFile();
+    const double motifWidthMM = request.motifWidthMM;
+    const std::vector<AreaEdit> edits = request.areaEdits;
+
+    emit separationStarted();
+    currentComputeTask.start<LoadOutcome>(
+        this,
+        [job, path, motifWidthMM, edits](const CancellationToken& cancel) {
+            LoadOutcome outcome;
+            const double dimension = ImageLoader::workDimension(path, motifWidthMM);
+            const ImageRef picture = ImageLoader::loadDownsampledImage(path, dimension);
+            if (!picture) return outcome;
+            const std::optional<StencilEngine::WorkImage> prepared =
+                StencilEngine::prepareWorkImage(picture, dimension);
+            if (!prepared || !prepared->cgImage) return outcome;
+            outcome.readable = true;
+            outcome.uneditedWorkImage = prepared->cgImage;
+            outcome.editedWorkImage = ImageEditing::apply(edits, prepared->cgImage);
+            outcome.pictureSize = Size{double(picture->width()), double(picture->height())};
+            if (cancel.isCancelled()) return outcome;
+            outcome.separation = runSeparationJob(job, outcome.editedWorkImage, prepared->workWidth,
+                                                  prepared->workHeight, cancel);
+            return outcome;
+        },
+        [this, request](LoadOutcome outcome) { publishLoad(request, std::move(outcome)); });
+}
+
+void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcome outcome)
+{
+    loadInFlight_.reset();
+    if (!outcome.readable) {
+        // The project stays as it was: picture, layers, file name, settings and area edits.
+        setIsComputing(false);
+        emit computationFailed(locf("Das Bild „%@“ konnte nicht geladen werden.",
+                                    {QFileInfo(request.file.toLocalFile()).fileName()}));
+        return;
+    }
+
+    // The new picture's project state, committed only now that the picture could be read.
+    if (request.emptiesAreaEdits) setAreaEdits({});
+    setLoadedImageURL(request.file);
+    setBaseName(QFileInfo(request.file.toLocalFile()).completeBaseName());
+    kLayers = request.kLayers;
+    bridgeWidth = request.bridgeWidth;
+    setSplitMode(request.splitMode);
+    bleedPx = request.bleedPx;
+    cleanVal = request.cleanVal;
+    setIsAdhesive(request.isAdhesive);
+    rdpEpsilon = request.rdpEpsilon;
+
+    SeparationOutcome& separation = outcome.separation;
+    setLoadedImage(outcome.editedWorkImage);
+    uneditedWorkCGImage = outcome.uneditedWorkImage;
+    setImageSize(outcome.pictureSize);
+    currentWorkCGImage = outcome.editedWorkImage;
+    workWidth = separation.result.workWidth;
+    workHeight = separation.result.workHeight;
+    traceMMPerPx = separation.traceMMPerPx;
+    setLayers(std::move(separation.result.layers));
+    setSeparationReport(separation.report);
+    setMasterAdhesiveMask(makeMask(std::move(separation.result.masterAdhesiveMask)));
+    setSingleAdhesivePaths(std::move(separation.result.singleAdhesivePaths));
+    setActiveLayerIndex(0);
+    finishComputation();
+    performAutoSave(request.motifWidthMM);
+}
+
+// ---- Recalculation --------------------------------------------------------------------------------------
+
+void StencilProjectViewModel::recalculateLayers(int kLayers, double smoothing, double bridgeWidth,
+                                                double motifWidthMM, bool splitMode, int bleedPx, int cleanVal,
+                                                bool isAdhesive)
+{
+    const bool hasWorkImage = currentWorkCGImage && workWidth >= 1 && workHeight >= 1;
+    if (!hasWorkImage && !loadInFlight_) return;
+
+    const ImageRef workImage = currentWorkCGImage;
+    recalculationQueued_ = true;
+    // Cancels what the slot holds and waits for the end of the GUI thread's turn: of a burst of
+    // requests only the last one gets through.
+    currentComputeTask.defer(this, [=, this](TaskSlot::Ticket ticket) {
+        recalculationQueued_ = false;
+        if (loadInFlight_) {
+            // The picture being loaded is what the user sees next: load it again with these settings
+            // rather than separating the previous picture under the new file's name.
+            LoadRequest request = *loadInFlight_;
+            request.kLayers = kLayers;
+            request.rdpEpsilon = smoothing;
+            request.bridgeWidth = bridgeWidth;
+            request.motifWidthMM = motifWidthMM;
+            request.splitMode = splitMode;
+            request.bleedPx = bleedPx;
+            request.cleanVal = cleanVal;
+            request.isAdhesive = isAdhesive;
+            startLoad(std::move(request));
+            return;
+        }
+        startRecalculation(ticket, workImage, kLayers, smoothing, bridgeWidth, motifWidthMM, splitMode, bleedPx,
+                           cleanVal, isAdhesive);
+    });
+}
+
+void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageRef workImage, int kLayers,
+                                                 double smoothing, double bridgeWidth, double motifWidthMM,
+                                                 bool splitMode, int bleedPx, int cleanVal, bool isAdhesive)
+{
+    this->kLayers = kLayers;
+    rdpEpsilon = smoothing;
+    this->bridgeWidth = bridgeWidth;
+    setSplitMode(splitMode);
+    this->bleedPx = bleedPx;
+    this->cleanVal = cleanVal;
+    setIsAdhesive(isAdhesive);
+    setIsComputing(true);
+    setBridgeStartPoint(std::nullopt);
+    lastMotifWidthMM = motifWidthMM;
+
+    const SeparationJob job = makeSeparationJob(
+        *this, segmenter_, {kLayers, bleedPx, cleanVal, bridgeWidth, splitMode, isAdhesive, smoothing, motifWidthMM});
+    const int width = workWidth;
+    const int height = workHeight;
+    const int activeBefore = activeLayerIndex_;
+
+    emit separationStarted();
+    currentComputeTask.startWithTicket<SeparationOutcome>(
+        ticket, this,
+        [job, workImage, width, height](const CancellationToken& cancel) {
+            return runSeparationJob(job, workImage, width, height, cancel);
+        },
+        [this, activeBefore, motifWidthMM](SeparationOutcome outcome) {
+            setSeparationReport(outcome.report);
+            const int produced = static_cast<int>(outcome.result.layers.size());
+            traceMMPerPx = outcome.traceMMPerPx;
+            setLayers(std::move(outcome.result.layers));
+            setMasterAdhesiveMask(makeMask(std::move(outcome.result.masterAdhesiveMask)));
+            setSingleAdhesivePaths(std::move(outcome.result.singleAdhesivePaths));
+            setActiveLayerIndex(std::max(0, std::min(activeBefore, produced - 1)));
+            finishComputation();
+            performAutoSave(motifWidthMM);
+        });
+}
+
+// ---- Re-trace -------------------------------------------------------------------------------------------
+
+void StencilProjectViewModel::retraceLayers()
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1) return;
+    // A running or queued computation goes first; the re-trace follows it on its result.
+    if (isComputing_ || recalculationQueued_) {
+        pendingRetrace = true;
+        return;
+    }
+    setIsComputing(true);
+
+    std::vector<LayerInput> inputs;
+    inputs.reserve(layers_.size());
+    for (const StencilLayer& layer : layers_)
+        inputs.push_back({layer.id(), layer.layerIndex, layer.color, layer.rawMaskA, layer.rawMaskB, layer.maskA,
+                          layer.maskB, layer.computedBridges, layer.manualBridges});
+
+    const std::shared_ptr<StencilEngine> engineRef = engine;
+    const int width = workWidth;
+    const int height = workHeight;
+    const TracingEngine tracer = selectedEngine_;
+    const Mask adhesiveMask = masterAdhesiveMask_;
+    const bool split = splitMode_;
+    const double epsilon = rdpEpsilon;
+    const double scale = traceMMPerPx;
+
+    emit retraceStarted();
+    currentComputeTask.start<RetraceOutcome>(
+        this,
+        [=](const CancellationToken& cancel) {
+            RetraceOutcome outcome;
+            auto trace = [&](const Mask& mask) {
+                // The engine traces with the scale stored in it, which other runs may change: store this
+                // picture's scale right before each trace. To be replaced by the engine's trace call
+                // that takes the scale explicitly.
+                engineRef->setTraceMMPerPx(scale);
+                return engineRef->traceContours(maskBytes(mask), width, height, tracer, epsilon, minContourPoints);
+            };
+            for (const LayerInput& input : inputs) {
+                if (cancel.isCancelled()) return outcome;
+                RetraceOutcome::TracedLayer traced{input.id, input.maskA, input.maskB, trace(input.maskA), {}};
+                traced.pathsB = split && input.maskB ? trace(input.maskB) : traced.pathsA;
+                outcome.layers.push_back(std::move(traced));
+            }
+            if (!maskBytes(adhesiveMask).empty()) outcome.adhesivePaths = trace(adhesiveMask);
+            return outcome;
+        },
+        [this](RetraceOutcome outcome) { publishRetrace(std::move(outcome)); });
+}
+
+void StencilProjectViewModel::publishRetrace(RetraceOutcome outcome)
+{
+    // The new contours go onto the layers as they are now, matched by id, so recolours, renames and
+    // reorders made while tracing stay, as do the analysis fields (the masks did not change). A layer
+    // whose masks changed meanwhile is traced again.
+    bool masksChanged = false;
+    LayerList updated = layers_;
+    for (StencilLayer& layer : updated) {
+        const auto traced = std::find_if(outcome.layers.begin(), outcome.layers.end(),
+                                         [&](const RetraceOutcome::TracedLayer& t) { return t.id == layer.id(); });
+        if (traced == outcome.layers.end()) continue;
+        if (traced->maskA != layer.maskA || traced->maskB != layer.maskB) {
+            masksChanged = true;
+            continue;
+        }
+        layer.pathsA = std::move(traced->pathsA);
+        layer.pathsB = std::move(traced->pathsB);
+    }
+    setLayers(std::move(updated));
+    setSingleAdhesivePaths(std::move(outcome.adhesivePaths));
+    if (masksChanged) pendingRetrace = true;
+    finishComputation();
+}
+
+// ---- Common end -----------------------------------------------------------------------------------------
+
+void StencilProjectViewModel::finishComputation()
+{
+    setIsComputing(false);
+    undoStack.clear();
+    redoStack.clear();
+    setCanUndo(false);
+    setCanRedo(false);
+    if (pendingRetrace) {
+        pendingRetrace = false;
+        retraceLayers();
+    }
+}

@@ -1,0 +1,168 @@
+// What the view model adds on top of the engine:
+// - time from a setting change (recalculateLayers) to published layers on a 1600 px picture at K = 6,
+//   against the engine's own separation of the same work image with the same settings (goal: under
+//   10 % more);
+// - memory retained by 16 layers plus a full undo history of 40 recolours, against one layer list
+//   (goal: at most 1.2 times).
+// Needs a Qt event loop, so it has its own main.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "../BenchPictures.h"
+#include "StencilCore/engine/StencilComputation.h"
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+namespace {
+
+constexpr double motifWidthMM = 400;  // 400 mm at 0.2 mm per pixel: the full 1600 px work size
+
+// The benchmark picture written as a PNG file, since the view model loads from files.
+QUrl benchPictureFile(int width, int height)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench_%1x%2.png").arg(width).arg(height));
+    if (!QFile::exists(path)) {
+        const ImageRef picture = bench::makePicture(bench::PictureKind::PhotoLike, width, height);
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), picture->row(y), size_t(width) * 4);
+        image.save(path);
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+void waitForLayers(StencilProjectViewModel& model)
+{
+    QEventLoop loop;
+    QObject::connect(&model, &StencilProjectViewModel::layersChanged, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::unique_ptr<StencilProjectViewModel> loadedModel(PreferencesStore& preferences, int kLayers)
+{
+    auto model = std::make_unique<StencilProjectViewModel>(preferences);
+    model->loadImage(benchPictureFile(1600, 1200), kLayers, model->bridgeWidth, motifWidthMM, model->splitMode(),
+                     model->bleedPx, model->cleanVal, model->isAdhesive(), false);
+    waitForLayers(*model);
+    return model;
+}
+
+void BM_EngineSeparation1600K6(benchmark::State& state)
+{
+    InMemoryPreferencesStore preferences;
+    const auto model = loadedModel(preferences, 6);
+    // The settings the view model hands to the run for the same request.
+    StencilComputation::SeparationSettings settings;
+    settings.k = 6;
+    settings.bleedPx = model->bleedPx;
+    settings.cleanVal = model->cleanVal;
+    settings.bridgeWidth = static_cast<int>(model->bridgeWidth);
+    settings.splitMode = model->splitMode();
+    settings.epsilon = model->rdpEpsilon;
+    settings.minContourPoints = StencilProjectViewModel::minContourPoints;
+    settings.tracingEngine = model->selectedEngine();
+    settings.motifWidthMM = motifWidthMM;
+    settings.stableBridges = model->stableBridges();
+    settings.bridgeMaxSpanMM = model->bridgeMaxSpanMM();
+    for (auto _ : state) {
+        auto result = StencilComputation::runSeparation(*model->engine, model->currentWorkCGImage, model->workWidth,
+                                                        model->workHeight, settings, [](const SeparationReport&) {});
+        benchmark::DoNotOptimize(result.layers.size());
+    }
+    state.counters["workWidth"] = model->workWidth;
+}
+BENCHMARK(BM_EngineSeparation1600K6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ViewModelRecalculation1600K6(benchmark::State& state)
+{
+    InMemoryPreferencesStore preferences;
+    const auto model = loadedModel(preferences, 6);
+    for (auto _ : state) {
+        model->recalculateLayers(6, model->rdpEpsilon, model->bridgeWidth, motifWidthMM, model->splitMode(),
+                                 model->bleedPx, model->cleanVal, model->isAdhesive());
+        waitForLayers(*model);
+    }
+    state.counters["workWidth"] = model->workWidth;
+    state.counters["layers"] = static_cast<double>(model->layers().size());
+}
+BENCHMARK(BM_ViewModelRecalculation1600K6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bytes held by layer lists, counting every shared mask and path buffer once.
+class RetainedBytes {
+public:
+    void add(const StencilProjectViewModel::LayerList& layers)
+    {
+        bytes_ += layers.capacity() * sizeof(StencilLayer);
+        for (const StencilLayer& layer : layers) {
+            for (const Mask* mask : {&layer.rawMaskA, &layer.rawMaskB, &layer.maskA, &layer.maskB})
+                if (*mask && seen_.insert((*mask).get()).second) bytes_ += (*mask)->capacity();
+            for (const PathList* paths : {&layer.pathsA, &layer.pathsB}) {
+                bytes_ += paths->capacity() * sizeof(Path);
+                for (const Path& path : *paths)
+                    if (seen_.insert(&path.elements()).second)
+                        bytes_ += path.elements().capacity() * sizeof(PathElement);
+            }
+            bytes_ += layer.computedBridges.capacity() * sizeof(Point);
+            bytes_ += layer.manualBridges.capacity() * sizeof(BridgeEnds);
+        }
+    }
+    double total() const { return static_cast<double>(bytes_); }
+
+private:
+    std::set<const void*> seen_;
+    size_t bytes_ = 0;
+};
+
+void BM_HistoryMemory16Layers40Recolours(benchmark::State& state)
+{
+    InMemoryPreferencesStore preferences;
+    const auto model = loadedModel(preferences, 16);
+    double ratio = 0;
+    for (auto _ : state) {
+        for (int step = 0; step < 40; ++step) {
+            model->pushHistory();
+            model->modifyLayers([step](StencilProjectViewModel::LayerList& layers) {
+                StencilLayer& layer = layers[step % layers.size()];
+                layer.color.r = static_cast<uint8_t>(layer.color.r + 7);
+            });
+        }
+        RetainedBytes oneList;
+        oneList.add(model->layers());
+        RetainedBytes withHistory;
+        withHistory.add(model->layers());
+        for (const auto& entry : model->undoStack) withHistory.add(entry.layers);
+        ratio = withHistory.total() / oneList.total();
+        state.counters["oneListMB"] = oneList.total() / 1e6;
+        state.counters["withHistoryMB"] = withHistory.total() / 1e6;
+    }
+    state.counters["ratio"] = ratio;
+    state.counters["layers"] = static_cast<double>(model->layers().size());
+    state.counters["historySteps"] = static_cast<double>(model->undoStack.size());
+    if (ratio > 1.2) state.SkipWithError("undo history holds more than 1.2 times one layer list");
+}
+BENCHMARK(BM_HistoryMemory16Layers40Recolours)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

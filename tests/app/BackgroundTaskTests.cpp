@@ -1,0 +1,130 @@
+// The task slot every background computation of the view model goes through.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <memory>
+#include <vector>
+
+#include "viewmodel/BackgroundTask.h"
+
+namespace {
+
+class TaskSlotTest : public ::testing::Test {
+protected:
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    // Waits until the pool is idle and the queued publications have run.
+    static void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(TaskSlotTest, WorkRunsOffTheGuiThreadAndPublishesOnIt)
+{
+    QObject receiver;
+    TaskSlot slot;
+    QThread* workThread = nullptr;
+    QThread* publishThread = nullptr;
+    int published = 0;
+    slot.start<int>(
+        &receiver,
+        [&](const stencil::CancellationToken&) {
+            workThread = QThread::currentThread();
+            return 42;
+        },
+        [&](int value) {
+            publishThread = QThread::currentThread();
+            published = value;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published != 0; }, 5000));
+    EXPECT_EQ(published, 42);
+    EXPECT_NE(workThread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(publishThread, QCoreApplication::instance()->thread());
+}
+
+TEST_F(TaskSlotTest, ANewerStartOrACancelDropsTheOlderResult)
+{
+    QObject receiver;
+    TaskSlot slot;
+    QSemaphore started;
+    QSemaphore release;
+    std::vector<int> published;
+    bool firstSawCancel = false;
+    slot.start<int>(
+        &receiver,
+        [&](const stencil::CancellationToken& cancel) {
+            started.release();
+            release.acquire();
+            firstSawCancel = cancel.isCancelled();
+            return 1;
+        },
+        [&](int value) { published.push_back(value); });
+    started.acquire();  // the first work is running when the second one starts
+    slot.start<int>(&receiver, [](const stencil::CancellationToken&) { return 2; },
+                    [&](int value) { published.push_back(value); });
+    release.release();
+    settle();
+    EXPECT_TRUE(firstSawCancel);
+    EXPECT_EQ(published, std::vector<int>{2});
+
+    slot.start<int>(&receiver, [](const stencil::CancellationToken&) { return 3; },
+                    [&](int value) { published.push_back(value); });
+    slot.cancel();
+    settle();
+    EXPECT_EQ(published, std::vector<int>{2});
+    EXPECT_FALSE(slot.holdsTicket());
+}
+
+TEST_F(TaskSlotTest, AResultForAReceiverThatIsGoneIsDropped)
+{
+    auto receiver = std::make_unique<QObject>();
+    auto slot = std::make_unique<TaskSlot>();
+    QSemaphore release;
+    bool published = false;
+    slot->start<int>(
+        receiver.get(),
+        [&](const stencil::CancellationToken&) {
+            release.acquire();
+            return 1;
+        },
+        [&](int) { published = true; });
+    receiver.reset();
+    release.release();
+    settle();
+    EXPECT_FALSE(published);
+    slot.reset();
+}
+
+TEST_F(TaskSlotTest, DeferredStepsOfOneTurnCollapseIntoTheLast)
+{
+    QObject receiver;
+    TaskSlot slot;
+    std::vector<int> ran;
+    slot.defer(&receiver, [&](TaskSlot::Ticket) { ran.push_back(1); });
+    slot.defer(&receiver, [&](TaskSlot::Ticket) { ran.push_back(2); });
+    const TaskSlot::Ticket last = slot.defer(&receiver, [&](TaskSlot::Ticket ticket) {
+        ran.push_back(3);
+        EXPECT_TRUE(slot.isCurrent(ticket));
+    });
+    EXPECT_TRUE(ran.empty());  // nothing runs before the turn ends
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, std::vector<int>{3});
+    EXPECT_TRUE(slot.isCurrent(last));
+
+    int published = 0;
+    slot.startWithTicket<int>(last, &receiver, [](const stencil::CancellationToken&) { return 5; },
+                              [&](int value) { published = value; });
+    settle();
+    EXPECT_EQ(published, 5);
+}
+
+}  // namespace

@@ -1,0 +1,447 @@
+// Picture load, recalculation and re-trace through the shared task slot: what gets published, what is
+// dropped, and in which order the computations run.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <limits>
+
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "ViewModelTestSupport.h"
+
+using namespace stencil;
+using namespace viewmodeltest;
+
+namespace {
+
+class ViewModelPipeline : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        threeColours = writePicture(folder, QStringLiteral("photo.final.png"), threeColourPicture());
+        twoColours = writePicture(folder, QStringLiteral("second.png"), twoColourPicture());
+    }
+    void TearDown() override { drainBackgroundWork(); }
+
+    void load(const QUrl& file, int kLayers = 3, bool keepProjectEdits = false)
+    {
+        model.loadImage(file, kLayers, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx, model.cleanVal,
+                        model.isAdhesive(), keepProjectEdits);
+    }
+    void recalculate(int kLayers)
+    {
+        model.recalculateLayers(kLayers, model.rdpEpsilon, model.bridgeWidth, 200.0, model.splitMode(),
+                                model.bleedPx, model.cleanVal, model.isAdhesive());
+    }
+    void loadAndSettle(const QUrl& file, int kLayers = 3)
+    {
+        load(file, kLayers);
+        ASSERT_TRUE(settle(model));
+        ASSERT_FALSE(model.layers().empty());
+    }
+
+    QTemporaryDir folder;
+    QUrl threeColours;
+    QUrl twoColours;
+    InMemoryPreferencesStore preferences;
+    std::shared_ptr<FakeSegmenter> segmenter = std::make_shared<FakeSegmenter>();
+    StencilProjectViewModel model{preferences, segmenter};
+};
+
+TEST_F(ViewModelPipeline, ALoadPublishesPictureWorkImageAndLayers)
+{
+    QSignalSpy layersChanged(&model, &StencilProjectViewModel::layersChanged);
+    QSignalSpy autoSaves(&model, &StencilProjectViewModel::autoSaveDue);
+    model.setActiveLayerIndex(4);
+    model.setBridgeStartPoint(Point{3, 4});
+    load(threeColours);
+    EXPECT_TRUE(model.isComputing());
+    EXPECT_FALSE(model.bridgeStartPoint().has_value());
+    ASSERT_TRUE(settle(model));
+
+    EXPECT_EQ(model.loadedImageURL(), threeColours);
+    EXPECT_EQ(model.baseName(), QStringLiteral("photo.final"));  // only the last extension goes
+    ASSERT_NE(model.loadedImage(), nullptr);
+    EXPECT_EQ(model.imageSize(), (Size{120, 90}));               // a small picture keeps its size
+    EXPECT_EQ(model.workWidth, 120);
+    EXPECT_EQ(model.workHeight, 90);
+    EXPECT_EQ(model.currentWorkCGImage, model.loadedImage());
+    EXPECT_NE(model.uneditedWorkCGImage, nullptr);
+    EXPECT_EQ(model.layers().size(), 3u);
+    EXPECT_EQ(layersChanged.count(), 1);
+    EXPECT_EQ(model.activeLayerIndex(), 0);
+    ASSERT_TRUE(model.separationReport().has_value());
+    EXPECT_EQ(model.separationReport()->produced, 3);
+    for (const StencilLayer& layer : model.layers()) {
+        EXPECT_EQ(maskBytes(layer.maskA).size(), 120u * 90u);
+        EXPECT_FALSE(layer.pathsA.empty());
+    }
+    // The trace scale of this picture: 200 mm over 120 work pixels.
+    EXPECT_NEAR(model.traceMMPerPx, 200.0 / 120.0, 1e-9);
+    EXPECT_TRUE(autoSaves.wait(2000));
+    EXPECT_DOUBLE_EQ(model.lastMotifWidthMM, 200.0);
+}
+
+TEST_F(ViewModelPipeline, TheInjectedSubjectFinderCutsOutTheSubject)
+{
+    model.setRemoveBackground(true);
+    loadAndSettle(threeColours);
+    EXPECT_GT(segmenter->calls.load(), 0);
+}
+
+TEST_F(ViewModelPipeline, ThreeRecalculationsInOneTurnStartOneSeparationWithTheLastSettings)
+{
+    loadAndSettle(threeColours);
+    QSignalSpy separations(&model, &StencilProjectViewModel::separationStarted);
+    recalculate(2);
+    recalculate(4);
+    recalculate(2);
+    EXPECT_EQ(model.kLayers, 3);  // nothing is applied before the turn ends
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(separations.count(), 1);
+    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.layers().size(), 2u);
+}
+
+TEST_F(ViewModelPipeline, ARecalculationKeepsTheActiveLayerWithinTheNewLayers)
+{
+    loadAndSettle(threeColours, 6);
+    model.setActiveLayerIndex(5);
+    recalculate(3);
+    ASSERT_TRUE(settle(model));
+    ASSERT_EQ(model.layers().size(), 3u);
+    EXPECT_EQ(model.activeLayerIndex(), 2);
+
+    model.setActiveLayerIndex(1);
+    recalculate(3);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(model.activeLayerIndex(), 1);
+}
+
+TEST_F(ViewModelPipeline, ASecondLoadPublishesOnlyItsOwnPictureAndStaysComputingUntilItEnds)
+{
+    QSignalSpy layersChanged(&model, &StencilProjectViewModel::layersChanged);
+    std::vector<bool> computingStates;
+    QObject::connect(&model, &StencilProjectViewModel::isComputingChanged,
+                     [&] { computingStates.push_back(model.isComputing()); });
+    load(threeColours);
+    load(twoColours);
+    ASSERT_TRUE(settle(model));
+
+    EXPECT_EQ(model.loadedImageURL(), twoColours);
+    EXPECT_EQ(model.baseName(), QStringLiteral("second"));
+    EXPECT_EQ(model.imageSize(), (Size{100, 100}));
+    EXPECT_EQ(layersChanged.count(), 1);
+    // Computing from the first start until the second load's end, never off in between.
+    ASSERT_FALSE(computingStates.empty());
+    EXPECT_FALSE(computingStates.back());
+    for (size_t i = 0; i + 1 < computingStates.size(); ++i) EXPECT_TRUE(computingStates[i]);
+}
+
+TEST_F(ViewModelPipeline, AfterEveryComputationUndoAndRedoAreUnavailable)
+{
+    loadAndSettle(threeColours);
+    model.pushHistory();
+    model.pushHistory();
+    model.undo();
+    ASSERT_TRUE(model.canUndo());
+    ASSERT_TRUE(model.canRedo());
+    recalculate(2);
+    ASSERT_TRUE(settle(model));
+    EXPECT_FALSE(model.canUndo());
+    EXPECT_FALSE(model.canRedo());
+    EXPECT_TRUE(model.undoStack.empty());
+
+    model.pushHistory();
+    ASSERT_TRUE(model.canUndo());
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    ASSERT_TRUE(settle(model));
+    EXPECT_FALSE(model.canUndo());
+    EXPECT_FALSE(model.canRedo());
+}
+
+TEST_F(ViewModelPipeline, ReloadingTheSamePictureKeepsItsAreaEditsAnotherPictureDropsThem)
+{
+    loadAndSettle(threeColours);
+    const AreaEdit edit(0.5, 0.5, 10, 10, std::vector<int64_t>{0, 0, 0}, std::string("brush"),
+                        std::vector<double>{0.45, 0.5, 0.55, 0.5}, 0.05);
+    model.setAreaEdits({edit});
+    load(threeColours);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(model.areaEdits().size(), 1u);
+    EXPECT_NE(model.currentWorkCGImage->data(), model.uneditedWorkCGImage->data());  // replayed
+
+    load(twoColours);
+    ASSERT_TRUE(settle(model));
+    EXPECT_TRUE(model.areaEdits().empty());
+}
+
+TEST_F(ViewModelPipeline, InAdhesiveModeTheMasterMaskIsTracedAndSplitModeKeepsItsValue)
+{
+    model.loadImage(threeColours, 3, 5.9, 200.0, true, 1, 2, true, false);
+    ASSERT_TRUE(settle(model));
+    EXPECT_TRUE(model.isAdhesive());
+    EXPECT_TRUE(model.splitMode());
+    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.9);
+    EXPECT_FALSE(maskBytes(model.masterAdhesiveMask()).empty());
+    EXPECT_FALSE(model.singleAdhesivePaths().empty());
+    for (const StencilLayer& layer : model.layers()) EXPECT_TRUE(layer.computedBridges.empty());
+}
+
+TEST_F(ViewModelPipeline, ABridgeWidthThatIsNoNumberMeansNoBridges)
+{
+    for (const double width : {std::numeric_limits<double>::quiet_NaN(), -3.0}) {
+        SCOPED_TRACE(width);
+        model.loadImage(threeColours, 3, width, 200.0, true, 1, 2, false, false);
+        ASSERT_TRUE(settle(model));
+        ASSERT_EQ(model.layers().size(), 3u);
+        for (const StencilLayer& layer : model.layers()) EXPECT_TRUE(layer.computedBridges.empty());
+    }
+    model.loadImage(threeColours, 3, 1.0e300, 200.0, true, 1, 2, false, false);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(model.layers().size(), 3u);
+}
+
+// ---- Tracer switch ----
+
+TEST_F(ViewModelPipeline, SwitchingTheTracerRetracesOnlyOnARealChange)
+{
+    loadAndSettle(threeColours);
+    QSignalSpy retraces(&model, &StencilProjectViewModel::retraceStarted);
+    model.setSelectedEngine(TracingEngine::smoothFit);  // unchanged
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(retraces.count(), 0);
+
+    model.suppressEngineRetrace = true;
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    model.suppressEngineRetrace = false;
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(retraces.count(), 0);
+
+    model.setSelectedEngine(TracingEngine::smoothFit);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(retraces.count(), 1);
+}
+
+TEST_F(ViewModelPipeline, TracerAThenBThenAGivesTwoRetracesAndTheLastTracerWins)
+{
+    loadAndSettle(threeColours);
+    const StencilProjectViewModel::LayerList smoothLayers = model.layers();
+    std::vector<StencilProjectViewModel::LayerList> published;
+    QObject::connect(&model, &StencilProjectViewModel::layersChanged, [&] { published.push_back(model.layers()); });
+    QSignalSpy retraces(&model, &StencilProjectViewModel::retraceStarted);
+
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    QCoreApplication::processEvents();  // the first re-trace starts
+    model.setSelectedEngine(TracingEngine::smoothFit);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(retraces.count(), 2);
+    ASSERT_EQ(published.size(), 2u);
+    // The first re-trace used the polygon tracer, the second the smooth one chosen last.
+    bool polygonDiffers = false;
+    for (size_t i = 0; i < smoothLayers.size(); ++i) {
+        polygonDiffers = polygonDiffers || published[0][i].pathsA != smoothLayers[i].pathsA;
+        EXPECT_EQ(model.layers()[i].pathsA, smoothLayers[i].pathsA);
+        EXPECT_EQ(model.layers()[i].maskA, smoothLayers[i].maskA);  // masks shared, not recomputed
+    }
+    EXPECT_TRUE(polygonDiffers);
+}
+
+TEST_F(ViewModelPipeline, ARetraceTracesPartBOnlyInSplitMode)
+{
+    loadAndSettle(threeColours);
+    model.setSplitMode(false);
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    ASSERT_TRUE(settle(model));
+    for (const StencilLayer& layer : model.layers()) EXPECT_EQ(layer.pathsB, layer.pathsA);
+}
+
+TEST_F(ViewModelPipeline, ATracerSwitchDuringALoadRetracesTheNewPicturesLayersAfterwards)
+{
+    loadAndSettle(threeColours);
+    std::vector<QString> events;
+    QObject::connect(&model, &StencilProjectViewModel::layersChanged,
+                     [&] { events.push_back(QStringLiteral("layers:") + model.baseName()); });
+    QObject::connect(&model, &StencilProjectViewModel::retraceStarted,
+                     [&] { events.push_back(QStringLiteral("retrace:") + model.baseName()); });
+    load(twoColours);
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    ASSERT_TRUE(settle(model));
+    const std::vector<QString> expected{QStringLiteral("layers:second"), QStringLiteral("retrace:second"),
+                                        QStringLiteral("layers:second")};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(ViewModelPipeline, WithoutLayersATracerSwitchIsNotRemembered)
+{
+    QSignalSpy retraces(&model, &StencilProjectViewModel::retraceStarted);
+    load(threeColours);
+    model.setSelectedEngine(TracingEngine::visionPoly);  // during the very first load
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(retraces.count(), 0);
+    EXPECT_FALSE(model.pendingRetrace);
+}
+
+// ---- Mended behaviour ----
+
+TEST_F(ViewModelPipeline, ARecalculationDuringALoadReloadsThatPictureWithTheNewSettings)
+{
+    loadAndSettle(twoColours);
+    QSignalSpy separations(&model, &StencilProjectViewModel::separationStarted);
+    QSignalSpy layersChanged(&model, &StencilProjectViewModel::layersChanged);
+    load(threeColours, 3);
+    recalculate(2);
+    ASSERT_TRUE(settle(model));
+
+    EXPECT_EQ(separations.count(), 2);  // the load, then the same load with the new settings
+    EXPECT_EQ(layersChanged.count(), 1);
+    EXPECT_EQ(model.loadedImageURL(), threeColours);
+    EXPECT_EQ(model.imageSize(), (Size{120, 90}));
+    EXPECT_EQ(model.workWidth, 120);
+    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.layers().size(), 2u);
+}
+
+TEST_F(ViewModelPipeline, AFailedLoadLeavesTheProjectAsItWasAndReportsTheError)
+{
+    loadAndSettle(threeColours);
+    const AreaEdit edit(0.2, 0.2, 5, 5, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    model.setAreaEdits({edit});
+    model.pushHistory();
+    const StencilProjectViewModel::LayerList layersBefore = model.layers();
+    const ImageRef pictureBefore = model.loadedImage();
+
+    const QString brokenPath = folder.filePath(QStringLiteral("broken.jpg"));
+    QFile broken(brokenPath);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture in here");
+    broken.close();
+    QSignalSpy failures(&model, &StencilProjectViewModel::computationFailed);
+    model.setSelectedEngine(TracingEngine::visionPoly);  // asked for during the load: stays pending
+    model.loadImage(QUrl::fromLocalFile(brokenPath), 5, 9.0, 200.0, false, 3, 4, false, false);
+    ASSERT_TRUE(settle(model));
+
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_FALSE(failures.at(0).at(0).toString().isEmpty());
+    EXPECT_EQ(model.loadedImageURL(), threeColours);
+    EXPECT_EQ(model.baseName(), QStringLiteral("photo.final"));
+    EXPECT_EQ(model.areaEdits().size(), 1u);
+    EXPECT_EQ(model.kLayers, 3);
+    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.0);
+    EXPECT_TRUE(model.splitMode());
+    EXPECT_EQ(model.loadedImage(), pictureBefore);
+    ASSERT_EQ(model.layers().size(), layersBefore.size());
+    EXPECT_EQ(model.layers()[0].id(), layersBefore[0].id());
+    EXPECT_TRUE(model.canUndo());  // the history survives a failed load
+    EXPECT_TRUE(model.pendingRetrace);
+
+    // The next successful computation ends with the pending re-trace.
+    QSignalSpy retraces(&model, &StencilProjectViewModel::retraceStarted);
+    recalculate(3);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(retraces.count(), 1);
+    EXPECT_FALSE(model.pendingRetrace);
+}
+
+TEST_F(ViewModelPipeline, AQueuedRecalculationWinsOverATracerSwitchAndTheRetraceFollows)
+{
+    loadAndSettle(threeColours);
+    std::vector<QString> events;
+    QObject::connect(&model, &StencilProjectViewModel::separationStarted, [&] { events.push_back("separation"); });
+    QObject::connect(&model, &StencilProjectViewModel::retraceStarted, [&] { events.push_back("retrace"); });
+    // A template that changes the tracer and other settings in one go.
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    recalculate(2);
+    ASSERT_TRUE(settle(model));
+
+    const std::vector<QString> expected{QStringLiteral("separation"), QStringLiteral("retrace")};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.layers().size(), 2u);
+}
+
+TEST_F(ViewModelPipeline, ARetraceKeepsTheAnalysisFieldsOfUnchangedMasks)
+{
+    loadAndSettle(threeColours);
+    model.modifyLayers([](StencilProjectViewModel::LayerList& layers) {
+        layers[0].weakIslands = 2;
+        layers[0].shadowBridges = 1;
+        layers[1].isPattern = true;
+    });
+    const StencilProjectViewModel::LayerList before = model.layers();
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(model.layers()[0].weakIslands, 2);
+    EXPECT_EQ(model.layers()[0].shadowBridges, 1);
+    EXPECT_TRUE(model.layers()[1].isPattern);
+    EXPECT_EQ(model.layers()[0].maskA, before[0].maskA);
+    EXPECT_EQ(model.layers()[0].computedBridges, before[0].computedBridges);
+}
+
+TEST_F(ViewModelPipeline, EditsMadeWhileARetraceRunsSurviveItsResult)
+{
+    loadAndSettle(threeColours);
+    const StencilProjectViewModel::LayerList before = model.layers();
+    const StencilColor recolour(1, 2, 3);
+    // Recolour the first layer and swap the first two while the tracing runs in the background.
+    QObject::connect(&model, &StencilProjectViewModel::retraceStarted, [&] {
+        model.modifyLayers([&](StencilProjectViewModel::LayerList& layers) {
+            layers[0].color = recolour;
+            std::swap(layers[0], layers[1]);
+        });
+    });
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    ASSERT_TRUE(settle(model));
+
+    ASSERT_EQ(model.layers().size(), before.size());
+    EXPECT_EQ(model.layers()[0].id(), before[1].id());
+    EXPECT_EQ(model.layers()[1].id(), before[0].id());
+    EXPECT_EQ(model.layers()[1].color, recolour);
+    // The contours are the new tracer's, on the layer they belong to.
+    EXPECT_NE(model.layers()[1].pathsA, before[0].pathsA);
+    const PathList polygon = model.engine->traceContours(maskBytes(before[0].maskA), model.workWidth,
+                                                         model.workHeight, TracingEngine::visionPoly,
+                                                         model.rdpEpsilon, StencilProjectViewModel::minContourPoints);
+    EXPECT_EQ(model.layers()[1].pathsA, polygon);
+}
+
+TEST_F(ViewModelPipeline, ALayerWhoseMaskChangedDuringARetraceIsTracedAgain)
+{
+    loadAndSettle(threeColours);
+    MaskBytes grown = maskBytes(model.layers()[0].maskA);
+    for (int x = 0; x < 10; ++x) grown[x] = 255;  // a new opening along the top edge
+    const Mask changed = makeMask(grown);
+    bool edited = false;
+    QObject::connect(&model, &StencilProjectViewModel::retraceStarted, [&] {
+        if (edited) return;
+        edited = true;
+        model.modifyLayers([&](StencilProjectViewModel::LayerList& layers) { layers[0].maskA = changed; });
+    });
+    QSignalSpy retraces(&model, &StencilProjectViewModel::retraceStarted);
+    model.setSelectedEngine(TracingEngine::visionPoly);
+    ASSERT_TRUE(settle(model));
+
+    EXPECT_EQ(retraces.count(), 2);
+    EXPECT_EQ(model.layers()[0].maskA, changed);
+    const PathList expected = model.engine->traceContours(grown, model.workWidth, model.workHeight,
+                                                          TracingEngine::visionPoly, model.rdpEpsilon,
+                                                          StencilProjectViewModel::minContourPoints);
+    EXPECT_EQ(model.layers()[0].pathsA, expected);
+}
+
+TEST_F(ViewModelPipeline, AResultFinishingAfterTheViewModelIsGoneIsDropped)
+{
+    auto shortLived = std::make_unique<StencilProjectViewModel>(preferences);
+    const std::weak_ptr<StencilEngine> engine = shortLived->engine;
+    shortLived->loadImage(threeColours, 3, 5, 200, true, 1, 2, false, false);
+    shortLived.reset();
+    EXPECT_FALSE(engine.expired());  // the running load still holds the engine
+    drainBackgroundWork();
+    QCoreApplication::processEvents();  // the queued publication finds no receiver
+    EXPECT_TRUE(engine.expired());
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The view model's state: defaults, the publishing rules of its setters, and the observers that run on
+// every write.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include "StencilCore/engine/ForegroundMasker.h"
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "ViewModelTestSupport.h"
+
+using namespace stencil;
+using namespace viewmodeltest;
+
+namespace {
+
+class ViewModelState : public ::testing::Test {
+protected:
+    void TearDown() override { drainBackgroundWork(); }
+    InMemoryPreferencesStore preferences;
+};
+
+TEST_F(ViewModelState, NewObjectHasTheProjectDefaultsAndNoPicture)
+{
+    StencilProjectViewModel model(preferences);
+    EXPECT_EQ(model.kLayers, 3);
+    EXPECT_EQ(model.bleedPx, 1);
+    EXPECT_EQ(model.cleanVal, 2);
+    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.0);
+    EXPECT_DOUBLE_EQ(model.rdpEpsilon, 3.0);
+    EXPECT_EQ(StencilProjectViewModel::minContourPoints, 5);
+    EXPECT_TRUE(model.splitMode());
+    EXPECT_EQ(model.selectedEngine(), TracingEngine::smoothFit);
+    EXPECT_EQ(model.bridgeStyle(), BridgeStyle::straight);
+    EXPECT_TRUE(model.stableBridges());
+    EXPECT_DOUBLE_EQ(model.bridgeMaxSpanMM(), 60.0);
+    EXPECT_EQ(model.substrate(), SubstrateBackground::white);
+    EXPECT_DOUBLE_EQ(model.substrateToleranceDE(), 10.0);
+    EXPECT_EQ(model.sprayGunID(), QStringLiteral("custom"));
+    EXPECT_EQ(model.spraySeed(), 1u);
+    EXPECT_EQ(model.formatID(), QStringLiteral("none"));
+    EXPECT_DOUBLE_EQ(model.formatCustomW(), 300.0);
+    EXPECT_DOUBLE_EQ(model.formatCustomH(), 400.0);
+    EXPECT_EQ(model.baseName(), QStringLiteral("Stencil"));
+    EXPECT_DOUBLE_EQ(model.lastMotifWidthMM, 200.0);
+    EXPECT_DOUBLE_EQ(model.minWebMM(), 1.2);
+    EXPECT_DOUBLE_EQ(model.overcutMM(), 0.5);
+    EXPECT_DOUBLE_EQ(model.tileBedH(), 900.0);
+    EXPECT_TRUE(model.passmarksEnabled());
+    EXPECT_TRUE(model.enableEngraveText());
+    EXPECT_FALSE(model.enableWeedingLines());
+
+    EXPECT_TRUE(model.loadedImageURL().isEmpty());
+    EXPECT_EQ(model.loadedImage(), nullptr);
+    EXPECT_EQ(model.currentWorkCGImage, nullptr);
+    EXPECT_EQ(model.workWidth, 0);
+    EXPECT_EQ(model.workHeight, 0);
+    EXPECT_TRUE(model.layers().empty());
+    EXPECT_FALSE(model.isComputing());
+    EXPECT_FALSE(model.canUndo());
+    EXPECT_FALSE(model.canRedo());
+    EXPECT_FALSE(model.isDirty());
+}
+
+TEST_F(ViewModelState, PublishedWritesAnnounceEvenEqualValuesPlainWritesNothing)
+{
+    StencilProjectViewModel model(preferences);
+    QSignalSpy willChange(&model, &StencilProjectViewModel::objectWillChange);
+    QSignalSpy splitChanged(&model, &StencilProjectViewModel::splitModeChanged);
+    QSignalSpy gridChanged(&model, &StencilProjectViewModel::weedingGridMMChanged);
+
+    model.setSplitMode(true);  // equal to the default
+    model.setSplitMode(false);
+    model.setWeedingGridMM(50.0);  // equal to the default
+    EXPECT_EQ(willChange.count(), 3);
+    EXPECT_EQ(splitChanged.count(), 2);
+    EXPECT_EQ(gridChanged.count(), 1);
+    EXPECT_FALSE(model.splitMode());
+
+    model.kLayers = 7;
+    model.bridgeWidth = 2.5;
+    model.pendingRetrace = false;
+    EXPECT_EQ(willChange.count(), 3);
+}
+
+TEST_F(ViewModelState, ObjectWillChangeComesBeforeTheValueIsStored)
+{
+    StencilProjectViewModel model(preferences);
+    std::vector<QString> seen;
+    QObject::connect(&model, &StencilProjectViewModel::objectWillChange, [&] { seen.push_back(model.baseName()); });
+    model.setBaseName(QStringLiteral("Neu"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], QStringLiteral("Stencil"));
+    EXPECT_EQ(model.baseName(), QStringLiteral("Neu"));
+}
+
+TEST_F(ViewModelState, IllustrationModeIsReadFromPreferencesAndWrittenBackOnChange)
+{
+    const std::string key = StencilProjectViewModel::illustrationModeKey;
+    {
+        StencilProjectViewModel model(preferences);
+        EXPECT_TRUE(model.backgroundIllustrationMode());
+        EXPECT_TRUE(ForegroundMasker::illustrationMode.load());
+        EXPECT_FALSE(preferences.contains(key));  // reading writes nothing back
+
+        model.setBackgroundIllustrationMode(false);
+        EXPECT_FALSE(ForegroundMasker::illustrationMode.load());
+        EXPECT_TRUE(preferences.contains(key));
+    }
+    {
+        StencilProjectViewModel next(preferences);
+        EXPECT_FALSE(next.backgroundIllustrationMode());
+        EXPECT_FALSE(ForegroundMasker::illustrationMode.load());
+    }
+    // A value that does not read as a Boolean counts as on.
+    preferences.setData(key, {1, 2, 3});
+    StencilProjectViewModel unreadable(preferences);
+    EXPECT_TRUE(unreadable.backgroundIllustrationMode());
+    EXPECT_TRUE(ForegroundMasker::illustrationMode.load());
+}
+
+TEST_F(ViewModelState, StoringAPictureDropsEverythingDerivedFromTheOldOne)
+{
+    StencilProjectViewModel model(preferences);
+    const ImageRef picture = Image::make(2, 2, PixelLayout::Gray, {0, 1, 2, 3});
+    model.setLoadedImage(picture);
+    model.setLayerSuggestion(LayerSuggestion{2, 3, 4, {}});
+    model.setWorkshop(WorkshopAnalysis{});
+    model.subjectMaskCache.state = StencilProjectViewModel::SubjectMaskCache::State::noMask;
+
+    model.setLoadedImage(picture);  // the same picture again
+    EXPECT_FALSE(model.layerSuggestion().has_value());
+    EXPECT_FALSE(model.workshop().has_value());
+    EXPECT_EQ(model.subjectMaskCache.state, StencilProjectViewModel::SubjectMaskCache::State::notComputed);
+}
+
+TEST_F(ViewModelState, EveryWriteOfLayerDataRaisesTheRevision)
+{
+    StencilProjectViewModel model(preferences);
+    const Uuid id = Uuid::random();
+    const int64_t start = model.layersRevision;
+    model.setAdhesiveSelection({id});
+    model.setAdhesiveSelection({});
+    EXPECT_TRUE(model.adhesiveSelection().empty());
+    EXPECT_EQ(model.layersRevision, start + 2);
+
+    model.setLayers({handMadeLayer(0)});
+    model.setSingleAdhesivePaths({});
+    model.modifyLayers([](StencilProjectViewModel::LayerList& layers) { layers[0].isPattern = true; });
+    EXPECT_EQ(model.layersRevision, start + 5);
+    EXPECT_TRUE(model.layers()[0].isPattern);
+}
+
+TEST_F(ViewModelState, HandSetSprayValuesTurnTheGunIntoCustomUnlessAGunIsApplied)
+{
+    StencilProjectViewModel model(preferences);
+    model.setSprayGunID(QStringLiteral("gun-1"));
+    model.applyingSprayGun = true;
+    model.setSpraySoftness(2.0);
+    model.setSprayGrain(0.2);
+    model.setSpraySpatter(0.1);
+    model.setSprayFlow(0.8);
+    model.applyingSprayGun = false;
+    EXPECT_EQ(model.sprayGunID(), QStringLiteral("gun-1"));
+
+    model.setSprayFlow(0.8);  // the gun's own value, set by hand
+    EXPECT_EQ(model.sprayGunID(), QStringLiteral("custom"));
+}
+
+TEST_F(ViewModelState, ABurstOfPublishedWritesAsksForOneDirtyCheckPlainWritesForNone)
+{
+    StencilProjectViewModel model(preferences);
+    QSignalSpy dirtyChecks(&model, &StencilProjectViewModel::dirtyCheckDue);
+    model.kLayers = 5;
+    model.rdpEpsilon = 2;
+    EXPECT_FALSE(dirtyChecks.wait(StencilProjectViewModel::dirtyCheckDelayMs + 300));
+
+    QElapsedTimer sinceLastWrite;
+    std::vector<qint64> firedAfterMs;
+    QObject::connect(&model, &StencilProjectViewModel::dirtyCheckDue,
+                     [&] { firedAfterMs.push_back(sinceLastWrite.elapsed()); });
+    model.setMinWebMM(1.0);
+    QTest::qWait(300);
+    model.setMinWebMM(1.1);
+    model.setShowThinOverlay(false);
+    sinceLastWrite.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !firedAfterMs.empty(); }, 5000));
+    QTest::qWait(200);
+    ASSERT_EQ(firedAfterMs.size(), 1u);
+    // A second after the last write (less the timer's own leeway), not after the first.
+    EXPECT_GE(firedAfterMs[0], StencilProjectViewModel::dirtyCheckDelayMs * 9 / 10);
+}
+
+TEST_F(ViewModelState, AutoSaveRequestsCollapseAndRememberTheMotifWidth)
+{
+    StencilProjectViewModel model(preferences);
+    QSignalSpy autoSaves(&model, &StencilProjectViewModel::autoSaveDue);
+    model.performAutoSave(150.0);
+    model.performAutoSave();
+    model.performAutoSave();
+    EXPECT_DOUBLE_EQ(model.lastMotifWidthMM, 150.0);
+    EXPECT_TRUE(autoSaves.wait(StencilProjectViewModel::autoSaveDelayMs + 500));
+    QTest::qWait(100);
+    EXPECT_EQ(autoSaves.count(), 1);
+}
+
+}  // namespace
