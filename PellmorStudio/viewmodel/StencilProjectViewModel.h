@@ -57,6 +57,13 @@ struct ProjectSettings;
 struct StencilProjectDocument;
 }  // namespace stencil
 
+// Layer and area edits, production figures.
+#include <array>
+
+#include "StencilCore/model/PaletteManager.h"
+#include "StencilCore/model/SubstrateFormats.h"
+#include "viewmodel/ProductionFigures.h"
+
 class StencilProjectViewModel final : public QObject {
     Q_OBJECT
 
@@ -715,4 +722,118 @@ private:
     std::shared_ptr<PendingProjectRestore> pendingProjectRestore_;
     ProjectFileHooks projectFileHooks_{this};
     // ==== end of project files ========================================================================
+
+    // ==================================================================================================
+    // Edits of the layers and the picture, production figures and the layer-count suggestion.
+    //   ViewModelBridges.cpp      manual bridges and mask strokes
+    //   ViewModelLayerEdits.cpp   colour, names, order and adhesive choice of the layers
+    //   ViewModelAreaEdits.cpp    area edits of the picture and the subject mask
+    //   ViewModelProduction.cpp   tiles, cut figures, films, part-films, formats; layer-count suggestion
+    // An edit whose preconditions do not hold does nothing: no change, no message, no history step.
+    // ==================================================================================================
+public:
+    // ---- Manual bridges and mask strokes (work pixels) ----
+
+    // The point snapped on the active layer: a computed bridge end within 16 px (first in list order),
+    // else the nearest contour element end strictly nearer than `maxDistance`, else the point itself.
+    stencil::Point snapToNearestContour(stencil::Point point, double maxDistance) const;
+    // Publishes the snapped pointer position when it differs from the one shown.
+    void updateHoverPosition(stencil::Point rawImagePoint);
+    // Adds a bridge between the two snapped points to the active layer and rebuilds it (one undo step).
+    void addManualBridge(stencil::Point from, stencil::Point to);
+    // Removes the active layer's newest manual bridge and rebuilds it (one undo step).
+    void undoLastManualBridge();
+    // Rebuilds one layer's masks and contours from its raw masks and manual bridges.
+    void rebuildLayerMasksAndContours(int layerIndex);
+    // One dab of the subject-mask brush; takes effect at the next separation.
+    void addMaskStroke(double x, double y, double radius, bool add);
+    void clearMaskStrokes();
+
+    // ---- Layer edits ----
+
+    // Recolours one layer; recolours less than 1.5 s apart form one undo step. The user's name of the
+    // old colour follows the layer.
+    void updateLayerColor(int index, uint8_t r, uint8_t g, uint8_t b);
+    // Gives the active layer the colour of the active palette nearest to the work image at `point`.
+    void applyPipette(stencil::Point point, const stencil::PaletteManager& paletteMgr);
+    // The work image's colour at `point` (truncated toward zero); none outside or without a picture.
+    std::optional<std::array<uint8_t, 3>> sampleWorkColor(stencil::Point point) const;
+    // Sets the user's name of a colour; a blank name removes it.
+    void setLayerName(const QString& name, const QString& hex);
+    // The user's trimmed name of the colour, else the name of the nearest palette colour.
+    QString layerDisplayName(const QString& hex, uint8_t r, uint8_t g, uint8_t b,
+                             const stencil::PaletteManager& paletteMgr) const;
+    // Moves the layers at `offsets` before the layer at `destination` (the count: to the end), as a
+    // list drag does; the moved layer becomes the active one (one undo step).
+    void moveLayer(const std::set<int>& offsets, int destination);
+    // Swaps the active layer with the one before / after it; the selection follows (one undo step).
+    void moveLayerUp();
+    void moveLayerDown();
+    // Orders the layers lightest first, stable for equal lightness; the active layer stays selected.
+    void autoOrderLayersLightToDark();
+    bool isAdhesiveColorSelected(const stencil::Uuid& layerID) const;
+    void toggleAdhesiveColor(const stencil::Uuid& layerID);
+
+    // ---- Area edits and subject mask ----
+
+    // [r, g, b] of the current work image at the pixel (truncated toward zero); none outside.
+    std::optional<std::vector<int64_t>> workPixelColor(double x, double y) const;
+    // Append an edit and replay the list on the unedited work image in the background. The edited
+    // picture is published (and `areaEditsReplayed()` emitted) when the newest replay for the current
+    // picture finishes; older replays and replays of a replaced picture publish nothing.
+    void addBrushEdit(const std::vector<stencil::Point>& points, double radius,
+                      std::optional<std::vector<int64_t>> color, std::optional<double> tolerance);
+    void addReplaceEdit(std::optional<std::vector<int64_t>> color, double x, double y, double tolerance);
+    void undoLastAreaEdit();
+    void clearAreaEdits();
+    void reapplyAreaEdits();
+    // The colour family at the pixel drawn on a transparent picture, and the number of its pixels.
+    std::pair<stencil::ImageRef, int64_t> familySelectionPreview(double x, double y, bool byHue, double tolerance,
+                                                                 bool connected) const;
+    // The subject mask of the shown picture at the work-image size, computed once per picture (a failed
+    // detection is remembered too); null when there is none.
+    stencil::Mask currentSubjectMask();
+
+    using AreaEditReplayer =
+        std::function<stencil::ImageRef(const std::vector<stencil::AreaEdit>&, const stencil::ImageRef&)>;
+    // Replays a list of edits on a picture; runs on a pool thread. Tests put a slow one in.
+    AreaEditReplayer areaEditReplayer;
+    TaskSlot areaEditTask;  // the newest replay
+
+    // ---- Production figures ----
+
+    // Tiles of a motif `motifW` mm wide with the frame margin `margin` on the plotter bed.
+    stencil::TilePlan tilePlan(double motifW, double margin) const;
+    using CuttingStats = ProductionFigures::CuttingStats;
+    // Total cut length in metres and cutting time in whole seconds (speeds below 1 mm/s count as 1).
+    CuttingStats totalCuttingStats(double motifWidthMM, double speedMMPerSec);
+    int64_t foilCount();
+    stencil::PathList effectiveAdhesivePaths() const;
+    double weedingGridEffective() const;
+    double weedingGapEffective() const;
+    std::optional<stencil::Size> formatSizeMM() const;
+    int effectiveSubFoilCount() const;
+    // Part-films of one layer (all layers are split together and cached per layers revision).
+    std::vector<stencil::SubFoilSplitter::FoilPart> subFoilParts(int layerIndex);
+    // The painting-ground format catalogue, read once.
+    static const std::vector<stencil::SubstrateFormat>& formats();
+
+    // ---- Layer-count suggestion ----
+
+    // Analyses the shown picture in the background and publishes `layerSuggestion`. Nothing without a
+    // picture or while an analysis of the same picture runs; a result for a picture that is no longer
+    // shown is dropped.
+    void analyzeLayerSuggestion();
+
+    using LayerSuggestionAnalyzer = std::function<stencil::LayerSuggestion(const stencil::ImageRef&, stencil::RGBInt)>;
+    // Runs on a pool thread. Tests put a slow one in.
+    LayerSuggestionAnalyzer layerSuggestionAnalyzer;
+    TaskSlot layerSuggestionTask;
+
+signals:
+    // The newest area-edit replay for the current picture has been published.
+    void areaEditsReplayed();
+
+private:
+    stencil::ImageRef suggestionPicture_;  // picture of the running layer-count analysis
 };

@@ -1,0 +1,120 @@
+#include "viewmodel/ProductionFigures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+#include "StencilCore/geometry/PathLengthCalculator.h"
+
+namespace ProductionFigures {
+
+namespace {
+
+bool isPositive(double v) { return std::isfinite(v) && v > 0; }
+
+// Largest seconds figure we hand out; well inside int64 so the conversion cannot overflow.
+constexpr double mostSeconds = 1e15;
+
+}  // namespace
+
+stencil::TilePlan tilePlan(double motifW, double margin, int64_t workWidth, int64_t workHeight, double bedW,
+                           double bedH, double overlap)
+{
+    const double lengthX = isPositive(motifW) ? motifW : 0.0;
+    const double lengthY =
+        workWidth >= 1 ? double(std::max<int64_t>(workHeight, 0)) * lengthX / double(workWidth) : lengthX;
+    const double safeMargin = std::isfinite(margin) ? margin : 0.0;
+    const double safeOverlap = std::isfinite(overlap) ? overlap : 0.0;
+    // A bed of exactly twice the margin leaves nothing usable, so the engine takes its smallest side.
+    const double safeBedW = isPositive(bedW) ? bedW : 2 * safeMargin;
+    const double safeBedH = isPositive(bedH) ? bedH : 2 * safeMargin;
+    return stencil::TilePlan::make(lengthX, lengthY, safeBedW, safeBedH, safeMargin, safeOverlap);
+}
+
+CuttingStats cuttingStats(double lengthPx, double motifWidthMM, double imageWidth, double speedMMPerSec)
+{
+    if (!isPositive(imageWidth) || !isPositive(motifWidthMM) || !std::isfinite(lengthPx)) return {};
+    const double mmPerPx = motifWidthMM / imageWidth;
+    const double lengthMM = mmPerPx * std::max(lengthPx, 0.0);
+    const double speed =
+        std::isfinite(speedMMPerSec) ? std::max(speedMMPerSec, slowestCuttingSpeedMMPerSec) : slowestCuttingSpeedMMPerSec;
+    const double seconds = std::isfinite(lengthMM) ? std::min(std::trunc(lengthMM / speed), mostSeconds) : mostSeconds;
+    return {lengthMM / 1000.0, static_cast<int64_t>(seconds)};
+}
+
+double cutLengthPx(const std::vector<stencil::StencilLayer>& layers, bool splitMode, bool adhesive,
+                   const stencil::PathList& adhesivePaths)
+{
+    using stencil::PathLengthCalculator::calculateLengthMM;
+    if (adhesive) return calculateLengthMM(adhesivePaths, 1);
+    double total = 0;
+    for (const stencil::StencilLayer& layer : layers) {
+        total += calculateLengthMM(layer.pathsA, 1);
+        if (splitMode && layer.hasPartB()) total += calculateLengthMM(layer.pathsB, 1);
+    }
+    return total;
+}
+
+stencil::PathList effectiveAdhesivePaths(const std::vector<stencil::StencilLayer>& layers,
+                                         const std::set<stencil::Uuid>& selection,
+                                         const stencil::PathList& wholeMotifPaths)
+{
+    size_t selectedLayers = 0;
+    for (const stencil::StencilLayer& layer : layers) selectedLayers += selection.count(layer.id());
+    if (selectedLayers == 0 || selectedLayers >= layers.size()) return wholeMotifPaths;
+    stencil::PathList paths;
+    for (const stencil::StencilLayer& layer : layers)
+        if (selection.count(layer.id())) paths.insert(paths.end(), layer.pathsA.begin(), layer.pathsA.end());
+    return paths;
+}
+
+int effectiveSubFoilCount(bool adhesive, bool bleach, int64_t subFoilCount)
+{
+    if (adhesive || bleach) return 1;
+    return int(std::clamp<int64_t>(subFoilCount, 1, mostPartFilms));
+}
+
+double weedingGridEffective(double gridMM) { return std::isnan(gridMM) ? 50.0 : std::clamp(gridMM, 10.0, 200.0); }
+
+double weedingGapEffective(double gapMM) { return std::isnan(gapMM) ? 3.0 : std::clamp(gapMM, 0.5, 10.0); }
+
+std::optional<stencil::Size> formatSizeMM(const std::string& formatID, bool landscape, double customW,
+                                          double customH, const std::vector<stencil::SubstrateFormat>& catalogue)
+{
+    if (formatID == stencil::SubstrateFormats::noneID) return std::nullopt;
+    auto side = [](double v) {
+        return std::isfinite(v) ? std::max(v, smallestCustomFormatSideMM) : smallestCustomFormatSideMM;
+    };
+    stencil::SubstrateFormat format;
+    if (formatID == stencil::SubstrateFormats::customID) {
+        format.widthMM = side(customW);
+        format.heightMM = side(customH);
+    } else {
+        const auto found = std::find_if(catalogue.begin(), catalogue.end(),
+                                        [&](const stencil::SubstrateFormat& f) { return f.id == formatID; });
+        if (found == catalogue.end()) return std::nullopt;
+        format = *found;
+        // A catalogue file may hold nonsense sides; they get the same floor as a custom format.
+        format.widthMM = side(format.widthMM);
+        format.heightMM = side(format.heightMM);
+    }
+    return stencil::SubstrateFormats::size(format, landscape);
+}
+
+const std::vector<stencil::SubstrateFormat>& formatCatalogue()
+{
+    static const std::vector<stencil::SubstrateFormat> catalogue = [] {
+        std::optional<std::string> path;
+        if (QCoreApplication::instance()) {
+            const QFileInfo file(QDir(QCoreApplication::applicationDirPath()).filePath("Malgrundformate.json"));
+            if (file.isFile()) path = file.absoluteFilePath().toStdString();
+        }
+        return stencil::SubstrateFormats::load(path);
+    }();
+    return catalogue;
+}
+
+}  // namespace ProductionFigures

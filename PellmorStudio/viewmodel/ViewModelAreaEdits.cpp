@@ -1,0 +1,102 @@
+// Area edits of the picture (brush, colour replacement, and the family and flatten edits the canvas
+// appends itself), their replay on the unedited work image, and the cached subject mask.
+//
+// Replays run in the background through one task slot: a new replay overtakes the one before, and a
+// replay whose base picture has been replaced meanwhile (a new picture was loaded) publishes nothing,
+// so neither an older edit list nor an older picture can come back over a newer one.
+
+#include "StencilCore/engine/ImageEditing.h"
+#include "StencilCore/engine/SilhouetteBuilder.h"
+#include "viewmodel/AreaEditing.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+std::optional<std::vector<int64_t>> StencilProjectViewModel::workPixelColor(double x, double y) const
+{
+    if (!currentWorkCGImage) return std::nullopt;
+    const std::optional<EditImage> image = EditImage::fromImage(currentWorkCGImage);
+    if (!image) return std::nullopt;
+    return AreaEditing::pixelColor(*image, x, y);
+}
+
+void StencilProjectViewModel::addBrushEdit(const std::vector<Point>& points, double radius,
+                                           std::optional<std::vector<int64_t>> color, std::optional<double> tolerance)
+{
+    std::optional<AreaEdit> edit = AreaEditing::brushEdit(points, radius, color, tolerance, workWidth, workHeight);
+    if (!edit) return;
+    std::vector<AreaEdit> edits = areaEdits_;
+    edits.push_back(std::move(*edit));
+    setAreaEdits(std::move(edits));
+    reapplyAreaEdits();
+}
+
+void StencilProjectViewModel::addReplaceEdit(std::optional<std::vector<int64_t>> color, double x, double y,
+                                             double tolerance)
+{
+    std::optional<AreaEdit> edit = AreaEditing::replaceEdit(color, x, y, tolerance, workWidth, workHeight);
+    if (!edit) return;
+    std::vector<AreaEdit> edits = areaEdits_;
+    edits.push_back(std::move(*edit));
+    setAreaEdits(std::move(edits));
+    reapplyAreaEdits();
+}
+
+void StencilProjectViewModel::undoLastAreaEdit()
+{
+    if (areaEdits_.empty()) return;
+    std::vector<AreaEdit> edits = areaEdits_;
+    edits.pop_back();
+    setAreaEdits(std::move(edits));
+    reapplyAreaEdits();
+}
+
+void StencilProjectViewModel::clearAreaEdits()
+{
+    if (areaEdits_.empty()) return;
+    setAreaEdits({});
+    reapplyAreaEdits();
+}
+
+void StencilProjectViewModel::reapplyAreaEdits()
+{
+    if (!uneditedWorkCGImage) {
+        if (!currentWorkCGImage) return;
+        uneditedWorkCGImage = currentWorkCGImage;
+    }
+    const ImageRef base = uneditedWorkCGImage;
+    const std::vector<AreaEdit> edits = areaEdits_;
+    AreaEditReplayer replay = areaEditReplayer ? areaEditReplayer : AreaEditReplayer(&ImageEditing::apply);
+
+    areaEditTask.start<ImageRef>(
+        this, [replay, edits, base](const CancellationToken&) { return replay(edits, base); },
+        [this, base](ImageRef edited) {
+            // A picture loaded meanwhile brought its own base; this result belongs to the old one.
+            if (base != uneditedWorkCGImage || !edited) return;
+            currentWorkCGImage = edited;
+            setLoadedImage(edited);
+            performAutoSave();
+            emit areaEditsReplayed();
+        });
+}
+
+std::pair<ImageRef, int64_t> StencilProjectViewModel::familySelectionPreview(double x, double y, bool byHue,
+                                                                             double tolerance, bool connected) const
+{
+    if (!currentWorkCGImage) return {nullptr, 0};
+    const std::optional<EditImage> image = EditImage::fromImage(currentWorkCGImage);
+    if (!image) return {nullptr, 0};
+    return AreaEditing::familyPreview(*image, x, y, byHue, tolerance, connected);
+}
+
+Mask StencilProjectViewModel::currentSubjectMask()
+{
+    using State = SubjectMaskCache::State;
+    if (subjectMaskCache.state != State::notComputed) return subjectMaskCache.mask;
+
+    std::optional<MaskBytes> mask;
+    if (loadedImage_ && workWidth >= 5 && workHeight >= 5)
+        mask = SilhouetteBuilder::subjectMask(loadedImage_, workWidth, workHeight, segmenter_);
+    subjectMaskCache = mask ? SubjectMaskCache{State::mask, makeMask(std::move(*mask))} : SubjectMaskCache{State::noMask, {}};
+    return subjectMaskCache.mask;
+}

@@ -1,0 +1,78 @@
+// Manual bridges placed with the bridge tool, and the strokes of the subject-mask brush.
+
+#include <cmath>
+
+#include "StencilCore/engine/ManualBridgeBuilder.h"
+#include "viewmodel/BridgeSnapping.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+namespace {
+
+bool validIndex(int index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+
+}  // namespace
+
+Point StencilProjectViewModel::snapToNearestContour(Point point, double maxDistance) const
+{
+    if (!validIndex(activeLayerIndex_, layers_.size())) return point;
+    return BridgeSnapping::snapToLayer(layers_[size_t(activeLayerIndex_)], point, maxDistance);
+}
+
+void StencilProjectViewModel::updateHoverPosition(Point rawImagePoint)
+{
+    if (workWidth <= 0 || workHeight <= 0) return;
+    const Point snapped = snapToNearestContour(rawImagePoint, BridgeSnapping::snapDistancePx);
+    if (currentHoverPoint_ == snapped) return;
+    setCurrentHoverPoint(snapped);
+}
+
+void StencilProjectViewModel::addManualBridge(Point from, Point to)
+{
+    if (!validIndex(activeLayerIndex_, layers_.size()) || workWidth < 1 || workHeight < 1) return;
+    const Point start = snapToNearestContour(from, BridgeSnapping::snapDistancePx);
+    const Point end = snapToNearestContour(to, BridgeSnapping::snapDistancePx);
+    // Also refuses ends that are not numbers: they compare as neither near nor far.
+    if (!(BridgeSnapping::distance(start, end) >= BridgeSnapping::shortestManualBridgePx)) return;
+
+    pushHistory();
+    const int index = activeLayerIndex_;
+    modifyLayers([&](LayerList& layers) { layers[size_t(index)].manualBridges.emplace_back(start, end); });
+    rebuildLayerMasksAndContours(index);
+    performAutoSave();
+}
+
+void StencilProjectViewModel::undoLastManualBridge()
+{
+    if (!validIndex(activeLayerIndex_, layers_.size())) return;
+    const int index = activeLayerIndex_;
+    if (layers_[size_t(index)].manualBridges.empty()) return;
+
+    pushHistory();
+    modifyLayers([&](LayerList& layers) { layers[size_t(index)].manualBridges.pop_back(); });
+    rebuildLayerMasksAndContours(index);
+    performAutoSave();
+}
+
+void StencilProjectViewModel::rebuildLayerMasksAndContours(int layerIndex)
+{
+    if (!validIndex(layerIndex, layers_.size()) || workWidth < 1 || workHeight < 1) return;
+    // The engine traces with the scale stored in it: use the one these layers were traced with.
+    engine->setTraceMMPerPx(traceMMPerPx);
+    StencilLayer rebuilt =
+        ManualBridgeBuilder::rebuild(layers_[size_t(layerIndex)], workWidth, workHeight, bridgeWidth, lastMotifWidthMM,
+                                     splitMode_, bridgeStyle_, *engine, selectedEngine_, rdpEpsilon, minContourPoints);
+    modifyLayers([&](LayerList& layers) { layers[size_t(layerIndex)] = std::move(rebuilt); });
+}
+
+void StencilProjectViewModel::addMaskStroke(double x, double y, double radius, bool add)
+{
+    // A stroke that is not a number could never be written to the project file.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius)) return;
+    std::vector<MaskStroke> strokes = maskStrokes_;
+    strokes.emplace_back(x, y, radius, add);
+    setMaskStrokes(std::move(strokes));
+}
+
+void StencilProjectViewModel::clearMaskStrokes() { setMaskStrokes({}); }

@@ -1,0 +1,102 @@
+// Production figures derived from the current layers and settings, with the two caches keyed on the
+// layers revision, and the layer-count suggestion for the shown picture.
+
+#include "viewmodel/LayerCountSuggestion.h"
+#include "viewmodel/ProductionFigures.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+TilePlan StencilProjectViewModel::tilePlan(double motifW, double margin) const
+{
+    return ProductionFigures::tilePlan(motifW, margin, workWidth, workHeight, tileBedW_, tileBedH_, tileOverlapMM_);
+}
+
+StencilProjectViewModel::CuttingStats StencilProjectViewModel::totalCuttingStats(double motifWidthMM,
+                                                                                 double speedMMPerSec)
+{
+    if (!(imageSize_.width > 0)) return {};
+    const bool cached = statsCache && statsCache->revision == layersRevision &&
+                        statsCache->splitMode == splitMode_ && statsCache->isAdhesive == isAdhesive_;
+    if (!cached) {
+        const double lengthPx =
+            ProductionFigures::cutLengthPx(layers_, splitMode_, isAdhesive_, isAdhesive_ ? effectiveAdhesivePaths() : PathList{});
+        statsCache = StatsCache{layersRevision, splitMode_, isAdhesive_, lengthPx};
+    }
+    return ProductionFigures::cuttingStats(statsCache->cutLengthPx, motifWidthMM, imageSize_.width, speedMMPerSec);
+}
+
+int64_t StencilProjectViewModel::foilCount()
+{
+    return ProductionFigures::foilCount(layers_, splitMode_, isAdhesive_, isBleachMode_, subFoilCount_,
+                                        [this](size_t i) { return subFoilParts(int(i)).size(); });
+}
+
+PathList StencilProjectViewModel::effectiveAdhesivePaths() const
+{
+    return ProductionFigures::effectiveAdhesivePaths(layers_, adhesiveSelection_, singleAdhesivePaths_);
+}
+
+double StencilProjectViewModel::weedingGridEffective() const
+{
+    return ProductionFigures::weedingGridEffective(weedingGridMM_);
+}
+
+double StencilProjectViewModel::weedingGapEffective() const
+{
+    return ProductionFigures::weedingGapEffective(weedingGapMM_);
+}
+
+std::optional<Size> StencilProjectViewModel::formatSizeMM() const
+{
+    return ProductionFigures::formatSizeMM(formatID_.toStdString(), formatLandscape_, formatCustomW_, formatCustomH_,
+                                           formats());
+}
+
+int StencilProjectViewModel::effectiveSubFoilCount() const
+{
+    return ProductionFigures::effectiveSubFoilCount(isAdhesive_, isBleachMode_, subFoilCount_);
+}
+
+std::vector<SubFoilSplitter::FoilPart> StencilProjectViewModel::subFoilParts(int layerIndex)
+{
+    if (layerIndex < 0 || static_cast<size_t>(layerIndex) >= layers_.size()) return {};
+    const int count = effectiveSubFoilCount();
+    const bool cached = subFoilCache && subFoilCache->revision == layersRevision && subFoilCache->count == count &&
+                        subFoilCache->splitMode == splitMode_ && subFoilCache->partsPerLayer.size() == layers_.size();
+    if (!cached) {
+        SubFoilCache fresh{layersRevision, count, splitMode_, {}};
+        fresh.partsPerLayer.reserve(layers_.size());
+        for (const StencilLayer& layer : layers_)
+            fresh.partsPerLayer.push_back(SubFoilSplitter::foilParts(layer, splitMode_, count));
+        subFoilCache = std::move(fresh);
+    }
+    return subFoilCache->partsPerLayer[size_t(layerIndex)];
+}
+
+const std::vector<SubstrateFormat>& StencilProjectViewModel::formats() { return ProductionFigures::formatCatalogue(); }
+
+// ---- Layer-count suggestion ----
+
+void StencilProjectViewModel::analyzeLayerSuggestion()
+{
+    if (!loadedImage_) return;
+    // One analysis per picture at a time; an analysis of a picture no longer shown is overtaken.
+    if (isAnalyzingLayers_ && suggestionPicture_ == loadedImage_) return;
+
+    setIsAnalyzingLayers(true);
+    const ImageRef picture = loadedImage_;
+    suggestionPicture_ = picture;
+    const RGBInt ground = SubstrateBackgrounds::referenceRGB(substrate_);
+    LayerSuggestionAnalyzer analyze =
+        layerSuggestionAnalyzer ? layerSuggestionAnalyzer : LayerSuggestionAnalyzer(&LayerCountSuggestion::analyze);
+
+    layerSuggestionTask.start<LayerSuggestion>(
+        this, [analyze, picture, ground](const CancellationToken&) { return analyze(picture, ground); },
+        [this, picture](LayerSuggestion suggestion) {
+            suggestionPicture_.reset();
+            // The counts belong to the picture they were computed for, not to one loaded meanwhile.
+            if (picture == loadedImage_) setLayerSuggestion(std::move(suggestion));
+            setIsAnalyzingLayers(false);
+        });
+}
