@@ -908,10 +908,6 @@
         <translation>Wie nah eine Bildfarbe am Malgrund liegen darf, um wegzufallen (Farbabstand ΔE). Standard 10.</translation>
     </message>
     <message>
-        <source>Hintergrund entfernen</source>
-        <translation>Hintergrund entfernen</translation>
-    </message>
-    <message>
         <source>Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. „Maske“ vergrößert/verkleinert die Erkennung, „Illustrations-Modus“ für gezeichnete Motive.</source>
         <translation>Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. „Maske“ vergrößert/verkleinert die Erkennung, „Illustrations-Modus“ für gezeichnete Motive.</translation>
     </message>
@@ -940,32 +936,16 @@
         <translation>„Glatte Kurven (Bézier)“ für weiche Konturen (Standard), „Präzise (Polygone)“ für harte Ecken.</translation>
     </message>
     <message>
-        <source>Voreinstellungen</source>
-        <translation>Voreinstellungen</translation>
-    </message>
-    <message>
         <source>Aktuelle Einstellungen als Vorlage speichern und später mit einem Klick wieder anwenden.</source>
         <translation>Aktuelle Einstellungen als Vorlage speichern und später mit einem Klick wieder anwenden.</translation>
-    </message>
-    <message>
-        <source>Reihenfolge: hell → dunkel</source>
-        <translation>Reihenfolge: hell → dunkel</translation>
     </message>
     <message>
         <source>Sortiert die Folien nach Helligkeit – helle Farben zuerst sprühen.</source>
         <translation>Sortiert die Folien nach Helligkeit – helle Farben zuerst sprühen.</translation>
     </message>
     <message>
-        <source>PNG-Serie</source>
-        <translation>PNG-Serie</translation>
-    </message>
-    <message>
         <source>Speichert jede Folie als Bild, z. B. zum Ausdrucken oder Prüfen.</source>
         <translation>Speichert jede Folie als Bild, z. B. zum Ausdrucken oder Prüfen.</translation>
-    </message>
-    <message>
-        <source>Stapel-Export</source>
-        <translation>Stapel-Export</translation>
     </message>
     <message>
         <source>Mehrere Bilder mit denselben Einstellungen auf einmal verarbeiten.</source>
@@ -1036,10 +1016,6 @@
         <translation>Anzahl der Farbfolien ohne den Malgrund. Mehr Schichten ergeben mehr Farbabstufungen, aber auch mehr Schneiden und Sprühen. Typisch 3–6. Der Wert ist eine Obergrenze: Ein Bild mit weniger unterscheidbaren Farben ergibt weniger Schichten, bei wenigen klaren Farben genau eine je Farbe. Fast gleiche Töne werden zusammengefasst, die Malgrundfarbe braucht keine Folie, und mehr zu erzwingen würde nur eine Farbe auf zwei Folien verteilen.</translation>
     </message>
     <message>
-        <source>Schichtanzahl empfehlen</source>
-        <translation>Schichtanzahl empfehlen</translation>
-    </message>
-    <message>
         <source>Schlägt eine sparsame, ausgewogene und detaillierte Schichtanzahl für das Bild vor.</source>
         <translation>Schlägt eine sparsame, ausgewogene und detaillierte Schichtanzahl für das Bild vor.</translation>
     </message>
@@ -1084,10 +1060,6 @@
         <translation>Breite und Form der Stege, die Folieninseln halten. Breiter = stabiler, aber deutlicher sichtbar. Typisch 1,5–2,5 mm.</translation>
     </message>
     <message>
-        <source>Stabile Stege</source>
-        <translation>Stabile Stege</translation>
-    </message>
-    <message>
         <source>Große Inseln bekommen automatisch mehrere, rundum verteilte und breitere Stege (bis 1 cm²: 1, bis 10 cm²: 2, darüber 3). Der Regler begrenzt den Abstand zwischen zwei Stegen am Inselrand (Standard 60 mm).</source>
         <translation>Große Inseln bekommen automatisch mehrere, rundum verteilte und breitere Stege (bis 1 cm²: 1, bis 10 cm²: 2, darüber 3). Der Regler begrenzt den Abstand zwischen zwei Stegen am Inselrand (Standard 60 mm).</translation>
     </message>
@@ -1106,10 +1078,6 @@
     <message>
         <source>Schnitt läuft am Konturende etwas weiter, damit sich Ausschnitte sauber lösen. Für Plotter, typisch 0,5 mm.</source>
         <translation>Schnitt läuft am Konturende etwas weiter, damit sich Ausschnitte sauber lösen. Für Plotter, typisch 0,5 mm.</translation>
-    </message>
-    <message>
-        <source>Split (A/B)</source>
-        <translation>Split (A/B)</translation>
     </message>
     <message>
         <source>Jede Farbe auf zwei Folien mit versetzten Stegen: was Teil A abdeckt, sprüht Teil B frei – keine Steg-Schatten.</source>
@@ -1132,32 +1100,16 @@
         <translation>Marken in den Ecken zum genauen Übereinanderlegen der Folien; „Bohrung“ = runde Löcher für Stifte statt Kreuze.</translation>
     </message>
     <message>
-        <source>Klebefolie</source>
-        <translation>Klebefolie</translation>
-    </message>
-    <message>
         <source>Für Maskierfilm vom Plotter: eine Folie ohne Stege, Farben werden nacheinander ausgelöst.</source>
         <translation>Für Maskierfilm vom Plotter: eine Folie ohne Stege, Farben werden nacheinander ausgelöst.</translation>
-    </message>
-    <message>
-        <source>Entgitterhilfe</source>
-        <translation>Entgitterhilfe</translation>
     </message>
     <message>
         <source>Zusätzliche Schnittlinien in großen Restflächen, damit sich der Abfall leichter abziehen lässt.</source>
         <translation>Zusätzliche Schnittlinien in großen Restflächen, damit sich der Abfall leichter abziehen lässt.</translation>
     </message>
     <message>
-        <source>Bleach-Modus</source>
-        <translation>Bleach-Modus</translation>
-    </message>
-    <message>
         <source>Für Bleichverfahren: eine einzige Schablone, freigelegt werden alle Flächen außer der dunkelsten.</source>
         <translation>Für Bleichverfahren: eine einzige Schablone, freigelegt werden alle Flächen außer der dunkelsten.</translation>
-    </message>
-    <message>
-        <source>Gravur-Text</source>
-        <translation>Gravur-Text</translation>
     </message>
     <message>
         <source>Schreibt Projektname, Folie und Farbe in den unteren Rand (Laser-Gravur bzw. Stift).</source>
@@ -1206,6 +1158,114 @@
     <message>
         <source>Verbreitern</source>
         <translation>Verbreitern</translation>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Änderungen speichern?</source>
+        <translation>Änderungen speichern?</translation>
+    </message>
+    <message>
+        <source>Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.</source>
+        <translation>Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Nicht speichern</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Einheit</source>
+        <translation>Einheit</translation>
+    </message>
+    <message>
+        <source>Weitere Bereiche</source>
+        <translation>Weitere Bereiche</translation>
+    </message>
+    <message>
+        <source>Alle Beschreibungen einblenden</source>
+        <translation>Alle Beschreibungen einblenden</translation>
+    </message>
+    <message>
+        <source>Alle Beschreibungen ausblenden</source>
+        <translation>Alle Beschreibungen ausblenden</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Fenster schließen</source>
+        <translation>Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Ansicht</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Bedienungsanleitung (PDF)</source>
+        <translation>Bedienungsanleitung (PDF)</translation>
+    </message>
+    <message>
+        <source>Bildvorlage auswählen</source>
+        <translation>Bildvorlage auswählen</translation>
+    </message>
+    <message>
+        <source>hell</source>
+        <translation>hell</translation>
+    </message>
+    <message>
+        <source>mittel</source>
+        <translation>mittel</translation>
+    </message>
+    <message>
+        <source>dunkel</source>
+        <translation>dunkel</translation>
+    </message>
+    <message>
+        <source>Kein Bild geladen</source>
+        <translation>Kein Bild geladen</translation>
+    </message>
+    <message>
+        <source>Bild laden...</source>
+        <translation>Bild laden...</translation>
+    </message>
+    <message>
+        <source>Berechne Schichten...</source>
+        <translation>Berechne Schichten...</translation>
+    </message>
+    <message>
+        <source>Weiß (Standard)</source>
+        <translation>Weiß (Standard)</translation>
+    </message>
+    <message>
+        <source>Setzt alle Einstellungen auf die Grundwerte zurück; das Bild bleibt geladen.</source>
+        <translation>Setzt alle Einstellungen auf die Grundwerte zurück; das Bild bleibt geladen.</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.</source>
+        <translation>Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
     </message>

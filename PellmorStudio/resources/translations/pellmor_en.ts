@@ -908,10 +908,6 @@
         <translation>How close a picture colour may be to the painting ground to be dropped (colour distance ΔE). Default 10.</translation>
     </message>
     <message>
-        <source>Hintergrund entfernen</source>
-        <translation>Remove background</translation>
-    </message>
-    <message>
         <source>Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. „Maske“ vergrößert/verkleinert die Erkennung, „Illustrations-Modus“ für gezeichnete Motive.</source>
         <translation>Detects the main subject and turns the background into the painting-ground colour. “Mask” grows/shrinks the detection, “Illustration mode” is for drawn motifs.</translation>
     </message>
@@ -940,32 +936,16 @@
         <translation>“Smooth curves (Bézier)” for soft contours (default), “Precise (polygons)” for hard corners.</translation>
     </message>
     <message>
-        <source>Voreinstellungen</source>
-        <translation>Presets</translation>
-    </message>
-    <message>
         <source>Aktuelle Einstellungen als Vorlage speichern und später mit einem Klick wieder anwenden.</source>
         <translation>Save the current settings as a template and apply them again later with one click.</translation>
-    </message>
-    <message>
-        <source>Reihenfolge: hell → dunkel</source>
-        <translation>Order: light → dark</translation>
     </message>
     <message>
         <source>Sortiert die Folien nach Helligkeit – helle Farben zuerst sprühen.</source>
         <translation>Sorts the films by lightness – spray light colours first.</translation>
     </message>
     <message>
-        <source>PNG-Serie</source>
-        <translation>PNG series</translation>
-    </message>
-    <message>
         <source>Speichert jede Folie als Bild, z. B. zum Ausdrucken oder Prüfen.</source>
         <translation>Saves every film as a picture, e.g. for printing or checking.</translation>
-    </message>
-    <message>
-        <source>Stapel-Export</source>
-        <translation>Batch export</translation>
     </message>
     <message>
         <source>Mehrere Bilder mit denselben Einstellungen auf einmal verarbeiten.</source>
@@ -1036,10 +1016,6 @@
         <translation>Number of colour films without the painting ground. More layers give more shades, but also more cutting and spraying. Typically 3–6. The value is an upper limit: a picture with fewer distinguishable colours gives fewer layers, exactly one per colour for a few clear colours. Nearly equal shades are merged, the painting-ground colour needs no film, and forcing more would only spread one colour over two films.</translation>
     </message>
     <message>
-        <source>Schichtanzahl empfehlen</source>
-        <translation>Suggest layer count</translation>
-    </message>
-    <message>
         <source>Schlägt eine sparsame, ausgewogene und detaillierte Schichtanzahl für das Bild vor.</source>
         <translation>Suggests an economical, a balanced and a detailed layer count for the picture.</translation>
     </message>
@@ -1084,10 +1060,6 @@
         <translation>Width and shape of the bridges that hold the film islands. Wider = sturdier, but more visible. Typically 1.5–2.5 mm.</translation>
     </message>
     <message>
-        <source>Stabile Stege</source>
-        <translation>Stable bridges</translation>
-    </message>
-    <message>
         <source>Große Inseln bekommen automatisch mehrere, rundum verteilte und breitere Stege (bis 1 cm²: 1, bis 10 cm²: 2, darüber 3). Der Regler begrenzt den Abstand zwischen zwei Stegen am Inselrand (Standard 60 mm).</source>
         <translation>Large islands automatically get several wider bridges spread all around (up to 1 cm²: 1, up to 10 cm²: 2, above that 3). The slider limits the distance between two bridges along the island's edge (default 60 mm).</translation>
     </message>
@@ -1106,10 +1078,6 @@
     <message>
         <source>Schnitt läuft am Konturende etwas weiter, damit sich Ausschnitte sauber lösen. Für Plotter, typisch 0,5 mm.</source>
         <translation>The cut runs on a little past the end of a contour so that cut-outs come away cleanly. For plotters, typically 0.5 mm.</translation>
-    </message>
-    <message>
-        <source>Split (A/B)</source>
-        <translation>Split (A/B)</translation>
     </message>
     <message>
         <source>Jede Farbe auf zwei Folien mit versetzten Stegen: was Teil A abdeckt, sprüht Teil B frei – keine Steg-Schatten.</source>
@@ -1132,32 +1100,16 @@
         <translation>Marks in the corners for laying the films exactly on top of each other; “Drill hole” = round holes for pins instead of crosses.</translation>
     </message>
     <message>
-        <source>Klebefolie</source>
-        <translation>Adhesive film</translation>
-    </message>
-    <message>
         <source>Für Maskierfilm vom Plotter: eine Folie ohne Stege, Farben werden nacheinander ausgelöst.</source>
         <translation>For plotter masking film: one film without bridges, the colours are weeded out one after another.</translation>
-    </message>
-    <message>
-        <source>Entgitterhilfe</source>
-        <translation>Weeding aid</translation>
     </message>
     <message>
         <source>Zusätzliche Schnittlinien in großen Restflächen, damit sich der Abfall leichter abziehen lässt.</source>
         <translation>Extra cut lines in large leftover areas so that the waste peels off more easily.</translation>
     </message>
     <message>
-        <source>Bleach-Modus</source>
-        <translation>Bleach mode</translation>
-    </message>
-    <message>
         <source>Für Bleichverfahren: eine einzige Schablone, freigelegt werden alle Flächen außer der dunkelsten.</source>
         <translation>For bleaching: a single stencil that exposes every area except the darkest.</translation>
-    </message>
-    <message>
-        <source>Gravur-Text</source>
-        <translation>Engraved text</translation>
     </message>
     <message>
         <source>Schreibt Projektname, Folie und Farbe in den unteren Rand (Laser-Gravur bzw. Stift).</source>
@@ -1206,6 +1158,114 @@
     <message>
         <source>Verbreitern</source>
         <translation>Widen</translation>
+        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
+        <translation>The picture “%@” could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Änderungen speichern?</source>
+        <translation>Save changes?</translation>
+    </message>
+    <message>
+        <source>Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.</source>
+        <translation>The project “%@” has changes that have not been saved yet.</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Nicht speichern</source>
+        <translation>Don’t Save</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Einheit</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Weitere Bereiche</source>
+        <translation>More sections</translation>
+    </message>
+    <message>
+        <source>Alle Beschreibungen einblenden</source>
+        <translation>Show all descriptions</translation>
+    </message>
+    <message>
+        <source>Alle Beschreibungen ausblenden</source>
+        <translation>Hide all descriptions</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Fenster schließen</source>
+        <translation>Close Window</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Ansicht</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Bedienungsanleitung (PDF)</source>
+        <translation>User manual (PDF)</translation>
+    </message>
+    <message>
+        <source>Bildvorlage auswählen</source>
+        <translation>Choose a picture</translation>
+    </message>
+    <message>
+        <source>hell</source>
+        <translation>light</translation>
+    </message>
+    <message>
+        <source>mittel</source>
+        <translation>mid</translation>
+    </message>
+    <message>
+        <source>dunkel</source>
+        <translation>dark</translation>
+    </message>
+    <message>
+        <source>Kein Bild geladen</source>
+        <translation>No picture loaded</translation>
+    </message>
+    <message>
+        <source>Bild laden...</source>
+        <translation>Load picture...</translation>
+    </message>
+    <message>
+        <source>Berechne Schichten...</source>
+        <translation>Computing layers...</translation>
+    </message>
+    <message>
+        <source>Weiß (Standard)</source>
+        <translation>White (default)</translation>
+    </message>
+    <message>
+        <source>Setzt alle Einstellungen auf die Grundwerte zurück; das Bild bleibt geladen.</source>
+        <translation>Resets every setting to its default; the picture stays loaded.</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.</source>
+        <translation>The project file is damaged or has an unknown format.</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>The picture “%@” could not be loaded.</translation>
     </message>
