@@ -148,7 +148,7 @@ void MainWindow::fillSlot(QWidget* slot, QWidget* panel)
 void MainWindow::buildMenus()
 {
     fileMenu_ = menuBar()->addMenu(QString());
-    closeWindowAction_ = fileMenu_->addAction(QString(), QKeySequence::Close, this, &QWidget::close);
+    closeWindowAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
     fileMenu_->addSeparator();
     quitAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
                                        [] { requestApplicationQuit(); });

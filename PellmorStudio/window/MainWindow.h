@@ -63,6 +63,7 @@ public:
 
     // One tick of the spray playback: makes the layer of the elapsed playback time the active one.
     void advanceSprayPlayback();
+    const QTimer& sprayPlaybackTimer() const { return sprayPlaybackTimer_; }
     // Recomputes the light/mid/dark suffixes of the layers' colour names.
     void refreshAutoColorNames();
 

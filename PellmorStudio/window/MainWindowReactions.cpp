@@ -4,6 +4,7 @@
 #include "window/MainWindow.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <algorithm>
 #include <array>
 #include <cmath>

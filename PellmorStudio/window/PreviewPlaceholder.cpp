@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
@@ -129,6 +130,7 @@ PreviewPlaceholder::PreviewPlaceholder(StencilProjectViewModel& projectVM, Conte
 
     emptyCard_ = new QWidget(this);
     emptyCard_->setObjectName(QStringLiteral("emptyStateCard"));
+    emptyCard_->setAttribute(Qt::WA_StyledBackground);
     auto* card = new QVBoxLayout(emptyCard_);
     card->setContentsMargins(36, 26, 36, 26);
     card->setSpacing(12);
@@ -165,15 +167,20 @@ void PreviewPlaceholder::refresh()
     backdrop_->setFlat(backdropFlatColor(ground));
 
     const bool hasPicture = bool(projectVM_.currentWorkCGImage);
-    const QColor base = darkGround(ground) ? QColor::fromRgbF(0.92, 0.92, 0.92) : QColor::fromRgbF(0.16, 0.16, 0.16);
-    const QString fill = darkGround(ground) ? QStringLiteral("rgba(0, 0, 0, 115)") : QStringLiteral("rgba(255, 255, 255, 153)");
-    emptyCard_->setStyleSheet(QStringLiteral("#emptyStateCard { background: %1; border-radius: 14px; "
-                                             "border: 1px solid rgba(%2, %3, %4, 46); }")
-                                  .arg(fill)
-                                  .arg(base.red())
-                                  .arg(base.green())
-                                  .arg(base.blue()));
-    emptyTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(base.name()));
+    if (int(ground) != styledGround_) {
+        // Restyled only when the ground changes: style sheets are costly to apply.
+        styledGround_ = int(ground);
+        const QColor base = darkGround(ground) ? QColor::fromRgbF(0.92, 0.92, 0.92) : QColor::fromRgbF(0.16, 0.16, 0.16);
+        const QString fill =
+            darkGround(ground) ? QStringLiteral("rgba(0, 0, 0, 115)") : QStringLiteral("rgba(255, 255, 255, 153)");
+        emptyCard_->setStyleSheet(QStringLiteral("#emptyStateCard { background: %1; border-radius: 14px; "
+                                                 "border: 1px solid rgba(%2, %3, %4, 46); }")
+                                      .arg(fill)
+                                      .arg(base.red())
+                                      .arg(base.green())
+                                      .arg(base.blue()));
+        emptyTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(base.name()));
+    }
     emptyTitle_->setText(loc("Kein Bild geladen"));
     loadButton_->setText(loc("Bild laden..."));
     emptyCard_->setVisible(!hasPicture);

@@ -35,4 +35,5 @@ private:
     QLabel* emptyTitle_;
     QPushButton* loadButton_;
     QLabel* computingNote_;
+    int styledGround_ = -1;
 };
