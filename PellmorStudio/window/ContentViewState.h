@@ -32,119 +32,119 @@ public:
     static constexpr double simDuration = 8.0;
 
     // The ten values shared with the sidebar: motif width, frame margin, registration-mark size, hole
-    // diameter, hole-type flag, material profile, painting ground, bridge tool, contour preview, picture
-    // overlay.
+    // Diameter, hole-type flag, material profile, painting ground, bridge tool, contour preview, picture
+    // Overlay.
     SidebarBoundValues bound;
 
-    // weeding-line segments of the adhesive film, mm of the whole sheet
+    // Weeding-line segments of the adhesive film, mm of the whole sheet
     const std::vector<stencil::WeedingSegment>& weedSegments() const { return weedSegments_; }
     void setWeedSegments(std::vector<stencil::WeedingSegment> value);
-    // zoom factor of the preview (0.1 to 16)
+    // Zoom factor of the preview (0.1 to 16)
     double zoomScale() const { return zoomScale_; }
     void setZoomScale(double value);
-    // pan of the preview in points
+    // Pan of the preview in points
     QSizeF panOffset() const { return panOffset_; }
     void setPanOffset(QSizeF value);
-    // pan at the start of a pan drag
+    // Pan at the start of a pan drag
     const std::optional<QSizeF>& panStartOffset() const { return panStartOffset_; }
     void setPanStartOffset(std::optional<QSizeF> value);
-    // the preview shows film B instead of A
+    // The preview shows film B instead of A
     bool isPartBSelected() const { return isPartBSelected_; }
     void setIsPartBSelected(bool value);
-    // part-film of the active layer, 0 = all
+    // Part-film of the active layer, 0 = all
     int subFoilSelection() const { return subFoilSelection_; }
     void setSubFoilSelection(int value);
-    // all layers up to the active one are shown stacked
+    // All layers up to the active one are shown stacked
     bool isCumulativeMode() const { return isCumulativeMode_; }
     void setIsCumulativeMode(bool value);
-    // opacity of the source picture under the contours
+    // Opacity of the source picture under the contours
     double opacityVal() const { return opacityVal_; }
     void setOpacityVal(double value);
-    // before/after comparison is on
+    // Before/after comparison is on
     bool compareMode() const { return compareMode_; }
     void setCompareMode(bool value);
-    // comparison divider, 0 to 1 of the width
+    // Comparison divider, 0 to 1 of the width
     double compareFraction() const { return compareFraction_; }
     void setCompareFraction(double value);
-    // the comparison divider is being dragged
+    // The comparison divider is being dragged
     bool isDraggingCompare() const { return isDraggingCompare_; }
     void setIsDraggingCompare(bool value);
-    // divider position at the start of its drag
+    // Divider position at the start of its drag
     const std::optional<double>& compareDragStart() const { return compareDragStart_; }
     void setCompareDragStart(std::optional<double> value);
-    // the thin-web overlay is on
+    // The thin-web overlay is on
     bool thinWarning() const { return thinWarning_; }
     void setThinWarning(bool value);
-    // web width in mm below which the thin-web overlay marks the film
+    // Web width in mm below which the thin-web overlay marks the film
     double thinMM() const { return thinMM_; }
     void setThinMM(double value);
-    // the thin-web overlay; null: none
+    // The thin-web overlay; null: none
     const QImage& thinImage() const { return thinImage_; }
     void setThinImage(QImage value);
-    // the pipette tool is on
+    // The pipette tool is on
     bool isPipetteActive() const { return isPipetteActive_; }
     void setIsPipetteActive(bool value);
-    // the picture-editing tool is on
+    // The picture-editing tool is on
     bool isAreaToolActive() const { return isAreaToolActive_; }
     void setIsAreaToolActive(bool value);
-    // colour drift allowed within a flattened area, in colour steps
+    // Colour drift allowed within a flattened area, in colour steps
     double areaDrift() const { return areaDrift_; }
     void setAreaDrift(double value);
-    // area edits apply areaColor instead of the mean tone
+    // Area edits apply areaColor instead of the mean tone
     bool areaUseColor() const { return areaUseColor_; }
     void setAreaUseColor(bool value);
-    // colour of the brush and of colour replacement
+    // Colour of the brush and of colour replacement
     const QColor& areaColor() const { return areaColor_; }
     void setAreaColor(QColor value);
     // 0 flatten, 1 brush, 2 replace, 3 colour family
     int areaMode() const { return areaMode_; }
     void setAreaMode(int value);
-    // diameter of the picture brush in work pixels
+    // Diameter of the picture brush in work pixels
     double brushSize() const { return brushSize_; }
     void setBrushSize(double value);
-    // the brush changes only pixels similar to the start colour
+    // The brush changes only pixels similar to the start colour
     bool brushSmart() const { return brushSmart_; }
     void setBrushSmart(bool value);
-    // colour tolerance of the smart brush and of replacement
+    // Colour tolerance of the smart brush and of replacement
     double editTolerance() const { return editTolerance_; }
     void setEditTolerance(double value);
-    // points of the brush stroke being drawn, work pixels
+    // Points of the brush stroke being drawn, work pixels
     const std::vector<QPointF>& brushPoints() const { return brushPoints_; }
     void setBrushPoints(std::vector<QPointF> value);
-    // a colour family is chosen by hue (else by similarity)
+    // A colour family is chosen by hue (else by similarity)
     bool familyByHue() const { return familyByHue_; }
     void setFamilyByHue(bool value);
-    // a colour family takes only the area connected to the click
+    // A colour family takes only the area connected to the click
     bool familyConnected() const { return familyConnected_; }
     void setFamilyConnected(bool value);
-    // tolerance of the colour family
+    // Tolerance of the colour family
     double familyTolerance() const { return familyTolerance_; }
     void setFamilyTolerance(double value);
-    // picture point clicked for the colour family
+    // Picture point clicked for the colour family
     const std::optional<QPointF>& familyPoint() const { return familyPoint_; }
     void setFamilyPoint(std::optional<QPointF> value);
-    // preview of the selected colour family; null: none
+    // Preview of the selected colour family; null: none
     const QImage& familyOverlay() const { return familyOverlay_; }
     void setFamilyOverlay(QImage value);
-    // number of picture pixels in the colour family
+    // Number of picture pixels in the colour family
     int familyCount() const { return familyCount_; }
     void setFamilyCount(int value);
-    // mask brush: 0 off, 1 paints subject, 2 paints background
+    // Mask brush: 0 off, 1 paints subject, 2 paints background
     int maskBrushMode() const { return maskBrushMode_; }
     void setMaskBrushMode(int value);
-    // radius of the mask brush in work pixels
+    // Radius of the mask brush in work pixels
     double maskBrushRadius() const { return maskBrushRadius_; }
     void setMaskBrushRadius(double value);
-    // last dab of the mask brush within a drag
+    // Last dab of the mask brush within a drag
     const std::optional<QPointF>& lastBrushPoint() const { return lastBrushPoint_; }
     void setLastBrushPoint(std::optional<QPointF> value);
-    // red tint of the background while the mask brush is on; null: none
+    // Red tint of the background while the mask brush is on; null: none
     const QImage& maskOverlay() const { return maskOverlay_; }
     void setMaskOverlay(QImage value);
-    // the work image with its background transparent; null: none
+    // The work image with its background transparent; null: none
     const QImage& previewCutout() const { return previewCutout_; }
     void setPreviewCutout(QImage value);
-    // start time of the running cut simulation
+    // Start time of the running cut simulation
     const std::optional<QDateTime>& simStart() const { return simStart_; }
     void setSimStart(std::optional<QDateTime> value);
 
