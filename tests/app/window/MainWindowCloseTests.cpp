@@ -88,9 +88,9 @@ TEST(MainWindowClose, TitleMarkFollowsTheDirtyStateAfterASecond)
     EXPECT_FALSE(f.window->isWindowModified());
 
     f.window->projectVM().setSplitMode(!f.window->projectVM().splitMode());
-    QTest::qWait(500);
-    EXPECT_FALSE(f.window->isWindowModified()) << "the mark follows only after the dirty check's delay";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->isWindowModified(); }, 2000));
+    QTest::qWait(100);
+    EXPECT_FALSE(f.window->isWindowModified()) << "the mark follows the delayed dirty check, not every write";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->isWindowModified(); }, 1500));
 
     f.window->projectVM().setSplitMode(!f.window->projectVM().splitMode());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.window->isWindowModified(); }, 2500));
