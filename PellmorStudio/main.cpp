@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include "kit/LanguageService.h"
 #include "window/MainWindow.h"
+#include "window/QuitGuard.h"
 
 namespace {
 
@@ -54,9 +56,11 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window."),
                                         QStringLiteral("file"));
     const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("Window state for the screenshot."),
-                                   QStringLiteral("name"), QStringLiteral("kit"));
+                                   QStringLiteral("name"), QStringLiteral("empty"));
     parser.addOptions({screenshot, state});
     parser.process(app);
+
+    installSessionQuitGuard(app);
 
     MainWindow window;
     window.show();
@@ -65,11 +69,21 @@ int main(int argc, char** argv)
             qCritical("Unknown screenshot state: %s", qPrintable(parser.value(state)));
             return 2;
         }
+        // Waits for the state's computation (at most a minute), then lets the window settle once more.
         const QString file = parser.value(screenshot);
-        QTimer::singleShot(800, &window, [&window, file] {
-            const bool saved = window.grab().save(file);
-            QApplication::exit(saved ? 0 : 1);
+        auto* poll = new QTimer(&window);
+        auto* clock = new QElapsedTimer;
+        clock->start();
+        QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, clock, file] {
+            if (clock->elapsed() < 800 || (!window.screenshotReady() && clock->elapsed() < 60000)) return;
+            poll->stop();
+            delete clock;
+            QTimer::singleShot(400, &window, [&window, file] {
+                const bool saved = window.grab().save(file);
+                QApplication::exit(saved ? 0 : 1);
+            });
         });
+        poll->start(100);
     }
     return app.exec();
 }

@@ -1,152 +1,234 @@
 #include "window/MainWindow.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QImageReader>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "kit/BoolChoiceSegments.h"
-#include "kit/CollapsibleBox.h"
-#include "kit/DeferredNumberField.h"
-#include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
-#include "kit/SectionInfoCatalogue.h"
 #include "kit/SectionStyles.h"
-#include "kit/SubstrateBackdrop.h"
-#include "kit/UniformMenuPicker.h"
-#include "kit/UnitFormat.h"
-
-using stencil::SubstrateBackground;
+#include "sidebar/SidebarControlsView.h"
+#include "viewmodel/StencilProjectViewModel.h"
+#include "window/ManualOpener.h"
+#include "window/PreviewPlaceholder.h"
+#include "window/QuitGuard.h"
+#include "window/UnsavedChangesQuestion.h"
+#include "window/ViewMenuContent.h"
 
 namespace {
 
-QWidget* row(QWidget* parent, const QString& caption, QWidget* control)
+QFrame* divider(QFrame::Shape shape, QWidget* parent)
 {
-    auto* line = new QWidget(parent);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(caption, line);
-    layout->addWidget(label, 1);
-    control->setParent(line);
-    layout->addWidget(control);
+    auto* line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, QColor(52, 54, 60));
+    line->setPalette(palette);
     return line;
+}
+
+// An empty column in `color` that a later panel fills.
+QWidget* panelSlot(const char* name, const QColor& color, QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(QString::fromUtf8(name));
+    slot->setAutoFillBackground(true);
+    QPalette palette = slot->palette();
+    palette.setColor(QPalette::Window, color);
+    slot->setPalette(palette);
+    auto* column = new QVBoxLayout(slot);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return slot;
 }
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      projectVM_(std::make_unique<StencilProjectViewModel>(Preferences::shared())),
+      paletteMgr_(std::make_unique<stencil::PaletteManager>(Preferences::shared())),
+      materialMgr_(std::make_unique<stencil::MaterialPresetManager>(Preferences::shared()))
 {
-    setWindowTitle(QStringLiteral("Pellmor Studio"));
-    openSections_ = {QStringLiteral("VORLAGE & ANSICHT")};
-    buildPlaceholder();
-    resize(1200, 800);
+    setObjectName(QStringLiteral("MainWindow"));
+    // The title names the program only; "[*]" shows the edited mark while the project is dirty.
+    setWindowTitle(QStringLiteral("Pellmor Studio[*]"));
+    choosePictureFile = [this] {
+        return QFileDialog::getOpenFileName(this, loc("Bildvorlage auswählen"), QString(), pictureFilter());
+    };
+    buildLayout();
+    buildMenus();
+    connectReactions();
+    resize(1440, 900);
 }
 
-void MainWindow::buildPlaceholder()
+MainWindow::~MainWindow()
+{
+    // The sidebar observes the libraries and the view model; it goes first.
+    delete takeCentralWidget();
+}
+
+void MainWindow::buildLayout()
 {
     auto* central = new QWidget(this);
-    auto* split = new QHBoxLayout(central);
-    split->setContentsMargins(0, 0, 0, 0);
-    split->setSpacing(0);
+    auto* columns = new QHBoxLayout(central);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
 
-    auto* scroll = new QScrollArea(central);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedWidth(340);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget(scroll);
-    column->setAutoFillBackground(true);
-    QPalette sidebar = column->palette();
-    sidebar.setColor(QPalette::Window, sidebarBackground());
-    column->setPalette(sidebar);
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(10, 10, 10, 10);
-    stack->setSpacing(8);
-    const Binding<QSet<QString>> open = Binding<QSet<QString>>::of(openSections_);
+    SidebarCallbacks callbacks;
+    callbacks.onPickImage = [this] { pickImage(); };
+    callbacks.onResetZoom = [this] { resetZoom(); };
+    callbacks.onTriggerRecalculate = [this] { triggerRecalculate(); };
+    sidebar_ = new SidebarControlsView(*projectVM_, *paletteMgr_, *materialMgr_, state_.bound, callbacks, nullptr,
+                                       central);
+    sidebar_->setFixedWidth(sidebarWidth);
 
-    // Template and view: buttons and the picture picker.
-    auto* view = new QWidget;
-    auto* viewColumn = new QVBoxLayout(view);
-    viewColumn->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    auto* load = new SectionButton(loc("Bild laden"), SectionButton::Kind::prominent, view);
-    auto* reset = new SectionButton(loc("Reset"), SectionButton::Kind::standard, view);
-    auto* preview = new SectionButton(loc("Vorschau / Farben"), SectionButton::Kind::toggle, view);
-    preview->setChecked(true);
-    buttons->addWidget(load);
-    buttons->addWidget(reset);
-    buttons->addWidget(preview);
-    viewColumn->addLayout(buttons);
-    auto* substrate = new UniformMenuPicker(170);
-    std::vector<std::pair<int, QString>> grounds;
-    for (int i = 0; i <= int(SubstrateBackground::custom); ++i)
-        grounds.emplace_back(i, substrateDisplayName(SubstrateBackground(i)));
-    substrate->bind(Binding<int>::of(substrateIndex_), grounds);
-    connect(substrate, &UniformMenuPicker::chosen, this, [this] {
-        if (backdrop_) backdrop_->setSubstrate(SubstrateBackground(substrateIndex_));
-    });
-    viewColumn->addWidget(row(view, loc("Malgrund"), substrate));
-    boxes_ << new CollapsibleBox(QStringLiteral("VORLAGE & ANSICHT"), open, LOC_NOOP("Bild laden"),
-                                 QStringLiteral("square.and.arrow.up"), view, column);
+    SidebarHooks& hooks = sidebar_->hooks();
+    StencilProjectViewModel& vm = *projectVM_;
+    hooks.confirmUnsavedChanges = [this] { return confirmUnsavedChanges(*projectVM_, this); };
+    hooks.exportProjectDocument = [&vm](double motifWidthMM, double frameMarginMM, bool embedImage) {
+        return vm.exportProjectDocument(motifWidthMM, frameMarginMM, embedImage);
+    };
+    hooks.loadProject = [&vm](const QByteArray& data, const QString& projectPath) {
+        return vm.loadProject(data, QUrl::fromLocalFile(projectPath));
+    };
+    hooks.savedMotifWidthMM = [](const QByteArray& data) { return StencilProjectViewModel::savedMotifWidthMM(data); };
+    hooks.savedFrameMarginMM = [](const QByteArray& data) { return StencilProjectViewModel::savedFrameMarginMM(data); };
+    hooks.markSaved = [&vm](const QString& projectPath) { vm.markSaved(QUrl::fromLocalFile(projectPath)); };
+    hooks.undoLastManualBridge = [&vm] { vm.undoLastManualBridge(); };
+    hooks.autoOrderLayersLightToDark = [&vm] { vm.autoOrderLayersLightToDark(); };
+    hooks.analyzeLayerSuggestion = [&vm] { vm.analyzeLayerSuggestion(); };
+    hooks.formatSizeMM = [&vm] { return vm.formatSizeMM(); };
 
-    // Geometry: unit-aware number fields.
-    auto* geometry = new QWidget;
-    auto* geometryColumn = new QVBoxLayout(geometry);
-    geometryColumn->setContentsMargins(0, 0, 0, 0);
-    auto* width = new DeferredNumberField(unitLengthBinding(Binding<double>::of(motifWidthMM_)), 2);
-    width->setFixedWidth(80);
-    geometryColumn->addWidget(row(geometry, loc("Motivbreite / Rahmen"), width));
-    auto* bridge = new DeferredNumberField(pixelLengthBinding(Binding<double>::of(bridgeWidthPx_)), 2);
-    bridge->setFixedWidth(80);
-    geometryColumn->addWidget(row(geometry, loc("Stegbreite / Steg-Stil"), bridge));
-    auto* range = new QLabel(formatRange(0, 2), geometry);
-    geometryColumn->addWidget(row(geometry, loc("Overcut"), range));
-    boxes_ << new CollapsibleBox(QStringLiteral("GEOMETRIE & PASSMARKEN"), open, LOC_NOOP("Motivbreite / Rahmen"),
-                                 QStringLiteral("square.and.arrow.up"), geometry, column);
+    // Centre column: options bar, edit toolbar, preview; the bars stay above a zoomed preview.
+    auto* centre = new QWidget(central);
+    centre->setObjectName(QStringLiteral("centreColumn"));
+    auto* centreColumn = new QVBoxLayout(centre);
+    centreColumn->setContentsMargins(0, 0, 0, 0);
+    centreColumn->setSpacing(0);
+    optionsBarSlot_ = panelSlot("optionsBarSlot", panelBackground(), centre);
+    editToolbarSlot_ = panelSlot("editToolbarSlot", panelBackground(), centre);
+    previewSlot_ = panelSlot("previewSlot", sidebarBackground(), centre);
+    preview_ = new PreviewPlaceholder(*projectVM_, state_, [this] { pickImage(); }, previewSlot_);
+    previewSlot_->layout()->addWidget(preview_);
+    centreColumn->addWidget(optionsBarSlot_);
+    centreColumn->addWidget(divider(QFrame::HLine, centre));
+    centreColumn->addWidget(editToolbarSlot_);
+    centreColumn->addWidget(divider(QFrame::HLine, centre));
+    centreColumn->addWidget(previewSlot_, 1);
+    previewSlot_->lower();
 
-    // Workshop: the segmented choice and a captioned field.
-    auto* workshop = new QWidget;
-    auto* workshopColumn = new QVBoxLayout(workshop);
-    workshopColumn->setContentsMargins(0, 0, 0, 0);
-    workshopColumn->addWidget(new SegmentedBoolPicker(
-        Binding<bool>::of(widen_), boolChoiceSegments(LOC_NOOP("Verschmelzen"), LOC_NOOP("Verbreitern")), workshop));
-    workshopColumn->addWidget(labeledNumberField(loc("Mindest-Stegbreite"), Binding<double>::of(tileWidthMM_), workshop));
-    boxes_ << new CollapsibleBox(QStringLiteral("WERKSTATT"), open, LOC_NOOP("Analyse starten"),
-                                 QStringLiteral("square.and.arrow.up"), workshop, column);
+    rightPanelSlot_ = panelSlot("rightPanelSlot", sidebarBackground(), central);
+    rightPanelSlot_->setFixedWidth(rightColumnWidth);
 
-    for (CollapsibleBox* box : boxes_) stack->addWidget(box);
-    stack->addStretch(1);
-    scroll->setWidget(column);
-    split->addWidget(scroll);
-
-    backdrop_ = new SubstrateBackdrop(SubstrateBackground::white, QColor(200, 200, 200), central);
-    split->addWidget(backdrop_, 1);
+    columns->addWidget(sidebar_);
+    columns->addWidget(divider(QFrame::VLine, central));
+    columns->addWidget(centre, 1);
+    columns->addWidget(divider(QFrame::VLine, central));
+    columns->addWidget(rightPanelSlot_);
     setCentralWidget(central);
 }
 
-bool MainWindow::showScreenshotState(const QString& state)
+void MainWindow::fillSlot(QWidget* slot, QWidget* panel)
 {
-    if (state == QLatin1String("kit")) return true;
-    if (state == QLatin1String("kit-open")) {
-        openSections_ = {QStringLiteral("VORLAGE & ANSICHT"), QStringLiteral("GEOMETRIE & PASSMARKEN"),
-                         QStringLiteral("WERKSTATT")};
-        for (CollapsibleBox* box : boxes_) box->refresh();
-        return true;
+    while (QLayoutItem* item = slot->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
     }
-    if (state == QLatin1String("kit-help")) {
-        setAllSectionInfos(true);
-        return showScreenshotState(QStringLiteral("kit-open"));
+    slot->layout()->addWidget(panel);
+}
+
+void MainWindow::buildMenus()
+{
+    fileMenu_ = menuBar()->addMenu(QString());
+    closeWindowAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
+    fileMenu_->addSeparator();
+    quitAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
+                                       [] { requestApplicationQuit(); });
+    quitAction_->setMenuRole(QAction::QuitRole);
+
+    viewMenu_ = menuBar()->addMenu(QString());
+    viewMenuContent_ = new ViewMenuContent(viewMenu_);
+
+    helpMenu_ = menuBar()->addMenu(QString());
+    manualAction_ = helpMenu_->addAction(QString(), QKeySequence(Qt::Key_F1), this, [] { openManual(); });
+
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(appLanguageKey)) retranslate();
+    });
+    retranslate();
+}
+
+// Every text of the window at once; the sidebar and the preview follow the same setting by themselves.
+void MainWindow::retranslate()
+{
+    fileMenu_->setTitle(loc("Datei"));
+    closeWindowAction_->setText(loc("Fenster schließen"));
+    quitAction_->setText(loc("Beenden"));
+    viewMenu_->setTitle(loc("Ansicht"));
+    viewMenuContent_->retranslate();
+    helpMenu_->setTitle(loc("Hilfe"));
+    manualAction_->setText(loc("Bedienungsanleitung (PDF)"));
+    preview_->refresh();
+    sidebar_->refreshNow();
+    refreshAutoColorNames();
+}
+
+QString MainWindow::pictureFilter() const
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return loc("Bilder") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
+void MainWindow::pickImage()
+{
+    if (!confirmUnsavedChanges(*projectVM_, this)) return;
+    const QString file = choosePictureFile ? choosePictureFile() : QString();
+    if (file.isEmpty()) return;
+    openPicture(file);
+}
+
+void MainWindow::openPicture(const QString& file)
+{
+    StencilProjectViewModel& vm = *projectVM_;
+    // The picture starts a new project: a later save asks for a new project file.
+    vm.currentProjectURL = QUrl();
+    vm.loadImage(QUrl::fromLocalFile(file), vm.kLayers, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
+                 vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);
+}
+
+void MainWindow::triggerRecalculate()
+{
+    StencilProjectViewModel& vm = *projectVM_;
+    vm.recalculateLayers(vm.kLayers, vm.rdpEpsilon, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
+                         vm.bleedPx, vm.cleanVal, vm.isAdhesive());
+}
+
+void MainWindow::resetZoom() { state_.resetZoom(); }
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    handleAppear();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!confirmUnsavedChanges(*projectVM_, this)) {
+        event->ignore();
+        return;
     }
-    const std::pair<const char*, SubstrateBackground> grounds[] = {
-        {"backdrop-wood", SubstrateBackground::wood}, {"backdrop-canvas", SubstrateBackground::canvas},
-        {"backdrop-metal", SubstrateBackground::metal}, {"backdrop-black", SubstrateBackground::black},
-        {"backdrop-walnut", SubstrateBackground::walnut}};
-    for (const auto& [name, ground] : grounds) {
-        if (state == QLatin1String(name)) {
-            substrateIndex_ = int(ground);
-            backdrop_->setSubstrate(ground);
-            return true;
-        }
-    }
-    return false;
+    event->accept();
+    QMainWindow::closeEvent(event);
 }

@@ -1,29 +1,131 @@
 #pragma once
+// The application's one window: the sidebar on the left (320 pt), the preview column in the centre (options
+// bar, edit toolbar, preview) and the right-hand column (290 pt) for the layer and data panels. It owns the
+// open project's view model, the palette and material libraries and the window state every panel shares,
+// carries the menus, runs the window's reactions to project changes, and guards closing with the
+// unsaved-changes question. The title carries the edited mark while the project has unsaved changes.
+
 #include <QMainWindow>
-#include <QSet>
 #include <QString>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
-class CollapsibleBox;
-class SubstrateBackdrop;
+#include "StencilCore/model/MaterialPresetManager.h"
+#include "StencilCore/model/PaletteManager.h"
+#include "StencilCore/model/StencilColor.h"
+#include "window/ContentViewState.h"
 
-// For now the window shows the shared controls of the panels; the real sidebar and preview replace them.
+class QAction;
+class QMenu;
+class QVBoxLayout;
+class PreviewPlaceholder;
+class SidebarControlsView;
+class StencilProjectViewModel;
+class ViewMenuContent;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    static constexpr int sidebarWidth = 320;
+    static constexpr int rightColumnWidth = 290;
+    // Interval of the spray playback's tick, and the time one layer stays in front.
+    static constexpr int sprayPlaybackTickMs = 150;
+    static constexpr double sprayPlaybackStageSeconds = 2.5;
+
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    StencilProjectViewModel& projectVM() const { return *projectVM_; }
+    stencil::PaletteManager& paletteMgr() const { return *paletteMgr_; }
+    stencil::MaterialPresetManager& materialMgr() const { return *materialMgr_; }
+    ContentViewState& state() { return state_; }
+    SidebarControlsView* sidebar() const { return sidebar_; }
+
+    // Places for the panels that arrive later; each is an empty column until its panel is set.
+    QWidget* optionsBarSlot() const { return optionsBarSlot_; }
+    QWidget* editToolbarSlot() const { return editToolbarSlot_; }
+    QWidget* previewSlot() const { return previewSlot_; }
+    QWidget* rightPanelSlot() const { return rightPanelSlot_; }
+    // Replaces the slot's content with `panel` (the window takes it).
+    static void fillSlot(QWidget* slot, QWidget* panel);
+
+    // Commands.
+    // Asks about unsaved changes, then lets the user choose a picture and starts a new project with it.
+    void pickImage();
+    // Starts a new project with the picture `file` (no question): the project file is forgotten.
+    void openPicture(const QString& file);
+    // Separates the current work image again with the view model's settings and the window's motif width.
+    void triggerRecalculate();
+    void resetZoom();
+
+    // One tick of the spray playback: makes the layer of the elapsed playback time the active one.
+    void advanceSprayPlayback();
+    const QTimer& sprayPlaybackTimer() const { return sprayPlaybackTimer_; }
+    // Recomputes the light/mid/dark suffixes of the layers' colour names.
+    void refreshAutoColorNames();
+
+    // How the picture is chosen; replaceable so that tests run without a file dialog. Empty: cancelled.
+    std::function<QString()> choosePictureFile;
 
     // Puts the window into a named state for a screenshot; false for an unknown name.
     bool showScreenshotState(const QString& state);
+    // False while the state asked for is still being computed.
+    bool screenshotReady() const;
+
+    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* viewMenu() const { return viewMenu_; }
+    QMenu* helpMenu() const { return helpMenu_; }
+    ViewMenuContent* viewMenuContent() const { return viewMenuContent_; }
+    QAction* closeWindowAction() const { return closeWindowAction_; }
+    QAction* quitAction() const { return quitAction_; }
+    QAction* manualAction() const { return manualAction_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void buildPlaceholder();
+    void buildLayout();
+    void buildMenus();
+    void retranslate();
+    void connectReactions();
+    void handleAppear();
+    QString pictureFilter() const;
 
-    QSet<QString> openSections_;
-    double motifWidthMM_ = 300;
-    double bridgeWidthPx_ = 6;
-    double tileWidthMM_ = 600;
-    bool widen_ = false;
-    int substrateIndex_ = 0;
-    QList<CollapsibleBox*> boxes_;
-    SubstrateBackdrop* backdrop_ = nullptr;
+    std::unique_ptr<StencilProjectViewModel> projectVM_;
+    std::unique_ptr<stencil::PaletteManager> paletteMgr_;
+    std::unique_ptr<stencil::MaterialPresetManager> materialMgr_;
+    ContentViewState state_;
+
+    SidebarControlsView* sidebar_ = nullptr;
+    QWidget* optionsBarSlot_ = nullptr;
+    QWidget* editToolbarSlot_ = nullptr;
+    QWidget* previewSlot_ = nullptr;
+    QWidget* rightPanelSlot_ = nullptr;
+    PreviewPlaceholder* preview_ = nullptr;
+
+    QMenu* fileMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    ViewMenuContent* viewMenuContent_ = nullptr;
+    QAction* closeWindowAction_ = nullptr;
+    QAction* quitAction_ = nullptr;
+    QAction* manualAction_ = nullptr;
+
+    // The values the reactions compare with, so that each runs on a real change only.
+    struct WatchedValues {
+        std::map<QString, QString> layerNames;
+        std::vector<stencil::StencilColor> layerColors;
+        int subFoilCount = 1;
+        int activeLayerIndex = 0;
+        bool partBSelected = false;
+        bool bridgeToolActive = false;
+    };
+    WatchedValues watched_;
+    QTimer sprayPlaybackTimer_;
+    bool appeared_ = false;
+    QString screenshotPicture_;
 };
