@@ -466,8 +466,114 @@
     <message>
         <source>Verbreitern</source>
         <translation>Verbreitern</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Gesamt %@ × %@</source>
+        <translation>Gesamt %@ × %@</translation>
+    </message>
+    <message>
+        <source>Das Motiv ist größer als das gewählte Format.</source>
+        <translation>Das Motiv ist größer als das gewählte Format.</translation>
+    </message>
+    <message>
+        <source>Passermarken liegen außerhalb des gewählten Formats.</source>
+        <translation>Passermarken liegen außerhalb des gewählten Formats.</translation>
+    </message>
+    <message>
+        <source>Bild laden...</source>
+        <translation>Bild laden...</translation>
+    </message>
+    <message>
+        <source>Kein Bild geladen</source>
+        <translation>Kein Bild geladen</translation>
+    </message>
+    <message>
+        <source>Berechne Schichten...</source>
+        <translation>Berechne Schichten...</translation>
+    </message>
+    <message>
+        <source>Vorschau:</source>
+        <translation>Vorschau:</translation>
+    </message>
+    <message>
+        <source>Zoom +</source>
+        <translation>Zoom +</translation>
+    </message>
+    <message>
+        <source>Vergrößert die Vorschau.</source>
+        <translation>Vergrößert die Vorschau.</translation>
+    </message>
+    <message>
+        <source>Zoom −</source>
+        <translation>Zoom −</translation>
+    </message>
+    <message>
+        <source>Verkleinert die Vorschau.</source>
+        <translation>Verkleinert die Vorschau.</translation>
+    </message>
+    <message>
+        <source>Scrollen = Zoom</source>
+        <translation>Scrollen = Zoom</translation>
+    </message>
+    <message>
+        <source>Für Magic Mouse: Wischen auf der Maus zoomt statt zu verschieben. Alternativ ⌘ oder ⌥ beim Scrollen halten.</source>
+        <translation>Für Magic Mouse: Wischen auf der Maus zoomt statt zu verschieben. Alternativ Strg, Alt oder Umschalt beim Scrollen halten.</translation>
+    </message>
+    <message>
+        <source>Setzt Zoom und Ausschnitt zurück.</source>
+        <translation>Setzt Zoom und Ausschnitt zurück.</translation>
+    </message>
+    <message>
+        <source>Deckung:</source>
+        <translation>Deckung:</translation>
+    </message>
+    <message>
+        <source>Deckkraft des Originalbilds unter den Konturen.</source>
+        <translation>Deckkraft des Originalbilds unter den Konturen.</translation>
+    </message>
+    <message>
+        <source>Aufbau (1..N)</source>
+        <translation>Aufbau (1..N)</translation>
+    </message>
+    <message>
+        <source>Zeigt alle Ebenen von 1 bis zur aktiven übereinander, wie beim Sprühen.</source>
+        <translation>Zeigt alle Ebenen von 1 bis zur aktiven übereinander, wie beim Sprühen.</translation>
+    </message>
+    <message>
+        <source>Teil B</source>
+        <translation>Teil B</translation>
+    </message>
+    <message>
+        <source>Zeigt Folie B statt A (nur mit Split).</source>
+        <translation>Zeigt Folie B statt A (nur mit Split).</translation>
+    </message>
+    <message>
+        <source>kein Teil B nötig</source>
+        <translation>kein Teil B nötig</translation>
+    </message>
+    <message>
+        <source>1 Teilfolie</source>
+        <translation>1 Teilfolie</translation>
+    </message>
+    <message>
+        <source>Teilfolie</source>
+        <translation>Teilfolie</translation>
+    </message>
+    <message>
+        <source>Zeigt nur eine Teilfolie der aktiven Ebene (Folien je Teil).</source>
+        <translation>Zeigt nur eine Teilfolie der aktiven Ebene (Folien je Teil).</translation>
+    </message>
+    <message>
+        <source>Alle</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Ebene %@: %@ (%@)</source>
+        <translation>Ebene %@: %@ (%@)</translation>
     </message>
 </context>
 </TS>

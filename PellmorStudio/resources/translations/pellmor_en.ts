@@ -466,8 +466,114 @@
     <message>
         <source>Verbreitern</source>
         <translation>Widen</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>The picture “%@” could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Gesamt %@ × %@</source>
+        <translation>Total %@ × %@</translation>
+    </message>
+    <message>
+        <source>Das Motiv ist größer als das gewählte Format.</source>
+        <translation>The motif is larger than the chosen format.</translation>
+    </message>
+    <message>
+        <source>Passermarken liegen außerhalb des gewählten Formats.</source>
+        <translation>Registration marks lie outside the chosen format.</translation>
+    </message>
+    <message>
+        <source>Bild laden...</source>
+        <translation>Load picture...</translation>
+    </message>
+    <message>
+        <source>Kein Bild geladen</source>
+        <translation>No picture loaded</translation>
+    </message>
+    <message>
+        <source>Berechne Schichten...</source>
+        <translation>Computing layers...</translation>
+    </message>
+    <message>
+        <source>Vorschau:</source>
+        <translation>Preview:</translation>
+    </message>
+    <message>
+        <source>Zoom +</source>
+        <translation>Zoom +</translation>
+    </message>
+    <message>
+        <source>Vergrößert die Vorschau.</source>
+        <translation>Enlarges the preview.</translation>
+    </message>
+    <message>
+        <source>Zoom −</source>
+        <translation>Zoom −</translation>
+    </message>
+    <message>
+        <source>Verkleinert die Vorschau.</source>
+        <translation>Reduces the preview.</translation>
+    </message>
+    <message>
+        <source>Scrollen = Zoom</source>
+        <translation>Scroll = zoom</translation>
+    </message>
+    <message>
+        <source>Für Magic Mouse: Wischen auf der Maus zoomt statt zu verschieben. Alternativ ⌘ oder ⌥ beim Scrollen halten.</source>
+        <translation>For a Magic Mouse: swiping on the mouse zooms instead of panning. Alternatively hold Ctrl, Alt or Shift while scrolling.</translation>
+    </message>
+    <message>
+        <source>Setzt Zoom und Ausschnitt zurück.</source>
+        <translation>Resets zoom and position.</translation>
+    </message>
+    <message>
+        <source>Deckung:</source>
+        <translation>Opacity:</translation>
+    </message>
+    <message>
+        <source>Deckkraft des Originalbilds unter den Konturen.</source>
+        <translation>Opacity of the original picture under the contours.</translation>
+    </message>
+    <message>
+        <source>Aufbau (1..N)</source>
+        <translation>Build-up (1..N)</translation>
+    </message>
+    <message>
+        <source>Zeigt alle Ebenen von 1 bis zur aktiven übereinander, wie beim Sprühen.</source>
+        <translation>Shows all layers from 1 to the active one stacked, as when spraying.</translation>
+    </message>
+    <message>
+        <source>Teil B</source>
+        <translation>Part B</translation>
+    </message>
+    <message>
+        <source>Zeigt Folie B statt A (nur mit Split).</source>
+        <translation>Shows film B instead of A (split only).</translation>
+    </message>
+    <message>
+        <source>kein Teil B nötig</source>
+        <translation>no part B needed</translation>
+    </message>
+    <message>
+        <source>1 Teilfolie</source>
+        <translation>1 part-film</translation>
+    </message>
+    <message>
+        <source>Teilfolie</source>
+        <translation>Part-film</translation>
+    </message>
+    <message>
+        <source>Zeigt nur eine Teilfolie der aktiven Ebene (Folien je Teil).</source>
+        <translation>Shows only one part-film of the active layer (films per part).</translation>
+    </message>
+    <message>
+        <source>Alle</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Ebene %@: %@ (%@)</source>
+        <translation>Layer %@: %@ (%@)</translation>
     </message>
 </context>
 </TS>
