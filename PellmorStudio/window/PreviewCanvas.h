@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "StencilCore/graphics/Image.h"
+#include "StencilCore/model/StencilEnums.h"
 #include "window/PreviewAnimations.h"
 #include "window/PreviewOverlayRefresh.h"
 #include "window/ZoomPanController.h"

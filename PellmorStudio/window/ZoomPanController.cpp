@@ -90,12 +90,12 @@ bool ZoomPanController::move(QMouseEvent& event)
         if (std::hypot(travel.x(), travel.y()) < ZoomPan::panDragThreshold) return true;
         dragging_ = true;
         state_.panStartOffset = state_.panOffset;
+        lastTravel_ = {};
     }
     // A reset in the middle of the drag empties the start; the drag then continues from the new place.
-    if (!state_.panStartOffset) {
-        state_.panStartOffset = state_.panOffset - travel;
-    }
+    if (!state_.panStartOffset) state_.panStartOffset = state_.panOffset - lastTravel_;
     state_.panOffset = *state_.panStartOffset + travel;
+    lastTravel_ = travel;
     state_.touch();
     return true;
 }

@@ -55,4 +55,5 @@ private:
     PreviewState& state_;
     std::optional<QPointF> pressAt_;
     bool dragging_ = false;
+    QPointF lastTravel_;  // pointer travel of the drag at its last move
 };

@@ -7,6 +7,7 @@
 #include "preview/PreviewFixture.h"
 #include "window/PreviewOverlayPainter.h"
 #include "window/PreviewOverlayRefresh.h"
+#include "kit/LanguageService.h"
 
 using namespace previewtest;
 using stencil::BridgeStyle;

@@ -1,6 +1,9 @@
 // The canvas painted into an image: a ring-shaped layer over a flat ground, compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QSignalSpy>
+
 #include "QtPrinters.h"
 #include "preview/PreviewFixture.h"
 
@@ -48,6 +51,7 @@ TEST_F(PreviewCanvasRender, ZoomAndPanMoveThePictureAsOne)
     f.state.zoomScale = 2;
     f.state.panOffset = QPointF(10, -5);
     PreviewCanvas canvas(f.vm, f.state);
+    canvas.resize(canvasW, canvasH);
     const QImage image = PreviewFixture::render(canvas, canvasW, canvasH);
     // Work point (p) lies at (150, 100) + (10, -5) + 2 × (p − (50, 40)).
     const auto at = [](double x, double y) { return QPoint(int(160 + 2 * (x - 50)), int(95 + 2 * (y - 40))); };

@@ -4,7 +4,9 @@
 #include <QPainter>
 
 #include "QtPrinters.h"
+#include "kit/LanguageService.h"
 #include "kit/Preferences.h"
+#include "kit/TextTemplate.h"
 #include "kit/UnitFormat.h"
 #include "window/RulerRenderer.h"
 
@@ -81,8 +83,10 @@ TEST(Rulers, FrameMovesZeroOutwardAndNamesTheTotal)
     UnitPreference unit(false);
     Inputs in = motif200(false);
     in.withFrame = true;
+    in.panOffset = QPointF(50, 0);  // motif's left edge at 150, the frame's at 50
     const std::vector<Tick> top = ticks(in, Axis::top);
-    EXPECT_DOUBLE_EQ(top.front().screen, 100 - 20 * 5);
+    EXPECT_DOUBLE_EQ(top.front().screen, 150 - 20 * 5);
+    EXPECT_EQ(top.front().label, QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(top.back().valueMM, 240);
     EXPECT_EQ(sizeText(in), locf("Gesamt %@ × %@", {formatLength(0, 240), formatLength(0, 240)}));
     in.withFrame = false;
