@@ -83,7 +83,7 @@ TEST(Rulers, FrameMovesZeroOutwardAndNamesTheTotal)
     UnitPreference unit(false);
     Inputs in = motif200(false);
     in.withFrame = true;
-    in.panOffset = QPointF(50, 0);  // motif's left edge at 150, the frame's at 50
+    in.canvas = QSizeF(1300, 1200);  // motif's left edge at 150, the frame's at 50
     const std::vector<Tick> top = ticks(in, Axis::top);
     EXPECT_DOUBLE_EQ(top.front().screen, 150 - 20 * 5);
     EXPECT_EQ(top.front().label, QStringLiteral("0"));
