@@ -115,7 +115,8 @@ const QImage& PreviewCanvas::cachedImage(const ImageRef& image, QImage& cache, c
 {
     if (image.get() != key) {
         key = image.get();
-        cache = toQImage(image);
+        // Converted once to Qt's premultiplied format, so painting never converts it.
+        cache = toQImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     return cache;
 }

@@ -35,16 +35,17 @@ bool showsPartB(bool partBSelected, bool splitMode, const StencilLayer& layer)
 QImage maskTint(const MaskBytes& mask, int width, int height)
 {
     if (width < 1 || height < 1 || mask.size() != static_cast<size_t>(width) * height) return {};
-    QImage out(width, height, QImage::Format_RGBA8888_Premultiplied);
+    // Qt's own premultiplied format, so painting never converts it.
+    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return {};
     out.fill(Qt::transparent);
     // Red 230 at alpha 120, premultiplied: 230 × 120 ÷ 255 ≈ 108.
-    constexpr uchar tint[4] = {108, 0, 0, 120};
+    const QRgb tint = qRgba(108, 0, 0, 120);
     for (int y = 0; y < height; ++y) {
-        uchar* row = out.scanLine(y);
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const uint8_t* m = mask.data() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x)
-            if (m[x] == 0) std::copy(tint, tint + 4, row + 4 * x);
+            if (m[x] == 0) row[x] = tint;
     }
     return out;
 }
@@ -52,12 +53,12 @@ QImage maskTint(const MaskBytes& mask, int width, int height)
 QImage cutout(const QImage& work, const MaskBytes& mask)
 {
     if (work.isNull() || mask.size() != static_cast<size_t>(work.width()) * work.height()) return {};
-    QImage out = work.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    QImage out = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < out.height(); ++y) {
-        uchar* row = out.scanLine(y);
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const uint8_t* m = mask.data() + static_cast<size_t>(y) * out.width();
         for (int x = 0; x < out.width(); ++x)
-            if (m[x] == 0) std::fill(row + 4 * x, row + 4 * x + 4, uchar(0));
+            if (m[x] == 0) row[x] = 0;
     }
     return out;
 }
@@ -190,7 +191,8 @@ void PreviewOverlayRefresh::refreshThinOverlay()
     thinTask_.start<QImage>(
         this,
         [mask, w, h, radius](const CancellationToken&) {
-            return toQImage(ThinSpotAnalyzer::overlay(maskBytes(mask), w, h, radius));
+            return toQImage(ThinSpotAnalyzer::overlay(maskBytes(mask), w, h, radius))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         },
         [this](QImage image) { setImage(thinImage_, std::move(image)); });
 }

@@ -109,6 +109,7 @@ void BM_PreviewRepaint(benchmark::State& st)
     static Scene scene;
     scene.state.zoomScale = static_cast<double>(st.range(0));
     scene.state.panOffset = QPointF();
+    scene.state.showContourPreview = st.range(1) != 0;
     QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     const QDateTime now = QDateTime::currentDateTime();
     for (auto _ : st) {
@@ -118,7 +119,8 @@ void BM_PreviewRepaint(benchmark::State& st)
         benchmark::DoNotOptimize(target.constBits());
     }
 }
-BENCHMARK(BM_PreviewRepaint)->ArgName("zoom")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+// Second argument: the contour layers on (1) or off (0), to tell their share from the rest.
+BENCHMARK(BM_PreviewRepaint)->ArgNames({"zoom", "contours"})->ArgsProduct({{1, 4}, {1, 0}})->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv)

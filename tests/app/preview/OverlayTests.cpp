@@ -125,10 +125,10 @@ TEST(PreviewOverlays, MaskTintIsValidPremultipliedRedAtAlpha120)
     mask[0] = 0;
     const QImage tint = PreviewOverlayMath::maskTint(mask, 4, 2);
     ASSERT_FALSE(tint.isNull());
-    const uchar* px = tint.constScanLine(0);
-    EXPECT_EQ(px[3], 120);
-    EXPECT_LE(px[0], px[3]);  // a colour byte never above its alpha
-    EXPECT_EQ(px[0], 108);
+    const QRgb px = reinterpret_cast<const QRgb*>(tint.constScanLine(0))[0];
+    EXPECT_EQ(qAlpha(px), 120);
+    EXPECT_LE(qRed(px), qAlpha(px));  // a colour byte never above its alpha
+    EXPECT_EQ(qRed(px), 108);
     EXPECT_EQ(tint.pixelColor(1, 0).alpha(), 0);
     // Over white it shows the intended red at 120/255.
     QImage white(4, 2, QImage::Format_ARGB32_Premultiplied);
