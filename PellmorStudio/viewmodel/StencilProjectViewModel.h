@@ -148,6 +148,9 @@ public:
     // The engine of every separation and trace of this project; never replaced. Shared with running
     // background work so that work finishing after the view model is gone still has its engine.
     const std::shared_ptr<stencil::StencilEngine> engine;
+    // The subject finder of the background removal (null: the engine's default), for work that makes
+    // subject masks of its own in the background.
+    const std::shared_ptr<const stencil::ForegroundSegmenter>& segmenter() const { return segmenter_; }
 
     // ---- Picture and work image --------------------------------------------------------------------
 

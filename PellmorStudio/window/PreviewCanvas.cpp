@@ -1,0 +1,548 @@
+#include "window/PreviewCanvas.h"
+
+#include <QHash>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "kit/LanguageService.h"
+#include "kit/Preferences.h"
+#include "kit/SubstrateBackdrop.h"
+#include "kit/UnitFormat.h"
+#include "viewmodel/StencilProjectViewModel.h"
+#include "window/ImageConversion.h"
+#include "window/PreviewOverlayPainter.h"
+#include "window/PreviewState.h"
+#include "window/RulerRenderer.h"
+
+using namespace stencil;
+namespace overlay = PreviewOverlayPainter;
+
+namespace {
+constexpr double fadeSeconds = 0.2;
+
+double secondsBetween(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / 1000.0; }
+
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(static_cast<float>(a));
+    return c;
+}
+}  // namespace
+
+PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, PreviewState& state, QWidget* parent)
+    : QWidget(parent), projectVM_(projectVM), state_(state), overlays_(projectVM, state), zoomPan_(state),
+      loadButton_(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("previewCanvas"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setMinimumSize(200, 150);
+    loadButton_->setObjectName(QStringLiteral("previewLoadButton"));
+    loadButton_->setDefault(true);
+    connect(loadButton_, &QPushButton::clicked, this, &PreviewCanvas::pickImageRequested);
+    connect(&projectVM, &StencilProjectViewModel::objectWillChange, this, [this] {
+        // The published value is stored right after this signal: look at it once the turn is over.
+        QMetaObject::invokeMethod(this, &PreviewCanvas::refresh, Qt::QueuedConnection);
+    });
+    connect(&state, &PreviewState::changed, this, &PreviewCanvas::refresh);
+    connect(&overlays_, &PreviewOverlayRefresh::changed, this, qOverload<>(&QWidget::update));
+    connect(&clock_, &PreviewAnimationClock::tick, this, [this] {
+        update();
+        syncClock();
+    });
+    connect(&Preferences::shared(), &Preferences::changed, this, qOverload<>(&QWidget::update));
+    fadeClock_.start();
+    refresh();
+}
+
+void PreviewCanvas::refresh()
+{
+    if (projectVM_.isComputing() != computing_) {
+        fadeFrom_ = computingOpacity();
+        computing_ = projectVM_.isComputing();
+        fadeClock_.restart();
+    }
+    loadButton_->setText(loc("Bild laden..."));
+    layoutCard();
+    syncClock();
+    update();
+}
+
+void PreviewCanvas::syncClock()
+{
+    const bool spraying = projectVM_.spraySimEnabled() && projectVM_.spraySimStages().size() >= 2 &&
+                          projectVM_.sprayPlayStart().has_value();
+    const bool fading = fadeClock_.elapsed() < fadeSeconds * 1000 + 20;
+    clock_.setRunning(projectVM_.currentWorkCGImage ? (spraying || state_.simStart.has_value() || fading || computing_)
+                                                    : (fading || computing_));
+}
+
+double PreviewCanvas::computingOpacity() const
+{
+    const double t = std::clamp(fadeClock_.elapsed() / 1000.0 / fadeSeconds, 0.0, 1.0);
+    const double eased = t * t * (3 - 2 * t);
+    const double target = computing_ ? 1.0 : 0.0;
+    return fadeFrom_ + (target - fadeFrom_) * eased;
+}
+
+QColor PreviewCanvas::backdropFlatColor(SubstrateBackground substrate)
+{
+    switch (substrate) {
+    case SubstrateBackground::white: return QColor(237, 230, 216);
+    case SubstrateBackground::black: return QColor::fromRgbF(0.10f, 0.10f, 0.10f);
+    case SubstrateBackground::wood: return QColor::fromRgbF(0.82f, 0.71f, 0.55f);
+    case SubstrateBackground::walnut: return QColor::fromRgbF(0.43f, 0.30f, 0.20f);
+    case SubstrateBackground::metal: return QColor::fromRgbF(0.65f, 0.65f, 0.65f);
+    case SubstrateBackground::canvas: return QColor::fromRgbF(0.93f, 0.91f, 0.86f);
+    case SubstrateBackground::custom: break;
+    }
+    return QColor::fromRgbF(0.90f, 0.90f, 0.90f);
+}
+
+QTransform PreviewCanvas::workToCanvas() const
+{
+    return ZoomPan::previewTransform(size(), QSizeF(projectVM_.workWidth, projectVM_.workHeight), state_.zoomScale,
+                                     state_.panOffset);
+}
+
+const QImage& PreviewCanvas::cachedImage(const ImageRef& image, QImage& cache, const Image*& key)
+{
+    if (image.get() != key) {
+        key = image.get();
+        // Converted once to Qt's premultiplied format, so painting never converts it.
+        cache = toQImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return cache;
+}
+
+const std::vector<PreviewCanvas::LayerPaint>& PreviewCanvas::layerPaints()
+{
+    const auto& layers = projectVM_.layers();
+    if (layerPaintsRevision_ == projectVM_.layersRevision && layerPaintsCount_ == layers.size()) return layerPaints_;
+    layerPaints_.clear();
+    for (const StencilLayer& layer : layers) {
+        LayerPaint p;
+        p.pathsA = toQPainterPath(layer.pathsA);
+        p.pathsB = toQPainterPath(layer.pathsB);
+        p.pathsA.setFillRule(Qt::OddEvenFill);
+        p.pathsB.setFillRule(Qt::OddEvenFill);
+        p.color = QColor(layer.color.r, layer.color.g, layer.color.b);
+        for (const Point& b : layer.computedBridges) p.bridges.emplace_back(b.x, b.y);
+        layerPaints_.push_back(std::move(p));
+    }
+    layerPaintsRevision_ = projectVM_.layersRevision;
+    layerPaintsCount_ = layers.size();
+    return layerPaints_;
+}
+
+// ---- Painting ------------------------------------------------------------------------------------------
+
+void PreviewCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPreview(painter, size(), QDateTime::currentDateTime());
+}
+
+void PreviewCanvas::paintPreview(QPainter& painter, QSizeF size, const QDateTime& now)
+{
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(), size));
+    paintBackdrop(painter, size);
+    if (projectVM_.currentWorkCGImage && projectVM_.workWidth > 0 && projectVM_.workHeight > 0)
+        paintStack(painter, size, now);
+    else
+        paintEmptyCard(painter, size);
+    const double computing = computingOpacity();
+    if (computing > 0.001) paintComputing(painter, size, computing);
+    if (state_.showRulers && projectVM_.workWidth > 0) {
+        RulerRenderer::Inputs in;
+        in.workWidth = projectVM_.workWidth;
+        in.workHeight = projectVM_.workHeight;
+        in.motifWidthMM = state_.motifWidthMM;
+        in.frameMarginMM = state_.frameMarginMM;
+        in.withFrame = state_.rulersWithFrame;
+        in.zoomScale = state_.zoomScale;
+        in.panOffset = state_.panOffset;
+        in.inch = unitInchEnabled();
+        in.canvas = size;
+        RulerRenderer::draw(painter, in);
+    }
+    paintBanner(painter, size);
+    painter.restore();
+}
+
+void PreviewCanvas::paintBackdrop(QPainter& painter, QSizeF size)
+{
+    const int weave = int(Preferences::shared().integerValue(QString::fromLatin1(canvasWeaveKey), 1));
+    const QRectF area(QPointF(), size);
+    if (const QImage* texture = backdropTexture(state_.selectedSubstrate, weave)) {
+        // Kept past the application's end on purpose: a pixmap must not outlive the GUI it was made for.
+        static auto* pixmaps = new QHash<const QImage*, QPixmap>;
+        QPixmap& tile = (*pixmaps)[texture];
+        if (tile.isNull()) tile = QPixmap::fromImage(*texture);
+        painter.drawTiledPixmap(area, tile);
+    } else {
+        painter.fillRect(area, backdropFlatColor(state_.selectedSubstrate));
+    }
+}
+
+void PreviewCanvas::paintStack(QPainter& painter, QSizeF size, const QDateTime& now)
+{
+    const double W = projectVM_.workWidth;
+    const double H = projectVM_.workHeight;
+    const QRectF frame(0, 0, W, H);
+    const QImage& work = cachedImage(projectVM_.currentWorkCGImage, workImage_, workImageKey_);
+
+    painter.save();
+    painter.setTransform(ZoomPan::previewTransform(size, QSizeF(W, H), state_.zoomScale, state_.panOffset), true);
+
+    // 1 The picture, smoothed, or its cut-out with the background removed.
+    if (state_.showColorOverlay) {
+        const bool cut = projectVM_.removeBackground() && !projectVM_.isBleachMode() && !overlays_.previewCutout().isNull();
+        painter.save();
+        painter.setOpacity(state_.opacityVal);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(frame, cut ? overlays_.previewCutout() : work);
+        painter.restore();
+    }
+
+    // 2 The spray result, or its playback.
+    const auto& stages = projectVM_.spraySimStages();
+    if (projectVM_.spraySimEnabled() && !stages.empty()) {
+        if (stageKeys_.size() != stages.size()) {
+            stageKeys_.assign(stages.size(), nullptr);
+            stageImages_.assign(stages.size(), QImage());
+        }
+        for (size_t i = 0; i < stages.size(); ++i) cachedImage(stages[i], stageImages_[i], stageKeys_[i]);
+        if (projectVM_.sprayPlayStart() && stages.size() >= 2) {
+            PreviewAnimation::drawSprayPlayback(painter, frame, stageImages_,
+                                                std::max(0.0, secondsBetween(*projectVM_.sprayPlayStart(), now)));
+        } else {
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(frame, stageImages_.back());
+            painter.restore();
+        }
+    }
+
+    // 3 Layers, contours and line aids.
+    if (state_.showContourPreview && !projectVM_.spraySimEnabled()) paintContours(painter);
+
+    // 4, 5 Raster overlays, pixel-exact.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (state_.maskBrushMode != 0 && !overlays_.maskOverlay().isNull()) painter.drawImage(frame, overlays_.maskOverlay());
+    if (state_.thinWarning && !overlays_.thinImage().isNull()) painter.drawImage(frame, overlays_.thinImage());
+
+    // 6 The cut simulation of the active film.
+    if (state_.simStart) {
+        std::vector<QPainterPath> paths;
+        const auto& layers = projectVM_.layers();
+        const int index = projectVM_.activeLayerIndex();
+        if (index >= 0 && index < static_cast<int>(layers.size())) {
+            const StencilLayer& layer = layers[index];
+            const PathList& list = PreviewOverlayMath::showsPartB(state_.isPartBSelected, projectVM_.splitMode(), layer)
+                                       ? layer.pathsB
+                                       : layer.pathsA;
+            for (const Path& p : list) paths.push_back(toQPainterPath(p));
+        }
+        PreviewAnimation::drawCutSimulation(painter, frame, paths, std::max(0.0, secondsBetween(*state_.simStart, now)),
+                                            PreviewState::simDuration);
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // 7 Format frame and registration marks.
+    if (state_.showFormatFrame && state_.motifWidthMM > 0) {
+        overlay::FormatInputs in;
+        in.workWidth = projectVM_.workWidth;
+        in.workHeight = projectVM_.workHeight;
+        in.motifWidthMM = state_.motifWidthMM;
+        in.frameMarginMM = state_.frameMarginMM;
+        in.passmarkSizeMM = state_.passmarkSizeMM;
+        in.holeDiameterMM = state_.holeDiameterMM;
+        in.passmarkTypeHole = state_.passmarkTypeHole;
+        in.passmarksEnabled = projectVM_.passmarksEnabled();
+        in.isAdhesive = projectVM_.isAdhesive();
+        in.formatSizeMM = projectVM_.formatSizeMM();
+        overlay::drawFormatFrame(painter, overlay::formatPreview(in), in, W / state_.motifWidthMM, state_.zoomScale);
+    }
+
+    // 8 Points of the bridge tool.
+    if (state_.isBridgeToolActive)
+        overlay::drawBridgeToolPoints(painter, projectVM_.bridgeStartPoint(), projectVM_.currentHoverPoint());
+
+    // 9 Before/after comparison.
+    if (state_.compareMode) paintCompare(painter, work);
+
+    // The colour family being chosen and the picture brush's stroke.
+    if (state_.isAreaToolActive && state_.areaMode == 3 && !state_.familyOverlay.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(frame, state_.familyOverlay);
+    }
+    if (state_.isAreaToolActive && state_.areaMode == 1 && !state_.brushPoints.empty()) {
+        QPainterPath stroke(state_.brushPoints.front());
+        for (size_t i = 1; i < state_.brushPoints.size(); ++i) stroke.lineTo(state_.brushPoints[i]);
+        if (state_.brushPoints.size() == 1) stroke.lineTo(state_.brushPoints.front());
+        QPen pen(alpha(state_.areaColor, 0.75), state_.brushSize, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(stroke);
+    }
+    painter.restore();
+}
+
+void PreviewCanvas::paintContours(QPainter& painter)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const auto& layers = projectVM_.layers();
+    const auto& paints = layerPaints();
+    std::vector<Uuid> ids;
+    ids.reserve(layers.size());
+    for (const StencilLayer& l : layers) ids.push_back(l.id());
+    const bool split = projectVM_.splitMode();
+    for (int i : overlay::drawnLayers(ids, projectVM_.activeLayerIndex(), projectVM_.isAdhesive(),
+                                      projectVM_.adhesiveSelection(), state_.isCumulativeMode)) {
+        const LayerPaint& p = paints[i];
+        const bool partB = PreviewOverlayMath::showsPartB(state_.isPartBSelected, split, layers[i]);
+        overlay::drawLayer(painter, partB ? p.pathsB : p.pathsA, p.color, p.bridges);
+    }
+
+    const double s = state_.motifWidthMM > 0 ? projectVM_.workWidth / state_.motifWidthMM : 0;
+    const auto& weeds = overlays_.weedSegments();
+    if (projectVM_.isAdhesive() && projectVM_.enableWeedingLines() && !weeds.empty() && state_.motifWidthMM > 0) {
+        QPainterPath lines;
+        const double m = state_.frameMarginMM;
+        for (const WeedingSegment& w : weeds) {
+            lines.moveTo((w.x1 - m) * s, (w.y1 - m) * s);
+            lines.lineTo((w.x2 - m) * s, (w.y2 - m) * s);
+        }
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(overlay::dashedPen(overlay::orange, 1.4, 6, 4));
+        painter.drawPath(lines);
+    }
+    if (projectVM_.showThinOverlay() && projectVM_.workshop()) overlay::drawWeakSpots(painter, projectVM_.workshop()->hotspots);
+    if (projectVM_.showTilesOverlay() && state_.motifWidthMM > 0) {
+        const TilePlan plan = projectVM_.tilePlan(state_.motifWidthMM, state_.frameMarginMM);
+        if (plan.nx * plan.ny >= 2) {
+            QPainterPath grid;
+            for (int row = 0; row < plan.ny; ++row)
+                for (int col = 0; col < plan.nx; ++col)
+                    grid.addRect(col * plan.stepX * s, row * plan.stepY * s, plan.tileW * s, plan.tileH * s);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(overlay::dashedPen(overlay::cyan, 1.6, 10, 6));
+            painter.drawPath(grid);
+        }
+    }
+    if (state_.isBridgeToolActive && projectVM_.bridgeStartPoint() && projectVM_.currentHoverPoint()) {
+        const Point a = *projectVM_.bridgeStartPoint();
+        const Point b = *projectVM_.currentHoverPoint();
+        QPainterPath ribbon = overlay::bridgePreviewPath(projectVM_.bridgeStyle(), QPointF(a.x, a.y), QPointF(b.x, b.y),
+                                                         projectVM_.bridgeWidth);
+        ribbon.setFillRule(Qt::WindingFill);
+        painter.setBrush(alpha(overlay::yellow, 0.55));
+        painter.setPen(overlay::dashedPen(overlay::yellow, 0.8, 3, 3));
+        painter.drawPath(ribbon);
+    }
+    painter.restore();
+}
+
+void PreviewCanvas::paintCompare(QPainter& painter, const QImage& work)
+{
+    const double W = projectVM_.workWidth;
+    const double H = projectVM_.workHeight;
+    const double fraction = std::clamp(state_.compareFraction, 0.0, 1.0);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setClipRect(QRectF(0, 0, fraction * W, H), Qt::IntersectClip);
+    painter.drawImage(QRectF(0, 0, W, H), work);
+    painter.restore();
+
+    // The handle keeps its size on screen: bar 2 points, knob 30 points.
+    const double z = std::max(0.01, state_.zoomScale);
+    const double x = fraction * W;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(QRectF(x - 1 / z - 0.5 / z, 0, 3 / z, H), QColor(0, 0, 0, 90));
+    painter.fillRect(QRectF(x - 1 / z, 0, 2 / z, H), Qt::white);
+    const QPointF knob(x, H / 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 70));
+    painter.drawEllipse(knob, 16 / z, 16 / z);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knob, 15 / z, 15 / z);
+    QPen arrow(Qt::black, 2 / z, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(arrow);
+    const double a = 7 / z, h = 3.5 / z;
+    painter.drawLine(knob - QPointF(a, 0), knob + QPointF(a, 0));
+    painter.drawPolyline(QPolygonF{knob + QPointF(-a + h, -h), knob - QPointF(a, 0), knob + QPointF(-a + h, h)});
+    painter.drawPolyline(QPolygonF{knob + QPointF(a - h, -h), knob + QPointF(a, 0), knob + QPointF(a - h, h)});
+    painter.restore();
+}
+
+QRectF PreviewCanvas::cardRect(QSizeF size) const
+{
+    const QFontMetrics fm(font());
+    const double contentW = std::max<double>({fm.horizontalAdvance(loc("Kein Bild geladen")) * 1.3,
+                                              loadButton_->sizeHint().width(), 48.0});
+    const double contentH = 48 + 12 + fm.height() * 1.3 + 12 + loadButton_->sizeHint().height();
+    const double w = contentW + 72;
+    const double h = contentH + 52;
+    return QRectF((size.width() - w) / 2, (size.height() - h) / 2, w, h);
+}
+
+void PreviewCanvas::layoutCard()
+{
+    const bool empty = !projectVM_.currentWorkCGImage || projectVM_.workWidth <= 0;
+    loadButton_->setVisible(empty);
+    if (!empty) return;
+    loadButton_->adjustSize();
+    const QRectF card = cardRect(size());
+    const QSize b = loadButton_->sizeHint();
+    loadButton_->setGeometry(QRect(QPoint(int(card.center().x() - b.width() / 2.0), int(card.bottom() - 26 - b.height())), b));
+}
+
+void PreviewCanvas::paintEmptyCard(QPainter& painter, QSizeF size)
+{
+    const bool dark = state_.selectedSubstrate == SubstrateBackground::black ||
+                      state_.selectedSubstrate == SubstrateBackground::walnut;
+    const QColor base = dark ? QColor::fromRgbF(0.92f, 0.92f, 0.92f) : QColor::fromRgbF(0.16f, 0.16f, 0.16f);
+    const QColor fill = dark ? QColor(0, 0, 0, qRound(0.45 * 255)) : QColor(255, 255, 255, qRound(0.6 * 255));
+    const QRectF card = cardRect(size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(alpha(base, 0.18), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+
+    // A picture with a plus: the invitation to load one.
+    const QRectF icon(card.center().x() - 24, card.top() + 26 + 4, 44, 36);
+    painter.setPen(QPen(alpha(base, 0.75), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(icon, 5, 5);
+    painter.drawPolyline(QPolygonF{icon.bottomLeft() + QPointF(4, -5), icon.center() + QPointF(-6, 0),
+                                   icon.center() + QPointF(4, 8), icon.center() + QPointF(10, 3),
+                                   icon.bottomRight() + QPointF(-4, -5)});
+    const QPointF plus = icon.topRight() + QPointF(2, 0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(alpha(base, 0.75));
+    painter.drawEllipse(plus, 9, 9);
+    painter.setPen(QPen(dark ? Qt::black : Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(plus - QPointF(4.5, 0), plus + QPointF(4.5, 0));
+    painter.drawLine(plus - QPointF(0, 4.5), plus + QPointF(0, 4.5));
+
+    QFont headline = painter.font();
+    headline.setBold(true);
+    headline.setPointSizeF(headline.pointSizeF() * 1.15);
+    painter.setFont(headline);
+    painter.setPen(alpha(base, 0.85));
+    const QFontMetricsF fm(headline);
+    painter.drawText(QRectF(card.left(), card.top() + 26 + 48 + 12, card.width(), fm.height()), Qt::AlignCenter,
+                     loc("Kein Bild geladen"));
+    painter.restore();
+}
+
+void PreviewCanvas::paintComputing(QPainter& painter, QSizeF size, double opacity)
+{
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.fillRect(QRectF(QPointF(), size), QColor(0, 0, 0, qRound(0.3 * 255)));
+    QFont font = painter.font();
+    font.setPointSizeF(13);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    const QString text = loc("Berechne Schichten...");
+    const QFontMetricsF fm(font);
+    const double w = std::max(fm.horizontalAdvance(text), 32.0) + 48;
+    const double h = 32 + 14 + fm.height() + 36;
+    const QRectF box((size.width() - w) / 2, (size.height() - h) / 2, w, h);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, qRound(0.2 * 255)));
+    painter.drawRoundedRect(box.translated(0, 4).adjusted(-4, -4, 4, 4), 16, 16);
+    painter.setBrush(QColor(40, 40, 44, 225));
+    painter.drawRoundedRect(box, 14, 14);
+    // A turning arc while the work runs.
+    const QRectF spinner(box.center().x() - 14, box.top() + 18, 28, 28);
+    painter.setPen(QPen(QColor(255, 255, 255, 60), 3));
+    painter.drawEllipse(spinner);
+    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    const int turn = static_cast<int>((QDateTime::currentMSecsSinceEpoch() % 1000) * 360 / 1000);
+    painter.drawArc(spinner, -turn * 16, 90 * 16);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(box.left(), spinner.bottom() + 14, box.width(), fm.height()), Qt::AlignCenter, text);
+    painter.restore();
+}
+
+void PreviewCanvas::paintBanner(QPainter& painter, QSizeF size)
+{
+    if (!state_.showFormatFrame) return;
+    overlay::FormatInputs in;
+    in.workWidth = projectVM_.workWidth;
+    in.workHeight = projectVM_.workHeight;
+    in.motifWidthMM = state_.motifWidthMM;
+    in.frameMarginMM = state_.frameMarginMM;
+    in.passmarkSizeMM = state_.passmarkSizeMM;
+    in.holeDiameterMM = state_.holeDiameterMM;
+    in.passmarkTypeHole = state_.passmarkTypeHole;
+    in.passmarksEnabled = projectVM_.passmarksEnabled();
+    in.isAdhesive = projectVM_.isAdhesive();
+    in.formatSizeMM = projectVM_.formatSizeMM();
+    const QString text = overlay::formatWarningText(overlay::formatPreview(in));
+    if (text.isEmpty()) return;
+    painter.save();
+    QFont font = painter.font();
+    font.setPointSizeF(11);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    const QString line = QStringLiteral("⚠ ") + text;
+    const QFontMetricsF fm(font);
+    const double w = fm.horizontalAdvance(line) + 20;
+    const double h = fm.height() + 10;
+    const QRectF capsule((size.width() - w) / 2, state_.showRulers ? 26 : 10, w, h);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(alpha(overlay::orange, 0.9));
+    painter.drawRoundedRect(capsule, h / 2, h / 2);
+    painter.setPen(Qt::black);
+    painter.drawText(capsule, Qt::AlignCenter, line);
+    painter.restore();
+}
+
+// ---- Input ---------------------------------------------------------------------------------------------
+
+void PreviewCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutCard();
+}
+
+bool PreviewCanvas::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture &&
+        zoomPan_.nativeGesture(static_cast<QNativeGestureEvent&>(*event), size()))
+        return true;
+    return QWidget::event(event);
+}
+
+void PreviewCanvas::wheelEvent(QWheelEvent* event) { zoomPan_.wheel(*event, size()); }
+
+void PreviewCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (!zoomPan_.press(*event)) QWidget::mousePressEvent(event);
+}
+
+void PreviewCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!zoomPan_.move(*event)) QWidget::mouseMoveEvent(event);
+}
+
+void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!zoomPan_.release(*event)) QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The preview: the painting ground as backdrop and, over it, the work image with the separation's layers,
+// contours, markers and aids, zoomed and panned as a whole by one transform (work pixels to screen:
+// canvas centre + pan + zoom × (p − work centre)). Without a picture it shows a card inviting to load one;
+// while layers are computed a dimming overlay fades in; rulers and the format warning lie on top.
+//
+// One widget paints everything. It reads the view model and the preview state and changes nothing but
+// zoom and pan (wheel, touchpad, pinch, drag). `paintPreview` draws into any painter, so tests and
+// benchmarks render it into an image.
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainterPath>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "StencilCore/graphics/Image.h"
+#include "StencilCore/model/StencilEnums.h"
+#include "window/PreviewAnimations.h"
+#include "window/PreviewOverlayRefresh.h"
+#include "window/ZoomPanController.h"
+
+class PreviewState;
+class QPushButton;
+class StencilProjectViewModel;
+
+class PreviewCanvas final : public QWidget {
+    Q_OBJECT
+public:
+    PreviewCanvas(StencilProjectViewModel& projectVM, PreviewState& state, QWidget* parent = nullptr);
+
+    PreviewOverlayRefresh& overlays() { return overlays_; }
+    ZoomPanController& zoomPan() { return zoomPan_; }
+    bool isAnimating() const { return clock_.isRunning(); }
+
+    // Everything at `now` into `painter`, over a canvas of `size` points.
+    void paintPreview(QPainter& painter, QSizeF size, const QDateTime& now);
+    // The flat colour of a painting ground (the backdrop of a custom ground).
+    static QColor backdropFlatColor(stencil::SubstrateBackground substrate);
+    // Work-image pixels to canvas points at the current zoom and pan.
+    QTransform workToCanvas() const;
+
+signals:
+    // "Bild laden..." on the empty-state card.
+    void pickImageRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct LayerPaint {
+        QPainterPath pathsA;
+        QPainterPath pathsB;
+        QColor color;
+        std::vector<QPointF> bridges;
+    };
+
+    void refresh();
+    void syncClock();
+    void layoutCard();
+    QRectF cardRect(QSizeF size) const;
+    double computingOpacity() const;
+    const std::vector<LayerPaint>& layerPaints();
+    const QImage& cachedImage(const stencil::ImageRef& image, QImage& cache, const stencil::Image*& key);
+
+    void paintBackdrop(QPainter& painter, QSizeF size);
+    void paintStack(QPainter& painter, QSizeF size, const QDateTime& now);
+    void paintContours(QPainter& painter);
+    void paintCompare(QPainter& painter, const QImage& work);
+    void paintEmptyCard(QPainter& painter, QSizeF size);
+    void paintComputing(QPainter& painter, QSizeF size, double opacity);
+    void paintBanner(QPainter& painter, QSizeF size);
+
+    StencilProjectViewModel& projectVM_;
+    PreviewState& state_;
+    PreviewOverlayRefresh overlays_;
+    ZoomPanController zoomPan_;
+    PreviewAnimationClock clock_;
+    QPushButton* loadButton_;
+
+    // Conversions kept between paints, keyed by the source they were made from.
+    QImage workImage_;
+    const stencil::Image* workImageKey_ = nullptr;
+    std::vector<QImage> stageImages_;
+    std::vector<const stencil::Image*> stageKeys_;
+    std::vector<LayerPaint> layerPaints_;
+    int64_t layerPaintsRevision_ = -1;
+    size_t layerPaintsCount_ = 0;
+
+    // Fade of the computing overlay: from `fadeFrom_` towards the computing state since `fadeClock_`.
+    bool computing_ = false;
+    double fadeFrom_ = 0;
+    QElapsedTimer fadeClock_;
+};

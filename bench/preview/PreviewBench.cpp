@@ -1,0 +1,135 @@
+// One full repaint of the preview into an image: a 1600 × 1200 work image under 12 layers of contours in
+// the cumulative view, with bridge markers, weak spots, tile grid, format frame, the thin-web
+// image and the bridge-tool points on, at zoom 1 and zoom 4 (goal: under 16 ms, one 60 Hz frame).
+// Needs a QApplication (widgets), so it has its own main.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <random>
+
+#include "../BenchPictures.h"
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "viewmodel/StencilProjectViewModel.h"
+#include "window/PreviewCanvas.h"
+#include "window/PreviewState.h"
+
+using namespace stencil;
+
+namespace {
+constexpr int workW = 1600, workH = 1200, layerCount = 12;
+
+// A wobbly closed outline of `points` points around (cx, cy).
+Path blob(std::mt19937& rng, double cx, double cy, double radius, int points)
+{
+    std::uniform_real_distribution<double> wobble(0.75, 1.25);
+    PathBuilder b;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * M_PI * i / points;
+        const double r = radius * wobble(rng);
+        const Point p{cx + r * std::cos(a), cy + r * std::sin(a)};
+        if (i == 0)
+            b.moveTo(p);
+        else
+            b.lineTo(p);
+    }
+    b.closeSubpath();
+    return b.build();
+}
+
+// 12 layers of 60 outlines (some with holes) of 80 points each, 30 bridge ends per layer.
+std::vector<StencilLayer> benchLayers()
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> x(60, workW - 60), y(60, workH - 60), radius(15, 70);
+    std::vector<StencilLayer> layers;
+    for (int l = 0; l < layerCount; ++l) {
+        StencilLayer layer;
+        layer.layerIndex = l;
+        layer.color = StencilColor(uint8_t(20 * l), uint8_t(255 - 20 * l), uint8_t(60 + 15 * l));
+        for (int i = 0; i < 60; ++i) {
+            const double cx = x(rng), cy = y(rng), r = radius(rng);
+            layer.pathsA.push_back(blob(rng, cx, cy, r, 80));
+            if (i % 3 == 0) layer.pathsA.push_back(blob(rng, cx, cy, r * 0.4, 40));
+        }
+        layer.pathsB = layer.pathsA;
+        MaskBytes film(size_t(workW) * workH, 255);
+        for (int yy = 0; yy < workH; ++yy)
+            for (int xx = 0; xx < workW; xx += 40) film[size_t(yy) * workW + xx] = 0;
+        layer.maskA = makeMask(std::move(film));
+        for (int i = 0; i < 30; ++i) layer.computedBridges.push_back({x(rng), y(rng)});
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+struct Scene {
+    InMemoryPreferencesStore preferences;
+    StencilProjectViewModel vm{preferences};
+    PreviewState state;
+    std::unique_ptr<PreviewCanvas> canvas;
+
+    Scene()
+    {
+        vm.currentWorkCGImage = bench::makePicture(bench::PictureKind::PhotoLike, workW, workH);
+        vm.workWidth = workW;
+        vm.workHeight = workH;
+        vm.setLayers(benchLayers());
+        vm.setActiveLayerIndex(layerCount - 1);
+        WorkshopAnalysis workshop;
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> x(0, workW), y(0, workH);
+        for (int i = 0; i < 400; ++i) workshop.hotspots.push_back({x(rng), y(rng)});
+        vm.setWorkshop(workshop);
+        vm.setShowThinOverlay(true);
+        vm.setShowTilesOverlay(true);
+        vm.setTileBedW(200);
+        vm.setTileBedH(200);
+        vm.setBridgeStartPoint(Point{400, 400});
+        vm.setCurrentHoverPoint(Point{470, 430});
+        state.isCumulativeMode = true;
+        state.showFormatFrame = true;
+        state.isBridgeToolActive = true;
+        state.motifWidthMM = 400;
+        state.thinWarning = true;
+        state.maskBrushMode = 1;
+        canvas = std::make_unique<PreviewCanvas>(vm, state);
+        // The thin-web image as the background work leaves it: the active film with thin stripes.
+        canvas->overlays().refreshThinOverlay();
+        while (canvas->overlays().thinImage().isNull()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+void BM_PreviewRepaint(benchmark::State& st)
+{
+    static Scene scene;
+    scene.state.zoomScale = static_cast<double>(st.range(0));
+    scene.state.panOffset = QPointF();
+    scene.state.showContourPreview = st.range(1) != 0;
+    QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (auto _ : st) {
+        QPainter painter(&target);
+        scene.canvas->paintPreview(painter, QSizeF(target.size()), now);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+// Second argument: the contour layers on (1) or off (0), to tell their share from the rest.
+BENCHMARK(BM_PreviewRepaint)->ArgNames({"zoom", "contours"})->ArgsProduct({{1, 4}, {1, 0}})->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,130 @@
+// The canvas painted into an image: a ring-shaped layer over a flat ground, compared pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "QtPrinters.h"
+#include "preview/PreviewFixture.h"
+
+using namespace previewtest;
+
+namespace {
+// Over a canvas of 300 × 200 a work image of 100 × 80 sits at (100, 60) at zoom 1.
+constexpr int canvasW = 300, canvasH = 200;
+
+QColor blend(QColor over, double alpha, QColor under)
+{
+    return QColor(qRound(over.red() * alpha + under.red() * (1 - alpha)),
+                  qRound(over.green() * alpha + under.green() * (1 - alpha)),
+                  qRound(over.blue() * alpha + under.blue() * (1 - alpha)));
+}
+
+class PreviewCanvasRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.state.selectedSubstrate = stencil::SubstrateBackground::custom;  // flat grey 0.9
+        f.state.showColorOverlay = false;
+        f.giveWorkImage(100, 80);
+        // A red ring: outer square 20…80, hole 40…60 (work pixels).
+        f.vm.setLayers({layerWith(255, 0, 0, {ringPath(20, 10, 60, 20)})});
+    }
+    PreviewFixture f;
+    const QColor ground = QColor::fromRgbF(0.9f, 0.9f, 0.9f);
+};
+}  // namespace
+
+TEST_F(PreviewCanvasRender, RingFillHoleAndBackdropAtZoomOne)
+{
+    PreviewCanvas canvas(f.vm, f.state);
+    const QImage image = PreviewFixture::render(canvas, canvasW, canvasH);
+    const QColor fill = blend(QColor(255, 0, 0), 0.85, ground);
+    EXPECT_PRED3(near, image.pixelColor(100 + 30, 60 + 20), fill, 3);   // inside the ring
+    EXPECT_PRED3(near, image.pixelColor(100 + 50, 60 + 40), ground, 3); // the hole (even-odd)
+    EXPECT_PRED3(near, image.pixelColor(10, 10), ground, 3);            // backdrop outside the picture
+    EXPECT_PRED3(near, image.pixelColor(100 + 5, 60 + 5), ground, 3);   // picture off: backdrop inside too
+}
+
+TEST_F(PreviewCanvasRender, ZoomAndPanMoveThePictureAsOne)
+{
+    f.state.zoomScale = 2;
+    f.state.panOffset = QPointF(10, -5);
+    PreviewCanvas canvas(f.vm, f.state);
+    canvas.resize(canvasW, canvasH);
+    const QImage image = PreviewFixture::render(canvas, canvasW, canvasH);
+    // Work point (p) lies at (150, 100) + (10, -5) + 2 × (p − (50, 40)).
+    const auto at = [](double x, double y) { return QPoint(int(160 + 2 * (x - 50)), int(95 + 2 * (y - 40))); };
+    const QColor fill = blend(QColor(255, 0, 0), 0.85, ground);
+    EXPECT_PRED3(near, image.pixelColor(at(30, 20)), fill, 3);
+    EXPECT_PRED3(near, image.pixelColor(at(50, 40)), ground, 3);
+    EXPECT_EQ(canvas.workToCanvas().map(QPointF(50, 40)), QPointF(160, 95));
+}
+
+TEST_F(PreviewCanvasRender, PictureIsDrawnAtItsOpacityUnderTheLayers)
+{
+    f.state.showColorOverlay = true;
+    f.state.opacityVal = 0.5;
+    f.vm.setLayers({});
+    PreviewCanvas canvas(f.vm, f.state);
+    const QImage image = PreviewFixture::render(canvas, canvasW, canvasH);
+    EXPECT_PRED3(near, image.pixelColor(150, 100), blend(QColor(120, 120, 120), 0.5, ground), 3);
+}
+
+TEST_F(PreviewCanvasRender, PartBOnlyInSplitMode)
+{
+    // Part A fills the left block, part B the right one.
+    const stencil::Mask maskB = stencil::makeMask(stencil::MaskBytes(100 * 80, 255));
+    f.vm.setLayers({layerWith(0, 0, 255, {fixtures::rectanglePath(5, 5, 30, 30)},
+                              {fixtures::rectanglePath(60, 5, 30, 30)}, maskB)});
+    f.state.isPartBSelected = true;
+    PreviewCanvas canvas(f.vm, f.state);
+    const QColor fill = blend(QColor(0, 0, 255), 0.85, ground);
+
+    f.vm.setSplitMode(true);
+    QImage image = PreviewFixture::render(canvas, canvasW, canvasH);
+    EXPECT_PRED3(near, image.pixelColor(100 + 75, 60 + 20), fill, 3);
+    EXPECT_PRED3(near, image.pixelColor(100 + 20, 60 + 20), ground, 3);
+
+    // Outside split mode film B has no manual bridges: the switch shows part A.
+    f.vm.setSplitMode(false);
+    image = PreviewFixture::render(canvas, canvasW, canvasH);
+    EXPECT_PRED3(near, image.pixelColor(100 + 20, 60 + 20), fill, 3);
+    EXPECT_PRED3(near, image.pixelColor(100 + 75, 60 + 20), ground, 3);
+}
+
+TEST_F(PreviewCanvasRender, EmptyProjectShowsTheCardAndItsLoadButton)
+{
+    PreviewFixture empty;
+    empty.state.selectedSubstrate = stencil::SubstrateBackground::black;
+    PreviewCanvas canvas(empty.vm, empty.state);
+    canvas.resize(canvasW * 2, canvasH * 2);
+    const QImage image = PreviewFixture::render(canvas, canvasW * 2, canvasH * 2);
+    // On a dark ground the card is darker than the ground around it.
+    EXPECT_LT(image.pixelColor(245, 130).lightness(), image.pixelColor(5, 5).lightness());
+    auto* button = canvas.findChild<QPushButton*>(QStringLiteral("previewLoadButton"));
+    ASSERT_NE(button, nullptr);
+    canvas.show();
+    EXPECT_TRUE(button->isVisible());
+    QSignalSpy picked(&canvas, &PreviewCanvas::pickImageRequested);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(picked.count(), 1);
+}
+
+TEST_F(PreviewCanvasRender, ComputingOverlayFadesInOverAFifthOfASecond)
+{
+    PreviewCanvas canvas(f.vm, f.state);
+    const QColor before = PreviewFixture::render(canvas, canvasW, canvasH).pixelColor(5, 5);
+    f.vm.setIsComputing(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(canvas.isAnimating());
+    QTest::qWait(300);
+    const QColor after = PreviewFixture::render(canvas, canvasW, canvasH).pixelColor(5, 5);
+    // Black at 0.3 over the ground.
+    EXPECT_PRED3(near, after, blend(Qt::black, 0.3, before), 3);
+    f.vm.setIsComputing(false);
+    QCoreApplication::processEvents();
+    QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 1000);
+    EXPECT_FALSE(canvas.isAnimating());
+    EXPECT_PRED3(near, PreviewFixture::render(canvas, canvasW, canvasH).pixelColor(5, 5), before, 1);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A view model with a work image and hand-made layers, a preview state and the preview's widgets on them.
+
+#include <QImage>
+#include <QPainter>
+#include <memory>
+
+#include "LayerFixtures.h"
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "ViewModelTestSupport.h"
+#include "viewmodel/StencilProjectViewModel.h"
+#include "window/PreviewCanvas.h"
+#include "window/PreviewState.h"
+
+namespace previewtest {
+
+// A square ring: the outer square [x, x + outer) with the inner square [x + inset, …) as its hole.
+inline stencil::Path ringPath(double x, double y, double outer, double inset)
+{
+    stencil::PathBuilder builder;
+    builder.addRect({x, y, outer, outer});
+    builder.addRect({x + inset, y + inset, outer - 2 * inset, outer - 2 * inset});
+    return builder.build();
+}
+
+inline stencil::StencilLayer layerWith(uint8_t r, uint8_t g, uint8_t b, stencil::PathList pathsA,
+                                       stencil::PathList pathsB = {}, stencil::Mask maskB = nullptr)
+{
+    stencil::StencilLayer layer = fixtures::layerOfColor(r, g, b);
+    layer.pathsA = std::move(pathsA);
+    layer.pathsB = std::move(pathsB);
+    layer.maskB = std::move(maskB);
+    return layer;
+}
+
+struct PreviewFixture {
+    stencil::InMemoryPreferencesStore preferences;
+    std::shared_ptr<viewmodeltest::FakeSegmenter> segmenter = std::make_shared<viewmodeltest::FakeSegmenter>();
+    StencilProjectViewModel vm{preferences, segmenter};
+    PreviewState state;
+
+    // A flat work image of `w` × `h` in (r, g, b).
+    void giveWorkImage(int w, int h, int r = 120, int g = 120, int b = 120)
+    {
+        vm.currentWorkCGImage = fixtures::flatPicture(w, h, r, g, b);
+        vm.workWidth = w;
+        vm.workHeight = h;
+        vm.setLoadedImage(vm.currentWorkCGImage);
+    }
+
+    // The canvas painted into an image of `w` × `h` at `now`.
+    static QImage render(PreviewCanvas& canvas, int w, int h, const QDateTime& now = QDateTime::currentDateTime())
+    {
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        canvas.paintPreview(painter, QSizeF(w, h), now);
+        painter.end();
+        return image;
+    }
+};
+
+// Channels equal within `tolerance`.
+inline bool near(QColor a, QColor b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace previewtest
