@@ -1,5 +1,6 @@
 // One QApplication for every application test, offscreen, with preferences kept in a throw-away folder
-// so tests never touch the user's own settings.
+// so tests never touch the user's own settings. With PELLMOR_SCREENSHOT_DIR set (scripts/screenshots) the
+// platform given by the caller is kept, so the pictures come from a real display server.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("PELLMOR_SCREENSHOT_DIR")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());

@@ -466,8 +466,726 @@
     <message>
         <source>Verbreitern</source>
         <translation>Verbreitern</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>%@ Schichten übernehmen</source>
+        <translation>%@ Schichten übernehmen</translation>
+    </message>
+    <message>
+        <source>Schichten (K):</source>
+        <translation>Schichten (K):</translation>
+    </message>
+    <message>
+        <source>Anzahl der Farbfolien. Die Malgrundfarbe zählt nicht mit.</source>
+        <translation>Anzahl der Farbfolien. Die Malgrundfarbe zählt nicht mit.</translation>
+    </message>
+    <message>
+        <source>%@ Schichten</source>
+        <translation>%@ Schichten</translation>
+    </message>
+    <message>
+        <source>Der eingestellte Wert ist eine Obergrenze. Mehr Folien würden nur eine Farbe auf zwei fast gleiche Folien verteilen.</source>
+        <translation>Der eingestellte Wert ist eine Obergrenze. Mehr Folien würden nur eine Farbe auf zwei fast gleiche Folien verteilen.</translation>
+    </message>
+    <message>
+        <source>Glättung:</source>
+        <translation>Glättung:</translation>
+    </message>
+    <message>
+        <source>Konturvereinfachung: höher = glattere Konturen mit weniger Details.</source>
+        <translation>Konturvereinfachung: höher = glattere Konturen mit weniger Details.</translation>
+    </message>
+    <message>
+        <source>Stufe 1 (Sehr fein)</source>
+        <translation>Stufe 1 (Sehr fein)</translation>
+    </message>
+    <message>
+        <source>Stufe 2</source>
+        <translation>Stufe 2</translation>
+    </message>
+    <message>
+        <source>Stufe 3 (Ausgewogen)</source>
+        <translation>Stufe 3 (Ausgewogen)</translation>
+    </message>
+    <message>
+        <source>Stufe 4 (Glatt)</source>
+        <translation>Stufe 4 (Glatt)</translation>
+    </message>
+    <message>
+        <source>Stufe 5 (Sehr glatt)</source>
+        <translation>Stufe 5 (Sehr glatt)</translation>
+    </message>
+    <message>
+        <source>Bleed:</source>
+        <translation>Bleed:</translation>
+    </message>
+    <message>
+        <source>Vergrößert die Ausschnitte um so viele Pixel, damit sich Farben leicht überlappen.</source>
+        <translation>Vergrößert die Ausschnitte um so viele Pixel, damit sich Farben leicht überlappen.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean:</source>
+        <translation>Detail-Clean:</translation>
+    </message>
+    <message>
+        <source>Entfernt kleine Flecken und Details bis zu dieser Größe (Pixel).</source>
+        <translation>Entfernt kleine Flecken und Details bis zu dieser Größe (Pixel).</translation>
+    </message>
+    <message>
+        <source>Analysiere …</source>
+        <translation>Analysiere …</translation>
+    </message>
+    <message>
+        <source>Analysiert die Farben des geladenen Bildes und schlägt vor, wie viele Folien für ein sparsames, ausgewogenes oder detailreiches Ergebnis nötig sind. Richtwert – der Malgrund zählt nicht mit.</source>
+        <translation>Analysiert die Farben des geladenen Bildes und schlägt vor, wie viele Folien für ein sparsames, ausgewogenes oder detailreiches Ergebnis nötig sind. Richtwert – der Malgrund zählt nicht mit.</translation>
+    </message>
+    <message>
+        <source>Sparsam</source>
+        <translation>Sparsam</translation>
+    </message>
+    <message>
+        <source>Ausgewogen</source>
+        <translation>Ausgewogen</translation>
+    </message>
+    <message>
+        <source>Detailreich</source>
+        <translation>Detailreich</translation>
+    </message>
+    <message>
+        <source>Empfehlung: %@ Schichten (ausgewogen)</source>
+        <translation>Empfehlung: %@ Schichten (ausgewogen)</translation>
+    </message>
+    <message>
+        <source>Komplette Einstellungssätze speichern, laden und löschen.</source>
+        <translation>Komplette Einstellungssätze speichern, laden und löschen.</translation>
+    </message>
+    <message>
+        <source>Sortiert die Ebenen nach Helligkeit, helle Töne zuerst.</source>
+        <translation>Sortiert die Ebenen nach Helligkeit, helle Töne zuerst.</translation>
+    </message>
+    <message>
+        <source>Exportiert jede Folie als farbiges PNG mit Transparenz (zum Prüfen oder Drucken).</source>
+        <translation>Exportiert jede Folie als farbiges PNG mit Transparenz (zum Prüfen oder Drucken).</translation>
+    </message>
+    <message>
+        <source>Mehrere Bilder mit den aktuellen Einstellungen berechnen und je Bild ein Export-Bundle erzeugen.</source>
+        <translation>Mehrere Bilder mit den aktuellen Einstellungen berechnen und je Bild ein Export-Bundle erzeugen.</translation>
+    </message>
+    <message>
+        <source>Aktuelle Einstellungen speichern …</source>
+        <translation>Aktuelle Einstellungen speichern …</translation>
+    </message>
+    <message>
+        <source>Voreinstellung löschen</source>
+        <translation>Voreinstellung löschen</translation>
+    </message>
+    <message>
+        <source>Ordner für die PNG-Serie wählen</source>
+        <translation>Ordner für die PNG-Serie wählen</translation>
+    </message>
+    <message>
+        <source>PNG-Serie konnte nicht geschrieben werden</source>
+        <translation>PNG-Serie konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Bilder für den Stapel-Export wählen</source>
+        <translation>Bilder für den Stapel-Export wählen</translation>
+    </message>
+    <message>
+        <source>Zielordner für den Stapel-Export wählen</source>
+        <translation>Zielordner für den Stapel-Export wählen</translation>
+    </message>
+    <message>
+        <source>Motivbreite:</source>
+        <translation>Motivbreite:</translation>
+    </message>
+    <message>
+        <source>Breite des Motivs. Die Höhe folgt dem Seitenverhältnis des Bildes.</source>
+        <translation>Breite des Motivs. Die Höhe folgt dem Seitenverhältnis des Bildes.</translation>
+    </message>
+    <message>
+        <source>Rahmen:</source>
+        <translation>Rahmen:</translation>
+    </message>
+    <message>
+        <source>Freier Rand um das Motiv, hier sitzen die Passmarken.</source>
+        <translation>Freier Rand um das Motiv, hier sitzen die Passmarken.</translation>
+    </message>
+    <message>
+        <source>Stegbreite:</source>
+        <translation>Stegbreite:</translation>
+    </message>
+    <message>
+        <source>Breite der Stege in Pixeln des Arbeitsbilds.</source>
+        <translation>Breite der Stege in Pixeln des Arbeitsbilds.</translation>
+    </message>
+    <message>
+        <source>Steg-Stil:</source>
+        <translation>Steg-Stil:</translation>
+    </message>
+    <message>
+        <source>Form der automatischen Stege</source>
+        <translation>Form der automatischen Stege</translation>
+    </message>
+    <message>
+        <source>Große Inseln bekommen automatisch mehrere, rundum verteilte und breitere Stege (1 cm²: 2, ab 10 cm²: 3, dazu höchstens der eingestellte Abstand entlang des Umfangs).</source>
+        <translation>Große Inseln bekommen automatisch mehrere, rundum verteilte und breitere Stege (1 cm²: 2, ab 10 cm²: 3, dazu höchstens der eingestellte Abstand entlang des Umfangs).</translation>
+    </message>
+    <message>
+        <source>Höchster Abstand zwischen zwei Stegen entlang des Inselrands</source>
+        <translation>Höchster Abstand zwischen zwei Stegen entlang des Inselrands</translation>
+    </message>
+    <message>
+        <source>Max. Steglänge:</source>
+        <translation>Max. Steglänge:</translation>
+    </message>
+    <message>
+        <source>0 = unbegrenzt (%@)</source>
+        <translation>0 = unbegrenzt (%@)</translation>
+    </message>
+    <message>
+        <source>Kleine Reste, die weiter als dieser Wert von der Folie entfernt liegen, werden entfernt statt mit langen Stegen verbunden. Große Motivteile bleiben immer erhalten.</source>
+        <translation>Kleine Reste, die weiter als dieser Wert von der Folie entfernt liegen, werden entfernt statt mit langen Stegen verbunden. Große Motivteile bleiben immer erhalten.</translation>
+    </message>
+    <message>
+        <source>Bohrung Ø:</source>
+        <translation>Bohrung Ø:</translation>
+    </message>
+    <message>
+        <source>Durchmesser, %@</source>
+        <translation>Durchmesser, %@</translation>
+    </message>
+    <message>
+        <source>Durchmesser (Ø) der Passbohrungen.</source>
+        <translation>Durchmesser (Ø) der Passbohrungen.</translation>
+    </message>
+    <message>
+        <source>Passkreuz:</source>
+        <translation>Passkreuz:</translation>
+    </message>
+    <message>
+        <source>Größe der Passkreuze.</source>
+        <translation>Größe der Passkreuze.</translation>
+    </message>
+    <message>
+        <source>Overcut (Plotter):</source>
+        <translation>Overcut (Plotter):</translation>
+    </message>
+    <message>
+        <source>Überschneidung beim Plotterschnitt, damit Ecken sauber durchtrennt werden.</source>
+        <translation>Überschneidung beim Plotterschnitt, damit Ecken sauber durchtrennt werden.</translation>
+    </message>
+    <message>
+        <source>Malgrund:</source>
+        <translation>Malgrund:</translation>
+    </message>
+    <message>
+        <source>Farbe des Materials, auf das gesprüht wird. Ebenen in dieser Farbe entfallen.</source>
+        <translation>Farbe des Materials, auf das gesprüht wird. Ebenen in dieser Farbe entfallen.</translation>
+    </message>
+    <message>
+        <source>Malgrund-Toleranz:</source>
+        <translation>Malgrund-Toleranz:</translation>
+    </message>
+    <message>
+        <source>Bildfarben, die so nah an der Malgrundfarbe liegen, bekommen keine eigene Folie (Farbabstand ΔE). 0 = nur die eine Ebene, die dem Malgrund am nächsten ist. Standard 10.</source>
+        <translation>Bildfarben, die so nah an der Malgrundfarbe liegen, bekommen keine eigene Folie (Farbabstand ΔE). 0 = nur die eine Ebene, die dem Malgrund am nächsten ist. Standard 10.</translation>
+    </message>
+    <message>
+        <source>Gewebe:</source>
+        <translation>Gewebe:</translation>
+    </message>
+    <message>
+        <source>Dichte des Leinwandgewebes in der Vorschau. Nur Optik, ändert nichts an der Berechnung.</source>
+        <translation>Dichte des Leinwandgewebes in der Vorschau. Nur Optik, ändert nichts an der Berechnung.</translation>
+    </message>
+    <message>
+        <source>Fein</source>
+        <translation>Fein</translation>
+    </message>
+    <message>
+        <source>Mittel</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>Grob</source>
+        <translation>Grob</translation>
+    </message>
+    <message>
+        <source>Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. Dafür entsteht keine Folie. Nicht im Bleach-Modus.</source>
+        <translation>Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. Dafür entsteht keine Folie. Nicht im Bleach-Modus.</translation>
+    </message>
+    <message>
+        <source>Illustrations-Modus</source>
+        <translation>Illustrations-Modus</translation>
+    </message>
+    <message>
+        <source>Für gezeichnete Motive: Flächen, die vom Bildrand aus nicht als Hintergrund erreichbar sind (z. B. weiße Wolke mit Schrift), bleiben Motiv. Für Fotos ausschalten.</source>
+        <translation>Für gezeichnete Motive: Flächen, die vom Bildrand aus nicht als Hintergrund erreichbar sind (z. B. weiße Wolke mit Schrift), bleiben Motiv. Für Fotos ausschalten.</translation>
+    </message>
+    <message>
+        <source>Maske:</source>
+        <translation>Maske:</translation>
+    </message>
+    <message>
+        <source>Maske anpassen: Plus vergrößert das erkannte Motiv, Minus verkleinert es.</source>
+        <translation>Maske anpassen: Plus vergrößert das erkannte Motiv, Minus verkleinert es.</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Größe des Malgrunds. Die Vorschau zeigt sie als gepunkteten Rahmen, dazu die Passermarken.</source>
+        <translation>Größe des Malgrunds. Die Vorschau zeigt sie als gepunkteten Rahmen, dazu die Passermarken.</translation>
+    </message>
+    <message>
+        <source>Kein Format</source>
+        <translation>Kein Format</translation>
+    </message>
+    <message>
+        <source>Eigenes Format</source>
+        <translation>Eigenes Format</translation>
+    </message>
+    <message>
+        <source>Hoch</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Quer</source>
+        <translation>Quer</translation>
+    </message>
+    <message>
+        <source>Breite × Höhe:</source>
+        <translation>Breite × Höhe:</translation>
+    </message>
+    <message>
+        <source>Material:</source>
+        <translation>Material:</translation>
+    </message>
+    <message>
+        <source>Materialprofil mit Stegbreite, Rahmen und Schnittgeschwindigkeit.</source>
+        <translation>Materialprofil mit Stegbreite, Rahmen und Schnittgeschwindigkeit.</translation>
+    </message>
+    <message>
+        <source>Materialprofile anlegen &amp; bearbeiten</source>
+        <translation>Materialprofile anlegen &amp; bearbeiten</translation>
+    </message>
+    <message>
+        <source>Palette:</source>
+        <translation>Palette:</translation>
+    </message>
+    <message>
+        <source>Farbpalette für Ebenennamen und die Pipette.</source>
+        <translation>Farbpalette für Ebenennamen und die Pipette.</translation>
+    </message>
+    <message>
+        <source>Farbpaletten verwalten</source>
+        <translation>Farbpaletten verwalten</translation>
+    </message>
+    <message>
+        <source>Vektorisierung:</source>
+        <translation>Vektorisierung:</translation>
+    </message>
+    <message>
+        <source>Präzise (Polygone)</source>
+        <translation>Präzise (Polygone)</translation>
+    </message>
+    <message>
+        <source>Glatte Kurven (Bézier)</source>
+        <translation>Glatte Kurven (Bézier)</translation>
+    </message>
+    <message>
+        <source>Teilt jede Ebene in Folie A und B mit versetzten Stegen, damit Stege beim Sprühen überdeckt werden.</source>
+        <translation>Teilt jede Ebene in Folie A und B mit versetzten Stegen, damit Stege beim Sprühen überdeckt werden.</translation>
+    </message>
+    <message>
+        <source>Bohrung</source>
+        <translation>Bohrung</translation>
+    </message>
+    <message>
+        <source>Passmarken als Bohrung statt als Kreuz.</source>
+        <translation>Passmarken als Bohrung statt als Kreuz.</translation>
+    </message>
+    <message>
+        <source>Folien je Teil:</source>
+        <translation>Folien je Teil:</translation>
+    </message>
+    <message>
+        <source>Verteilt die Öffnungen jeder Folie auf mehrere Teilfolien (A1, A2 … / B1, B2 …), damit die Folien bei vielen Löchern steifer bleiben. Keine neuen Stege, jede Öffnung bleibt ganz.</source>
+        <translation>Verteilt die Öffnungen jeder Folie auf mehrere Teilfolien (A1, A2 … / B1, B2 …), damit die Folien bei vielen Löchern steifer bleiben. Keine neuen Stege, jede Öffnung bleibt ganz.</translation>
+    </message>
+    <message>
+        <source>Aus</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Passmarken</source>
+        <translation>Passmarken</translation>
+    </message>
+    <message>
+        <source>Schneidet Passmarken (Kreuze oder Bohrungen) in die Ecken. Bei Klebefolie und Bleach wird die Option automatisch abgewählt, da nur eine Folie bzw. Schablone verwendet wird.</source>
+        <translation>Schneidet Passmarken (Kreuze oder Bohrungen) in die Ecken. Bei Klebefolie und Bleach wird die Option automatisch abgewählt, da nur eine Folie bzw. Schablone verwendet wird.</translation>
+    </message>
+    <message>
+        <source>Modus für Klebe-/Maskierfolie: eine Folie ohne Stege.</source>
+        <translation>Modus für Klebe-/Maskierfolie: eine Folie ohne Stege.</translation>
+    </message>
+    <message>
+        <source>Fügt Hilfslinien hinzu, die das Entgittern erleichtern.</source>
+        <translation>Fügt Hilfslinien hinzu, die das Entgittern erleichtern.</translation>
+    </message>
+    <message>
+        <source>Invertierte Logik für Bleach-Textil (dunkle Shirts).</source>
+        <translation>Invertierte Logik für Bleach-Textil (dunkle Shirts).</translation>
+    </message>
+    <message>
+        <source>Graviert Ebenennummer und Name in die Folie.</source>
+        <translation>Graviert Ebenennummer und Name in die Folie.</translation>
+    </message>
+    <message>
+        <source>Entgitter-Raster:</source>
+        <translation>Entgitter-Raster:</translation>
+    </message>
+    <message>
+        <source>Kantenlänge der Entgitter-Felder. Die Rasterlinien teilen große Flächen in kleine, einzeln entgitterbare Felder.</source>
+        <translation>Kantenlänge der Entgitter-Felder. Die Rasterlinien teilen große Flächen in kleine, einzeln entgitterbare Felder.</translation>
+    </message>
+    <message>
+        <source>Sicherheitsabstand:</source>
+        <translation>Sicherheitsabstand:</translation>
+    </message>
+    <message>
+        <source>Mindestabstand, den Entgitterlinien parallel zu Motivlinien einhalten. Sie dürfen auf Motivlinien treffen, aber nicht so nah daneben verlaufen, dass die Folie bei stumpfem Messer reißt.</source>
+        <translation>Mindestabstand, den Entgitterlinien parallel zu Motivlinien einhalten. Sie dürfen auf Motivlinien treffen, aber nicht so nah daneben verlaufen, dass die Folie bei stumpfem Messer reißt.</translation>
+    </message>
+    <message>
+        <source>1 Schicht</source>
+        <translation>1 Schicht</translation>
+    </message>
+    <message>
+        <source>%@ gewählt – das Bild ergibt %@.</source>
+        <translation>%@ gewählt – das Bild ergibt %@.</translation>
+    </message>
+    <message>
+        <source>Das Bild besteht aus wenigen klaren Farben – jede bekommt genau eine Folie.</source>
+        <translation>Das Bild besteht aus wenigen klaren Farben – jede bekommt genau eine Folie.</translation>
+    </message>
+    <message>
+        <source>Fast gleiche Farbtöne wurden zusammengelegt.</source>
+        <translation>Fast gleiche Farbtöne wurden zusammengelegt.</translation>
+    </message>
+    <message>
+        <source>Töne nahe der Malgrundfarbe brauchen keine Folie (Malgrund-Toleranz).</source>
+        <translation>Töne nahe der Malgrundfarbe brauchen keine Folie (Malgrund-Toleranz).</translation>
+    </message>
+    <message>
+        <source>Mehr Farben unterscheidet das Bild nicht.</source>
+        <translation>Mehr Farben unterscheidet das Bild nicht.</translation>
+    </message>
+    <message>
+        <source>%@ dunkle Stelle(n) (zusammen %@ mm²) bekommen keine Folie.</source>
+        <translation>%@ dunkle Stelle(n) (zusammen %@ mm²) bekommen keine Folie.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean niedriger stellen (aktuell Stufe %@), damit feine Linien bleiben. Linien unter etwa 1,2 mm sind als Folie kaum schneidbar – im Original verbreitern oder weglassen.</source>
+        <translation>Detail-Clean niedriger stellen (aktuell Stufe %@), damit feine Linien bleiben. Linien unter etwa 1,2 mm sind als Folie kaum schneidbar – im Original verbreitern oder weglassen.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean steht hoch (Stufe %@).</source>
+        <translation>Detail-Clean steht hoch (Stufe %@).</translation>
+    </message>
+    <message>
+        <source>Kleine Details werden entfernt. Bei feinen Motiven eine Stufe niedriger stellen und das Ergebnis in der Vorschau prüfen.</source>
+        <translation>Kleine Details werden entfernt. Bei feinen Motiven eine Stufe niedriger stellen und das Ergebnis in der Vorschau prüfen.</translation>
+    </message>
+    <message>
+        <source>Hohe Malgrund-Toleranz (%@): auch hellere Töne gelten als Malgrund.</source>
+        <translation>Hohe Malgrund-Toleranz (%@): auch hellere Töne gelten als Malgrund.</translation>
+    </message>
+    <message>
+        <source>Wenn helle Bildstellen fehlen: Toleranz senken. Nur Töne, die wirklich wie der Malgrund aussehen, sollen ohne Folie bleiben.</source>
+        <translation>Wenn helle Bildstellen fehlen: Toleranz senken. Nur Töne, die wirklich wie der Malgrund aussehen, sollen ohne Folie bleiben.</translation>
+    </message>
+    <message>
+        <source>%@ %% des Bildes gelten als Malgrund und bekommen keine Folie.</source>
+        <translation>%@ %% des Bildes gelten als Malgrund und bekommen keine Folie.</translation>
+    </message>
+    <message>
+        <source>Stimmt das nicht, Malgrundfarbe prüfen oder die Toleranz senken. Bei hellem Papier ist das normal.</source>
+        <translation>Stimmt das nicht, Malgrundfarbe prüfen oder die Toleranz senken. Bei hellem Papier ist das normal.</translation>
+    </message>
+    <message>
+        <source>Steg %@ mm ist schmaler als der Mindeststeg %@ mm.</source>
+        <translation>Steg %@ mm ist schmaler als der Mindeststeg %@ mm.</translation>
+    </message>
+    <message>
+        <source>Die Folie kann an den Stegen reißen. Stegbreite auf mindestens den Mindeststeg erhöhen oder ein stabileres Material wählen.</source>
+        <translation>Die Folie kann an den Stegen reißen. Stegbreite auf mindestens den Mindeststeg erhöhen oder ein stabileres Material wählen.</translation>
+    </message>
+    <message>
+        <source>Hoher Bleed (%@ mm): die Farben überlappen deutlich.</source>
+        <translation>Hoher Bleed (%@ mm): die Farben überlappen deutlich.</translation>
+    </message>
+    <message>
+        <source>Feine Details können verdeckt werden. Für Fotos genügt meist 0,25 bis 0,5 mm.</source>
+        <translation>Feine Details können verdeckt werden. Für Fotos genügt meist 0,25 bis 0,5 mm.</translation>
+    </message>
+    <message>
+        <source>Starke Glättung (Stufe %@).</source>
+        <translation>Starke Glättung (Stufe %@).</translation>
+    </message>
+    <message>
+        <source>Ecken und Spitzen werden gerundet und können kleine Spalte (um 1 mm) öffnen. Bei spitzen Formen die Glättung auf Stufe 2 bis 3 senken.</source>
+        <translation>Ecken und Spitzen werden gerundet und können kleine Spalte (um 1 mm) öffnen. Bei spitzen Formen die Glättung auf Stufe 2 bis 3 senken.</translation>
+    </message>
+    <message>
+        <source>%@ Folien.</source>
+        <translation>%@ Folien.</translation>
+    </message>
+    <message>
+        <source>Jede Folie bringt zusätzliche Passungenauigkeit und Arbeit. Weniger Schichten (K) wählen oder die Farben im Bild vorher zusammenfassen.</source>
+        <translation>Jede Folie bringt zusätzliche Passungenauigkeit und Arbeit. Weniger Schichten (K) wählen oder die Farben im Bild vorher zusammenfassen.</translation>
+    </message>
+    <message>
+        <source>Großer Abstand zwischen Stegen (%@ mm).</source>
+        <translation>Großer Abstand zwischen Stegen (%@ mm).</translation>
+    </message>
+    <message>
+        <source>Große Teile können sich verziehen. Abstand auf etwa 40 bis 60 mm senken.</source>
+        <translation>Große Teile können sich verziehen. Abstand auf etwa 40 bis 60 mm senken.</translation>
+    </message>
+    <message>
+        <source>Stabile Stege sind aus.</source>
+        <translation>Stabile Stege sind aus.</translation>
+    </message>
+    <message>
+        <source>Lange Stege können sich verziehen. Stabile Stege einschalten, besonders bei großen Inseln.</source>
+        <translation>Lange Stege können sich verziehen. Stabile Stege einschalten, besonders bei großen Inseln.</translation>
+    </message>
+    <message>
+        <source>%@ Insel(n) hängen nur an wenigen oder dünnen Stegen.</source>
+        <translation>%@ Insel(n) hängen nur an wenigen oder dünnen Stegen.</translation>
+    </message>
+    <message>
+        <source>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
+        <translation>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</translation>
+    </message>
+    <message>
+        <source>Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.</source>
+        <translation>Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.</translation>
+    </message>
+    <message>
+        <source>%@ Akzentfarben.</source>
+        <translation>%@ Akzentfarben.</translation>
+    </message>
+    <message>
+        <source>Jede Akzentfarbe bringt eine zusätzliche Folie. Nur für wirklich wichtige kleine Farben verwenden.</source>
+        <translation>Jede Akzentfarbe bringt eine zusätzliche Folie. Nur für wirklich wichtige kleine Farben verwenden.</translation>
+    </message>
+    <message>
+        <source>Bleed steht auf 0.</source>
+        <translation>Bleed steht auf 0.</translation>
+    </message>
+    <message>
+        <source>Zwischen den Farben können schmale Spalte bleiben. Bleed auf 0,25 mm (Stufe 1) stellen, wenn die Farben lückenlos aneinander grenzen sollen.</source>
+        <translation>Zwischen den Farben können schmale Spalte bleiben. Bleed auf 0,25 mm (Stufe 1) stellen, wenn die Farben lückenlos aneinander grenzen sollen.</translation>
+    </message>
+    <message>
+        <source>Der Hintergrund wird entfernt.</source>
+        <translation>Der Hintergrund wird entfernt.</translation>
+    </message>
+    <message>
+        <source>Die Fläche außerhalb des Motivs bekommt keine Folie. Die Umriss-Schablone mit exportieren und mitschneiden, sonst fehlt der Rand.</source>
+        <translation>Die Fläche außerhalb des Motivs bekommt keine Folie. Die Umriss-Schablone mit exportieren und mitschneiden, sonst fehlt der Rand.</translation>
+    </message>
+    <message>
+        <source>Hinweis ausblenden</source>
+        <translation>Hinweis ausblenden</translation>
+    </message>
+    <message>
+        <source>Bilder</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>VORLAGE &amp; ANSICHT</source>
+        <translation>VORLAGE &amp; ANSICHT</translation>
+    </message>
+    <message>
+        <source>MATERIAL &amp; PROFILE</source>
+        <translation>MATERIAL &amp; PROFILE</translation>
+    </message>
+    <message>
+        <source>FARBSEPARATION &amp; DETAILS</source>
+        <translation>FARBSEPARATION &amp; DETAILS</translation>
+    </message>
+    <message>
+        <source>GEOMETRIE &amp; PASSMARKEN</source>
+        <translation>GEOMETRIE &amp; PASSMARKEN</translation>
+    </message>
+    <message>
+        <source>FERTIGUNGS-MODUS</source>
+        <translation>FERTIGUNGS-MODUS</translation>
+    </message>
+    <message>
+        <source>EXTRAS</source>
+        <translation>EXTRAS</translation>
+    </message>
+    <message>
+        <source>SPRÜH-SIMULATION</source>
+        <translation>SPRÜH-SIMULATION</translation>
+    </message>
+    <message>
+        <source>WERKSTATT-ANALYSE</source>
+        <translation>WERKSTATT-ANALYSE</translation>
+    </message>
+    <message>
+        <source>Anderes Bild als Vorlage laden. Die Einstellungen bleiben erhalten.</source>
+        <translation>Anderes Bild als Vorlage laden. Die Einstellungen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Projekt sichern</source>
+        <translation>Projekt sichern</translation>
+    </message>
+    <message>
+        <source>Speichert Einstellungen, manuelle Stege, Ebenennamen und Maske als .pellmor-Datei.</source>
+        <translation>Speichert Einstellungen, manuelle Stege, Ebenennamen und Maske als .pellmor-Datei.</translation>
+    </message>
+    <message>
+        <source>Projekt öffnen</source>
+        <translation>Projekt öffnen</translation>
+    </message>
+    <message>
+        <source>Öffnet ein gespeichertes Projekt (.pellmor).</source>
+        <translation>Öffnet ein gespeichertes Projekt (.pellmor).</translation>
+    </message>
+    <message>
+        <source>Steg: AKTIV</source>
+        <translation>Steg: AKTIV</translation>
+    </message>
+    <message>
+        <source>Stege</source>
+        <translation>Stege</translation>
+    </message>
+    <message>
+        <source>Manuelle Stege setzen: erst Startpunkt, dann Endpunkt auf einer Kontur anklicken.</source>
+        <translation>Manuelle Stege setzen: erst Startpunkt, dann Endpunkt auf einer Kontur anklicken.</translation>
+    </message>
+    <message>
+        <source>Vorschau: AN</source>
+        <translation>Vorschau: AN</translation>
+    </message>
+    <message>
+        <source>Vorschau: AUS</source>
+        <translation>Vorschau: AUS</translation>
+    </message>
+    <message>
+        <source>Blendet die berechneten Schnittkonturen der aktiven Ebene ein oder aus.</source>
+        <translation>Blendet die berechneten Schnittkonturen der aktiven Ebene ein oder aus.</translation>
+    </message>
+    <message>
+        <source>Steg zurück</source>
+        <translation>Steg zurück</translation>
+    </message>
+    <message>
+        <source>Entfernt den zuletzt gesetzten manuellen Steg der aktiven Ebene.</source>
+        <translation>Entfernt den zuletzt gesetzten manuellen Steg der aktiven Ebene.</translation>
+    </message>
+    <message>
+        <source>Setzt alle Einstellungen auf die Grundwerte zurück (Schichten, Glättung, Stege, Malgrund, Maße, Maske, Ebenennamen). Das Bild bleibt geladen.</source>
+        <translation>Setzt alle Einstellungen auf die Grundwerte zurück (Schichten, Glättung, Stege, Malgrund, Maße, Maske, Ebenennamen). Das Bild bleibt geladen.</translation>
+    </message>
+    <message>
+        <source>Farben: AN</source>
+        <translation>Farben: AN</translation>
+    </message>
+    <message>
+        <source>Farben: AUS</source>
+        <translation>Farben: AUS</translation>
+    </message>
+    <message>
+        <source>Blendet das Originalbild unter den Konturen ein oder aus.</source>
+        <translation>Blendet das Originalbild unter den Konturen ein oder aus.</translation>
+    </message>
+    <message>
+        <source>Pellmor-Projekt speichern</source>
+        <translation>Pellmor-Projekt speichern</translation>
+    </message>
+    <message>
+        <source>Projekt konnte nicht gespeichert werden</source>
+        <translation>Projekt konnte nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte nicht geschrieben werden.</source>
+        <translation>Die Datei konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Pellmor-Projekt öffnen</source>
+        <translation>Pellmor-Projekt öffnen</translation>
+    </message>
+    <message>
+        <source>Projekt konnte nicht geöffnet werden</source>
+        <translation>Projekt konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>DIN</source>
+        <translation>DIN</translation>
+    </message>
+    <message>
+        <source>US</source>
+        <translation>US</translation>
+    </message>
+    <message>
+        <source>Keilrahmen</source>
+        <translation>Keilrahmen</translation>
+    </message>
+    <message>
+        <source>Keilrahmen US</source>
+        <translation>Keilrahmen US</translation>
+    </message>
+    <message>
+        <source>Mylar-Folie 0.125 mm (Laser)</source>
+        <translation>Mylar-Folie 0.125 mm (Laser)</translation>
+    </message>
+    <message>
+        <source>Mylar-Folie 0.190 mm (Laser)</source>
+        <translation>Mylar-Folie 0.190 mm (Laser)</translation>
+    </message>
+    <message>
+        <source>Schablonenkarton 250g (Laser)</source>
+        <translation>Schablonenkarton 250g (Laser)</translation>
+    </message>
+    <message>
+        <source>Klebefolie / Maskierfilm (Plotter)</source>
+        <translation>Klebefolie / Maskierfilm (Plotter)</translation>
+    </message>
+    <message>
+        <source>Acrylglas 2.0 mm (Laser Schablone)</source>
+        <translation>Acrylglas 2.0 mm (Laser Schablone)</translation>
+    </message>
+    <message>
+        <source>Schmincke Aero Color</source>
+        <translation>Schmincke Aero Color</translation>
+    </message>
+    <message>
+        <source>Createx Wicked Colors</source>
+        <translation>Createx Wicked Colors</translation>
+    </message>
+    <message>
+        <source>Standardfarben</source>
+        <translation>Standardfarben</translation>
+    </message>
+    <message>
+        <source>Monochrom / Shading</source>
+        <translation>Monochrom / Shading</translation>
+    </message>
+    <message>
+        <source>Standard Airbrush</source>
+        <translation>Standard Airbrush</translation>
     </message>
 </context>
 </TS>

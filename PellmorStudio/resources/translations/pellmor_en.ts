@@ -466,8 +466,726 @@
     <message>
         <source>Verbreitern</source>
         <translation>Widen</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>The picture “%@” could not be loaded.</translation>
+    </message>
+    <message>
+        <source>%@ Schichten übernehmen</source>
+        <translation>Use %@ layers</translation>
+    </message>
+    <message>
+        <source>Schichten (K):</source>
+        <translation>Layers (K):</translation>
+    </message>
+    <message>
+        <source>Anzahl der Farbfolien. Die Malgrundfarbe zählt nicht mit.</source>
+        <translation>Number of colour films. The painting-ground colour does not count.</translation>
+    </message>
+    <message>
+        <source>%@ Schichten</source>
+        <translation>%@ layers</translation>
+    </message>
+    <message>
+        <source>Der eingestellte Wert ist eine Obergrenze. Mehr Folien würden nur eine Farbe auf zwei fast gleiche Folien verteilen.</source>
+        <translation>The value set is an upper limit. More films would only spread one colour over two almost identical films.</translation>
+    </message>
+    <message>
+        <source>Glättung:</source>
+        <translation>Smoothing:</translation>
+    </message>
+    <message>
+        <source>Konturvereinfachung: höher = glattere Konturen mit weniger Details.</source>
+        <translation>Contour simplification: higher = smoother contours with less detail.</translation>
+    </message>
+    <message>
+        <source>Stufe 1 (Sehr fein)</source>
+        <translation>Level 1 (very fine)</translation>
+    </message>
+    <message>
+        <source>Stufe 2</source>
+        <translation>Level 2</translation>
+    </message>
+    <message>
+        <source>Stufe 3 (Ausgewogen)</source>
+        <translation>Level 3 (balanced)</translation>
+    </message>
+    <message>
+        <source>Stufe 4 (Glatt)</source>
+        <translation>Level 4 (smooth)</translation>
+    </message>
+    <message>
+        <source>Stufe 5 (Sehr glatt)</source>
+        <translation>Level 5 (very smooth)</translation>
+    </message>
+    <message>
+        <source>Bleed:</source>
+        <translation>Bleed:</translation>
+    </message>
+    <message>
+        <source>Vergrößert die Ausschnitte um so viele Pixel, damit sich Farben leicht überlappen.</source>
+        <translation>Enlarges the cut-outs by this many pixels so that colours overlap slightly.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean:</source>
+        <translation>Detail clean:</translation>
+    </message>
+    <message>
+        <source>Entfernt kleine Flecken und Details bis zu dieser Größe (Pixel).</source>
+        <translation>Removes small specks and details up to this size (pixels).</translation>
+    </message>
+    <message>
+        <source>Analysiere …</source>
+        <translation>Analysing …</translation>
+    </message>
+    <message>
+        <source>Analysiert die Farben des geladenen Bildes und schlägt vor, wie viele Folien für ein sparsames, ausgewogenes oder detailreiches Ergebnis nötig sind. Richtwert – der Malgrund zählt nicht mit.</source>
+        <translation>Analyses the colours of the loaded picture and suggests how many films an economical, balanced or detailed result needs. A guide value – the painting ground does not count.</translation>
+    </message>
+    <message>
+        <source>Sparsam</source>
+        <translation>Economical</translation>
+    </message>
+    <message>
+        <source>Ausgewogen</source>
+        <translation>Balanced</translation>
+    </message>
+    <message>
+        <source>Detailreich</source>
+        <translation>Detailed</translation>
+    </message>
+    <message>
+        <source>Empfehlung: %@ Schichten (ausgewogen)</source>
+        <translation>Recommendation: %@ layers (balanced)</translation>
+    </message>
+    <message>
+        <source>Komplette Einstellungssätze speichern, laden und löschen.</source>
+        <translation>Save, load and delete complete sets of settings.</translation>
+    </message>
+    <message>
+        <source>Sortiert die Ebenen nach Helligkeit, helle Töne zuerst.</source>
+        <translation>Sorts the layers by lightness, light tones first.</translation>
+    </message>
+    <message>
+        <source>Exportiert jede Folie als farbiges PNG mit Transparenz (zum Prüfen oder Drucken).</source>
+        <translation>Exports every film as a coloured PNG with transparency (for checking or printing).</translation>
+    </message>
+    <message>
+        <source>Mehrere Bilder mit den aktuellen Einstellungen berechnen und je Bild ein Export-Bundle erzeugen.</source>
+        <translation>Compute several pictures with the current settings and create an export bundle per picture.</translation>
+    </message>
+    <message>
+        <source>Aktuelle Einstellungen speichern …</source>
+        <translation>Save current settings …</translation>
+    </message>
+    <message>
+        <source>Voreinstellung löschen</source>
+        <translation>Delete preset</translation>
+    </message>
+    <message>
+        <source>Ordner für die PNG-Serie wählen</source>
+        <translation>Choose a folder for the PNG series</translation>
+    </message>
+    <message>
+        <source>PNG-Serie konnte nicht geschrieben werden</source>
+        <translation>The PNG series could not be written</translation>
+    </message>
+    <message>
+        <source>Bilder für den Stapel-Export wählen</source>
+        <translation>Choose pictures for the batch export</translation>
+    </message>
+    <message>
+        <source>Zielordner für den Stapel-Export wählen</source>
+        <translation>Choose the destination folder for the batch export</translation>
+    </message>
+    <message>
+        <source>Motivbreite:</source>
+        <translation>Motif width:</translation>
+    </message>
+    <message>
+        <source>Breite des Motivs. Die Höhe folgt dem Seitenverhältnis des Bildes.</source>
+        <translation>Width of the motif. The height follows the picture's aspect ratio.</translation>
+    </message>
+    <message>
+        <source>Rahmen:</source>
+        <translation>Frame:</translation>
+    </message>
+    <message>
+        <source>Freier Rand um das Motiv, hier sitzen die Passmarken.</source>
+        <translation>Free margin around the motif; the registration marks sit here.</translation>
+    </message>
+    <message>
+        <source>Stegbreite:</source>
+        <translation>Bridge width:</translation>
+    </message>
+    <message>
+        <source>Breite der Stege in Pixeln des Arbeitsbilds.</source>
+        <translation>Width of the bridges in pixels of the work image.</translation>
+    </message>
+    <message>
+        <source>Steg-Stil:</source>
+        <translation>Bridge style:</translation>
+    </message>
+    <message>
+        <source>Form der automatischen Stege</source>
+        <translation>Shape of the automatic bridges</translation>
+    </message>
+    <message>
+        <source>Große Inseln bekommen automatisch mehrere, rundum verteilte und breitere Stege (1 cm²: 2, ab 10 cm²: 3, dazu höchstens der eingestellte Abstand entlang des Umfangs).</source>
+        <translation>Large islands automatically get several wider bridges spread around them (1 cm²: 2, from 10 cm²: 3, plus at most the set distance along the rim).</translation>
+    </message>
+    <message>
+        <source>Höchster Abstand zwischen zwei Stegen entlang des Inselrands</source>
+        <translation>Largest distance between two bridges along the island rim</translation>
+    </message>
+    <message>
+        <source>Max. Steglänge:</source>
+        <translation>Max. bridge length:</translation>
+    </message>
+    <message>
+        <source>0 = unbegrenzt (%@)</source>
+        <translation>0 = unlimited (%@)</translation>
+    </message>
+    <message>
+        <source>Kleine Reste, die weiter als dieser Wert von der Folie entfernt liegen, werden entfernt statt mit langen Stegen verbunden. Große Motivteile bleiben immer erhalten.</source>
+        <translation>Small remnants farther than this from the film are removed instead of being joined by long bridges. Large parts of the motif are always kept.</translation>
+    </message>
+    <message>
+        <source>Bohrung Ø:</source>
+        <translation>Hole Ø:</translation>
+    </message>
+    <message>
+        <source>Durchmesser, %@</source>
+        <translation>Diameter, %@</translation>
+    </message>
+    <message>
+        <source>Durchmesser (Ø) der Passbohrungen.</source>
+        <translation>Diameter (Ø) of the registration holes.</translation>
+    </message>
+    <message>
+        <source>Passkreuz:</source>
+        <translation>Registration cross:</translation>
+    </message>
+    <message>
+        <source>Größe der Passkreuze.</source>
+        <translation>Size of the registration crosses.</translation>
+    </message>
+    <message>
+        <source>Overcut (Plotter):</source>
+        <translation>Overcut (plotter):</translation>
+    </message>
+    <message>
+        <source>Überschneidung beim Plotterschnitt, damit Ecken sauber durchtrennt werden.</source>
+        <translation>Overlap of the plotter cut so that corners are cut through cleanly.</translation>
+    </message>
+    <message>
+        <source>Malgrund:</source>
+        <translation>Painting ground:</translation>
+    </message>
+    <message>
+        <source>Farbe des Materials, auf das gesprüht wird. Ebenen in dieser Farbe entfallen.</source>
+        <translation>Colour of the material that is sprayed on. Layers in this colour are left out.</translation>
+    </message>
+    <message>
+        <source>Malgrund-Toleranz:</source>
+        <translation>Ground tolerance:</translation>
+    </message>
+    <message>
+        <source>Bildfarben, die so nah an der Malgrundfarbe liegen, bekommen keine eigene Folie (Farbabstand ΔE). 0 = nur die eine Ebene, die dem Malgrund am nächsten ist. Standard 10.</source>
+        <translation>Picture colours this close to the painting-ground colour get no film of their own (colour distance ΔE). 0 = only the one layer closest to the ground. Default 10.</translation>
+    </message>
+    <message>
+        <source>Gewebe:</source>
+        <translation>Weave:</translation>
+    </message>
+    <message>
+        <source>Dichte des Leinwandgewebes in der Vorschau. Nur Optik, ändert nichts an der Berechnung.</source>
+        <translation>Density of the canvas weave in the preview. Looks only; changes nothing in the computation.</translation>
+    </message>
+    <message>
+        <source>Fein</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>Mittel</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Grob</source>
+        <translation>Coarse</translation>
+    </message>
+    <message>
+        <source>Erkennt das Hauptmotiv und macht den Hintergrund zur Malgrundfarbe. Dafür entsteht keine Folie. Nicht im Bleach-Modus.</source>
+        <translation>Detects the main subject and turns the background into the painting-ground colour. No film is made for it. Not in bleach mode.</translation>
+    </message>
+    <message>
+        <source>Illustrations-Modus</source>
+        <translation>Illustration mode</translation>
+    </message>
+    <message>
+        <source>Für gezeichnete Motive: Flächen, die vom Bildrand aus nicht als Hintergrund erreichbar sind (z. B. weiße Wolke mit Schrift), bleiben Motiv. Für Fotos ausschalten.</source>
+        <translation>For drawn motifs: areas that cannot be reached as background from the picture's edge (e.g. a white cloud with lettering) stay part of the motif. Switch off for photos.</translation>
+    </message>
+    <message>
+        <source>Maske:</source>
+        <translation>Mask:</translation>
+    </message>
+    <message>
+        <source>Maske anpassen: Plus vergrößert das erkannte Motiv, Minus verkleinert es.</source>
+        <translation>Adjust the mask: plus enlarges the detected subject, minus shrinks it.</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Größe des Malgrunds. Die Vorschau zeigt sie als gepunkteten Rahmen, dazu die Passermarken.</source>
+        <translation>Size of the painting ground. The preview shows it as a dotted frame, with the registration marks.</translation>
+    </message>
+    <message>
+        <source>Kein Format</source>
+        <translation>No format</translation>
+    </message>
+    <message>
+        <source>Eigenes Format</source>
+        <translation>Custom format</translation>
+    </message>
+    <message>
+        <source>Hoch</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>Quer</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <source>Breite × Höhe:</source>
+        <translation>Width × height:</translation>
+    </message>
+    <message>
+        <source>Material:</source>
+        <translation>Material:</translation>
+    </message>
+    <message>
+        <source>Materialprofil mit Stegbreite, Rahmen und Schnittgeschwindigkeit.</source>
+        <translation>Material profile with bridge width, frame and cutting speed.</translation>
+    </message>
+    <message>
+        <source>Materialprofile anlegen &amp; bearbeiten</source>
+        <translation>Create &amp; edit material profiles</translation>
+    </message>
+    <message>
+        <source>Palette:</source>
+        <translation>Palette:</translation>
+    </message>
+    <message>
+        <source>Farbpalette für Ebenennamen und die Pipette.</source>
+        <translation>Colour palette for layer names and the pipette.</translation>
+    </message>
+    <message>
+        <source>Farbpaletten verwalten</source>
+        <translation>Manage colour palettes</translation>
+    </message>
+    <message>
+        <source>Vektorisierung:</source>
+        <translation>Vectorisation:</translation>
+    </message>
+    <message>
+        <source>Präzise (Polygone)</source>
+        <translation>Precise (polygons)</translation>
+    </message>
+    <message>
+        <source>Glatte Kurven (Bézier)</source>
+        <translation>Smooth curves (Bézier)</translation>
+    </message>
+    <message>
+        <source>Teilt jede Ebene in Folie A und B mit versetzten Stegen, damit Stege beim Sprühen überdeckt werden.</source>
+        <translation>Splits every layer into films A and B with offset bridges so that the bridges are covered when spraying.</translation>
+    </message>
+    <message>
+        <source>Bohrung</source>
+        <translation>Drill hole</translation>
+    </message>
+    <message>
+        <source>Passmarken als Bohrung statt als Kreuz.</source>
+        <translation>Registration marks as drill holes instead of crosses.</translation>
+    </message>
+    <message>
+        <source>Folien je Teil:</source>
+        <translation>Films per part:</translation>
+    </message>
+    <message>
+        <source>Verteilt die Öffnungen jeder Folie auf mehrere Teilfolien (A1, A2 … / B1, B2 …), damit die Folien bei vielen Löchern steifer bleiben. Keine neuen Stege, jede Öffnung bleibt ganz.</source>
+        <translation>Spreads the openings of each film over several part-films (A1, A2 … / B1, B2 …) so that films with many holes stay stiffer. No new bridges; every opening stays whole.</translation>
+    </message>
+    <message>
+        <source>Aus</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Passmarken</source>
+        <translation>Registration marks</translation>
+    </message>
+    <message>
+        <source>Schneidet Passmarken (Kreuze oder Bohrungen) in die Ecken. Bei Klebefolie und Bleach wird die Option automatisch abgewählt, da nur eine Folie bzw. Schablone verwendet wird.</source>
+        <translation>Cuts registration marks (crosses or drill holes) into the corners. With adhesive film and bleach the option is switched off automatically, as only one film or stencil is used.</translation>
+    </message>
+    <message>
+        <source>Modus für Klebe-/Maskierfolie: eine Folie ohne Stege.</source>
+        <translation>Mode for adhesive/masking film: one film without bridges.</translation>
+    </message>
+    <message>
+        <source>Fügt Hilfslinien hinzu, die das Entgittern erleichtern.</source>
+        <translation>Adds helper lines that make weeding easier.</translation>
+    </message>
+    <message>
+        <source>Invertierte Logik für Bleach-Textil (dunkle Shirts).</source>
+        <translation>Inverted logic for bleach textiles (dark shirts).</translation>
+    </message>
+    <message>
+        <source>Graviert Ebenennummer und Name in die Folie.</source>
+        <translation>Engraves the layer number and name into the film.</translation>
+    </message>
+    <message>
+        <source>Entgitter-Raster:</source>
+        <translation>Weeding grid:</translation>
+    </message>
+    <message>
+        <source>Kantenlänge der Entgitter-Felder. Die Rasterlinien teilen große Flächen in kleine, einzeln entgitterbare Felder.</source>
+        <translation>Edge length of the weeding cells. The grid lines divide large areas into small cells that can be weeded one by one.</translation>
+    </message>
+    <message>
+        <source>Sicherheitsabstand:</source>
+        <translation>Clearance:</translation>
+    </message>
+    <message>
+        <source>Mindestabstand, den Entgitterlinien parallel zu Motivlinien einhalten. Sie dürfen auf Motivlinien treffen, aber nicht so nah daneben verlaufen, dass die Folie bei stumpfem Messer reißt.</source>
+        <translation>Minimum distance weeding lines keep when running parallel to motif lines. They may meet motif lines but must not run so close beside them that the film tears with a blunt blade.</translation>
+    </message>
+    <message>
+        <source>1 Schicht</source>
+        <translation>1 layer</translation>
+    </message>
+    <message>
+        <source>%@ gewählt – das Bild ergibt %@.</source>
+        <translation>%@ chosen – the picture gives %@.</translation>
+    </message>
+    <message>
+        <source>Das Bild besteht aus wenigen klaren Farben – jede bekommt genau eine Folie.</source>
+        <translation>The picture consists of a few clear colours – each gets exactly one film.</translation>
+    </message>
+    <message>
+        <source>Fast gleiche Farbtöne wurden zusammengelegt.</source>
+        <translation>Almost identical shades were merged.</translation>
+    </message>
+    <message>
+        <source>Töne nahe der Malgrundfarbe brauchen keine Folie (Malgrund-Toleranz).</source>
+        <translation>Tones close to the painting-ground colour need no film (ground tolerance).</translation>
+    </message>
+    <message>
+        <source>Mehr Farben unterscheidet das Bild nicht.</source>
+        <translation>The picture does not distinguish more colours.</translation>
+    </message>
+    <message>
+        <source>%@ dunkle Stelle(n) (zusammen %@ mm²) bekommen keine Folie.</source>
+        <translation>%@ dark spot(s) (%@ mm² in total) get no film.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean niedriger stellen (aktuell Stufe %@), damit feine Linien bleiben. Linien unter etwa 1,2 mm sind als Folie kaum schneidbar – im Original verbreitern oder weglassen.</source>
+        <translation>Set detail clean lower (currently level %@) so that fine lines stay. Lines under about 1.2 mm can hardly be cut as film – widen them in the original or leave them out.</translation>
+    </message>
+    <message>
+        <source>Detail-Clean steht hoch (Stufe %@).</source>
+        <translation>Detail clean is set high (level %@).</translation>
+    </message>
+    <message>
+        <source>Kleine Details werden entfernt. Bei feinen Motiven eine Stufe niedriger stellen und das Ergebnis in der Vorschau prüfen.</source>
+        <translation>Small details are removed. For fine motifs set it one level lower and check the result in the preview.</translation>
+    </message>
+    <message>
+        <source>Hohe Malgrund-Toleranz (%@): auch hellere Töne gelten als Malgrund.</source>
+        <translation>High ground tolerance (%@): lighter tones count as painting ground too.</translation>
+    </message>
+    <message>
+        <source>Wenn helle Bildstellen fehlen: Toleranz senken. Nur Töne, die wirklich wie der Malgrund aussehen, sollen ohne Folie bleiben.</source>
+        <translation>If light parts of the picture are missing: lower the tolerance. Only tones that really look like the painting ground should stay without film.</translation>
+    </message>
+    <message>
+        <source>%@ %% des Bildes gelten als Malgrund und bekommen keine Folie.</source>
+        <translation>%@ %% of the picture count as painting ground and get no film.</translation>
+    </message>
+    <message>
+        <source>Stimmt das nicht, Malgrundfarbe prüfen oder die Toleranz senken. Bei hellem Papier ist das normal.</source>
+        <translation>If that is wrong, check the painting-ground colour or lower the tolerance. With light paper this is normal.</translation>
+    </message>
+    <message>
+        <source>Steg %@ mm ist schmaler als der Mindeststeg %@ mm.</source>
+        <translation>Bridge %@ mm is narrower than the minimum web %@ mm.</translation>
+    </message>
+    <message>
+        <source>Die Folie kann an den Stegen reißen. Stegbreite auf mindestens den Mindeststeg erhöhen oder ein stabileres Material wählen.</source>
+        <translation>The film may tear at the bridges. Raise the bridge width to at least the minimum web or choose a sturdier material.</translation>
+    </message>
+    <message>
+        <source>Hoher Bleed (%@ mm): die Farben überlappen deutlich.</source>
+        <translation>High bleed (%@ mm): the colours overlap clearly.</translation>
+    </message>
+    <message>
+        <source>Feine Details können verdeckt werden. Für Fotos genügt meist 0,25 bis 0,5 mm.</source>
+        <translation>Fine details may be covered. For photos 0.25 to 0.5 mm is usually enough.</translation>
+    </message>
+    <message>
+        <source>Starke Glättung (Stufe %@).</source>
+        <translation>Strong smoothing (level %@).</translation>
+    </message>
+    <message>
+        <source>Ecken und Spitzen werden gerundet und können kleine Spalte (um 1 mm) öffnen. Bei spitzen Formen die Glättung auf Stufe 2 bis 3 senken.</source>
+        <translation>Corners and tips are rounded and may open small gaps (about 1 mm). For pointed shapes lower the smoothing to level 2 to 3.</translation>
+    </message>
+    <message>
+        <source>%@ Folien.</source>
+        <translation>%@ films.</translation>
+    </message>
+    <message>
+        <source>Jede Folie bringt zusätzliche Passungenauigkeit und Arbeit. Weniger Schichten (K) wählen oder die Farben im Bild vorher zusammenfassen.</source>
+        <translation>Every film adds registration error and work. Choose fewer layers (K) or merge the picture's colours beforehand.</translation>
+    </message>
+    <message>
+        <source>Großer Abstand zwischen Stegen (%@ mm).</source>
+        <translation>Large distance between bridges (%@ mm).</translation>
+    </message>
+    <message>
+        <source>Große Teile können sich verziehen. Abstand auf etwa 40 bis 60 mm senken.</source>
+        <translation>Large parts may warp. Lower the distance to about 40 to 60 mm.</translation>
+    </message>
+    <message>
+        <source>Stabile Stege sind aus.</source>
+        <translation>Stable bridges are off.</translation>
+    </message>
+    <message>
+        <source>Lange Stege können sich verziehen. Stabile Stege einschalten, besonders bei großen Inseln.</source>
+        <translation>Long bridges may warp. Switch stable bridges on, especially for large islands.</translation>
+    </message>
+    <message>
+        <source>%@ Insel(n) hängen nur an wenigen oder dünnen Stegen.</source>
+        <translation>%@ island(s) hang on only a few or thin bridges.</translation>
+    </message>
+    <message>
+        <source>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
+        <translation>Increase the bridge spacing, widen the bridges or add bridges there by hand.</translation>
+    </message>
+    <message>
+        <source>Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.</source>
+        <translation>Switch split films on, then part B takes over the connection. Otherwise add bridges by hand.</translation>
+    </message>
+    <message>
+        <source>%@ Akzentfarben.</source>
+        <translation>%@ accent colours.</translation>
+    </message>
+    <message>
+        <source>Jede Akzentfarbe bringt eine zusätzliche Folie. Nur für wirklich wichtige kleine Farben verwenden.</source>
+        <translation>Every accent colour adds a film. Use them only for really important small colours.</translation>
+    </message>
+    <message>
+        <source>Bleed steht auf 0.</source>
+        <translation>Bleed is set to 0.</translation>
+    </message>
+    <message>
+        <source>Zwischen den Farben können schmale Spalte bleiben. Bleed auf 0,25 mm (Stufe 1) stellen, wenn die Farben lückenlos aneinander grenzen sollen.</source>
+        <translation>Narrow gaps may remain between the colours. Set bleed to 0.25 mm (level 1) if the colours should meet without gaps.</translation>
+    </message>
+    <message>
+        <source>Der Hintergrund wird entfernt.</source>
+        <translation>The background is removed.</translation>
+    </message>
+    <message>
+        <source>Die Fläche außerhalb des Motivs bekommt keine Folie. Die Umriss-Schablone mit exportieren und mitschneiden, sonst fehlt der Rand.</source>
+        <translation>The area outside the motif gets no film. Export and cut the outline stencil too, or the edge will be missing.</translation>
+    </message>
+    <message>
+        <source>Hinweis ausblenden</source>
+        <translation>Hide hint</translation>
+    </message>
+    <message>
+        <source>Bilder</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>VORLAGE &amp; ANSICHT</source>
+        <translation>TEMPLATE &amp; VIEW</translation>
+    </message>
+    <message>
+        <source>MATERIAL &amp; PROFILE</source>
+        <translation>MATERIAL &amp; PROFILES</translation>
+    </message>
+    <message>
+        <source>FARBSEPARATION &amp; DETAILS</source>
+        <translation>COLOUR SEPARATION &amp; DETAILS</translation>
+    </message>
+    <message>
+        <source>GEOMETRIE &amp; PASSMARKEN</source>
+        <translation>GEOMETRY &amp; REGISTRATION</translation>
+    </message>
+    <message>
+        <source>FERTIGUNGS-MODUS</source>
+        <translation>PRODUCTION MODE</translation>
+    </message>
+    <message>
+        <source>EXTRAS</source>
+        <translation>EXTRAS</translation>
+    </message>
+    <message>
+        <source>SPRÜH-SIMULATION</source>
+        <translation>SPRAY SIMULATION</translation>
+    </message>
+    <message>
+        <source>WERKSTATT-ANALYSE</source>
+        <translation>WORKSHOP ANALYSIS</translation>
+    </message>
+    <message>
+        <source>Anderes Bild als Vorlage laden. Die Einstellungen bleiben erhalten.</source>
+        <translation>Load another picture as the template. The settings are kept.</translation>
+    </message>
+    <message>
+        <source>Projekt sichern</source>
+        <translation>Save project</translation>
+    </message>
+    <message>
+        <source>Speichert Einstellungen, manuelle Stege, Ebenennamen und Maske als .pellmor-Datei.</source>
+        <translation>Saves settings, manual bridges, layer names and mask as a .pellmor file.</translation>
+    </message>
+    <message>
+        <source>Projekt öffnen</source>
+        <translation>Open project</translation>
+    </message>
+    <message>
+        <source>Öffnet ein gespeichertes Projekt (.pellmor).</source>
+        <translation>Opens a saved project (.pellmor).</translation>
+    </message>
+    <message>
+        <source>Steg: AKTIV</source>
+        <translation>Bridge: ACTIVE</translation>
+    </message>
+    <message>
+        <source>Stege</source>
+        <translation>Bridges</translation>
+    </message>
+    <message>
+        <source>Manuelle Stege setzen: erst Startpunkt, dann Endpunkt auf einer Kontur anklicken.</source>
+        <translation>Place manual bridges: click the start point, then the end point on a contour.</translation>
+    </message>
+    <message>
+        <source>Vorschau: AN</source>
+        <translation>Preview: ON</translation>
+    </message>
+    <message>
+        <source>Vorschau: AUS</source>
+        <translation>Preview: OFF</translation>
+    </message>
+    <message>
+        <source>Blendet die berechneten Schnittkonturen der aktiven Ebene ein oder aus.</source>
+        <translation>Shows or hides the computed cut contours of the active layer.</translation>
+    </message>
+    <message>
+        <source>Steg zurück</source>
+        <translation>Undo bridge</translation>
+    </message>
+    <message>
+        <source>Entfernt den zuletzt gesetzten manuellen Steg der aktiven Ebene.</source>
+        <translation>Removes the manual bridge placed last on the active layer.</translation>
+    </message>
+    <message>
+        <source>Setzt alle Einstellungen auf die Grundwerte zurück (Schichten, Glättung, Stege, Malgrund, Maße, Maske, Ebenennamen). Das Bild bleibt geladen.</source>
+        <translation>Resets all settings to their defaults (layers, smoothing, bridges, painting ground, sizes, mask, layer names). The picture stays loaded.</translation>
+    </message>
+    <message>
+        <source>Farben: AN</source>
+        <translation>Colours: ON</translation>
+    </message>
+    <message>
+        <source>Farben: AUS</source>
+        <translation>Colours: OFF</translation>
+    </message>
+    <message>
+        <source>Blendet das Originalbild unter den Konturen ein oder aus.</source>
+        <translation>Shows or hides the original picture under the contours.</translation>
+    </message>
+    <message>
+        <source>Pellmor-Projekt speichern</source>
+        <translation>Save Pellmor project</translation>
+    </message>
+    <message>
+        <source>Projekt konnte nicht gespeichert werden</source>
+        <translation>The project could not be saved</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte nicht geschrieben werden.</source>
+        <translation>The file could not be written.</translation>
+    </message>
+    <message>
+        <source>Pellmor-Projekt öffnen</source>
+        <translation>Open Pellmor project</translation>
+    </message>
+    <message>
+        <source>Projekt konnte nicht geöffnet werden</source>
+        <translation>The project could not be opened</translation>
+    </message>
+    <message>
+        <source>DIN</source>
+        <translation>DIN</translation>
+    </message>
+    <message>
+        <source>US</source>
+        <translation>US</translation>
+    </message>
+    <message>
+        <source>Keilrahmen</source>
+        <translation>Stretcher frame</translation>
+    </message>
+    <message>
+        <source>Keilrahmen US</source>
+        <translation>Stretcher frame US</translation>
+    </message>
+    <message>
+        <source>Mylar-Folie 0.125 mm (Laser)</source>
+        <translation>Mylar film 0.125 mm (laser)</translation>
+    </message>
+    <message>
+        <source>Mylar-Folie 0.190 mm (Laser)</source>
+        <translation>Mylar film 0.190 mm (laser)</translation>
+    </message>
+    <message>
+        <source>Schablonenkarton 250g (Laser)</source>
+        <translation>Stencil card 250 g (laser)</translation>
+    </message>
+    <message>
+        <source>Klebefolie / Maskierfilm (Plotter)</source>
+        <translation>Adhesive film / masking film (plotter)</translation>
+    </message>
+    <message>
+        <source>Acrylglas 2.0 mm (Laser Schablone)</source>
+        <translation>Acrylic glass 2.0 mm (laser stencil)</translation>
+    </message>
+    <message>
+        <source>Schmincke Aero Color</source>
+        <translation>Schmincke Aero Color</translation>
+    </message>
+    <message>
+        <source>Createx Wicked Colors</source>
+        <translation>Createx Wicked Colors</translation>
+    </message>
+    <message>
+        <source>Standardfarben</source>
+        <translation>Standard colours</translation>
+    </message>
+    <message>
+        <source>Monochrom / Shading</source>
+        <translation>Monochrome / shading</translation>
+    </message>
+    <message>
+        <source>Standard Airbrush</source>
+        <translation>Standard airbrush</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,168 @@
+#include "sidebar/ExtrasSection.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "kit/LanguageService.h"
+#include "kit/SectionStyles.h"
+#include "sidebar/SidebarBoundValues.h"
+#include "sidebar/SidebarControls.h"
+#include "sidebar/SidebarControlsView.h"
+#include "sidebar/SidebarLook.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using stencil::SettingsTemplate;
+
+ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
+{
+    setObjectName(QStringLiteral("extrasSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    templates_ = new QToolButton(this);
+    templates_->setObjectName(QStringLiteral("templatesMenu"));
+    templates_->setFont(sidebarFont(11));
+    templates_->setPopupMode(QToolButton::InstantPopup);
+    templates_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    templates_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    templates_->setIcon(QIcon(sidebarSymbol(QStringLiteral("slider.horizontal.below.rectangle"),
+                                            sidebarPrimaryTextColor(), 11, this)));
+    menu_ = new QMenu(templates_);
+    templates_->setMenu(menu_);
+    column->addWidget(templates_);
+
+    orderLayers_ = makeSectionButton("orderLayers", "arrow.up.arrow.down", this);
+    column->addWidget(orderLayers_);
+    auto* exports = new QHBoxLayout;
+    exports->setSpacing(6);
+    pngSeries_ = makeSectionButton("pngSeries", "photo.stack", this);
+    batch_ = makeSectionButton("batchExport", "square.stack.3d.up", this);
+    exports->addWidget(pngSeries_, 1);
+    exports->addWidget(batch_, 1);
+    column->addLayout(exports);
+
+    statusRow_ = new QWidget(this);
+    auto* status = new QHBoxLayout(statusRow_);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(6);
+    statusProgress_ = new QProgressBar(statusRow_);
+    statusProgress_->setRange(0, 0);
+    statusProgress_->setTextVisible(false);
+    statusProgress_->setFixedSize(16, 16);
+    statusText_ = new QLabel(statusRow_);
+    statusText_->setObjectName(QStringLiteral("batchStatus"));
+    statusText_->setFont(sidebarFont(10));
+    statusText_->setWordWrap(true);
+    statusText_->setMaximumHeight(QFontMetrics(statusText_->font()).lineSpacing() * 2 + 2);
+    setSecondaryText(statusText_);
+    status->addWidget(statusProgress_, 0, Qt::AlignVCenter);
+    status->addWidget(statusText_, 1);
+    column->addWidget(statusRow_);
+
+    connect(orderLayers_, &SectionButton::clicked, this, [this] {
+        if (panel_.hooks().autoOrderLayersLightToDark) panel_.hooks().autoOrderLayersLightToDark();
+    });
+    connect(pngSeries_, &SectionButton::clicked, this, &ExtrasSection::exportPngSeries);
+    connect(batch_, &SectionButton::clicked, this, &ExtrasSection::startBatch);
+}
+
+void ExtrasSection::refresh()
+{
+    const StencilProjectViewModel& vm = panel_.projectVM();
+    templates_->setText(loc("Voreinstellungen"));
+    templates_->setToolTip(loc("Komplette Einstellungssätze speichern, laden und löschen."));
+    rebuildTemplatesMenu();
+
+    orderLayers_->setText(loc("Reihenfolge: hell → dunkel"));
+    orderLayers_->setToolTip(loc("Sortiert die Ebenen nach Helligkeit, helle Töne zuerst."));
+    orderLayers_->setEnabled(vm.layers().size() >= 2);
+    pngSeries_->setText(loc("PNG-Serie"));
+    pngSeries_->setToolTip(loc("Exportiert jede Folie als farbiges PNG mit Transparenz (zum Prüfen oder Drucken)."));
+    pngSeries_->setEnabled(!vm.layers().empty() && bool(panel_.hooks().exportPNGSeries));
+    batch_->setText(loc("Stapel-Export"));
+    batch_->setToolTip(loc("Mehrere Bilder mit den aktuellen Einstellungen berechnen und je Bild ein Export-Bundle erzeugen."));
+    batch_->setEnabled(!vm.batchStatus().has_value() && bool(panel_.hooks().runBatch));
+
+    statusRow_->setVisible(vm.batchStatus().has_value());
+    if (vm.batchStatus()) statusText_->setText(*vm.batchStatus());
+}
+
+void ExtrasSection::rebuildTemplatesMenu()
+{
+    menu_->clear();
+    QAction* save = menu_->addAction(loc("Aktuelle Einstellungen speichern …"));
+    connect(save, &QAction::triggered, this, [this] {
+        panel_.setNewTemplateName(QString());
+        panel_.setShowSaveTemplateAlert(true);
+    });
+    const std::vector<SettingsTemplate>& templates = panel_.templateMgr().templates();
+    if (templates.empty()) return;
+    menu_->addSeparator();
+    for (const SettingsTemplate& entry : templates) {
+        QAction* apply = menu_->addAction(QString::fromStdString(entry.name));
+        connect(apply, &QAction::triggered, this, [this, entry] { applyTemplate(entry); });
+    }
+    menu_->addSeparator();
+    QMenu* remove = menu_->addMenu(loc("Voreinstellung löschen"));
+    for (const SettingsTemplate& entry : templates) {
+        QAction* action = remove->addAction(QString::fromStdString(entry.name));
+        connect(action, &QAction::triggered, this, [this, entry] { panel_.templateMgr().remove(entry); });
+    }
+}
+
+void ExtrasSection::applyTemplate(const SettingsTemplate& settingsTemplate)
+{
+    StencilProjectViewModel& vm = panel_.projectVM();
+    vm.kLayers = int(std::clamp<int64_t>(settingsTemplate.kLayers, INT_MIN, INT_MAX));
+    vm.rdpEpsilon = settingsTemplate.rdpEpsilon;
+    vm.bleedPx = int(std::clamp<int64_t>(settingsTemplate.bleedPx, 0, 4));
+    vm.cleanVal = int(std::clamp<int64_t>(settingsTemplate.cleanVal, INT_MIN, INT_MAX));
+    vm.bridgeWidth = settingsTemplate.bridgeWidth;
+
+    vm.setSplitMode(settingsTemplate.splitMode);
+    vm.setBridgeStyle(settingsTemplate.bridgeStyle);
+    vm.setMaxBridgeLengthMM(settingsTemplate.maxBridgeLengthMM);
+    vm.setRemoveBackground(settingsTemplate.removeBackground);
+    vm.setBackgroundMaskGrow(int(std::clamp<int64_t>(settingsTemplate.maskGrow, INT_MIN, INT_MAX)));
+    vm.setIsBleachMode(settingsTemplate.isBleachMode);
+    vm.setSelectedEngine(settingsTemplate.tracingEngine == std::optional<std::string>("visionPoly")
+                             ? stencil::TracingEngine::visionPoly
+                             : stencil::TracingEngine::smoothFit);
+
+    SidebarBoundValues& bound = panel_.bound();
+    bound.setMotifWidthMM(settingsTemplate.motifWidthMM);
+    bound.setFrameMarginMM(settingsTemplate.frameMarginMM);
+    bound.setSelectedSubstrate(stencil::SubstrateBackgrounds::fromRawValue(settingsTemplate.substrate)
+                                   .value_or(stencil::SubstrateBackground::white));
+    vm.setSubstrate(bound.selectedSubstrate());
+    panel_.triggerRecalculate();
+}
+
+void ExtrasSection::exportPngSeries()
+{
+    SidebarHooks& hooks = panel_.hooks();
+    if (!hooks.chooseFolder || !hooks.exportPNGSeries) return;
+    const QString folder = hooks.chooseFolder(loc("Ordner für die PNG-Serie wählen"));
+    if (folder.isEmpty()) return;
+    const int written = hooks.exportPNGSeries(folder);
+    if (written == 0 && hooks.showError)
+        hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"), folder);
+}
+
+void ExtrasSection::startBatch()
+{
+    SidebarHooks& hooks = panel_.hooks();
+    if (!hooks.choosePictures || !hooks.chooseFolder || !hooks.runBatch) return;
+    const QStringList pictures = hooks.choosePictures(loc("Bilder für den Stapel-Export wählen"));
+    if (pictures.isEmpty()) return;
+    const QString folder = hooks.chooseFolder(loc("Zielordner für den Stapel-Export wählen"));
+    if (folder.isEmpty()) return;
+    hooks.runBatch(pictures, folder);
+}

@@ -1,0 +1,150 @@
+#include "sidebar/TemplateAndViewSection.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "kit/LanguageService.h"
+#include "kit/SectionStyles.h"
+#include "sidebar/SidebarBoundValues.h"
+#include "sidebar/SidebarControls.h"
+#include "sidebar/SidebarControlsView.h"
+#include "sidebar/SidebarLook.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+TemplateAndViewSection::TemplateAndViewSection(SidebarControlsView& panel) : panel_(panel)
+{
+    setObjectName(QStringLiteral("templateAndViewSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const auto pair = [column](QWidget* left, QWidget* right) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(left, 1);
+        if (right) row->addWidget(right, 1);
+        column->addLayout(row);
+    };
+
+    loadPicture_ = makeSectionButton("loadPicture", "photo.badge.arrow.down", this, true);
+    column->addWidget(loadPicture_);
+    saveProject_ = makeSectionButton("saveProject", "square.and.arrow.down", this);
+    openProject_ = makeSectionButton("openProject", "folder", this);
+    pair(saveProject_, openProject_);
+    bridgeTool_ = makeSectionButton("bridgeTool", nullptr, this);
+    contourPreview_ = makeSectionButton("contourPreview", nullptr, this);
+    pair(bridgeTool_, contourPreview_);
+    undoBridge_ = makeSectionButton("undoBridge", "arrow.uturn.backward", this);
+    reset_ = makeSectionButton("reset", "arrow.counterclockwise", this);
+    pair(undoBridge_, reset_);
+    colorOverlay_ = makeSectionButton("colorOverlay", nullptr, this);
+    pair(colorOverlay_, nullptr);
+
+    connect(loadPicture_, &SectionButton::clicked, this, [this] { panel_.pickImage(); });
+    connect(saveProject_, &SectionButton::clicked, this, &TemplateAndViewSection::saveProjectFile);
+    connect(openProject_, &SectionButton::clicked, this, &TemplateAndViewSection::openProjectFile);
+    connect(bridgeTool_, &SectionButton::clicked, this, [this] {
+        panel_.bound().setBridgeToolActive(!panel_.bound().isBridgeToolActive());
+        panel_.projectVM().setBridgeStartPoint(std::nullopt);
+    });
+    connect(contourPreview_, &SectionButton::clicked, this,
+            [this] { panel_.bound().setShowContourPreview(!panel_.bound().showContourPreview()); });
+    connect(colorOverlay_, &SectionButton::clicked, this,
+            [this] { panel_.bound().setShowColorOverlay(!panel_.bound().showColorOverlay()); });
+    connect(undoBridge_, &SectionButton::clicked, this, [this] {
+        if (panel_.hooks().undoLastManualBridge) panel_.hooks().undoLastManualBridge();
+    });
+    connect(reset_, &SectionButton::clicked, this, [this] { panel_.setShowResetAlert(true); });
+}
+
+bool TemplateAndViewSection::activeLayerHasManualBridges() const
+{
+    const auto& layers = panel_.projectVM().layers();
+    const int active = panel_.projectVM().activeLayerIndex();
+    return active >= 0 && active < int(layers.size()) && !layers[size_t(active)].manualBridges.empty();
+}
+
+void TemplateAndViewSection::refresh()
+{
+    const SidebarBoundValues& bound = panel_.bound();
+    // Switches that are on carry the orange tint.
+    const QColor sectionTint = sectionTintColor(QString::fromUtf8(SidebarControlsView::templateAndViewId));
+    const auto toggleTint = [&](SectionButton* button, bool on) { setSectionTint(button, on ? sidebarOrange() : sectionTint); };
+
+    loadPicture_->setText(loc("Bild laden"));
+    loadPicture_->setToolTip(loc("Anderes Bild als Vorlage laden. Die Einstellungen bleiben erhalten."));
+    saveProject_->setText(loc("Projekt sichern"));
+    saveProject_->setToolTip(loc("Speichert Einstellungen, manuelle Stege, Ebenennamen und Maske als .pellmor-Datei."));
+    saveProject_->setEnabled(!panel_.projectVM().layers().empty());
+    openProject_->setText(loc("Projekt öffnen"));
+    openProject_->setToolTip(loc("Öffnet ein gespeichertes Projekt (.pellmor)."));
+
+    bridgeTool_->setText(bound.isBridgeToolActive() ? loc("Steg: AKTIV") : loc("Stege"));
+    bridgeTool_->setToolTip(loc("Manuelle Stege setzen: erst Startpunkt, dann Endpunkt auf einer Kontur anklicken."));
+    toggleTint(bridgeTool_, bound.isBridgeToolActive());
+    contourPreview_->setText(bound.showContourPreview() ? loc("Vorschau: AN") : loc("Vorschau: AUS"));
+    contourPreview_->setToolTip(loc("Blendet die berechneten Schnittkonturen der aktiven Ebene ein oder aus."));
+    toggleTint(contourPreview_, bound.showContourPreview());
+
+    undoBridge_->setText(loc("Steg zurück"));
+    undoBridge_->setToolTip(loc("Entfernt den zuletzt gesetzten manuellen Steg der aktiven Ebene."));
+    undoBridge_->setEnabled(activeLayerHasManualBridges());
+    reset_->setText(loc("Reset"));
+    reset_->setToolTip(loc("Setzt alle Einstellungen auf die Grundwerte zurück (Schichten, Glättung, Stege, Malgrund, Maße, Maske, Ebenennamen). Das Bild bleibt geladen."));
+
+    colorOverlay_->setText(bound.showColorOverlay() ? loc("Farben: AN") : loc("Farben: AUS"));
+    colorOverlay_->setToolTip(loc("Blendet das Originalbild unter den Konturen ein oder aus."));
+    toggleTint(colorOverlay_, bound.showColorOverlay());
+}
+
+void TemplateAndViewSection::saveProjectFile()
+{
+    SidebarHooks& hooks = panel_.hooks();
+    if (!hooks.chooseSaveLocation) return;
+    const QString path = hooks.chooseSaveLocation(loc("Pellmor-Projekt speichern"),
+                                                  panel_.projectVM().baseName() + QStringLiteral(".pellmor"));
+    if (path.isEmpty()) return;
+    const auto fail = [&](const QString& details) {
+        if (hooks.showError) hooks.showError(loc("Projekt konnte nicht gespeichert werden"), details);
+    };
+    std::optional<QByteArray> document;
+    if (hooks.exportProjectDocument)
+        document = hooks.exportProjectDocument(panel_.bound().motifWidthMM(), panel_.bound().frameMarginMM(), true);
+    if (!document) {
+        fail(loc("Die Datei konnte nicht geschrieben werden."));
+        return;
+    }
+    // Written to a temporary name and renamed into place, so a failed write leaves any old file intact.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*document) != document->size() || !file.commit()) {
+        fail(file.errorString());
+        return;
+    }
+    if (hooks.markSaved) hooks.markSaved(path);
+}
+
+void TemplateAndViewSection::openProjectFile()
+{
+    SidebarHooks& hooks = panel_.hooks();
+    if (hooks.confirmUnsavedChanges && !hooks.confirmUnsavedChanges()) return;
+    if (!hooks.chooseOpenLocation) return;
+    const QString path = hooks.chooseOpenLocation(loc("Pellmor-Projekt öffnen"));
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) return;
+    if (!hooks.loadProject) return;
+    if (const std::optional<QString> message = hooks.loadProject(data, path)) {
+        if (hooks.showError) hooks.showError(loc("Projekt konnte nicht geöffnet werden"), *message);
+        return;
+    }
+    SidebarBoundValues& bound = panel_.bound();
+    if (hooks.savedMotifWidthMM)
+        if (const std::optional<double> width = hooks.savedMotifWidthMM(data); width && *width > 0)
+            bound.setMotifWidthMM(*width);
+    if (hooks.savedFrameMarginMM)
+        if (const std::optional<double> margin = hooks.savedFrameMarginMM(data)) bound.setFrameMarginMM(*margin);
+    bound.setSelectedSubstrate(panel_.projectVM().substrate());
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Content of the section "VORLAGE & ANSICHT": load a picture, save and open projects, the manual bridge
+// tool, the contour preview and colour overlay switches, undo of the last manual bridge and the reset.
+
+#include <QWidget>
+
+class SectionButton;
+class SidebarControlsView;
+
+class TemplateAndViewSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit TemplateAndViewSection(SidebarControlsView& panel);
+
+    void refresh();
+
+    // Asks for a location and writes the project file with the picture embedded.
+    void saveProjectFile();
+    // Asks about unsaved work, then loads a project file and takes over its motif width, frame margin and
+    // painting ground.
+    void openProjectFile();
+
+private:
+    bool activeLayerHasManualBridges() const;
+
+    SidebarControlsView& panel_;
+    SectionButton* loadPicture_;
+    SectionButton* saveProject_;
+    SectionButton* openProject_;
+    SectionButton* bridgeTool_;
+    SectionButton* contourPreview_;
+    SectionButton* undoBridge_;
+    SectionButton* reset_;
+    SectionButton* colorOverlay_;
+};
