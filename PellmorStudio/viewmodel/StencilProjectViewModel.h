@@ -49,6 +49,13 @@
 #include "StencilCore/model/StencilEnums.h"
 #include "StencilCore/model/StencilLayer.h"
 #include "viewmodel/BackgroundTask.h"
+#include "viewmodel/PictureFileAccess.h"
+
+namespace stencil {
+struct ProjectLayerState;
+struct ProjectSettings;
+struct StencilProjectDocument;
+}  // namespace stencil
 
 // Layer and area edits, production figures.
 #include <array>
@@ -735,4 +742,99 @@ signals:
 
 private:
     stencil::ImageRef suggestionPicture_;  // picture of the running layer-count analysis
+
+public:
+    // ==== Project files: writer, opening and restore, autosave, dirty tracking, saving ==============
+    // (ProjectDocumentWriter.cpp, ProjectRestore.cpp, ViewModelAutosave.cpp)
+
+    // The project's motif width and frame margin (stored in lastMotifWidthMM and lastFrameMarginMM).
+    // Published: the sidebar writes through to them, so a change of either marks the project dirty,
+    // is autosaved and goes into every save.
+    double motifWidthMM() const { return lastMotifWidthMM; }
+    void setMotifWidthMM(double value);
+    const std::optional<double>& frameMarginMM() const { return lastFrameMarginMM; }
+    void setFrameMarginMM(std::optional<double> value);
+
+    // Size and modification time of the picture file whose bytes embeddedImageCache holds; the cache
+    // serves only while the file is unchanged (or gone). None: the cached bytes are not known to be
+    // the file's.
+    std::optional<PictureFileAccess::Stamp> embeddedImageCacheStamp;
+
+    // The JSON bytes of the project document (version 2): nothing when no picture is loaded or the
+    // document cannot be encoded. A given frame margin is remembered as the project's. With
+    // `embedImage` the picture's bytes travel along; `pictureEmbedded` tells whether they could.
+    std::optional<QByteArray> exportProjectDocument(double motifWidthMM, std::optional<double> frameMarginMM,
+                                                    bool embedImage, bool* pictureEmbedded = nullptr);
+    // The settings the document keeps under "settings".
+    stencil::ProjectSettings projectSettingsSnapshot() const;
+    // The motif width (limited as the controls allow) / frame margin stored in a project file's bytes;
+    // nothing for bytes that are not a project document, or a file without a margin.
+    static std::optional<double> savedMotifWidthMM(const QByteArray& bytes);
+    static std::optional<double> savedFrameMarginMM(const QByteArray& bytes);
+
+    // Opens a project file: nothing when the project is being opened, else the message why not (the
+    // view model then is untouched). When the opening's picture load has published, the layer states
+    // are restored and the project counts as saved under `projectURL` (`projectRestored()`).
+    std::optional<QString> loadProject(const QByteArray& bytes, const QUrl& projectURL = {});
+    // Writes a picture carried in a project file to the user's own cache folder "ProjektBilder" under a
+    // safe name; nothing when that fails.
+    static std::optional<QUrl> extractEmbeddedPicture(const QByteArray& bytes, const QString& baseName,
+                                                      const QString& ext);
+    // Area edits, painting-ground format and part-film count of a document (defaults when absent).
+    void applyFormatSettings(const stencil::StencilProjectDocument& document);
+    // Lays saved layer states over the current layers (colours, names, manual bridges, order).
+    void restoreLayerStates(const std::vector<stencil::ProjectLayerState>& states);
+
+    // The autosave file of the current base name, in the user's own application-data folder.
+    QString autosaveURL() const;
+    // Writes the autosave file now (without the picture); failures are dropped. Runs on autoSaveDue().
+    void writeAutoSave();
+    // The content fingerprint; nothing without a picture.
+    std::optional<QByteArray> projectFingerprint();
+    // Recomputes isDirty from the fingerprint. Runs on dirtyCheckDue() and after every autosave.
+    void updateDirtyNow();
+    // Makes the current state the saved one; a given URL becomes currentProjectURL.
+    void markSaved(std::optional<QUrl> url = std::nullopt);
+
+    struct ProjectSaveResult {
+        bool written = false;          // the target now holds the project
+        bool pictureEmbedded = false;  // the picture's bytes are in the file
+        // Not written: why (naming the target). Written without the picture: the warning to show.
+        QString errorMessage;
+    };
+    // Writes the project with its picture atomically to `target` (width and margin default to the
+    // project's). Written with the picture: the project counts as saved. Written without it (the
+    // picture file could not be read): saved to `target` but still dirty, with a warning. Not written:
+    // nothing changes.
+    ProjectSaveResult saveProject(const QUrl& target, std::optional<double> motifWidthMM = std::nullopt,
+                                  std::optional<double> frameMarginMM = std::nullopt);
+
+signals:
+    void motifWidthMMChanged();
+    void frameMarginMMChanged();
+    // The autosave file was written.
+    void autoSaveWritten();
+    // An opened project's layer states were restored and it counts as saved.
+    void projectRestored();
+
+private:
+    // Wires the autosave, the dirty check and the restore to the view model's own signals; a member so
+    // that it is set up with every view model.
+    struct ProjectFileHooks {
+        explicit ProjectFileHooks(StencilProjectViewModel* owner);
+    };
+    // What an opening restores once its picture load has published (ProjectRestore.cpp).
+    struct PendingProjectRestore;
+    std::optional<QByteArray> embeddedPictureBytes();
+    void publishProjectGeometry(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
+    void notePictureLoadPublished();
+    void notePictureLoadFailed();
+    void scheduleProjectRestore(uint64_t generation);
+    void runProjectRestore(uint64_t generation);
+    void rebuildRestoredLayers(const std::vector<int>& positions);
+
+    uint64_t projectOpeningGeneration_ = 0;
+    std::shared_ptr<PendingProjectRestore> pendingProjectRestore_;
+    ProjectFileHooks projectFileHooks_{this};
+    // ==== end of project files ========================================================================
 };

@@ -123,6 +123,36 @@ std::string safeBaseName(const std::string& baseName) {
     return name;
 }
 
+std::string replacingInvalidUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const uint8_t c = static_cast<uint8_t>(text[i]);
+        const std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        if (n < 4 && i + n < text.size()) {
+            const std::vector<uint8_t> sequence(text.begin() + static_cast<std::ptrdiff_t>(i),
+                                                text.begin() + static_cast<std::ptrdiff_t>(i + n + 1));
+            if (isValidUtf8(sequence)) {
+                out.append(text, i, n + 1);
+                i += n + 1;
+                continue;
+            }
+        }
+        out += "\xEF\xBF\xBD";  // U+FFFD
+        ++i;
+    }
+    return out;
+}
+
+std::string baseNameOfPicture(const std::string& picturePath) {
+    const std::size_t slash = picturePath.rfind('/');
+    std::string name = slash == std::string::npos ? picturePath : picturePath.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return replacingInvalidUtf8(name);
+}
+
 std::string autosaveFileName(const std::string& baseName) {
     return "Autosave_" + safeBaseName(baseName) + ".pellmor";
 }

@@ -40,6 +40,15 @@ std::string safeExtension(const std::optional<std::string>& extension);
 // character boundary.
 std::string safeBaseName(const std::string& baseName);
 
+// The text with every byte that does not start a valid UTF-8 sequence replaced by U+FFFD, so it
+// can always be written as JSON. Valid text is returned unchanged.
+std::string replacingInvalidUtf8(const std::string& text);
+
+// A project's base name from its picture's path: the last path component without its last
+// extension ("photo.final.png" gives "photo.final"; a leading dot is not an extension), with
+// invalid UTF-8 replaced. The path itself stays as it is for reading the picture.
+std::string baseNameOfPicture(const std::string& picturePath);
+
 // "Autosave_" + safeBaseName(baseName) + ".pellmor".
 std::string autosaveFileName(const std::string& baseName);
 

@@ -42,6 +42,13 @@ StencilProjectDocument clampedForUse(const StencilProjectDocument& document) {
     d.rdpEpsilon = rdpEpsilon.clamp(d.rdpEpsilon);
     d.motifWidthMM = clampMotifWidth(d.motifWidthMM);
     if (d.backgroundMaskGrow) d.backgroundMaskGrow = maskGrow.clamp(*d.backgroundMaskGrow);
+    // A work size that cannot be a picture's gives no scale to rescale the stored points by.
+    const bool usableWorkSize = d.workWidth && d.workHeight && *d.workWidth >= 1 && *d.workHeight >= 1 &&
+                                *d.workWidth <= workSideLimit && *d.workHeight <= workSideLimit;
+    if (!usableWorkSize) {
+        d.workWidth.reset();
+        d.workHeight.reset();
+    }
     if (d.settings) {
         auto& s = *d.settings;
         if (s.bleedPx) s.bleedPx = bleedPx.clamp(*s.bleedPx);

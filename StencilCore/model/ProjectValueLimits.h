@@ -59,6 +59,9 @@ inline constexpr double coordinateLimit = 1.0e6;
 // meaning (outside the picture) within this limit.
 inline constexpr double fractionLimit = 1.0e4;
 
+// The largest work-image side a project file may name; a stored work size outside 1…this is dropped.
+inline constexpr int64_t workSideLimit = 100000;
+
 // Clamps v into [-limit, limit]; non-finite gives 0.
 double clampMagnitude(double v, double limit);
 
@@ -67,7 +70,7 @@ double clampMotifWidth(double v);
 
 // A copy of the document with every number the project converts to whole pixels or counts
 // limited as above: kLayers, bridgeWidth, rdpEpsilon, a positive motifWidthMM,
-// backgroundMaskGrow, the settings' bleed,
+// backgroundMaskGrow, the work size (dropped when a side is outside 1…workSideLimit), the settings' bleed,
 // clean value and part-film count, and the positions and radii of manual bridges (pairs and
 // layer states), mask strokes and area edits. Everything else is copied unchanged.
 StencilProjectDocument clampedForUse(const StencilProjectDocument& document);

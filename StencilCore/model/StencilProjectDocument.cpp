@@ -183,6 +183,8 @@ OrderedJson StencilProjectDocument::toJson() const {
     if (settings) j["settings"] = settings->toJson();
     putIf(j, "embeddedImage", embeddedImage);
     putIf(j, "embeddedImageExt", embeddedImageExt);
+    putIf(j, "workWidth", workWidth);
+    putIf(j, "workHeight", workHeight);
     return j;
 }
 
@@ -228,6 +230,8 @@ StencilProjectDocument StencilProjectDocument::fromJson(const JsonReader& r) {
     if (auto s = r.optionalMember("settings")) d.settings = ProjectSettings::fromJson(*s);
     d.embeddedImage = r.optional<std::vector<uint8_t>>("embeddedImage");
     d.embeddedImageExt = r.optional<std::string>("embeddedImageExt");
+    d.workWidth = r.optional<int64_t>("workWidth");
+    d.workHeight = r.optional<int64_t>("workHeight");
     return d;
 }
 
@@ -261,6 +265,36 @@ std::vector<int> StencilProjectDocument::restoreBridgesByPosition(std::vector<St
         positions.push_back(static_cast<int>(key));
     }
     return positions;
+}
+
+bool StencilProjectDocument::fitEditsToWorkSize(int width, int height) {
+    if (!workWidth || !workHeight || *workWidth < 1 || *workHeight < 1 || width < 1 || height < 1) return false;
+    if (*workWidth == width && *workHeight == height) return false;
+    const double sx = static_cast<double>(width) / static_cast<double>(*workWidth);
+    const double sy = static_cast<double>(height) / static_cast<double>(*workHeight);
+    for (auto& [position, pairs] : manualBridgesPerLayer) {
+        for (BridgePair& p : pairs) {
+            p.startX *= sx;
+            p.startY *= sy;
+            p.endX *= sx;
+            p.endY *= sy;
+        }
+    }
+    if (layerStates) {
+        for (ProjectLayerState& state : *layerStates) {
+            for (std::size_t i = 0; i < state.manualBridges.size(); ++i) state.manualBridges[i] *= (i % 2 == 0) ? sx : sy;
+        }
+    }
+    if (maskStrokes) {
+        for (MaskStroke& stroke : *maskStrokes) {
+            stroke.x *= sx;
+            stroke.y *= sy;
+            stroke.r *= (sx + sy) / 2;
+        }
+    }
+    workWidth = width;
+    workHeight = height;
+    return true;
 }
 
 std::optional<std::vector<uint8_t>> changeFingerprint(const StencilProjectDocument& document,

@@ -95,6 +95,11 @@ struct StencilProjectDocument {
     std::optional<ProjectSettings> settings;
     std::optional<std::vector<uint8_t>> embeddedImage;  // the picture file's bytes, unchanged
     std::optional<std::string> embeddedImageExt;        // lower case, without the dot
+    // The work-image size the stored bridge ends and mask strokes refer to. The work size follows
+    // the motif width, so a reader whose picture load gives another size rescales the points;
+    // files without these keys are read as before.
+    std::optional<int64_t> workWidth;
+    std::optional<int64_t> workHeight;
 
     StencilProjectDocument() = default;
     // The fourteen constructor fields; version is 1 and every other optional field absent.
@@ -127,6 +132,13 @@ struct StencilProjectDocument {
     // whose key is a position of `layers` (0 ≤ key < count) replaces that layer's manual bridges;
     // other keys are ignored. Returns the positions that were set, ascending.
     std::vector<int> restoreBridgesByPosition(std::vector<StencilLayer>& layers) const;
+
+    // Fits the stored bridge ends (manualBridgesPerLayer and layerStates) and mask strokes to a
+    // work image of width × height: when the document names a usable work size (both sides at
+    // least 1) that differs, x is scaled by width ÷ workWidth, y by height ÷ workHeight and stroke
+    // radii by their mean, and the work size becomes the new one. Returns whether it scaled;
+    // a document without a work size, or a size that is not positive, is left unchanged.
+    bool fitEditsToWorkSize(int width, int height);
 };
 
 // The bytes by which the project decides whether it has unsaved changes: the document encoded,

@@ -201,3 +201,18 @@ TEST(ProjectPictureNamesTest, DefaultFoldersArePerUser) {
     EXPECT_NE(privateRoot.find("PellmorStudio"), std::string::npos);
     EXPECT_NE(ProjectPictureFiles::defaultAutosaveFolder().find("PellmorStudio"), std::string::npos);
 }
+
+TEST(ProjectPictureNamesTest, BaseNameOfPictureIsAlwaysText) {
+    struct Case { std::string path, base; };
+    const Case cases[] = {
+        {"/x/photo.final.png", "photo.final"},
+        {"/x/Katze", "Katze"},
+        {"/x/.hidden", ".hidden"},
+        {"/x/K\xC3\xA4tzchen.JPG", "K\xC3\xA4tzchen"},
+        {"/x/bild\xFF\xFE.png", "bild\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"/x/a\xC3.png", "a\xEF\xBF\xBD"},            // cut sequence
+        {"/x/\xE0\x80\x80z.png", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"},  // overlong form
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProjectPictureFiles::baseNameOfPicture(c.path), c.base) << c.path;
+    EXPECT_EQ(ProjectPictureFiles::replacingInvalidUtf8("gr\xC3\xBC\xC3\x9F"), "gr\xC3\xBC\xC3\x9F");
+}

@@ -367,3 +367,64 @@ TEST(ProjectValueLimitsTest, RangesTable) {
     EXPECT_EQ(ProjectValueLimits::clampMotifWidth(0), 0);  // "no motif width" keeps its meaning
     EXPECT_EQ(ProjectValueLimits::clampMotifWidth(-20), -20);
 }
+
+TEST(StencilProjectDocumentTest, WorkSizeKeysAreOptional) {
+    auto plain = decode(requiredOnly);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->workWidth);
+    EXPECT_FALSE(plain->workHeight);
+    const auto plainBytes = *plain->encode();
+    EXPECT_EQ(std::string(plainBytes.begin(), plainBytes.end()).find("workWidth"), std::string::npos);
+
+    auto sized = decode(withMembers(R"("workWidth":1000,"workHeight":750)"));
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(sized->workWidth, 1000);
+    EXPECT_EQ(sized->workHeight, 750);
+    const auto sizedBytes = *sized->encode();
+    EXPECT_EQ(StencilProjectDocument::decode(std::string(sizedBytes.begin(), sizedBytes.end()))->workHeight, 750);
+    EXPECT_FALSE(decode(withMembers(R"("workWidth":10.5,"workHeight":750)")));
+}
+
+TEST(StencilProjectDocumentTest, EditsFollowAChangedWorkSize) {
+    StencilProjectDocument d = sampleDocument();
+    d.manualBridgesPerLayer = {{0, {StencilProjectDocument::BridgePair({100, 50}, {200, 150})}}};
+    d.layerStates = std::vector<ProjectLayerState>{ProjectLayerState(0, false, "#FF0000", std::nullopt, {100, 50, 200, 150, 7})};
+    d.maskStrokes = std::vector<MaskStroke>{MaskStroke(10, 20, 4, true)};
+
+    StencilProjectDocument unsized = d;
+    EXPECT_FALSE(unsized.fitEditsToWorkSize(1500, 1125));  // older file: points stay
+    EXPECT_EQ(unsized.manualBridgesPerLayer.at(0).front().endX, 200);
+    EXPECT_EQ(unsized.layerStates, d.layerStates);
+
+    d.workWidth = 1000;
+    d.workHeight = 750;
+    StencilProjectDocument same = d;
+    EXPECT_FALSE(same.fitEditsToWorkSize(1000, 750));
+
+    ASSERT_TRUE(d.fitEditsToWorkSize(1500, 1500));
+    const auto& pair = d.manualBridgesPerLayer.at(0).front();
+    EXPECT_DOUBLE_EQ(pair.startX, 150);
+    EXPECT_DOUBLE_EQ(pair.startY, 100);
+    EXPECT_DOUBLE_EQ(pair.endX, 300);
+    EXPECT_DOUBLE_EQ(pair.endY, 300);
+    EXPECT_EQ((*d.layerStates)[0].manualBridges, (std::vector<double>{150, 100, 300, 300, 10.5}));
+    EXPECT_DOUBLE_EQ((*d.maskStrokes)[0].x, 15);
+    EXPECT_DOUBLE_EQ((*d.maskStrokes)[0].y, 40);
+    EXPECT_DOUBLE_EQ((*d.maskStrokes)[0].r, 4 * 1.75);
+    EXPECT_EQ(d.workWidth, 1500);
+    EXPECT_EQ(d.workHeight, 1500);
+}
+
+TEST(ProjectValueLimitsTest, UnusableWorkSizeIsDropped) {
+    struct Case { std::optional<int64_t> w, h; bool kept; };
+    const Case cases[] = {{1000, 750, true}, {0, 750, false}, {1000, -1, false}, {1000, std::nullopt, false},
+                          {ProjectValueLimits::workSideLimit + 1, 10, false}, {1, 1, true}};
+    for (const Case& c : cases) {
+        StencilProjectDocument d = sampleDocument();
+        d.workWidth = c.w;
+        d.workHeight = c.h;
+        const auto clamped = ProjectValueLimits::clampedForUse(d);
+        EXPECT_EQ(clamped.workWidth.has_value(), c.kept) << c.w.value_or(-99) << "x" << c.h.value_or(-99);
+        EXPECT_EQ(clamped.workHeight.has_value(), c.kept);
+    }
+}

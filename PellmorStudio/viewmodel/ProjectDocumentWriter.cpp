@@ -1,0 +1,140 @@
+// The open project as one project document: what goes into which key, which keys are written at all,
+// and when the picture travels with the document. Every writer of the program (saving, autosave, the
+// change fingerprint) goes through exportProjectDocument.
+
+#include "viewmodel/StencilProjectViewModel.h"
+
+#include "StencilCore/model/ProjectLayerState.h"
+#include "StencilCore/model/ProjectPictureFiles.h"
+#include "StencilCore/model/ProjectSettings.h"
+#include "StencilCore/model/ProjectValueLimits.h"
+#include "StencilCore/model/StencilProjectDocument.h"
+#include "viewmodel/PictureFileAccess.h"
+
+using namespace stencil;
+
+namespace {
+
+LayerNameMap layerNamesForFile(const std::map<QString, QString>& names)
+{
+    LayerNameMap out;
+    for (const auto& [hex, name] : names) out[hex.toStdString()] = name.toStdString();
+    return out;
+}
+
+} // namespace
+
+void StencilProjectViewModel::setMotifWidthMM(double value)
+{
+    publish(lastMotifWidthMM, value, &StencilProjectViewModel::motifWidthMMChanged);
+    performAutoSave();
+}
+
+void StencilProjectViewModel::setFrameMarginMM(std::optional<double> value)
+{
+    publish(lastFrameMarginMM, value, &StencilProjectViewModel::frameMarginMMChanged);
+    performAutoSave();
+}
+
+ProjectSettings StencilProjectViewModel::projectSettingsSnapshot() const
+{
+    ProjectSettings s;
+    s.substrate = SubstrateBackgrounds::rawValue(substrate());
+    s.tracingEngine = selectedEngine() == TracingEngine::smoothFit ? "smoothFit" : "visionPoly";
+    s.bleedPx = bleedPx;
+    s.cleanVal = cleanVal;
+    s.frameMarginMM = lastFrameMarginMM;
+    s.minWebMM = minWebMM();
+    s.passmarksEnabled = passmarksEnabled();
+    s.engraveText = enableEngraveText();
+    s.weedingLines = enableWeedingLines();
+    s.weedingGridMM = weedingGridMM();
+    s.weedingGapMM = weedingGapMM();
+    s.spraySimEnabled = spraySimEnabled();
+    s.spraySoftness = spraySoftness();
+    s.sprayGrain = sprayGrain();
+    s.spraySpatter = spraySpatter();
+    s.sprayFlow = sprayFlow();
+    s.sprayGunID = sprayGunID().toStdString();
+    s.spraySeed = spraySeed();
+    s.activeLayerIndex = activeLayerIndex();
+    s.substrateToleranceDE = substrateToleranceDE();
+    s.stableBridges = stableBridges();
+    s.bridgeMaxSpanMM = bridgeMaxSpanMM();
+    s.formatID = formatID().toStdString();
+    s.formatLandscape = formatLandscape();
+    s.formatCustomW = formatCustomW();
+    s.formatCustomH = formatCustomH();
+    if (subFoilCount() >= 2) s.subFoilCount = subFoilCount();
+    return s;
+}
+
+std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
+{
+    const std::string path = PictureFileAccess::pathBytes(loadedImageURL());
+    const auto stamp = PictureFileAccess::stampOf(path);
+    const bool cacheIsForThisURL = embeddedImageCache && embeddedImageCache->first == loadedImageURL();
+    // The cached bytes stand for the file only while it is unchanged; a file that is gone keeps
+    // the bytes last read from it, which are still the project's picture.
+    if (cacheIsForThisURL && (!stamp || embeddedImageCacheStamp == stamp)) return embeddedImageCache->second;
+
+    auto bytes = PictureFileAccess::readWholeFile(path);
+    if (!bytes) return cacheIsForThisURL ? std::optional<QByteArray>(embeddedImageCache->second) : std::nullopt;
+    embeddedImageCache = std::make_pair(loadedImageURL(), *bytes);
+    embeddedImageCacheStamp = stamp;
+    return bytes;
+}
+
+std::optional<QByteArray> StencilProjectViewModel::exportProjectDocument(double motifWidthMM,
+                                                                         std::optional<double> frameMarginMM,
+                                                                         bool embedImage, bool* pictureEmbedded)
+{
+    if (pictureEmbedded) *pictureEmbedded = false;
+    if (loadedImageURL().isEmpty()) return std::nullopt;
+    if (frameMarginMM) lastFrameMarginMM = frameMarginMM;
+
+    const std::string picturePath = PictureFileAccess::pathBytes(loadedImageURL());
+    StencilProjectDocument document(
+        ProjectPictureFiles::replacingInvalidUtf8(baseName().toStdString()),
+        picturePath.empty() ? std::nullopt : std::optional(ProjectPictureFiles::bookmarkForPath(picturePath)), kLayers, bridgeWidth, splitMode(), isBleachMode(),
+        isAdhesive(), rdpEpsilon, motifWidthMM, StencilProjectDocument::bridgesByPosition(layers()), bridgeStyle(),
+        maxBridgeLengthMM(), removeBackground(), backgroundMaskGrow());
+    const LayerNameMap names = layerNamesForFile(layerNames());
+    document.layerNames = names;
+    document.maskStrokes = maskStrokes();
+    if (!areaEdits().empty()) document.areaEdits = areaEdits();
+    document.version = 2;
+    document.layerStates = ProjectLayerRestore::statesOf(layers(), names);
+    document.settings = projectSettingsSnapshot();
+    // Bridge ends and mask strokes are in work pixels; the size says which work image they belong to.
+    if (workWidth >= 1 && workHeight >= 1) {
+        document.workWidth = workWidth;
+        document.workHeight = workHeight;
+    }
+
+    if (embedImage) {
+        if (auto bytes = embeddedPictureBytes()) {
+            document.embeddedImage = std::vector<uint8_t>(bytes->begin(), bytes->end());
+            document.embeddedImageExt = ProjectPictureFiles::embeddedImageExtension(picturePath);
+            if (pictureEmbedded) *pictureEmbedded = true;
+        }
+    }
+
+    auto encoded = document.encode();
+    if (!encoded) return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(encoded->data()), static_cast<qsizetype>(encoded->size()));
+}
+
+std::optional<double> StencilProjectViewModel::savedMotifWidthMM(const QByteArray& bytes)
+{
+    auto document = StencilProjectDocument::decode(std::string_view(bytes.constData(), bytes.size()));
+    if (!document) return std::nullopt;
+    return ProjectValueLimits::clampMotifWidth(document->motifWidthMM);
+}
+
+std::optional<double> StencilProjectViewModel::savedFrameMarginMM(const QByteArray& bytes)
+{
+    auto document = StencilProjectDocument::decode(std::string_view(bytes.constData(), bytes.size()));
+    if (!document || !document->settings) return std::nullopt;
+    return document->settings->frameMarginMM;
+}

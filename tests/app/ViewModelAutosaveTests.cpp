@@ -1,0 +1,226 @@
+// Autosave, dirty tracking and saving.
+
+#include "ProjectFileFixtures.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "StencilCore/model/StencilColor.h"
+#include "viewmodel/PictureFileAccess.h"
+
+using namespace projectfiles;
+using stencil::StencilColor;
+
+namespace {
+
+class ViewModelAutosaveTest : public ProjectFilesTest {
+protected:
+    void SetUp() override
+    {
+        ProjectFilesTest::SetUp();
+        writeFile(path(QStringLiteral("Motiv.png")), QByteArray("picture bytes"));
+        vm->setLoadedImageURL(QUrl::fromLocalFile(path(QStringLiteral("Motiv.png"))));
+        vm->setBaseName(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        vm->workWidth = 20;
+        vm->workHeight = 10;
+        vm->setLayers({layer(0, StencilColor(200, 200, 200)), layer(1, StencilColor(10, 20, 250))});
+    }
+};
+
+TEST_F(ViewModelAutosaveTest, BurstOfEditsWritesOnceHalfASecondAfterTheLast)
+{
+    QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
+    QElapsedTimer sinceLast;
+    vm->performAutoSave();
+    QTest::qWait(150);
+    vm->performAutoSave();
+    QTest::qWait(150);
+    vm->performAutoSave();
+    sinceLast.start();
+    // Half a second after the first request has passed: a delay that is not restarted would write now.
+    QTest::qWait(350);
+    EXPECT_EQ(written.count(), 0);
+    ASSERT_TRUE(written.wait(3000));
+    EXPECT_GE(sinceLast.elapsed(), 450);  // the timer may fire up to 5 % early
+    QTest::qWait(700);
+    EXPECT_EQ(written.count(), 1);
+
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                         QStringLiteral("/Autosave_") + vm->baseName() + QStringLiteral(".pellmor");
+    EXPECT_EQ(vm->autosaveURL(), file);
+    const auto doc = json(readFile(file));
+    EXPECT_EQ(doc["baseName"], vm->baseName().toStdString());
+    EXPECT_FALSE(doc.contains("embeddedImage"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(file).path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(ViewModelAutosaveTest, BaseNameWithSlashStaysInTheAutosaveFolder)
+{
+    vm->setBaseName(QStringLiteral("../a/b"));
+    vm->writeAutoSave();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Autosave_.._a_b.pellmor")));
+    EXPECT_EQ(QFileInfo(vm->autosaveURL()).path(), folder);
+}
+
+TEST_F(ViewModelAutosaveTest, DirtyFollowsTheContent)
+{
+    vm->markSaved(std::nullopt);
+    EXPECT_FALSE(vm->isDirty());
+
+    vm->setActiveLayerIndex(1);
+    vm->updateDirtyNow();
+    EXPECT_FALSE(vm->isDirty()) << "picking another layer is no change";
+
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Himmel")}});
+    vm->updateDirtyNow();
+    EXPECT_TRUE(vm->isDirty());
+    vm->setLayerNames({});
+    vm->updateDirtyNow();
+    EXPECT_FALSE(vm->isDirty());
+
+    vm->pushHistory();
+    vm->modifyLayers([](StencilProjectViewModel::LayerList& layers) {
+        layers[0].manualBridges.push_back({{1, 1}, {5, 1}});
+    });
+    vm->updateDirtyNow();
+    EXPECT_TRUE(vm->isDirty());
+    vm->undo();
+    vm->updateDirtyNow();
+    EXPECT_FALSE(vm->isDirty()) << "undoing back to the saved state is clean again";
+}
+
+TEST_F(ViewModelAutosaveTest, DirtyCheckRunsASecondAfterTheLastChange)
+{
+    vm->markSaved(std::nullopt);
+    QSignalSpy dirty(vm.get(), &StencilProjectViewModel::isDirtyChanged);
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Himmel")}});
+    EXPECT_FALSE(vm->isDirty());
+    ASSERT_TRUE(dirty.wait(3000));
+    EXPECT_TRUE(vm->isDirty());
+}
+
+// Changing only the motif width or the frame margin is a change of the project.
+TEST_F(ViewModelAutosaveTest, MotifWidthAndFrameMarginReachFingerprintAutosaveAndSave)
+{
+    vm->markSaved(std::nullopt);
+    QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
+    vm->setMotifWidthMM(250);
+    vm->updateDirtyNow();
+    EXPECT_TRUE(vm->isDirty());
+    ASSERT_TRUE(written.wait(3000));
+    EXPECT_EQ(json(readFile(vm->autosaveURL()))["motifWidthMM"], 250);
+
+    vm->markSaved(std::nullopt);
+    vm->setFrameMarginMM(15);
+    vm->updateDirtyNow();
+    EXPECT_TRUE(vm->isDirty());
+
+    const QUrl target = QUrl::fromLocalFile(path(QStringLiteral("projekt.pellmor")));
+    const auto result = vm->saveProject(target);
+    ASSERT_TRUE(result.written);
+    const auto doc = json(readFile(target.toLocalFile()));
+    EXPECT_EQ(doc["motifWidthMM"], 250);
+    EXPECT_EQ(doc["settings"]["frameMarginMM"], 15);
+    EXPECT_FALSE(vm->isDirty());
+    EXPECT_EQ(vm->currentProjectURL, target);
+}
+
+TEST_F(ViewModelAutosaveTest, FailedSaveChangesNothing)
+{
+    vm->markSaved(QUrl::fromLocalFile(path(QStringLiteral("alt.pellmor"))));
+    const auto signature = vm->savedSignature;
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Himmel")}});
+    vm->updateDirtyNow();
+    ASSERT_TRUE(vm->isDirty());
+
+    // A folder that cannot exist (a file stands in its place) fails for every user, root included.
+    writeFile(path(QStringLiteral("keinOrdner")), "x");
+    const QUrl target = QUrl::fromLocalFile(path(QStringLiteral("keinOrdner/projekt.pellmor")));
+    const auto result = vm->saveProject(target);
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.errorMessage.contains(target.toLocalFile())) << result.errorMessage.toStdString();
+    EXPECT_EQ(vm->savedSignature, signature);
+    EXPECT_EQ(vm->currentProjectURL, QUrl::fromLocalFile(path(QStringLiteral("alt.pellmor"))));
+    EXPECT_TRUE(vm->isDirty());
+}
+
+TEST_F(ViewModelAutosaveTest, SaveReplacesTheWholeFileOrNothing)
+{
+    const QString target = path(QStringLiteral("projekt.pellmor"));
+    writeFile(target, "previous content");
+    ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(target)).written);
+    EXPECT_EQ(json(readFile(target))["baseName"], vm->baseName().toStdString());
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("projekt*")}, QDir::Files).size(), 1);
+}
+
+TEST(ViewModelAutosaveNoPicture, WritesNothingAndStaysClean)
+{
+    stencil::InMemoryPreferencesStore preferences;
+    StencilProjectViewModel vm(preferences);
+    QTemporaryDir dir;
+    QSignalSpy written(&vm, &StencilProjectViewModel::autoSaveWritten);
+    vm.performAutoSave();
+    QTest::qWait(800);
+    EXPECT_EQ(written.count(), 0);
+    vm.updateDirtyNow();
+    EXPECT_FALSE(vm.isDirty());
+    const auto result = vm.saveProject(QUrl::fromLocalFile(dir.filePath(QStringLiteral("p.pellmor"))));
+    EXPECT_FALSE(result.written);
+    EXPECT_FALSE(result.errorMessage.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("p.pellmor"))));
+}
+
+// A save whose picture cannot be read writes the file but says so and does not count as saved.
+TEST_F(ViewModelAutosaveTest, MissingPictureIsReportedAndNotMarkedClean)
+{
+    vm->markSaved(std::nullopt);
+    const auto signature = vm->savedSignature;
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Motiv.png"))));
+    const QUrl target = QUrl::fromLocalFile(path(QStringLiteral("projekt.pellmor")));
+    const auto result = vm->saveProject(target);
+    EXPECT_TRUE(result.written);
+    EXPECT_FALSE(result.pictureEmbedded);
+    EXPECT_FALSE(result.errorMessage.isEmpty());
+    EXPECT_TRUE(vm->isDirty());
+    EXPECT_EQ(vm->savedSignature, signature);
+    EXPECT_EQ(vm->currentProjectURL, target);
+    EXPECT_FALSE(json(readFile(target.toLocalFile())).contains("embeddedImage"));
+}
+
+// A Linux file name need not be UTF-8: the base name gets replacement characters, the real path
+// still reads the picture, and every writer succeeds.
+TEST_F(ViewModelAutosaveTest, PictureNameThatIsNotUtf8)
+{
+    const std::string raw = QFile::encodeName(dir.path()).toStdString() + "/Bild\xFF\xFE.png";
+    FILE* f = std::fopen(raw.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("raw picture", f);
+    std::fclose(f);
+    const QUrl url = PictureFileAccess::urlForPathBytes(raw);
+    vm->setLoadedImageURL(url);
+    vm->setBaseName(QFileInfo(url.fileName()).completeBaseName());
+
+    EXPECT_TRUE(vm->projectFingerprint());
+    const auto result = vm->saveProject(QUrl::fromLocalFile(path(QStringLiteral("p.pellmor"))));
+    ASSERT_TRUE(result.written);
+    EXPECT_TRUE(result.pictureEmbedded);
+    const auto doc = json(readFile(path(QStringLiteral("p.pellmor"))));
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(doc["embeddedImage"].get<std::string>())), "raw picture");
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(doc["imageURLBookmark"].get<std::string>())).toStdString(), raw);
+    EXPECT_EQ(doc["baseName"], "Bild\xEF\xBF\xBD\xEF\xBF\xBD");
+
+    QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
+    vm->writeAutoSave();
+    EXPECT_EQ(written.count(), 1);
+    ::unlink(raw.c_str());  // a name Qt cannot list is not removed with the folder
+}
+
+} // namespace
