@@ -118,6 +118,7 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
     installDefaultDialogs();
     buildSections();
     watchLibraries();
+    hostSheetsAndAlerts();
 
     connect(&bound_, &SidebarBoundValues::changed, this, &SidebarControlsView::scheduleRefresh);
     connect(&projectVM_, &StencilProjectViewModel::objectWillChange, this, &SidebarControlsView::scheduleRefresh);

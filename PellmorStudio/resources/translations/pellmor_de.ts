@@ -26,8 +26,12 @@
     <message>
         <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
         <translation>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
+    </message>
+    <message>
         <source>Weiß (Standard)</source>
         <translation>Weiß (Standard)</translation>
     </message>
@@ -486,10 +490,6 @@
     <message>
         <source>Verbreitern</source>
         <translation>Verbreitern</translation>
-    </message>
-    <message>
-        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
-        <translation>Das Bild „%@“ konnte nicht geladen werden.</translation>
     </message>
     <message>
         <source>%@ Schichten übernehmen</source>
@@ -1206,6 +1206,134 @@
     <message>
         <source>Standard Airbrush</source>
         <translation>Standard Airbrush</translation>
+    </message>
+    <message>
+        <source>Änderungen speichern?</source>
+        <translation>Änderungen speichern?</translation>
+    </message>
+    <message>
+        <source>Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.</source>
+        <translation>Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Nicht speichern</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Projekt gespeichert</source>
+        <translation>Projekt gespeichert</translation>
+    </message>
+    <message>
+        <source>Alles zurücksetzen?</source>
+        <translation>Alles zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die Grundwerte zurück. Das Bild bleibt geladen.</source>
+        <translation>Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die Grundwerte zurück. Das Bild bleibt geladen.</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Voreinstellung speichern</source>
+        <translation>Voreinstellung speichern</translation>
+    </message>
+    <message>
+        <source>Speichert Schichten, Glättung, Stege, Malgrund, Maße und weitere Einstellungen unter diesem Namen.</source>
+        <translation>Speichert Schichten, Glättung, Stege, Malgrund, Maße und weitere Einstellungen unter diesem Namen.</translation>
+    </message>
+    <message>
+        <source>Sichern</source>
+        <translation>Sichern</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Materialprofile &amp; Schnittgeschwindigkeiten</source>
+        <translation>Materialprofile &amp; Schnittgeschwindigkeiten</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Neu</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Wähle ein Profil aus der linken Liste</source>
+        <translation>Wähle ein Profil aus der linken Liste</translation>
+    </message>
+    <message>
+        <source>Profil-Eigenschaften</source>
+        <translation>Profil-Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Profilname:</source>
+        <translation>Profilname:</translation>
+    </message>
+    <message>
+        <source>Schnittgeschwindigkeit:</source>
+        <translation>Schnittgeschwindigkeit:</translation>
+    </message>
+    <message>
+        <source>Randzugabe (Rahmen):</source>
+        <translation>Randzugabe (Rahmen):</translation>
+    </message>
+    <message>
+        <source>Überlappung (Bleed):</source>
+        <translation>Überlappung (Bleed):</translation>
+    </message>
+    <message>
+        <source>Detail-Clean-Filter:</source>
+        <translation>Detail-Clean-Filter:</translation>
+    </message>
+    <message>
+        <source>Als aktives Profil auswählen</source>
+        <translation>Als aktives Profil auswählen</translation>
+    </message>
+    <message>
+        <source>%@ • Steg: %@ • Rand: %@</source>
+        <translation>%@ • Steg: %@ • Rand: %@</translation>
+    </message>
+    <message>
+        <source>Neues Materialprofil</source>
+        <translation>Neues Materialprofil</translation>
+    </message>
+    <message>
+        <source>Neue Palette...</source>
+        <translation>Neue Palette...</translation>
+    </message>
+    <message>
+        <source>Neue Farbe</source>
+        <translation>Neue Farbe</translation>
+    </message>
+    <message>
+        <source>Farbname</source>
+        <translation>Farbname</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Hinzufügen</source>
+        <translation>Hinzufügen</translation>
     </message>
 </context>
 </TS>

@@ -26,8 +26,12 @@
     <message>
         <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
         <translation>The project's picture could not be read. The project file was saved without a copy of the picture and can only be opened while the picture stays where it is.</translation>
+    </message>
+    <message>
         <source>Das Bild „%@“ konnte nicht geladen werden.</source>
         <translation>The picture “%@” could not be loaded.</translation>
+    </message>
+    <message>
         <source>Weiß (Standard)</source>
         <translation>White (standard)</translation>
     </message>
@@ -486,10 +490,6 @@
     <message>
         <source>Verbreitern</source>
         <translation>Widen</translation>
-    </message>
-    <message>
-        <source>Das Bild „%@“ konnte nicht geladen werden.</source>
-        <translation>The picture “%@” could not be loaded.</translation>
     </message>
     <message>
         <source>%@ Schichten übernehmen</source>
@@ -1206,6 +1206,134 @@
     <message>
         <source>Standard Airbrush</source>
         <translation>Standard airbrush</translation>
+    </message>
+    <message>
+        <source>Änderungen speichern?</source>
+        <translation>Save changes?</translation>
+    </message>
+    <message>
+        <source>Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.</source>
+        <translation>The project “%@” has changes that have not been saved yet.</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Nicht speichern</source>
+        <translation>Don’t Save</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Projekt gespeichert</source>
+        <translation>Project saved</translation>
+    </message>
+    <message>
+        <source>Alles zurücksetzen?</source>
+        <translation>Reset everything?</translation>
+    </message>
+    <message>
+        <source>Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die Grundwerte zurück. Das Bild bleibt geladen.</source>
+        <translation>All settings, manual bridges, layer names and mask strokes return to their defaults. The picture stays loaded.</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Voreinstellung speichern</source>
+        <translation>Save preset</translation>
+    </message>
+    <message>
+        <source>Speichert Schichten, Glättung, Stege, Malgrund, Maße und weitere Einstellungen unter diesem Namen.</source>
+        <translation>Saves layers, smoothing, bridges, painting ground, dimensions and further settings under this name.</translation>
+    </message>
+    <message>
+        <source>Sichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Materialprofile &amp; Schnittgeschwindigkeiten</source>
+        <translation>Material profiles &amp; cutting speeds</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Neu</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Wähle ein Profil aus der linken Liste</source>
+        <translation>Choose a profile from the list on the left</translation>
+    </message>
+    <message>
+        <source>Profil-Eigenschaften</source>
+        <translation>Profile properties</translation>
+    </message>
+    <message>
+        <source>Profilname:</source>
+        <translation>Profile name:</translation>
+    </message>
+    <message>
+        <source>Schnittgeschwindigkeit:</source>
+        <translation>Cutting speed:</translation>
+    </message>
+    <message>
+        <source>Randzugabe (Rahmen):</source>
+        <translation>Margin (frame):</translation>
+    </message>
+    <message>
+        <source>Überlappung (Bleed):</source>
+        <translation>Overlap (bleed):</translation>
+    </message>
+    <message>
+        <source>Detail-Clean-Filter:</source>
+        <translation>Detail clean filter:</translation>
+    </message>
+    <message>
+        <source>Als aktives Profil auswählen</source>
+        <translation>Choose as active profile</translation>
+    </message>
+    <message>
+        <source>%@ • Steg: %@ • Rand: %@</source>
+        <translation>%@ • Bridge: %@ • Margin: %@</translation>
+    </message>
+    <message>
+        <source>Neues Materialprofil</source>
+        <translation>New material profile</translation>
+    </message>
+    <message>
+        <source>Neue Palette...</source>
+        <translation>New palette...</translation>
+    </message>
+    <message>
+        <source>Neue Farbe</source>
+        <translation>New colour</translation>
+    </message>
+    <message>
+        <source>Farbname</source>
+        <translation>Colour name</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Hinzufügen</source>
+        <translation>Add</translation>
     </message>
 </context>
 </TS>
