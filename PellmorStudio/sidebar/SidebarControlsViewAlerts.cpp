@@ -108,11 +108,11 @@ void SidebarControlsView::saveTemplate()
     settings.maxBridgeLengthMM = vm.maxBridgeLengthMM();
     settings.motifWidthMM = bound_.motifWidthMM();
     settings.frameMarginMM = bound_.frameMarginMM();
-    settings.substrate = stencil::rawValue(bound_.selectedSubstrate());
+    settings.substrate = stencil::SubstrateBackgrounds::rawValue(bound_.selectedSubstrate());
     settings.removeBackground = vm.removeBackground();
     settings.maskGrow = vm.backgroundMaskGrow();
     settings.isBleachMode = vm.isBleachMode();
-    settings.tracingEngine = vm.selectedEngine() == stencil::TracingEngine::smoothFit ? "smoothFit" : "visionPoly";
+    settings.tracingEngine = stencil::TracingEngines::rawValue(vm.selectedEngine());
     templateMgr_->add(settings);
 }
 

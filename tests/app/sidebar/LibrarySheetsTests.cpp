@@ -1,11 +1,14 @@
 // The material-profile and palette sheets, opened through the sidebar's flags and driven through their
 // real controls.
 
+#include <gtest/gtest.h>
+
 #include <QColorDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -37,7 +40,7 @@ protected:
         answerNextModal<Sheet>([&](Sheet* sheet) {
             steps(sheet);
             ran = true;
-            sheet->findChild<QPushButton*>(QStringLiteral("done"))->click();
+            sheet->template findChild<QPushButton*>(QStringLiteral("done"))->click();
         });
         (f.panel.get()->*setFlag)(true);
         EXPECT_TRUE(ran);
@@ -166,7 +169,7 @@ TEST_F(LibrarySheetsTest, PaletteSheetAddsPalettesAndColoursAndDeletesColours)
         ASSERT_EQ(entries.size(), 7u);
         for (const stencil::StencilPaletteItem& entry : {entries[5], entries[6]}) {
             EXPECT_EQ(entry.name, "Neue Farbe");
-            EXPECT_EQ(std::array<int, 3>({entry.r, entry.g, entry.b}), (std::array<int, 3>{128, 64, 255}));
+            EXPECT_EQ((std::array<int, 3>{entry.r, entry.g, entry.b}), (std::array<int, 3>{128, 64, 255}));
         }
         EXPECT_NE(entries[5].id, entries[6].id);
 

@@ -1,6 +1,8 @@
 // The sidebar's reset and "save as template" alerts and the applying of a material profile, driven through
 // the real dialogs.
 
+#include <gtest/gtest.h>
+
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -82,7 +84,7 @@ protected:
     {
         answerNextModal<QMessageBox>(
             [button](QMessageBox* alert) { alert->findChild<QPushButton*>(QString::fromUtf8(button))->click(); },
-            log);
+            dialogs);
         f.panel->setShowResetAlert(true);
     }
 
@@ -95,13 +97,13 @@ protected:
                 QTest::keyClicks(field, name);
                 confirm ? alert->accept() : alert->reject();
             },
-            log);
+            dialogs);
         f.panel->setNewTemplateName(QString());
         f.panel->setShowSaveTemplateAlert(true);
     }
 
     SidebarFixture f;
-    std::shared_ptr<ModalDialogLog> log = std::make_shared<ModalDialogLog>();
+    std::shared_ptr<ModalDialogLog> dialogs = std::make_shared<ModalDialogLog>();
 };
 
 TEST_F(SidebarAlertsTest, ResetPutsEverySettingBackAndSelectsTheFirstProfileWithoutItsValues)
@@ -119,7 +121,7 @@ TEST_F(SidebarAlertsTest, ResetPutsEverySettingBackAndSelectsTheFirstProfileWith
     clickResetAlert("reset");
 
     StencilProjectViewModel& vm = f.vm;
-    EXPECT_EQ(log->shown, 1);
+    EXPECT_EQ(dialogs->shown, 1);
     EXPECT_FALSE(f.panel->showResetAlert());
     EXPECT_EQ(vm.kLayers, 3);
     EXPECT_EQ(vm.rdpEpsilon, 3.0);
@@ -189,7 +191,7 @@ TEST_F(SidebarAlertsTest, CancelInEitherAlertChangesNothing)
     const size_t templatesBefore = f.panel->templateMgr().templates().size();
     clickResetAlert("cancel");
     saveTemplateAs(QStringLiteral("Nicht gespeichert"), false);
-    EXPECT_EQ(log->shown, 2);
+    EXPECT_EQ(dialogs->shown, 2);
     EXPECT_EQ(f.vm.kLayers, 6);
     EXPECT_EQ(f.bound.motifWidthMM(), 333);
     EXPECT_EQ(f.zoomResets, 0);

@@ -41,10 +41,10 @@ protected:
                 informativeText = box->informativeText();
                 box->findChild<QPushButton*>(QString::fromUtf8(name))->click();
             },
-            log);
+            dialogs);
     }
 
-    std::shared_ptr<ModalDialogLog> log = std::make_shared<ModalDialogLog>();
+    std::shared_ptr<ModalDialogLog> dialogs = std::make_shared<ModalDialogLog>();
     SidebarBoundValues shown;
     QString informativeText;
 };
@@ -55,7 +55,7 @@ TEST_F(UnsavedChangesQuestionTest, CleanProjectGoesOnWithoutAsking)
     loadAndWait(savePicture(projectfiles::blockPicture(160, 120), QStringLiteral("QuestionClean.png")));
     vm->markSaved(std::nullopt);
     EXPECT_TRUE(confirmUnsavedChanges(*vm, nullptr, shown));
-    EXPECT_EQ(log->shown, 0);
+    EXPECT_EQ(dialogs->shown, 0);
 }
 
 TEST_F(UnsavedChangesQuestionTest, RecentChangeIsAskedAboutAndCancelStops)
@@ -63,7 +63,7 @@ TEST_F(UnsavedChangesQuestionTest, RecentChangeIsAskedAboutAndCancelStops)
     loadSavedThenChange(QStringLiteral("QuestionRecent.png"));
     answerQuestion("cancel");
     EXPECT_FALSE(confirmUnsavedChanges(*vm, nullptr, shown));
-    EXPECT_EQ(log->shown, 1);
+    EXPECT_EQ(dialogs->shown, 1);
     EXPECT_TRUE(informativeText.contains(QStringLiteral("„QuestionRecent“"))) << informativeText.toStdString();
     EXPECT_TRUE(vm->isDirty());
 }
@@ -77,7 +77,7 @@ TEST_F(UnsavedChangesQuestionTest, ControlDChoosesDontSave)
             QTest::qWaitForWindowActive(box);
             QTest::keyClick(box, Qt::Key_D, Qt::ControlModifier);
         },
-        log);
+        dialogs);
     EXPECT_TRUE(confirmUnsavedChanges(*vm, nullptr, shown));
     EXPECT_TRUE(vm->isDirty()) << "nothing was written";
     EXPECT_TRUE(vm->currentProjectURL.isEmpty());
@@ -93,7 +93,7 @@ TEST_F(UnsavedChangesQuestionTest, SaveWritesTheProjectFileWithoutAPanelAndTheSh
     shown.setFrameMarginMM(12);
     answerQuestion("save");
     EXPECT_TRUE(confirmUnsavedChanges(*vm, nullptr, shown));
-    EXPECT_EQ(log->objectNames, QStringList{QStringLiteral("unsavedChangesQuestion")}) << "no panel, no error";
+    EXPECT_EQ(dialogs->objectNames, QStringList{QStringLiteral("unsavedChangesQuestion")}) << "no panel, no error";
     EXPECT_TRUE(informativeText.contains(QStringLiteral("„Logo“"))) << informativeText.toStdString();
     EXPECT_FALSE(vm->isDirty());
     const nlohmann::json document = projectfiles::json(projectfiles::readFile(file));
@@ -112,9 +112,9 @@ TEST_F(UnsavedChangesQuestionTest, SaveWithoutFileProposesTheBaseNameAndADismiss
             if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) proposed = name->text();
             panel->reject();
         },
-        log, 800);
+        dialogs, 800);
     EXPECT_FALSE(confirmUnsavedChanges(*vm, nullptr, shown));
-    EXPECT_EQ(log->objectNames, (QStringList{QStringLiteral("unsavedChangesQuestion"),
+    EXPECT_EQ(dialogs->objectNames, (QStringList{QStringLiteral("unsavedChangesQuestion"),
                                              QStringLiteral("saveProjectPanel")}))
         << "no error alert after a dismissed panel";
     EXPECT_EQ(proposed, QStringLiteral("QuestionPanel.pellmor"));
@@ -132,9 +132,9 @@ TEST_F(UnsavedChangesQuestionTest, FailedWriteShowsOneErrorAndStops)
             errorText = box->text();
             box->accept();
         },
-        log, 800);
+        dialogs, 800);
     EXPECT_FALSE(confirmUnsavedChanges(*vm, nullptr, shown));
-    EXPECT_EQ(log->objectNames, (QStringList{QStringLiteral("unsavedChangesQuestion"),
+    EXPECT_EQ(dialogs->objectNames, (QStringList{QStringLiteral("unsavedChangesQuestion"),
                                              QStringLiteral("saveFailedAlert")}));
     EXPECT_EQ(errorText, QStringLiteral("Projekt konnte nicht gespeichert werden"));
     EXPECT_TRUE(vm->isDirty());
