@@ -280,7 +280,7 @@ void MaterialManagerSheet::refreshRowTexts()
         }
         const QString name = appLanguageLocalizer(QString::fromStdString(preset.name));
         const QString summary = profileSummary(preset);
-        item->setText(name + QLatin1Char('\n') + summary);
+        item->setData(Qt::AccessibleTextRole, name + QLatin1Char('\n') + summary);
         cell->setText(QStringLiteral("<div style='font-size:12pt; font-weight:600'>%1</div>"
                                      "<div style='font-size:10pt; color:palette(placeholder-text)'>%2</div>")
                           .arg(name.toHtmlEscaped(), summary.toHtmlEscaped()));

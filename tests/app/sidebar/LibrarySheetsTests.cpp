@@ -65,7 +65,7 @@ TEST_F(LibrarySheetsTest, NewProfileIsAddedAppliedAndActiveAndItsFieldsStoreThro
         EXPECT_EQ(f.vm.bridgeWidth, 5);
         EXPECT_EQ(f.bound.frameMarginMM(), 20);
         auto* list = sheet->findChild<QListWidget*>(QStringLiteral("profiles"));
-        const QString row = pointDecimal(list->item(list->count() - 1)->text());
+        const QString row = pointDecimal(list->item(list->count() - 1)->data(Qt::AccessibleTextRole).toString());
         EXPECT_TRUE(row.contains(QStringLiteral("40 mm/s"))) << row.toStdString();
         EXPECT_TRUE(row.contains(QStringLiteral("1.25 mm"))) << row.toStdString();
         EXPECT_TRUE(row.contains(QStringLiteral("20 mm"))) << row.toStdString();
