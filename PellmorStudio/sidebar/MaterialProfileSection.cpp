@@ -43,14 +43,6 @@ QWidget* rowWidget(QWidget* parent, QLayout* layout)
     return row;
 }
 
-// Whole reference pixels of a profile value: truncated toward zero; a value that is not finite gives the
-// control's default, one beyond the integer range the nearest integer.
-int truncatedPixels(double value, int fallback)
-{
-    if (!std::isfinite(value)) return fallback;
-    return int(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
-}
-
 // Size of the chosen painting-ground format in mm, oriented; none for no format or an unknown id.
 std::optional<stencil::Size> chosenFormatSize(const StencilProjectViewModel& vm)
 {
@@ -234,19 +226,15 @@ MaterialProfileSection::MaterialProfileSection(SidebarControlsView& panel) : pan
     connect(&panel_.bound(), &SidebarBoundValues::selectedPresetChanged, this,
             [this](const stencil::MaterialPreset& previous) {
                 const stencil::MaterialPreset& current = panel_.bound().selectedPreset();
-                if (panel_.isSectionOpen(SidebarControlsView::materialProfileId) && !(current == previous))
+                if (panel_.isSectionOpen(SidebarControlsView::materialProfileId) && !(current == previous) &&
+                    !panel_.isResettingSettings())
                     applyMaterialProfile(current);
             });
 }
 
 void MaterialProfileSection::applyMaterialProfile(const stencil::MaterialPreset& preset)
 {
-    StencilProjectViewModel& vm = panel_.projectVM();
-    vm.bridgeWidth = preset.bridgeWidth;
-    vm.bleedPx = std::clamp(truncatedPixels(preset.bleed, 1), 0, 4);
-    vm.cleanVal = truncatedPixels(preset.cleanVal, 2);
-    panel_.bound().setFrameMarginMM(preset.frameMarginMM);
-    panel_.triggerRecalculate();
+    panel_.applyPreset(preset);
 }
 
 void MaterialProfileSection::refresh()

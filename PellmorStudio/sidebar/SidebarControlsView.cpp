@@ -118,6 +118,7 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
     installDefaultDialogs();
     buildSections();
     watchLibraries();
+    hostSheetsAndAlerts();
 
     connect(&bound_, &SidebarBoundValues::changed, this, &SidebarControlsView::scheduleRefresh);
     // Motif width and frame margin belong to the project file: a change of either reaches the view model at

@@ -151,6 +151,19 @@ public:
     // Re-reads every value and text now (normally done once per event-loop turn after a change).
     void refreshNow();
 
+    // Writes the active material profile's bridge width, bleed, clean value and frame margin into the
+    // project, then separates anew (the profile sheet's callback).
+    void applySelectedPreset();
+    // The same for any profile. A bleed or clean value that is no number keeps the project's value.
+    void applyPreset(const stencil::MaterialPreset& preset);
+    // Puts every project setting back to its default, in a fixed order, then resets the zoom and separates
+    // anew. The picture, area edits, spray and workshop values stay.
+    void resetAllSettings();
+    // Stores the current separation settings as a template under the trimmed `newTemplateName`.
+    void saveTemplate();
+    // True while resetAllSettings() runs: the profile choice it makes must not apply the profile's values.
+    bool isResettingSettings() const { return resettingSettings_; }
+
 signals:
     void openSectionsChanged();
     void showSettingsPopoverChanged(bool show);
@@ -173,6 +186,12 @@ private:
     void placeContent(QWidget* holder, QWidget* content);
     void keepContentWidth();
     void watchLibraries();
+    // Presents the two library sheets and the two alerts while their flags are set.
+    void hostSheetsAndAlerts();
+    void presentMaterialManagerSheet();
+    void presentPaletteManagerSheet();
+    void presentResetAlert();
+    void presentSaveTemplateAlert();
 
     StencilProjectViewModel& projectVM_;
     stencil::PaletteManager& paletteMgr_;
@@ -191,6 +210,8 @@ private:
     bool showResetAlert_ = false;
     bool weakFixWiden_ = false;
     QString newTemplateName_;
+    bool resettingSettings_ = false;
+    bool presenting_ = false;
 
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;

@@ -1,0 +1,194 @@
+// The panel's two library sheets and two alerts, and the operations behind them: applying a material
+// profile, resetting every setting and saving a settings template.
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "StencilCore/model/SettingsTemplate.h"
+#include "StencilCore/model/SubstrateFormats.h"
+#include "kit/LanguageService.h"
+#include "kit/NameTrimming.h"
+#include "sidebar/MaterialManagerSheet.h"
+#include "sidebar/PaletteManagerSheet.h"
+#include "sidebar/SidebarBoundValues.h"
+#include "sidebar/SidebarControlsView.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+namespace {
+
+// Whole reference pixels of a stored profile value: clamped while still a floating-point number, then
+// truncated toward zero. A value that is no number gives nothing, so the project keeps its own.
+std::optional<int> wholePixels(double value, double low, double high)
+{
+    if (!std::isfinite(value)) return std::nullopt;
+    return int(std::trunc(std::clamp(value, low, high)));
+}
+
+}  // namespace
+
+void SidebarControlsView::applySelectedPreset() { applyPreset(bound_.selectedPreset()); }
+
+void SidebarControlsView::applyPreset(const stencil::MaterialPreset& preset)
+{
+    projectVM_.bridgeWidth = preset.bridgeWidth;
+    if (const std::optional<int> bleed = wholePixels(preset.bleed, 0, 4)) projectVM_.bleedPx = *bleed;
+    if (const std::optional<int> clean = wholePixels(preset.cleanVal, INT_MIN, INT_MAX)) projectVM_.cleanVal = *clean;
+    bound_.setFrameMarginMM(preset.frameMarginMM);
+    triggerRecalculate();
+}
+
+void SidebarControlsView::resetAllSettings()
+{
+    const QScopedValueRollback<bool> resetting(resettingSettings_, true);
+    StencilProjectViewModel& vm = projectVM_;
+    vm.kLayers = 3;
+    vm.rdpEpsilon = 3.0;
+    vm.bleedPx = 1;
+    vm.setSelectedEngine(stencil::TracingEngine::smoothFit);
+    vm.cleanVal = 2;
+    vm.bridgeWidth = 5.0;
+    vm.setSplitMode(true);
+    vm.setIsAdhesive(false);
+    vm.setIsBleachMode(false);
+    vm.setBridgeStyle(stencil::BridgeStyle::straight);
+    vm.setMaxBridgeLengthMM(0);
+    vm.setSubstrateToleranceDE(10.0);
+    vm.setStableBridges(true);
+    vm.setBridgeMaxSpanMM(60.0);
+    vm.setFormatID(QString::fromUtf8(stencil::SubstrateFormats::noneID));
+    vm.setFormatLandscape(false);
+    vm.setSubFoilCount(1);
+    vm.setRemoveBackground(false);
+    vm.setBackgroundMaskGrow(0);
+    vm.setMaskStrokes({});
+    vm.setLayerNames({});
+    vm.setOvercutMM(0.5);
+    vm.setEnableWeedingLines(false);
+    vm.setWeedingGridMM(50.0);
+    vm.setWeedingGapMM(3.0);
+    vm.setPassmarksEnabled(true);
+    vm.setAdhesiveSelection({});
+    vm.setEnableEngraveText(true);
+    bound_.setMotifWidthMM(200);
+    bound_.setFrameMarginMM(20);
+    bound_.setPassmarkSizeMM(8);
+    bound_.setHoleDiameterMM(5);
+    bound_.setPassmarkTypeHole(false);
+    bound_.setSelectedSubstrate(stencil::SubstrateBackground::white);
+    vm.setSubstrate(stencil::SubstrateBackground::white);
+    // Only the choice: the reset's own bleed, clean value, bridge width and margin stand.
+    if (!materialMgr_.presets().empty()) bound_.setSelectedPreset(materialMgr_.presets().front());
+    bound_.setBridgeToolActive(false);
+    vm.setBridgeStartPoint(std::nullopt);
+    resetZoom();
+    triggerRecalculate();
+}
+
+void SidebarControlsView::saveTemplate()
+{
+    const QString name = trimmedBlanksAndTabs(newTemplateName_);
+    if (name.isEmpty()) return;
+    const StencilProjectViewModel& vm = projectVM_;
+    stencil::SettingsTemplate settings;
+    settings.id = stencil::Uuid::random();
+    settings.name = name.toStdString();
+    settings.kLayers = vm.kLayers;
+    settings.rdpEpsilon = vm.rdpEpsilon;
+    settings.bleedPx = vm.bleedPx;
+    settings.cleanVal = vm.cleanVal;
+    settings.bridgeWidth = vm.bridgeWidth;
+    settings.splitMode = vm.splitMode();
+    settings.bridgeStyle = vm.bridgeStyle();
+    settings.maxBridgeLengthMM = vm.maxBridgeLengthMM();
+    settings.motifWidthMM = bound_.motifWidthMM();
+    settings.frameMarginMM = bound_.frameMarginMM();
+    settings.substrate = stencil::SubstrateBackgrounds::rawValue(bound_.selectedSubstrate());
+    settings.removeBackground = vm.removeBackground();
+    settings.maskGrow = vm.backgroundMaskGrow();
+    settings.isBleachMode = vm.isBleachMode();
+    settings.tracingEngine = stencil::TracingEngines::rawValue(vm.selectedEngine());
+    templateMgr_->add(settings);
+}
+
+void SidebarControlsView::hostSheetsAndAlerts()
+{
+    // A flag set while its sheet or alert is up changes nothing; the platform clears it on close.
+    const auto presentOnSet = [this](void (SidebarControlsView::*present)()) {
+        return [this, present](bool show) {
+            if (!show || presenting_) return;
+            const QScopedValueRollback<bool> busy(presenting_, true);
+            (this->*present)();
+        };
+    };
+    connect(this, &SidebarControlsView::showMaterialManagerSheetChanged, this,
+            presentOnSet(&SidebarControlsView::presentMaterialManagerSheet));
+    connect(this, &SidebarControlsView::showPaletteManagerSheetChanged, this,
+            presentOnSet(&SidebarControlsView::presentPaletteManagerSheet));
+    connect(this, &SidebarControlsView::showResetAlertChanged, this,
+            presentOnSet(&SidebarControlsView::presentResetAlert));
+    connect(this, &SidebarControlsView::showSaveTemplateAlertChanged, this,
+            presentOnSet(&SidebarControlsView::presentSaveTemplateAlert));
+}
+
+void SidebarControlsView::presentMaterialManagerSheet()
+{
+    MaterialManagerSheet sheet(materialMgr_, bound_, [this] { applySelectedPreset(); }, this);
+    sheet.exec();
+    setShowMaterialManagerSheet(false);
+}
+
+void SidebarControlsView::presentPaletteManagerSheet()
+{
+    PaletteManagerSheet sheet(paletteMgr_, this);
+    sheet.exec();
+    setShowPaletteManagerSheet(false);
+}
+
+void SidebarControlsView::presentResetAlert()
+{
+    QMessageBox alert(this);
+    alert.setObjectName(QStringLiteral("resetAlert"));
+    alert.setWindowModality(Qt::WindowModal);
+    alert.setIcon(QMessageBox::Warning);
+    alert.setWindowTitle(loc("Alles zurücksetzen?"));
+    alert.setText(loc("Alles zurücksetzen?"));
+    alert.setInformativeText(loc("Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die "
+                                 "Grundwerte zurück. Das Bild bleibt geladen."));
+    QPushButton* reset = alert.addButton(loc("Zurücksetzen"), QMessageBox::DestructiveRole);
+    reset->setObjectName(QStringLiteral("reset"));
+    QPushButton* cancel = alert.addButton(loc("Abbrechen"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    alert.setDefaultButton(cancel);
+    alert.setEscapeButton(cancel);
+    alert.exec();
+    setShowResetAlert(false);
+    if (alert.clickedButton() == reset) resetAllSettings();
+}
+
+void SidebarControlsView::presentSaveTemplateAlert()
+{
+    QInputDialog alert(this);
+    alert.setObjectName(QStringLiteral("saveTemplateAlert"));
+    alert.setWindowModality(Qt::WindowModal);
+    alert.setWindowTitle(loc("Voreinstellung speichern"));
+    alert.setLabelText(loc("Speichert Schichten, Glättung, Stege, Malgrund, Maße und weitere Einstellungen unter "
+                           "diesem Namen."));
+    alert.setInputMode(QInputDialog::TextInput);
+    alert.setOkButtonText(loc("Sichern"));
+    alert.setCancelButtonText(loc("Abbrechen"));
+    alert.setTextValue(newTemplateName_);
+    if (auto* field = alert.findChild<QLineEdit*>()) {
+        field->setObjectName(QStringLiteral("templateName"));
+        field->setPlaceholderText(loc("Name"));
+    }
+    connect(&alert, &QInputDialog::textValueChanged, this, &SidebarControlsView::setNewTemplateName);
+    const bool confirmed = alert.exec() == QDialog::Accepted;
+    setShowSaveTemplateAlert(false);
+    if (confirmed) saveTemplate();
+}
