@@ -5,7 +5,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QInputDialog>
+#include <QMessageBox>
+
 #include "SidebarFixture.h"
+#include "sidebar/ModalDialogDriver.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/ExtrasSection.h"
 
@@ -78,8 +82,12 @@ TEST(SidebarTemplateAndView, ButtonsActOnTheWindowValuesAndTheViewModel)
     EXPECT_FALSE(s.bound.showContourPreview());
     EXPECT_EQ(preview->text(), QStringLiteral("Vorschau: AUS"));
 
+    auto asked = std::make_shared<ModalDialogLog>();
+    answerNextModal<QMessageBox>([](QMessageBox* alert) { alert->reject(); }, asked);
     QTest::mouseClick(s.find<QAbstractButton>("reset"), Qt::LeftButton);
-    EXPECT_TRUE(s.panel->showResetAlert()) << "reset only asks";
+    EXPECT_EQ(asked->shown, 1) << "reset only asks";
+    EXPECT_FALSE(s.panel->showResetAlert());
+    EXPECT_FALSE(s.bound.showContourPreview()) << "a cancelled reset leaves the settings";
     QTest::mouseClick(s.find<QAbstractButton>("loadPicture"), Qt::LeftButton);
     EXPECT_EQ(s.picks, 1);
     EXPECT_EQ(s.recomputes, 0);
@@ -110,8 +118,11 @@ TEST(SidebarExtras, TemplatesMenuListsSavesAndAppliesWithLimits)
     s.open(SidebarControlsView::extrasId);
     auto* extras = s.find<ExtrasSection>("extrasSection");
     ASSERT_EQ(extras->templatesMenu()->actions().size(), 1);
+    auto asked = std::make_shared<ModalDialogLog>();
+    answerNextModal<QInputDialog>([](QInputDialog* alert) { alert->reject(); }, asked);
     extras->templatesMenu()->actions().front()->trigger();
-    EXPECT_TRUE(s.panel->showSaveTemplateAlert());
+    EXPECT_EQ(asked->shown, 1) << "saving a template asks for its name";
+    EXPECT_TRUE(s.panel->templateMgr().templates().empty());
 
     stencil::SettingsTemplate a;
     a.name = "A";
