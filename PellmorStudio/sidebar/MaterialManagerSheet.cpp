@@ -112,6 +112,8 @@ MaterialManagerSheet::MaterialManagerSheet(stencil::MaterialPresetManager& mater
     editor_ = buildEditor();
     right_->addWidget(editor_);
     split->setStretchFactor(1, 1);
+    // Profile names are long: give the list room for them instead of a scroll bar.
+    split->setSizes({330, 390});
 
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
@@ -137,7 +139,6 @@ QWidget* MaterialManagerSheet::buildEditor()
     column->setSpacing(14);
     auto* heading = new QLabel(loc("Profil-Eigenschaften"), editor);
     heading->setFont(sized(font(), 12, QFont::Bold));
-    heading->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(heading);
 
     auto* grid = new QGridLayout;

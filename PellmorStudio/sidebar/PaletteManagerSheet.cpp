@@ -219,7 +219,7 @@ void PaletteManagerSheet::rebuildColors()
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPointSize(11);
         hex->setFont(mono);
-        hex->setForegroundRole(QPalette::PlaceholderText);
+        hex->setForegroundRole(QPalette::WindowText);
         layout->addWidget(dot);
         layout->addWidget(name, 1);
         layout->addWidget(hex);
