@@ -10,15 +10,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarControlsView.h"
+#include "sidebar/UnsavedChangesQuestion.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/ManualOpener.h"
-#include "window/PreviewPlaceholder.h"
+#include "window/PreviewCanvas.h"
+#include "window/PreviewOptionsBar.h"
 #include "window/QuitGuard.h"
-#include "window/UnsavedChangesQuestion.h"
 #include "window/ViewMenuContent.h"
 
 namespace {
@@ -92,7 +94,7 @@ void MainWindow::buildLayout()
 
     SidebarHooks& hooks = sidebar_->hooks();
     StencilProjectViewModel& vm = *projectVM_;
-    hooks.confirmUnsavedChanges = [this] { return confirmUnsavedChanges(*projectVM_, this); };
+    hooks.confirmUnsavedChanges = [this] { return confirmUnsavedChanges(*projectVM_, this, state_.bound); };
     hooks.exportProjectDocument = [&vm](double motifWidthMM, double frameMarginMM, bool embedImage) {
         return vm.exportProjectDocument(motifWidthMM, frameMarginMM, embedImage);
     };
@@ -106,6 +108,22 @@ void MainWindow::buildLayout()
     hooks.autoOrderLayersLightToDark = [&vm] { vm.autoOrderLayersLightToDark(); };
     hooks.analyzeLayerSuggestion = [&vm] { vm.analyzeLayerSuggestion(); };
     hooks.formatSizeMM = [&vm] { return vm.formatSizeMM(); };
+    hooks.settingsAdvice = [&vm] { return vm.settingsAdvice(); };
+    // The exports take the sizes the window shows, which may be newer than the view model's copy.
+    hooks.exportPNGSeries = [this](const QString& folder) {
+        const SidebarBoundValues& b = state_.bound;
+        return projectVM_->exportPNGSeries(QUrl::fromLocalFile(folder), *paletteMgr_, b.motifWidthMM(),
+                                           b.frameMarginMM(), b.passmarkSizeMM(), b.passmarkTypeHole(),
+                                           b.holeDiameterMM());
+    };
+    hooks.runBatch = [this](const QStringList& pictures, const QString& folder) {
+        const SidebarBoundValues& b = state_.bound;
+        std::vector<QUrl> urls;
+        for (const QString& picture : pictures) urls.push_back(QUrl::fromLocalFile(picture));
+        projectVM_->runBatch(urls, QUrl::fromLocalFile(folder), *paletteMgr_, b.motifWidthMM(), b.frameMarginMM(),
+                             b.passmarkSizeMM(), b.passmarkTypeHole(), b.holeDiameterMM(),
+                             QString::fromStdString(b.selectedPreset().name), substrateDisplayName(b.selectedSubstrate()));
+    };
 
     // Centre column: options bar, edit toolbar, preview; the bars stay above a zoomed preview.
     auto* centre = new QWidget(central);
@@ -116,8 +134,12 @@ void MainWindow::buildLayout()
     optionsBarSlot_ = panelSlot("optionsBarSlot", panelBackground(), centre);
     editToolbarSlot_ = panelSlot("editToolbarSlot", panelBackground(), centre);
     previewSlot_ = panelSlot("previewSlot", sidebarBackground(), centre);
-    preview_ = new PreviewPlaceholder(*projectVM_, state_, [this] { pickImage(); }, previewSlot_);
+    preview_ = new PreviewCanvas(*projectVM_, state_, previewSlot_);
+    connect(preview_, &PreviewCanvas::pickImageRequested, this, &MainWindow::pickImage);
     previewSlot_->layout()->addWidget(preview_);
+    optionsBar_ = new PreviewOptionsBar(*projectVM_, state_, paletteMgr_.get(), optionsBarSlot_);
+    optionsBarSlot_->layout()->setContentsMargins(16, 8, 16, 8);
+    optionsBarSlot_->layout()->addWidget(optionsBar_);
     centreColumn->addWidget(optionsBarSlot_);
     centreColumn->addWidget(divider(QFrame::HLine, centre));
     centreColumn->addWidget(editToolbarSlot_);
@@ -177,6 +199,7 @@ void MainWindow::retranslate()
     helpMenu_->setTitle(loc("Hilfe"));
     manualAction_->setText(loc("Bedienungsanleitung (PDF)"));
     preview_->refresh();
+    optionsBar_->refresh();
     sidebar_->refreshNow();
     refreshAutoColorNames();
 }
@@ -191,7 +214,7 @@ QString MainWindow::pictureFilter() const
 
 void MainWindow::pickImage()
 {
-    if (!confirmUnsavedChanges(*projectVM_, this)) return;
+    if (!confirmUnsavedChanges(*projectVM_, this, state_.bound)) return;
     const QString file = choosePictureFile ? choosePictureFile() : QString();
     if (file.isEmpty()) return;
     openPicture(file);
@@ -225,7 +248,7 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!confirmUnsavedChanges(*projectVM_, this)) {
+    if (!confirmUnsavedChanges(*projectVM_, this, state_.bound)) {
         event->ignore();
         return;
     }

@@ -21,7 +21,8 @@
 class QAction;
 class QMenu;
 class QVBoxLayout;
-class PreviewPlaceholder;
+class PreviewCanvas;
+class PreviewOptionsBar;
 class SidebarControlsView;
 class StencilProjectViewModel;
 class ViewMenuContent;
@@ -49,6 +50,8 @@ public:
     QWidget* editToolbarSlot() const { return editToolbarSlot_; }
     QWidget* previewSlot() const { return previewSlot_; }
     QWidget* rightPanelSlot() const { return rightPanelSlot_; }
+    PreviewCanvas* previewCanvas() const { return preview_; }
+    PreviewOptionsBar* previewOptionsBar() const { return optionsBar_; }
     // Replaces the slot's content with `panel` (the window takes it).
     static void fillSlot(QWidget* slot, QWidget* panel);
 
@@ -105,7 +108,8 @@ private:
     QWidget* editToolbarSlot_ = nullptr;
     QWidget* previewSlot_ = nullptr;
     QWidget* rightPanelSlot_ = nullptr;
-    PreviewPlaceholder* preview_ = nullptr;
+    PreviewCanvas* preview_ = nullptr;
+    PreviewOptionsBar* optionsBar_ = nullptr;
 
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
