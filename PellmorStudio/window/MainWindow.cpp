@@ -53,9 +53,9 @@ QWidget* panelSlot(const char* name, const QColor& color, QWidget* parent)
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::ForegroundSegmenter> segmenter)
     : QMainWindow(parent),
-      projectVM_(std::make_unique<StencilProjectViewModel>(Preferences::shared())),
+      projectVM_(std::make_unique<StencilProjectViewModel>(Preferences::shared(), std::move(segmenter))),
       paletteMgr_(std::make_unique<stencil::PaletteManager>(Preferences::shared())),
       materialMgr_(std::make_unique<stencil::MaterialPresetManager>(Preferences::shared()))
 {
@@ -98,8 +98,11 @@ void MainWindow::buildLayout()
     hooks.exportProjectDocument = [&vm](double motifWidthMM, double frameMarginMM, bool embedImage) {
         return vm.exportProjectDocument(motifWidthMM, frameMarginMM, embedImage);
     };
-    hooks.loadProject = [&vm](const QByteArray& data, const QString& projectPath) {
-        return vm.loadProject(data, QUrl::fromLocalFile(projectPath));
+    hooks.loadProject = [this](const QByteArray& data, const QString& projectPath) {
+        std::optional<QString> failure = projectVM_->loadProject(data, QUrl::fromLocalFile(projectPath));
+        // Another project's picture starts at zoom 1 in the centre, like a newly opened picture.
+        if (!failure) resetZoom();
+        return failure;
     };
     hooks.savedMotifWidthMM = [](const QByteArray& data) { return StencilProjectViewModel::savedMotifWidthMM(data); };
     hooks.savedFrameMarginMM = [](const QByteArray& data) { return StencilProjectViewModel::savedFrameMarginMM(data); };
@@ -225,6 +228,7 @@ void MainWindow::openPicture(const QString& file)
     StencilProjectViewModel& vm = *projectVM_;
     // The picture starts a new project: a later save asks for a new project file.
     vm.currentProjectURL = QUrl();
+    resetZoom();
     vm.loadImage(QUrl::fromLocalFile(file), vm.kLayers, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
                  vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "StencilCore/engine/ForegroundSegmenter.h"
 #include "StencilCore/model/MaterialPresetManager.h"
 #include "StencilCore/model/PaletteManager.h"
 #include "StencilCore/model/StencilColor.h"
@@ -36,7 +37,8 @@ public:
     static constexpr int sprayPlaybackTickMs = 150;
     static constexpr double sprayPlaybackStageSeconds = 2.5;
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `segmenter` finds the subject for the background removal (null: the engine's default).
+    explicit MainWindow(QWidget* parent = nullptr, std::shared_ptr<const stencil::ForegroundSegmenter> segmenter = nullptr);
     ~MainWindow() override;
 
     StencilProjectViewModel& projectVM() const { return *projectVM_; }
@@ -127,7 +129,19 @@ private:
         int activeLayerIndex = 0;
         bool partBSelected = false;
         bool bridgeToolActive = false;
+        // Inputs of the spray simulation.
+        bool spraySimEnabled = false;
+        double spraySoftness = 0;
+        double sprayGrain = 0;
+        double spraySpatter = 0;
+        double sprayFlow = 0;
+        uint64_t spraySeed = 0;
+        bool bleachMode = false;
+        bool computing = false;
     };
+    // Restarts the spray simulation once, at the end of the current turn, however many inputs changed in it.
+    void queueSprayRefresh();
+    bool sprayRefreshQueued_ = false;
     WatchedValues watched_;
     QTimer sprayPlaybackTimer_;
     bool appeared_ = false;

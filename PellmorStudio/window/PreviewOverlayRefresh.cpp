@@ -95,7 +95,13 @@ PreviewOverlayRefresh::PreviewOverlayRefresh(StencilProjectViewModel& projectVM,
     connect(&projectVM, &VM::backgroundIllustrationModeChanged, this, bothMaskImages);
     // The tint follows background removal and a new work image too, or a stale tint would stay.
     connect(&projectVM, &VM::removeBackgroundChanged, this, bothMaskImages);
-    connect(&projectVM, &VM::loadedImageChanged, this, &PreviewOverlayRefresh::refreshMaskOverlay);
+    // A new picture is announced before the view model stores its work image: look once the turn is over.
+    connect(&projectVM, &VM::loadedImageChanged, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            refreshMaskOverlay();
+            refreshPreviewCutout();
+        }, Qt::QueuedConnection);
+    });
     connect(&projectVM, &VM::isBleachModeChanged, this, &PreviewOverlayRefresh::refreshPreviewCutout);
     connect(&projectVM, &VM::isComputingChanged, this, [this] {
         if (!projectVM_.isComputing()) refreshPreviewCutout();
