@@ -146,4 +146,7 @@ private:
     QTimer sprayPlaybackTimer_;
     bool appeared_ = false;
     QString screenshotPicture_;
+    QString screenshotState_;
+    // What a screenshot state does once the sample picture is separated.
+    std::function<void()> screenshotStep_;
 };
