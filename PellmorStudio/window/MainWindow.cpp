@@ -15,6 +15,7 @@
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "window/EditToolbar.h"
 #include "window/ManualOpener.h"
 #include "window/PreviewPlaceholder.h"
 #include "window/QuitGuard.h"
@@ -115,6 +116,7 @@ void MainWindow::buildLayout()
     centreColumn->setSpacing(0);
     optionsBarSlot_ = panelSlot("optionsBarSlot", panelBackground(), centre);
     editToolbarSlot_ = panelSlot("editToolbarSlot", panelBackground(), centre);
+    fillSlot(editToolbarSlot_, new EditToolbar(*projectVM_, state_, [this] { triggerRecalculate(); }));
     previewSlot_ = panelSlot("previewSlot", sidebarBackground(), centre);
     preview_ = new PreviewPlaceholder(*projectVM_, state_, [this] { pickImage(); }, previewSlot_);
     previewSlot_->layout()->addWidget(preview_);
