@@ -17,6 +17,7 @@
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/UnsavedChangesQuestion.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "window/EditToolbar.h"
 #include "window/ManualOpener.h"
 #include "window/PreviewCanvas.h"
 #include "window/PreviewOptionsBar.h"
@@ -136,6 +137,7 @@ void MainWindow::buildLayout()
     centreColumn->setSpacing(0);
     optionsBarSlot_ = panelSlot("optionsBarSlot", panelBackground(), centre);
     editToolbarSlot_ = panelSlot("editToolbarSlot", panelBackground(), centre);
+    fillSlot(editToolbarSlot_, new EditToolbar(*projectVM_, state_, [this] { triggerRecalculate(); }));
     previewSlot_ = panelSlot("previewSlot", sidebarBackground(), centre);
     preview_ = new PreviewCanvas(*projectVM_, state_, previewSlot_);
     connect(preview_, &PreviewCanvas::pickImageRequested, this, &MainWindow::pickImage);
