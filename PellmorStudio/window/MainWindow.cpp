@@ -15,6 +15,7 @@
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "window/LayerOrderPanel.h"
 #include "window/ManualOpener.h"
 #include "window/PreviewPlaceholder.h"
 #include "window/QuitGuard.h"
@@ -127,6 +128,7 @@ void MainWindow::buildLayout()
 
     rightPanelSlot_ = panelSlot("rightPanelSlot", sidebarBackground(), central);
     rightPanelSlot_->setFixedWidth(rightColumnWidth);
+    fillSlot(rightPanelSlot_, new LayerOrderPanel(*projectVM_, *paletteMgr_, state_.bound));
 
     columns->addWidget(sidebar_);
     columns->addWidget(divider(QFrame::VLine, central));
