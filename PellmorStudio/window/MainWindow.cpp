@@ -18,6 +18,7 @@
 #include "sidebar/UnsavedChangesQuestion.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/EditToolbar.h"
+#include "window/LayerOrderPanel.h"
 #include "window/ManualOpener.h"
 #include "window/PreviewCanvas.h"
 #include "window/PreviewOptionsBar.h"
@@ -154,6 +155,7 @@ void MainWindow::buildLayout()
 
     rightPanelSlot_ = panelSlot("rightPanelSlot", sidebarBackground(), central);
     rightPanelSlot_->setFixedWidth(rightColumnWidth);
+    fillSlot(rightPanelSlot_, new LayerOrderPanel(*projectVM_, *paletteMgr_, state_.bound));
 
     columns->addWidget(sidebar_);
     columns->addWidget(divider(QFrame::VLine, central));

@@ -1807,5 +1807,93 @@
         <source>Nimmt alle Eingriffe von Hand zurück.</source>
         <translation>Nimmt alle Eingriffe von Hand zurück.</translation>
     </message>
+    <message>
+        <source>SCHICHTEN-REIHENFOLGE</source>
+        <translation>SCHICHTEN-REIHENFOLGE</translation>
+    </message>
+    <message>
+        <source>Nach oben</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Nach unten</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Verschiebt die aktive Ebene in der Reihenfolge nach oben (früher sprühen).</source>
+        <translation>Verschiebt die aktive Ebene in der Reihenfolge nach oben (früher sprühen).</translation>
+    </message>
+    <message>
+        <source>Verschiebt die aktive Ebene in der Reihenfolge nach unten (später sprühen).</source>
+        <translation>Verschiebt die aktive Ebene in der Reihenfolge nach unten (später sprühen).</translation>
+    </message>
+    <message>
+        <source>Step %@</source>
+        <translation>Step %@</translation>
+    </message>
+    <message>
+        <source>Bleach-Schablone</source>
+        <translation>Bleach-Schablone</translation>
+    </message>
+    <message>
+        <source>Eine Schablone ohne Farben: Alle Bereiche außer dem dunkelsten Ton werden mit Bleiche freigelegt.</source>
+        <translation>Eine Schablone ohne Farben: Alle Bereiche außer dem dunkelsten Ton werden mit Bleiche freigelegt.</translation>
+    </message>
+    <message>
+        <source>Master-Folie (Klebefolie)</source>
+        <translation>Master-Folie (Klebefolie)</translation>
+    </message>
+    <message>
+        <source>Alle Farben auf einer Folie – wird nach dem Schneiden entgittert und farbig ausgemalt.</source>
+        <translation>Alle Farben auf einer Folie – wird nach dem Schneiden entgittert und farbig ausgemalt.</translation>
+    </message>
+    <message>
+        <source>Alle Farben in der Master-Folie anzeigen.</source>
+        <translation>Alle Farben in der Master-Folie anzeigen.</translation>
+    </message>
+    <message>
+        <source>Farbe %@ für die Master-Folie an- oder abwählen. Klick auf „Alle“ wählt wieder alle Farben.</source>
+        <translation>Farbe %@ für die Master-Folie an- oder abwählen. Klick auf „Alle“ wählt wieder alle Farben.</translation>
+    </message>
+    <message>
+        <source>PROJEKT- &amp; ZUSCHNITT-DATEN</source>
+        <translation>PROJEKT- &amp; ZUSCHNITT-DATEN</translation>
+    </message>
+    <message>
+        <source>Anzahl Folien:</source>
+        <translation>Anzahl Folien:</translation>
+    </message>
+    <message>
+        <source>Motivgröße:</source>
+        <translation>Motivgröße:</translation>
+    </message>
+    <message>
+        <source>Gesamtgröße (inkl. Rahmen):</source>
+        <translation>Gesamtgröße (inkl. Rahmen):</translation>
+    </message>
+    <message>
+        <source>Material-Profil:</source>
+        <translation>Material-Profil:</translation>
+    </message>
+    <message>
+        <source>Schnittweg gesamt:</source>
+        <translation>Schnittweg gesamt:</translation>
+    </message>
+    <message>
+        <source>Geschätzte Schneidezeit:</source>
+        <translation>Geschätzte Schneidezeit:</translation>
+    </message>
+    <message>
+        <source>1 Folie</source>
+        <translation>1 Folie</translation>
+    </message>
+    <message>
+        <source>%@ Folien (A/B)</source>
+        <translation>%@ Folien (A/B)</translation>
+    </message>
+    <message>
+        <source>%@ Folien</source>
+        <translation>%@ Folien</translation>
+    </message>
 </context>
 </TS>

@@ -1807,5 +1807,93 @@
         <source>Nimmt alle Eingriffe von Hand zurück.</source>
         <translation>Takes back all edits made by hand.</translation>
     </message>
+    <message>
+        <source>SCHICHTEN-REIHENFOLGE</source>
+        <translation>LAYER ORDER</translation>
+    </message>
+    <message>
+        <source>Nach oben</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Nach unten</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>Verschiebt die aktive Ebene in der Reihenfolge nach oben (früher sprühen).</source>
+        <translation>Moves the active layer up in the order (sprayed earlier).</translation>
+    </message>
+    <message>
+        <source>Verschiebt die aktive Ebene in der Reihenfolge nach unten (später sprühen).</source>
+        <translation>Moves the active layer down in the order (sprayed later).</translation>
+    </message>
+    <message>
+        <source>Step %@</source>
+        <translation>Step %@</translation>
+    </message>
+    <message>
+        <source>Bleach-Schablone</source>
+        <translation>Bleach stencil</translation>
+    </message>
+    <message>
+        <source>Eine Schablone ohne Farben: Alle Bereiche außer dem dunkelsten Ton werden mit Bleiche freigelegt.</source>
+        <translation>One stencil without colours: every area except the darkest tone is opened up with bleach.</translation>
+    </message>
+    <message>
+        <source>Master-Folie (Klebefolie)</source>
+        <translation>Master film (adhesive film)</translation>
+    </message>
+    <message>
+        <source>Alle Farben auf einer Folie – wird nach dem Schneiden entgittert und farbig ausgemalt.</source>
+        <translation>All colours on one film – weeded after cutting and painted in colour.</translation>
+    </message>
+    <message>
+        <source>Alle Farben in der Master-Folie anzeigen.</source>
+        <translation>Show all colours in the master film.</translation>
+    </message>
+    <message>
+        <source>Farbe %@ für die Master-Folie an- oder abwählen. Klick auf „Alle“ wählt wieder alle Farben.</source>
+        <translation>Add colour %@ to the master film or take it out. Clicking “All” selects all colours again.</translation>
+    </message>
+    <message>
+        <source>PROJEKT- &amp; ZUSCHNITT-DATEN</source>
+        <translation>PROJECT &amp; CUTTING DATA</translation>
+    </message>
+    <message>
+        <source>Anzahl Folien:</source>
+        <translation>Number of films:</translation>
+    </message>
+    <message>
+        <source>Motivgröße:</source>
+        <translation>Motif size:</translation>
+    </message>
+    <message>
+        <source>Gesamtgröße (inkl. Rahmen):</source>
+        <translation>Total size (incl. frame):</translation>
+    </message>
+    <message>
+        <source>Material-Profil:</source>
+        <translation>Material profile:</translation>
+    </message>
+    <message>
+        <source>Schnittweg gesamt:</source>
+        <translation>Total cut length:</translation>
+    </message>
+    <message>
+        <source>Geschätzte Schneidezeit:</source>
+        <translation>Estimated cutting time:</translation>
+    </message>
+    <message>
+        <source>1 Folie</source>
+        <translation>1 film</translation>
+    </message>
+    <message>
+        <source>%@ Folien (A/B)</source>
+        <translation>%@ films (A/B)</translation>
+    </message>
+    <message>
+        <source>%@ Folien</source>
+        <translation>%@ films</translation>
+    </message>
 </context>
 </TS>
