@@ -17,6 +17,7 @@
 #include "sidebar/ColorSeparationSection.h"
 #include "sidebar/ExtrasSection.h"
 #include "sidebar/GeometrySection.h"
+#include "sidebar/HandoverExportBox.h"
 #include "sidebar/MaterialProfileSection.h"
 #include "sidebar/ProductionModeSection.h"
 #include "sidebar/SidebarBoundValues.h"
@@ -299,6 +300,7 @@ void SidebarControlsView::buildSections()
     addSection(workshopId, LOC_NOOP("WERKSTATT-ANALYSE"), "checklist", workshopHolder_);
     column_->addStretch(1);
     placeSections();
+    setHandoverExportBox(new HandoverExportBox(*this));
 }
 
 CollapsibleBox* SidebarControlsView::addSection(const char* id, const char* title, const char* symbol, QWidget* content)

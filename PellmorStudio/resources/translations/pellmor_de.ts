@@ -1895,5 +1895,133 @@
         <source>%@ Folien</source>
         <translation>%@ Folien</translation>
     </message>
+    <message>
+        <source>ÜBERGABE &amp; EXPORT</source>
+        <translation>ÜBERGABE &amp; EXPORT</translation>
+    </message>
+    <message>
+        <source>Zielprogramme anpassen</source>
+        <translation>Zielprogramme anpassen</translation>
+    </message>
+    <message>
+        <source>Produktions-Bundle (ZIP/DXF/SVG)</source>
+        <translation>Produktions-Bundle (ZIP/DXF/SVG)</translation>
+    </message>
+    <message>
+        <source>Exportiert alle Folien als SVG und DXF samt JobSheet (PDF) in einen Ordner.</source>
+        <translation>Exportiert alle Folien als SVG und DXF samt JobSheet (PDF) in einen Ordner.</translation>
+    </message>
+    <message>
+        <source>Datei an das Zielprogramm übergeben</source>
+        <translation>Datei an das Zielprogramm übergeben</translation>
+    </message>
+    <message>
+        <source>Nächster Klick sendet Teil%@</source>
+        <translation>Nächster Klick sendet Teil%@</translation>
+    </message>
+    <message>
+        <source>Ziel-App 1</source>
+        <translation>Ziel-App 1</translation>
+    </message>
+    <message>
+        <source>Ziel-App 2</source>
+        <translation>Ziel-App 2</translation>
+    </message>
+    <message>
+        <source>Eigene Zielprogramme</source>
+        <translation>Eigene Zielprogramme</translation>
+    </message>
+    <message>
+        <source>Lege fest, welche Programme über die Schnellstart-Tasten mit der aktuellen Ebene versorgt werden.</source>
+        <translation>Lege fest, welche Programme über die Schnellstart-Tasten mit der aktuellen Ebene versorgt werden.</translation>
+    </message>
+    <message>
+        <source>Schnellstart Taste 1:</source>
+        <translation>Schnellstart Taste 1:</translation>
+    </message>
+    <message>
+        <source>Schnellstart Taste 2:</source>
+        <translation>Schnellstart Taste 2:</translation>
+    </message>
+    <message>
+        <source>Tastenbeschriftung (z.B. Laser)</source>
+        <translation>Tastenbeschriftung (z.B. Laser)</translation>
+    </message>
+    <message>
+        <source>Tastenbeschriftung (z.B. Plotter)</source>
+        <translation>Tastenbeschriftung (z.B. Plotter)</translation>
+    </message>
+    <message>
+        <source>Pfad zur App</source>
+        <translation>Pfad zur App</translation>
+    </message>
+    <message>
+        <source>Wählen...</source>
+        <translation>Wählen...</translation>
+    </message>
+    <message>
+        <source>Zielprogramm wählen</source>
+        <translation>Zielprogramm wählen</translation>
+    </message>
+    <message>
+        <source>Als Ziel wählen</source>
+        <translation>Als Ziel wählen</translation>
+    </message>
+    <message>
+        <source>Programme, AppImages und .desktop-Dateien</source>
+        <translation>Programme, AppImages und .desktop-Dateien</translation>
+    </message>
+    <message>
+        <source>Dieses Programm kann nicht gestartet werden</source>
+        <translation>Dieses Programm kann nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>„%@“ ist weder ausführbar noch eine .desktop-Datei.</source>
+        <translation>„%@“ ist weder ausführbar noch eine .desktop-Datei.</translation>
+    </message>
+    <message>
+        <source>Export-Prüfung</source>
+        <translation>Export-Prüfung</translation>
+    </message>
+    <message>
+        <source>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</source>
+        <translation>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</translation>
+    </message>
+    <message>
+        <source>Trotzdem exportieren</source>
+        <translation>Trotzdem exportieren</translation>
+    </message>
+    <message>
+        <source>%@ Dateien geschrieben</source>
+        <translation>%@ Dateien geschrieben</translation>
+    </message>
+    <message>
+        <source>Es wurde keine Datei zum Übergeben geschrieben</source>
+        <translation>Es wurde keine Datei zum Übergeben geschrieben</translation>
+    </message>
+    <message>
+        <source>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</source>
+        <translation>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</translation>
+    </message>
+    <message>
+        <source>„%@“ konnte die Datei nicht übernehmen</source>
+        <translation>„%@“ konnte die Datei nicht übernehmen</translation>
+    </message>
+    <message>
+        <source>Zielordner für das Produktions-Bundle wählen</source>
+        <translation>Zielordner für das Produktions-Bundle wählen</translation>
+    </message>
+    <message>
+        <source>%@ Dateien nach „%@“ exportiert.</source>
+        <translation>%@ Dateien nach „%@“ exportiert.</translation>
+    </message>
+    <message>
+        <source>Export abgebrochen, es wurde nichts geschrieben.</source>
+        <translation>Export abgebrochen, es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Das Produktions-Bundle konnte nicht exportiert werden</source>
+        <translation>Das Produktions-Bundle konnte nicht exportiert werden</translation>
+    </message>
 </context>
 </TS>

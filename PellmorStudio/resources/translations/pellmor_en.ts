@@ -1895,5 +1895,133 @@
         <source>%@ Folien</source>
         <translation>%@ films</translation>
     </message>
+    <message>
+        <source>ÜBERGABE &amp; EXPORT</source>
+        <translation>HAND-OVER &amp; EXPORT</translation>
+    </message>
+    <message>
+        <source>Zielprogramme anpassen</source>
+        <translation>Customise target programs</translation>
+    </message>
+    <message>
+        <source>Produktions-Bundle (ZIP/DXF/SVG)</source>
+        <translation>Production bundle (ZIP/DXF/SVG)</translation>
+    </message>
+    <message>
+        <source>Exportiert alle Folien als SVG und DXF samt JobSheet (PDF) in einen Ordner.</source>
+        <translation>Exports every film as SVG and DXF together with a job sheet (PDF) into a folder.</translation>
+    </message>
+    <message>
+        <source>Datei an das Zielprogramm übergeben</source>
+        <translation>Hand the file to the target program</translation>
+    </message>
+    <message>
+        <source>Nächster Klick sendet Teil%@</source>
+        <translation>Next click sends part%@</translation>
+    </message>
+    <message>
+        <source>Ziel-App 1</source>
+        <translation>Target app 1</translation>
+    </message>
+    <message>
+        <source>Ziel-App 2</source>
+        <translation>Target app 2</translation>
+    </message>
+    <message>
+        <source>Eigene Zielprogramme</source>
+        <translation>Your target programs</translation>
+    </message>
+    <message>
+        <source>Lege fest, welche Programme über die Schnellstart-Tasten mit der aktuellen Ebene versorgt werden.</source>
+        <translation>Choose which programs the quick-launch buttons hand the current layer to.</translation>
+    </message>
+    <message>
+        <source>Schnellstart Taste 1:</source>
+        <translation>Quick-launch button 1:</translation>
+    </message>
+    <message>
+        <source>Schnellstart Taste 2:</source>
+        <translation>Quick-launch button 2:</translation>
+    </message>
+    <message>
+        <source>Tastenbeschriftung (z.B. Laser)</source>
+        <translation>Button label (e.g. Laser)</translation>
+    </message>
+    <message>
+        <source>Tastenbeschriftung (z.B. Plotter)</source>
+        <translation>Button label (e.g. Plotter)</translation>
+    </message>
+    <message>
+        <source>Pfad zur App</source>
+        <translation>Path to the app</translation>
+    </message>
+    <message>
+        <source>Wählen...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>Zielprogramm wählen</source>
+        <translation>Choose target program</translation>
+    </message>
+    <message>
+        <source>Als Ziel wählen</source>
+        <translation>Use as target</translation>
+    </message>
+    <message>
+        <source>Programme, AppImages und .desktop-Dateien</source>
+        <translation>Programs, AppImages and .desktop files</translation>
+    </message>
+    <message>
+        <source>Dieses Programm kann nicht gestartet werden</source>
+        <translation>This program cannot be started</translation>
+    </message>
+    <message>
+        <source>„%@“ ist weder ausführbar noch eine .desktop-Datei.</source>
+        <translation>“%@” is neither executable nor a .desktop file.</translation>
+    </message>
+    <message>
+        <source>Export-Prüfung</source>
+        <translation>Export check</translation>
+    </message>
+    <message>
+        <source>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</source>
+        <translation>The export check found errors. Export anyway?</translation>
+    </message>
+    <message>
+        <source>Trotzdem exportieren</source>
+        <translation>Export anyway</translation>
+    </message>
+    <message>
+        <source>%@ Dateien geschrieben</source>
+        <translation>%@ files written</translation>
+    </message>
+    <message>
+        <source>Es wurde keine Datei zum Übergeben geschrieben</source>
+        <translation>No file was written for the hand-over</translation>
+    </message>
+    <message>
+        <source>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</source>
+        <translation>Layer %@ has nothing to cut, or the hand-over folder cannot be written to.</translation>
+    </message>
+    <message>
+        <source>„%@“ konnte die Datei nicht übernehmen</source>
+        <translation>“%@” could not take the file</translation>
+    </message>
+    <message>
+        <source>Zielordner für das Produktions-Bundle wählen</source>
+        <translation>Choose the target folder for the production bundle</translation>
+    </message>
+    <message>
+        <source>%@ Dateien nach „%@“ exportiert.</source>
+        <translation>%@ files exported to “%@”.</translation>
+    </message>
+    <message>
+        <source>Export abgebrochen, es wurde nichts geschrieben.</source>
+        <translation>Export cancelled, nothing was written.</translation>
+    </message>
+    <message>
+        <source>Das Produktions-Bundle konnte nicht exportiert werden</source>
+        <translation>The production bundle could not be exported</translation>
+    </message>
 </context>
 </TS>
