@@ -22,6 +22,7 @@
 #include "sidebar/ProductionModeSection.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/TemplateAndViewSection.h"
+#include "sidebar/WorkshopSection.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace {
@@ -298,6 +299,7 @@ void SidebarControlsView::buildSections()
     addSection(extrasId, LOC_NOOP("EXTRAS"), "wand.and.stars", extras_);
     addSection(sprayId, LOC_NOOP("SPRÜH-SIMULATION"), "paintbrush.pointed", sprayHolder_);
     addSection(workshopId, LOC_NOOP("WERKSTATT-ANALYSE"), "checklist", workshopHolder_);
+    setWorkshopSection(new WorkshopSection(*this));
     column_->addStretch(1);
     placeSections();
     setHandoverExportBox(new HandoverExportBox(*this));

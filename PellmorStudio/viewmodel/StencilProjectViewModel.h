@@ -937,6 +937,12 @@ public:
     bool exportReportPDF(const QUrl& file, double motifWidthMM, double marginMM, const QString& presetName,
                          double speedMMPerSec, double passSzMM, bool holeType, double holeDiameterMM,
                          const stencil::PaletteManager& paletteMgr);
+    // The same report gathered now, on the GUI thread; calling the result writes it (true when written)
+    // and may happen on any thread. Empty when there is nothing to report.
+    std::function<bool()> reportPDFWriter(const QUrl& file, double motifWidthMM, double marginMM,
+                                          const QString& presetName, double speedMMPerSec, double passSzMM,
+                                          bool holeType, double holeDiameterMM,
+                                          const stencil::PaletteManager& paletteMgr);
 
 signals:
     // A batch finished (its final text is in `batchStatus`).

@@ -129,8 +129,18 @@ bool StencilProjectViewModel::exportReportPDF(const QUrl& file, double motifWidt
                                               const QString& presetName, double speedMMPerSec, double passSzMM,
                                               bool holeType, double holeDiameterMM, const PaletteManager& paletteMgr)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1 || file.toLocalFile().isEmpty()) return false;
-    if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return false;
+    const std::function<bool()> write = reportPDFWriter(file, motifWidthMM, marginMM, presetName, speedMMPerSec,
+                                                        passSzMM, holeType, holeDiameterMM, paletteMgr);
+    return write && write();
+}
+
+std::function<bool()> StencilProjectViewModel::reportPDFWriter(const QUrl& file, double motifWidthMM, double marginMM,
+                                                               const QString& presetName, double speedMMPerSec,
+                                                               double passSzMM, bool holeType, double holeDiameterMM,
+                                                               const PaletteManager& paletteMgr)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1 || file.toLocalFile().isEmpty()) return {};
+    if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return {};
 
     StencilExporter::ReportParameters report;
     report.projectName = baseName_.toStdString();
@@ -153,8 +163,8 @@ bool StencilProjectViewModel::exportReportPDF(const QUrl& file, double motifWidt
     for (const PreflightIssue& issue : preflightIssues(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM))
         report.notes.push_back(issue.text.toStdString());
 
-    const std::vector<StencilExporter::ExportFilm> films = currentFilms(paletteMgr);
-    return StencilExporter::exportReportPDF(file.toLocalFile().toStdString(), films,
-                                            sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
-                                            report);
+    // Everything the writer reads is copied here; the films share their immutable masks and paths.
+    return [path = std::filesystem::path(file.toLocalFile().toStdString()), films = currentFilms(paletteMgr),
+            settings = sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
+            report = std::move(report)] { return StencilExporter::exportReportPDF(path, films, settings, report); };
 }

@@ -2023,5 +2023,189 @@
         <source>Das Produktions-Bundle konnte nicht exportiert werden</source>
         <translation>Das Produktions-Bundle konnte nicht exportiert werden</translation>
     </message>
+    <message>
+        <source>SPRÜHREIHENFOLGE</source>
+        <translation>SPRÜHREIHENFOLGE</translation>
+    </message>
+    <message>
+        <source>Überdeckungsrisiko: %@ (helle Farbe über dunkler). Vorschlag hell → dunkel: %@.</source>
+        <translation>Überdeckungsrisiko: %@ (helle Farbe über dunkler). Vorschlag hell → dunkel: %@.</translation>
+    </message>
+    <message>
+        <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>
+        <translation>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</translation>
+    </message>
+    <message>
+        <source>Reihenfolge hell → dunkel anwenden</source>
+        <translation>Reihenfolge hell → dunkel anwenden</translation>
+    </message>
+    <message>
+        <source>Ordnet die Ebenen neu. Mit Rückgängig (⌘Z) lässt sich das wieder zurücknehmen; die Sprüh-Simulation zeigt den Unterschied.</source>
+        <translation>Ordnet die Ebenen neu. Mit Rückgängig (Strg+Z) lässt sich das wieder zurücknehmen; die Sprüh-Simulation zeigt den Unterschied.</translation>
+    </message>
+    <message>
+        <source>SCHWACHSTELLEN BEHEBEN</source>
+        <translation>SCHWACHSTELLEN BEHEBEN</translation>
+    </message>
+    <message>
+        <source>Verschmelzen: dünne Stege fallen weg, die Öffnungen daneben werden eins. Verbreitern: Stege werden auf die Mindestbreite verstärkt, die Öffnungen daneben etwas kleiner.</source>
+        <translation>Verschmelzen: dünne Stege fallen weg, die Öffnungen daneben werden eins. Verbreitern: Stege werden auf die Mindestbreite verstärkt, die Öffnungen daneben etwas kleiner.</translation>
+    </message>
+    <message>
+        <source>Alle Schwachstellen beheben</source>
+        <translation>Alle Schwachstellen beheben</translation>
+    </message>
+    <message>
+        <source>Prüft Sprühreihenfolge, Überspray, Farbverbrauch und zu dünne Stege der aktuellen Schablonen.</source>
+        <translation>Prüft Sprühreihenfolge, Überspray, Farbverbrauch und zu dünne Stege der aktuellen Schablonen.</translation>
+    </message>
+    <message>
+        <source>Mindest-Stegbreite (%@):</source>
+        <translation>Mindest-Stegbreite (%@):</translation>
+    </message>
+    <message>
+        <source>Folienstege schmaler als dieser Wert gelten als bruchgefährdet.</source>
+        <translation>Folienstege schmaler als dieser Wert gelten als bruchgefährdet.</translation>
+    </message>
+    <message>
+        <source>Schwachstellen in der Vorschau (rot)</source>
+        <translation>Schwachstellen in der Vorschau (rot)</translation>
+    </message>
+    <message>
+        <source>PRO FOLIE</source>
+        <translation>PRO FOLIE</translation>
+    </message>
+    <message>
+        <source>Farbe gesamt ≈ %.1f ml inkl. 20 %% Reserve (Richtwert, abhängig von Düse und Verdünnung).</source>
+        <translation>Farbe gesamt ≈ %.1f ml inkl. 20 %% Reserve (Richtwert, abhängig von Düse und Verdünnung).</translation>
+    </message>
+    <message>
+        <source>KOSTEN &amp; ZEIT</source>
+        <translation>KOSTEN &amp; ZEIT</translation>
+    </message>
+    <message>
+        <source>Folie €/m²</source>
+        <translation>Folie €/m²</translation>
+    </message>
+    <message>
+        <source>Std. €/h</source>
+        <translation>Std. €/h</translation>
+    </message>
+    <message>
+        <source>Farbe €/ml</source>
+        <translation>Farbe €/ml</translation>
+    </message>
+    <message>
+        <source>Folie: %d × %.3f m² = %.2f €</source>
+        <translation>Folie: %d × %.3f m² = %.2f €</translation>
+    </message>
+    <message>
+        <source>Schneiden: %d min %02d s = %.2f €</source>
+        <translation>Schneiden: %d min %02d s = %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe: %.1f ml = %.2f €</source>
+        <translation>Farbe: %.1f ml = %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe: Analyse starten für den Verbrauch</source>
+        <translation>Farbe: Analyse starten für den Verbrauch</translation>
+    </message>
+    <message>
+        <source>Summe ≈ %.2f € je Motiv</source>
+        <translation>Summe ≈ %.2f € je Motiv</translation>
+    </message>
+    <message>
+        <source>Folie %@ · %@</source>
+        <translation>Folie %@ · %@</translation>
+    </message>
+    <message>
+        <source>Mischung (CMYK-Näherung): C %.0f · M %.0f · Y %.0f · K %.0f %%</source>
+        <translation>Mischung (CMYK-Näherung): C %.0f · M %.0f · Y %.0f · K %.0f %%</translation>
+    </message>
+    <message>
+        <source>⚠ Überspray hoch (%@ auf fertige Nachbarflächen) – abkleben/maskieren</source>
+        <translation>⚠ Überspray hoch (%@ auf fertige Nachbarflächen) – abkleben/maskieren</translation>
+    </message>
+    <message>
+        <source>Überspray mittel (%@) – Rand beobachten</source>
+        <translation>Überspray mittel (%@) – Rand beobachten</translation>
+    </message>
+    <message>
+        <source>Überspray niedrig</source>
+        <translation>Überspray niedrig</translation>
+    </message>
+    <message>
+        <source>⚠ %@ bruchgefährdete Stelle(n) – rot in der Vorschau</source>
+        <translation>⚠ %@ bruchgefährdete Stelle(n) – rot in der Vorschau</translation>
+    </message>
+    <message>
+        <source>Alles in Ordnung</source>
+        <translation>Alles in Ordnung</translation>
+    </message>
+    <message>
+        <source>Prüfergebnis</source>
+        <translation>Prüfergebnis</translation>
+    </message>
+    <message>
+        <source>Keine Auffälligkeiten gefunden.</source>
+        <translation>Keine Auffälligkeiten gefunden.</translation>
+    </message>
+    <message>
+        <source>Projekt-Bericht sichern</source>
+        <translation>Projekt-Bericht sichern</translation>
+    </message>
+    <message>
+        <source>Es gibt keine Schablonen oder keine gültige Motivbreite für den Bericht.</source>
+        <translation>Es gibt keine Schablonen oder keine gültige Motivbreite für den Bericht.</translation>
+    </message>
+    <message>
+        <source>Bericht gesichert: %@</source>
+        <translation>Bericht gesichert: %@</translation>
+    </message>
+    <message>
+        <source>Den Ordner „%@“ gibt es nicht.</source>
+        <translation>Den Ordner „%@“ gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>In den Ordner „%@“ kann nicht geschrieben werden.</source>
+        <translation>In den Ordner „%@“ kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht geschrieben werden.</source>
+        <translation>Die Datei „%@“ konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Der Projekt-Bericht wurde nicht gesichert.</source>
+        <translation>Der Projekt-Bericht wurde nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>EXPORT-PRÜFUNG &amp; BERICHT</source>
+        <translation>EXPORT-PRÜFUNG &amp; BERICHT</translation>
+    </message>
+    <message>
+        <source>Vor dem Export prüfen und warnen</source>
+        <translation>Vor dem Export prüfen und warnen</translation>
+    </message>
+    <message>
+        <source>Prüft vor jedem Export: Plotterbett, Passmarken, leere Folien, winzige Öffnungen und Inseln.</source>
+        <translation>Prüft vor jedem Export: Plotterbett, Passmarken, leere Folien, winzige Öffnungen und Inseln.</translation>
+    </message>
+    <message>
+        <source>Jetzt prüfen</source>
+        <translation>Jetzt prüfen</translation>
+    </message>
+    <message>
+        <source>Projekt-Bericht als PDF</source>
+        <translation>Projekt-Bericht als PDF</translation>
+    </message>
+    <message>
+        <source>Eine Seite mit Motiv, Folien, Farbmischungen, Reihenfolge, Maßen, Kosten und Hinweisen.</source>
+        <translation>Eine Seite mit Motiv, Folien, Farbmischungen, Reihenfolge, Maßen, Kosten und Hinweisen.</translation>
+    </message>
+    <message>
+        <source>Bericht wird geschrieben …</source>
+        <translation>Bericht wird geschrieben …</translation>
+    </message>
 </context>
 </TS>

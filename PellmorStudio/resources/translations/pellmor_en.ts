@@ -2023,5 +2023,189 @@
         <source>Das Produktions-Bundle konnte nicht exportiert werden</source>
         <translation>The production bundle could not be exported</translation>
     </message>
+    <message>
+        <source>SPRÜHREIHENFOLGE</source>
+        <translation>SPRAYING ORDER</translation>
+    </message>
+    <message>
+        <source>Überdeckungsrisiko: %@ (helle Farbe über dunkler). Vorschlag hell → dunkel: %@.</source>
+        <translation>Overlap risk: %@ (light colour over darker). Suggested light → dark: %@.</translation>
+    </message>
+    <message>
+        <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>
+        <translation>✓ No spot where light is sprayed over dark.</translation>
+    </message>
+    <message>
+        <source>Reihenfolge hell → dunkel anwenden</source>
+        <translation>Apply light → dark order</translation>
+    </message>
+    <message>
+        <source>Ordnet die Ebenen neu. Mit Rückgängig (⌘Z) lässt sich das wieder zurücknehmen; die Sprüh-Simulation zeigt den Unterschied.</source>
+        <translation>Reorders the layers. Undo (Ctrl+Z) takes it back; the spray simulation shows the difference.</translation>
+    </message>
+    <message>
+        <source>SCHWACHSTELLEN BEHEBEN</source>
+        <translation>REPAIR WEAK SPOTS</translation>
+    </message>
+    <message>
+        <source>Verschmelzen: dünne Stege fallen weg, die Öffnungen daneben werden eins. Verbreitern: Stege werden auf die Mindestbreite verstärkt, die Öffnungen daneben etwas kleiner.</source>
+        <translation>Merge: thin webs are dropped and the openings beside them become one. Widen: webs are thickened to the minimum width, the openings beside them get a little smaller.</translation>
+    </message>
+    <message>
+        <source>Alle Schwachstellen beheben</source>
+        <translation>Repair all weak spots</translation>
+    </message>
+    <message>
+        <source>Prüft Sprühreihenfolge, Überspray, Farbverbrauch und zu dünne Stege der aktuellen Schablonen.</source>
+        <translation>Checks spraying order, overspray, paint use and too thin webs of the current stencils.</translation>
+    </message>
+    <message>
+        <source>Mindest-Stegbreite (%@):</source>
+        <translation>Minimum web width (%@):</translation>
+    </message>
+    <message>
+        <source>Folienstege schmaler als dieser Wert gelten als bruchgefährdet.</source>
+        <translation>Film webs narrower than this count as break-prone.</translation>
+    </message>
+    <message>
+        <source>Schwachstellen in der Vorschau (rot)</source>
+        <translation>Weak spots in the preview (red)</translation>
+    </message>
+    <message>
+        <source>PRO FOLIE</source>
+        <translation>PER FILM</translation>
+    </message>
+    <message>
+        <source>Farbe gesamt ≈ %.1f ml inkl. 20 %% Reserve (Richtwert, abhängig von Düse und Verdünnung).</source>
+        <translation>Paint in total ≈ %.1f ml incl. 20 %% reserve (guide value, depends on nozzle and thinning).</translation>
+    </message>
+    <message>
+        <source>KOSTEN &amp; ZEIT</source>
+        <translation>COST &amp; TIME</translation>
+    </message>
+    <message>
+        <source>Folie €/m²</source>
+        <translation>Film €/m²</translation>
+    </message>
+    <message>
+        <source>Std. €/h</source>
+        <translation>Hour €/h</translation>
+    </message>
+    <message>
+        <source>Farbe €/ml</source>
+        <translation>Paint €/ml</translation>
+    </message>
+    <message>
+        <source>Folie: %d × %.3f m² = %.2f €</source>
+        <translation>Film: %d × %.3f m² = %.2f €</translation>
+    </message>
+    <message>
+        <source>Schneiden: %d min %02d s = %.2f €</source>
+        <translation>Cutting: %d min %02d s = %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe: %.1f ml = %.2f €</source>
+        <translation>Paint: %.1f ml = %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe: Analyse starten für den Verbrauch</source>
+        <translation>Paint: start the analysis for the usage</translation>
+    </message>
+    <message>
+        <source>Summe ≈ %.2f € je Motiv</source>
+        <translation>Total ≈ %.2f € per motif</translation>
+    </message>
+    <message>
+        <source>Folie %@ · %@</source>
+        <translation>Film %@ · %@</translation>
+    </message>
+    <message>
+        <source>Mischung (CMYK-Näherung): C %.0f · M %.0f · Y %.0f · K %.0f %%</source>
+        <translation>Mix (CMYK approx.): C %.0f · M %.0f · Y %.0f · K %.0f %%</translation>
+    </message>
+    <message>
+        <source>⚠ Überspray hoch (%@ auf fertige Nachbarflächen) – abkleben/maskieren</source>
+        <translation>⚠ High overspray (%@ on finished neighbouring areas) – tape/mask</translation>
+    </message>
+    <message>
+        <source>Überspray mittel (%@) – Rand beobachten</source>
+        <translation>Medium overspray (%@) – watch the edge</translation>
+    </message>
+    <message>
+        <source>Überspray niedrig</source>
+        <translation>Low overspray</translation>
+    </message>
+    <message>
+        <source>⚠ %@ bruchgefährdete Stelle(n) – rot in der Vorschau</source>
+        <translation>⚠ %@ break-prone spot(s) – red in the preview</translation>
+    </message>
+    <message>
+        <source>Alles in Ordnung</source>
+        <translation>All good</translation>
+    </message>
+    <message>
+        <source>Prüfergebnis</source>
+        <translation>Check result</translation>
+    </message>
+    <message>
+        <source>Keine Auffälligkeiten gefunden.</source>
+        <translation>Nothing conspicuous found.</translation>
+    </message>
+    <message>
+        <source>Projekt-Bericht sichern</source>
+        <translation>Save project report</translation>
+    </message>
+    <message>
+        <source>Es gibt keine Schablonen oder keine gültige Motivbreite für den Bericht.</source>
+        <translation>There are no stencils or no valid motif width for the report.</translation>
+    </message>
+    <message>
+        <source>Bericht gesichert: %@</source>
+        <translation>Report saved: %@</translation>
+    </message>
+    <message>
+        <source>Den Ordner „%@“ gibt es nicht.</source>
+        <translation>The folder “%@” does not exist.</translation>
+    </message>
+    <message>
+        <source>In den Ordner „%@“ kann nicht geschrieben werden.</source>
+        <translation>The folder “%@” cannot be written to.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht geschrieben werden.</source>
+        <translation>The file “%@” could not be written.</translation>
+    </message>
+    <message>
+        <source>Der Projekt-Bericht wurde nicht gesichert.</source>
+        <translation>The project report was not saved.</translation>
+    </message>
+    <message>
+        <source>EXPORT-PRÜFUNG &amp; BERICHT</source>
+        <translation>EXPORT CHECK &amp; REPORT</translation>
+    </message>
+    <message>
+        <source>Vor dem Export prüfen und warnen</source>
+        <translation>Check and warn before export</translation>
+    </message>
+    <message>
+        <source>Prüft vor jedem Export: Plotterbett, Passmarken, leere Folien, winzige Öffnungen und Inseln.</source>
+        <translation>Checks before every export: plotter bed, registration marks, empty films, tiny openings and islands.</translation>
+    </message>
+    <message>
+        <source>Jetzt prüfen</source>
+        <translation>Check now</translation>
+    </message>
+    <message>
+        <source>Projekt-Bericht als PDF</source>
+        <translation>Project report as PDF</translation>
+    </message>
+    <message>
+        <source>Eine Seite mit Motiv, Folien, Farbmischungen, Reihenfolge, Maßen, Kosten und Hinweisen.</source>
+        <translation>One page with motif, films, colour mixes, order, dimensions, costs and notes.</translation>
+    </message>
+    <message>
+        <source>Bericht wird geschrieben …</source>
+        <translation>Writing the report …</translation>
+    </message>
 </context>
 </TS>
