@@ -20,6 +20,7 @@
 #include "sidebar/MaterialProfileSection.h"
 #include "sidebar/ProductionModeSection.h"
 #include "sidebar/SidebarBoundValues.h"
+#include "sidebar/SpraySimulationSection.h"
 #include "sidebar/TemplateAndViewSection.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -299,6 +300,7 @@ void SidebarControlsView::buildSections()
     addSection(workshopId, LOC_NOOP("WERKSTATT-ANALYSE"), "checklist", workshopHolder_);
     column_->addStretch(1);
     placeSections();
+    setSpraySimulationSection(new SpraySimulationSection(*this));
 }
 
 CollapsibleBox* SidebarControlsView::addSection(const char* id, const char* title, const char* symbol, QWidget* content)
