@@ -21,6 +21,7 @@
 #include "sidebar/MaterialProfileSection.h"
 #include "sidebar/ProductionModeSection.h"
 #include "sidebar/SidebarBoundValues.h"
+#include "sidebar/SpraySimulationSection.h"
 #include "sidebar/TemplateAndViewSection.h"
 #include "sidebar/WorkshopSection.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -303,6 +304,7 @@ void SidebarControlsView::buildSections()
     column_->addStretch(1);
     placeSections();
     setHandoverExportBox(new HandoverExportBox(*this));
+    setSpraySimulationSection(new SpraySimulationSection(*this));
 }
 
 CollapsibleBox* SidebarControlsView::addSection(const char* id, const char* title, const char* symbol, QWidget* content)

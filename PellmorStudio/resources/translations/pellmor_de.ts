@@ -2207,5 +2207,217 @@
         <source>Bericht wird geschrieben …</source>
         <translation>Bericht wird geschrieben …</translation>
     </message>
+    <message>
+        <source>Weichheit (Düsenabstand)</source>
+        <translation>Weichheit (Düsenabstand)</translation>
+    </message>
+    <message>
+        <source>Je größer, desto weicher und breiter läuft die Farbe an den Kanten aus.</source>
+        <translation>Je größer, desto weicher und breiter läuft die Farbe an den Kanten aus.</translation>
+    </message>
+    <message>
+        <source>Körnung</source>
+        <translation>Körnung</translation>
+    </message>
+    <message>
+        <source>Ungleichmäßige Farbabgabe, wie feine Sprühpunkte.</source>
+        <translation>Ungleichmäßige Farbabgabe, wie feine Sprühpunkte.</translation>
+    </message>
+    <message>
+        <source>Spritzer</source>
+        <translation>Spritzer</translation>
+    </message>
+    <message>
+        <source>Einzelne Farbtropfen neben den Kanten (Overspray).</source>
+        <translation>Einzelne Farbtropfen neben den Kanten (Overspray).</translation>
+    </message>
+    <message>
+        <source>Farbdeckung</source>
+        <translation>Farbdeckung</translation>
+    </message>
+    <message>
+        <source>Wie deckend die Farbe aufgetragen wird.</source>
+        <translation>Wie deckend die Farbe aufgetragen wird.</translation>
+    </message>
+    <message>
+        <source>Zeigt das Motiv so, wie es nach dem Sprühen durch die Schablonen aussehen würde: weiche Kanten, Körnung und Spritzer. Die Ebenen werden in der Reihenfolge der Liste gesprüht.</source>
+        <translation>Zeigt das Motiv so, wie es nach dem Sprühen durch die Schablonen aussehen würde: weiche Kanten, Körnung und Spritzer. Die Ebenen werden in der Reihenfolge der Liste gesprüht.</translation>
+    </message>
+    <message>
+        <source>Mein Profil (Foto-kalibriert)</source>
+        <translation>Mein Profil (Foto-kalibriert)</translation>
+    </message>
+    <message>
+        <source>Eigene Einstellung</source>
+        <translation>Eigene Einstellung</translation>
+    </message>
+    <message>
+        <source>Vorkonfigurierte Sprühcharakteristik nach Düsengröße. Richtwerte, keine Herstellermessung – die Regler darunter lassen sich frei anpassen (dann wird „Eigene Einstellung“ gewählt).</source>
+        <translation>Vorkonfigurierte Sprühcharakteristik nach Düsengröße. Richtwerte, keine Herstellermessung – die Regler darunter lassen sich frei anpassen (dann wird „Eigene Einstellung“ gewählt).</translation>
+    </message>
+    <message>
+        <source>Düse %@ · Sprühbreite ca. %@</source>
+        <translation>Düse %@ · Sprühbreite ca. %@</translation>
+    </message>
+    <message>
+        <source>Mein kalibriertes Profil</source>
+        <translation>Mein kalibriertes Profil</translation>
+    </message>
+    <message>
+        <source>Eigene Sprühcharakteristik</source>
+        <translation>Eigene Sprühcharakteristik</translation>
+    </message>
+    <message>
+        <source>Stopp</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Sprühen abspielen</source>
+        <translation>Sprühen abspielen</translation>
+    </message>
+    <message>
+        <source>Spielt den Sprühvorgang Ebene für Ebene ab.</source>
+        <translation>Spielt den Sprühvorgang Ebene für Ebene ab.</translation>
+    </message>
+    <message>
+        <source>Würfelt Körnung und Spritzer neu.</source>
+        <translation>Würfelt Körnung und Spritzer neu.</translation>
+    </message>
+    <message>
+        <source>GROSSE MOTIVE – KACHELN</source>
+        <translation>GROSSE MOTIVE – KACHELN</translation>
+    </message>
+    <message>
+        <source>Bett B (%@)</source>
+        <translation>Bett B (%@)</translation>
+    </message>
+    <message>
+        <source>Bett H (%@)</source>
+        <translation>Bett H (%@)</translation>
+    </message>
+    <message>
+        <source>Überlapp</source>
+        <translation>Überlapp</translation>
+    </message>
+    <message>
+        <source>Kachelraster in der Vorschau</source>
+        <translation>Kachelraster in der Vorschau</translation>
+    </message>
+    <message>
+        <source>%d × %d = %d Kacheln à %@ × %@ Motiv (je + Rahmen und Passmarken)</source>
+        <translation>%d × %d = %d Kacheln à %@ × %@ Motiv (je + Rahmen und Passmarken)</translation>
+    </message>
+    <message>
+        <source>✓ Passt auf eine Folie – keine Aufteilung nötig.</source>
+        <translation>✓ Passt auf eine Folie – keine Aufteilung nötig.</translation>
+    </message>
+    <message>
+        <source>Kacheln exportieren (SVG + DXF)</source>
+        <translation>Kacheln exportieren (SVG + DXF)</translation>
+    </message>
+    <message>
+        <source>Schneidet jede Ebene in Kacheln, die auf das Plotterbett passen. Jede Kachel bekommt eigenen Rahmen und eigene Passmarken; benachbarte Kacheln überlappen.</source>
+        <translation>Schneidet jede Ebene in Kacheln, die auf das Plotterbett passen. Jede Kachel bekommt eigenen Rahmen und eigene Passmarken; benachbarte Kacheln überlappen.</translation>
+    </message>
+    <message>
+        <source>Bricht den Kachel-Export ab; bereits geschriebene Kacheln werden verworfen.</source>
+        <translation>Bricht den Kachel-Export ab; bereits geschriebene Kacheln werden verworfen.</translation>
+    </message>
+    <message>
+        <source>Motivbreite</source>
+        <translation>Motivbreite</translation>
+    </message>
+    <message>
+        <source>Bett-Breite</source>
+        <translation>Bett-Breite</translation>
+    </message>
+    <message>
+        <source>Bett-Höhe</source>
+        <translation>Bett-Höhe</translation>
+    </message>
+    <message>
+        <source>Rahmen</source>
+        <translation>Rahmen</translation>
+    </message>
+    <message>
+        <source>Passmarken-Größe</source>
+        <translation>Passmarken-Größe</translation>
+    </message>
+    <message>
+        <source>Bohrungs-Durchmesser</source>
+        <translation>Bohrungs-Durchmesser</translation>
+    </message>
+    <message>
+        <source>„%@“ ist keine gültige Größe (%@). Bitte eine Zahl größer als 0 eingeben.</source>
+        <translation>„%@“ ist keine gültige Größe (%@). Bitte eine Zahl größer als 0 eingeben.</translation>
+    </message>
+    <message>
+        <source>Kachel-Export nicht möglich</source>
+        <translation>Kachel-Export nicht möglich</translation>
+    </message>
+    <message>
+        <source>Kachel-Export fehlgeschlagen</source>
+        <translation>Kachel-Export fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Zielordner für den Kachel-Export wählen</source>
+        <translation>Zielordner für den Kachel-Export wählen</translation>
+    </message>
+    <message>
+        <source>Sehr viele Kacheln</source>
+        <translation>Sehr viele Kacheln</translation>
+    </message>
+    <message>
+        <source>Das Motiv wird in %@ Kacheln je Folie geteilt.</source>
+        <translation>Das Motiv wird in %@ Kacheln je Folie geteilt.</translation>
+    </message>
+    <message>
+        <source>Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?</source>
+        <translation>Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?</translation>
+    </message>
+    <message>
+        <source>Exportieren</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Kacheln werden exportiert …</source>
+        <translation>Kacheln werden exportiert …</translation>
+    </message>
+    <message>
+        <source>Kachel-Export abgebrochen.</source>
+        <translation>Kachel-Export abgebrochen.</translation>
+    </message>
+    <message>
+        <source>SPRÜHPROFIL AUS FOTO</source>
+        <translation>SPRÜHPROFIL AUS FOTO</translation>
+    </message>
+    <message>
+        <source>Foto laden &amp; kalibrieren</source>
+        <translation>Foto laden &amp; kalibrieren</translation>
+    </message>
+    <message>
+        <source>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</source>
+        <translation>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</translation>
+    </message>
+    <message>
+        <source>Foto</source>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulation</translation>
+    </message>
+    <message>
+        <source>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</source>
+        <translation>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</translation>
+    </message>
+    <message>
+        <source>Das Foto konnte nicht gelesen werden.</source>
+        <translation>Das Foto konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</source>
+        <translation>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</translation>
+    </message>
 </context>
 </TS>

@@ -2207,5 +2207,217 @@
         <source>Bericht wird geschrieben …</source>
         <translation>Writing the report …</translation>
     </message>
+    <message>
+        <source>Weichheit (Düsenabstand)</source>
+        <translation>Softness (nozzle distance)</translation>
+    </message>
+    <message>
+        <source>Je größer, desto weicher und breiter läuft die Farbe an den Kanten aus.</source>
+        <translation>The higher, the softer and wider the paint fades out at the edges.</translation>
+    </message>
+    <message>
+        <source>Körnung</source>
+        <translation>Grain</translation>
+    </message>
+    <message>
+        <source>Ungleichmäßige Farbabgabe, wie feine Sprühpunkte.</source>
+        <translation>Uneven paint delivery, like fine spray dots.</translation>
+    </message>
+    <message>
+        <source>Spritzer</source>
+        <translation>Spatter</translation>
+    </message>
+    <message>
+        <source>Einzelne Farbtropfen neben den Kanten (Overspray).</source>
+        <translation>Single paint droplets beside the edges (overspray).</translation>
+    </message>
+    <message>
+        <source>Farbdeckung</source>
+        <translation>Coverage</translation>
+    </message>
+    <message>
+        <source>Wie deckend die Farbe aufgetragen wird.</source>
+        <translation>How opaque the paint is applied.</translation>
+    </message>
+    <message>
+        <source>Zeigt das Motiv so, wie es nach dem Sprühen durch die Schablonen aussehen würde: weiche Kanten, Körnung und Spritzer. Die Ebenen werden in der Reihenfolge der Liste gesprüht.</source>
+        <translation>Shows the motif as it would look after spraying through the stencils: soft edges, grain and spatter. The layers are sprayed in the order of the list.</translation>
+    </message>
+    <message>
+        <source>Mein Profil (Foto-kalibriert)</source>
+        <translation>My profile (photo-calibrated)</translation>
+    </message>
+    <message>
+        <source>Eigene Einstellung</source>
+        <translation>Custom setting</translation>
+    </message>
+    <message>
+        <source>Vorkonfigurierte Sprühcharakteristik nach Düsengröße. Richtwerte, keine Herstellermessung – die Regler darunter lassen sich frei anpassen (dann wird „Eigene Einstellung“ gewählt).</source>
+        <translation>Preset spray character by nozzle size. Guide values, not measured by the maker – the sliders below can be adjusted freely (then “Custom setting” is chosen).</translation>
+    </message>
+    <message>
+        <source>Düse %@ · Sprühbreite ca. %@</source>
+        <translation>Nozzle %@ · spray width approx. %@</translation>
+    </message>
+    <message>
+        <source>Mein kalibriertes Profil</source>
+        <translation>My calibrated profile</translation>
+    </message>
+    <message>
+        <source>Eigene Sprühcharakteristik</source>
+        <translation>Custom spray character</translation>
+    </message>
+    <message>
+        <source>Stopp</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Sprühen abspielen</source>
+        <translation>Play spraying</translation>
+    </message>
+    <message>
+        <source>Spielt den Sprühvorgang Ebene für Ebene ab.</source>
+        <translation>Plays the spraying layer by layer.</translation>
+    </message>
+    <message>
+        <source>Würfelt Körnung und Spritzer neu.</source>
+        <translation>Rolls grain and spatter anew.</translation>
+    </message>
+    <message>
+        <source>GROSSE MOTIVE – KACHELN</source>
+        <translation>LARGE MOTIFS – TILES</translation>
+    </message>
+    <message>
+        <source>Bett B (%@)</source>
+        <translation>Bed W (%@)</translation>
+    </message>
+    <message>
+        <source>Bett H (%@)</source>
+        <translation>Bed H (%@)</translation>
+    </message>
+    <message>
+        <source>Überlapp</source>
+        <translation>Overlap</translation>
+    </message>
+    <message>
+        <source>Kachelraster in der Vorschau</source>
+        <translation>Tile grid in the preview</translation>
+    </message>
+    <message>
+        <source>%d × %d = %d Kacheln à %@ × %@ Motiv (je + Rahmen und Passmarken)</source>
+        <translation>%d × %d = %d tiles of %@ × %@ motif (each + frame and registration marks)</translation>
+    </message>
+    <message>
+        <source>✓ Passt auf eine Folie – keine Aufteilung nötig.</source>
+        <translation>✓ Fits on one film – no splitting needed.</translation>
+    </message>
+    <message>
+        <source>Kacheln exportieren (SVG + DXF)</source>
+        <translation>Export tiles (SVG + DXF)</translation>
+    </message>
+    <message>
+        <source>Schneidet jede Ebene in Kacheln, die auf das Plotterbett passen. Jede Kachel bekommt eigenen Rahmen und eigene Passmarken; benachbarte Kacheln überlappen.</source>
+        <translation>Cuts every layer into tiles that fit the plotter bed. Each tile gets its own frame and registration marks; neighbouring tiles overlap.</translation>
+    </message>
+    <message>
+        <source>Bricht den Kachel-Export ab; bereits geschriebene Kacheln werden verworfen.</source>
+        <translation>Stops the tile export; tiles already written are discarded.</translation>
+    </message>
+    <message>
+        <source>Motivbreite</source>
+        <translation>Motif width</translation>
+    </message>
+    <message>
+        <source>Bett-Breite</source>
+        <translation>Bed width</translation>
+    </message>
+    <message>
+        <source>Bett-Höhe</source>
+        <translation>Bed height</translation>
+    </message>
+    <message>
+        <source>Rahmen</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Passmarken-Größe</source>
+        <translation>Registration mark size</translation>
+    </message>
+    <message>
+        <source>Bohrungs-Durchmesser</source>
+        <translation>Hole diameter</translation>
+    </message>
+    <message>
+        <source>„%@“ ist keine gültige Größe (%@). Bitte eine Zahl größer als 0 eingeben.</source>
+        <translation>“%@” is not a valid size (%@). Please enter a number greater than 0.</translation>
+    </message>
+    <message>
+        <source>Kachel-Export nicht möglich</source>
+        <translation>Tile export not possible</translation>
+    </message>
+    <message>
+        <source>Kachel-Export fehlgeschlagen</source>
+        <translation>Tile export failed</translation>
+    </message>
+    <message>
+        <source>Zielordner für den Kachel-Export wählen</source>
+        <translation>Choose the target folder for the tile export</translation>
+    </message>
+    <message>
+        <source>Sehr viele Kacheln</source>
+        <translation>Very many tiles</translation>
+    </message>
+    <message>
+        <source>Das Motiv wird in %@ Kacheln je Folie geteilt.</source>
+        <translation>The motif is split into %@ tiles per film.</translation>
+    </message>
+    <message>
+        <source>Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?</source>
+        <translation>The export writes up to %@ files. Are the motif width and bed size right? Export anyway?</translation>
+    </message>
+    <message>
+        <source>Exportieren</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Kacheln werden exportiert …</source>
+        <translation>Exporting tiles …</translation>
+    </message>
+    <message>
+        <source>Kachel-Export abgebrochen.</source>
+        <translation>Tile export cancelled.</translation>
+    </message>
+    <message>
+        <source>SPRÜHPROFIL AUS FOTO</source>
+        <translation>SPRAY PROFILE FROM A PHOTO</translation>
+    </message>
+    <message>
+        <source>Foto laden &amp; kalibrieren</source>
+        <translation>Load photo &amp; calibrate</translation>
+    </message>
+    <message>
+        <source>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</source>
+        <translation>Compares your photo with the simulation and sets softness, grain and spatter to match. The result is saved as “My profile”.</translation>
+    </message>
+    <message>
+        <source>Foto</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulation</translation>
+    </message>
+    <message>
+        <source>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</source>
+        <translation>Photo of your sprayed result (only the motif, head-on, evenly lit)</translation>
+    </message>
+    <message>
+        <source>Das Foto konnte nicht gelesen werden.</source>
+        <translation>The photo could not be read.</translation>
+    </message>
+    <message>
+        <source>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</source>
+        <translation>“%@” is not a readable picture. Please choose a photo as PNG, JPEG or TIFF.</translation>
+    </message>
 </context>
 </TS>
