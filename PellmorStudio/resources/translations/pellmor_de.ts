@@ -1623,5 +1623,13 @@
         <source>Ebene %@: %@ (%@)</source>
         <translation>Ebene %@: %@ (%@)</translation>
     </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht gelesen werden.</source>
+        <translation>Die Datei „%@“ konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
+        <translation>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</translation>
+    </message>
 </context>
 </TS>

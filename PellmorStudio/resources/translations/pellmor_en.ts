@@ -1623,5 +1623,13 @@
         <source>Ebene %@: %@ (%@)</source>
         <translation>Layer %@: %@ (%@)</translation>
     </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht gelesen werden.</source>
+        <translation>The file “%@” could not be read.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
+        <translation>The file is not a readable picture, is damaged or is too large.</translation>
+    </message>
 </context>
 </TS>
