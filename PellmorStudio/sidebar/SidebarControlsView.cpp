@@ -24,6 +24,9 @@
 #include "sidebar/SpraySimulationSection.h"
 #include "sidebar/TemplateAndViewSection.h"
 #include "sidebar/WorkshopSection.h"
+#include "sidebar/PreExportGate.h"
+#include "sidebar/SprayProfileBox.h"
+#include "sidebar/TilesBox.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace {
@@ -300,7 +303,12 @@ void SidebarControlsView::buildSections()
     addSection(extrasId, LOC_NOOP("EXTRAS"), "wand.and.stars", extras_);
     addSection(sprayId, LOC_NOOP("SPRÜH-SIMULATION"), "paintbrush.pointed", sprayHolder_);
     addSection(workshopId, LOC_NOOP("WERKSTATT-ANALYSE"), "checklist", workshopHolder_);
-    setWorkshopSection(new WorkshopSection(*this));
+    auto* workshop = new WorkshopSection(*this);
+    auto* tiles = new TilesBox(*this);
+    tiles->confirmBeforeExport = [this, tiles] { return confirmExportDespitePreflight(*this, tiles); };
+    workshop->setTilesBox(tiles);
+    workshop->setSprayProfileBox(new SprayProfileBox(*this));
+    setWorkshopSection(workshop);
     column_->addStretch(1);
     placeSections();
     setHandoverExportBox(new HandoverExportBox(*this));

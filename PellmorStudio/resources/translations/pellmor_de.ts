@@ -2419,5 +2419,13 @@
         <source>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</source>
         <translation>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</translation>
     </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht gelesen werden.</source>
+        <translation>Die Datei „%@“ konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
+        <translation>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</translation>
+    </message>
 </context>
 </TS>

@@ -2419,5 +2419,13 @@
         <source>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</source>
         <translation>“%@” is not a readable picture. Please choose a photo as PNG, JPEG or TIFF.</translation>
     </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht gelesen werden.</source>
+        <translation>The file “%@” could not be read.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
+        <translation>The file is not a readable picture, is damaged or is too large.</translation>
+    </message>
 </context>
 </TS>
