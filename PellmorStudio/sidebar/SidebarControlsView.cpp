@@ -19,14 +19,14 @@
 #include "sidebar/GeometrySection.h"
 #include "sidebar/HandoverExportBox.h"
 #include "sidebar/MaterialProfileSection.h"
+#include "sidebar/PreExportGate.h"
 #include "sidebar/ProductionModeSection.h"
 #include "sidebar/SidebarBoundValues.h"
+#include "sidebar/SprayProfileBox.h"
 #include "sidebar/SpraySimulationSection.h"
 #include "sidebar/TemplateAndViewSection.h"
-#include "sidebar/WorkshopSection.h"
-#include "sidebar/PreExportGate.h"
-#include "sidebar/SprayProfileBox.h"
 #include "sidebar/TilesBox.h"
+#include "sidebar/WorkshopSection.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace {
