@@ -330,7 +330,8 @@ TEST_F(HandoverExportBoxTest, PreExportQuestionOnlyWhenTheCheckIsOnAndFindsAnErr
         if (c.questions) {
             EXPECT_EQ(log->objectNames.value(0), QStringLiteral("preflightQuestion"));
             EXPECT_TRUE(listed.contains(QStringLiteral("Plotterbett"))) << listed.toStdString();
-            EXPECT_TRUE(listed.startsWith(QStringLiteral(u"\u26D4\uFE0F "))) << "errors only, with their symbol";
+            EXPECT_TRUE(listed.startsWith(QStringLiteral(u"\u2022 "))) << listed.toStdString();
+            EXPECT_EQ(listed.count(QLatin1Char('\n')), 0) << "errors only";
         }
     }
 
