@@ -482,7 +482,7 @@ TEST(HandoverExportBoxScreenshots, BottomBoxAndPopoverInGermanAndEnglish)
         s.vm.setLayers({handMadeLayer(0)});
         s.vm.setSplitMode(true);
         qlp::setPath(1, QStringLiteral("/opt/LightBurn/LightBurn.AppImage"));
-        s.panel->resize(300, 700);
+        s.panel->resize(320, 700);  // the main window's sidebar width
         s.show();
         QTest::qWait(50);
         QWidget* bottom = s.panel->findChild<QWidget*>(QStringLiteral("handoverExportBox"))->parentWidget();
