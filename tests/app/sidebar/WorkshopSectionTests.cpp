@@ -142,6 +142,7 @@ TEST(WorkshopSection, CostAndTimeFromTheProject)
         s.vm.setSplitMode(false);
         s.vm.workWidth = 1000;
         s.vm.workHeight = 1500;
+        s.vm.setImageSize({1000, 1500});
         s.vm.setLayers({layerWith(200, 30, 30, 1000, 1500, 0, 0, 10, 10, {fixtures::rectanglePath(0, 0, c.rectW, c.rectH)}),
                         layerWith(30, 200, 30, 1000, 1500, 0, 0, 10, 10, {}),
                         layerWith(30, 30, 200, 1000, 1500, 0, 0, 10, 10, {})});
