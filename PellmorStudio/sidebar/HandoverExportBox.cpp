@@ -102,6 +102,8 @@ HandoverExportBox::HandoverExportBox(SidebarControlsView& panel) : panel_(panel)
     slotRow->setSpacing(6);
     slot1_ = makeSectionButton("quickLaunch1", "arrow.up.forward.app", stack);
     slot2_ = makeSectionButton("quickLaunch2", "arrow.up.forward.app", stack);
+    // Two program names side by side in the narrow panel: one size smaller than the other buttons.
+    for (SectionButton* slot : {slot1_, slot2_}) slot->setFont(sidebarFont(10));
     slotRow->addWidget(slot1_, 1);
     slotRow->addWidget(slot2_, 1);
     buttons->addLayout(slotRow);

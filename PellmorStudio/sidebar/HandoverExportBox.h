@@ -3,12 +3,14 @@
 // in the background, with progress and a cancel button) and the two quick-launch buttons that hand the
 // active film to an outside cutting program, with the gear that opens their settings.
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "kit/ExternalLauncher.h"
+#include "sidebar/TargetProgramsPopover.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,7 +19,6 @@ class QToolButton;
 class SectionButton;
 class SectionIconLabel;
 class SidebarControlsView;
-class TargetProgramsPopover;
 
 class HandoverExportBox final : public QWidget {
     Q_OBJECT
@@ -70,6 +71,6 @@ private:
     SectionButton* cancel_;
     QLabel* note_;
     QTimer* refreshTimer_;
-    TargetProgramsPopover* popover_;
+    QPointer<TargetProgramsPopover> popover_;  // a window of its own beside the panel
     std::shared_ptr<BundleJob> job_;
 };

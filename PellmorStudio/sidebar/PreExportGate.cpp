@@ -16,9 +16,10 @@ bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent
     const std::vector<PreflightIssue> issues =
         vm.preflightIssues(bound.motifWidthMM(), bound.frameMarginMM(), bound.passmarkSizeMM(),
                            bound.passmarkTypeHole(), bound.holeDiameterMM());
+    // Listed with a plain bullet: colour emoji need a font fallback that not every desktop has.
     QStringList errors;
     for (const PreflightIssue& issue : issues)
-        if (issue.level == PreflightIssue::Level::error) errors << issue.symbol() + QLatin1Char(' ') + issue.text;
+        if (issue.level == PreflightIssue::Level::error) errors << QStringLiteral(u"\u2022 ") + issue.text;
     if (errors.isEmpty()) return true;
 
     QMessageBox question(parent ? parent->window() : nullptr);

@@ -92,7 +92,7 @@ TargetProgramsPopover::TargetProgramsPopover(SidebarControlsView& panel, QWidget
 
     auto* titleRow = new QHBoxLayout;
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(sidebarSymbol(QStringLiteral("slider.horizontal.2.square"), sidebarPrimaryTextColor(), 13, this));
+    symbol->setPixmap(sidebarSymbol(QStringLiteral("slider.horizontal.2.square"), sidebarPrimaryTextColor(), 15, this));
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("popoverTitle"));
     title_->setFont(sidebarFont(13, QFont::DemiBold));
@@ -117,6 +117,11 @@ TargetProgramsPopover::TargetProgramsPopover(SidebarControlsView& panel, QWidget
     column->addWidget(buildSlot(1, slot1_));
     column->addWidget(divider());
     column->addWidget(buildSlot(2, slot2_));
+
+    // Rounded, bordered text fields, visible on the dark panel.
+    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); border-radius: 5px; padding: 2px 5px;"
+                                 " background: palette(base); }"
+                                 "QLineEdit:focus { border-color: palette(highlight); }"));
 
     connect(&panel_, &SidebarControlsView::showSettingsPopoverChanged, this, [this](bool show) {
         if (show == isVisible()) return;

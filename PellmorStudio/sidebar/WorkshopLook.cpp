@@ -16,6 +16,8 @@ QLabel* workshopTitle(QWidget* parent)
 {
     auto* title = new QLabel(parent);
     title->setFont(sidebarFont(9, QFont::Bold));
+    // Room above the line for the dots of capital umlauts, which reach past the font's ascent.
+    title->setContentsMargins(0, 2, 0, 0);
     setSecondaryText(title);
     return title;
 }

@@ -116,7 +116,13 @@ WorkshopSection::WorkshopSection(SidebarControlsView& panel) : panel_(panel)
     connect(&vm, &StencilProjectViewModel::objectWillChange, this, &WorkshopSection::scheduleRefresh);
     connect(&panel_.bound(), &SidebarBoundValues::changed, this, &WorkshopSection::scheduleRefresh);
     connect(&panel_, &SidebarControlsView::weakFixWidenChanged, this, &WorkshopSection::scheduleRefresh);
-    connect(&Preferences::shared(), &Preferences::changed, this, &WorkshopSection::scheduleRefresh);
+    // A new language or unit shows at once, together with the rest of the panel.
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(appLanguageKey) || key == QLatin1String(unitInchKey))
+            refresh();
+        else
+            scheduleRefresh();
+    });
     connect(preflight_, &PreflightReportBox::reportFinished, this, &WorkshopSection::scheduleRefresh);
     refresh();
 }

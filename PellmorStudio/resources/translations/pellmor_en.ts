@@ -2089,7 +2089,7 @@
     </message>
     <message>
         <source>Std. €/h</source>
-        <translation>Hour €/h</translation>
+        <translation>Rate €/h</translation>
     </message>
     <message>
         <source>Farbe €/ml</source>

@@ -142,6 +142,7 @@ TEST(WorkshopSection, CostAndTimeFromTheProject)
         s.vm.setSplitMode(false);
         s.vm.workWidth = 1000;
         s.vm.workHeight = 1500;
+        s.vm.setImageSize({1000, 1500});
         s.vm.setLayers({layerWith(200, 30, 30, 1000, 1500, 0, 0, 10, 10, {fixtures::rectanglePath(0, 0, c.rectW, c.rectH)}),
                         layerWith(30, 200, 30, 1000, 1500, 0, 0, 10, 10, {}),
                         layerWith(30, 30, 200, 1000, 1500, 0, 0, 10, 10, {})});
@@ -561,8 +562,26 @@ TEST(WorkshopSectionScreenshots, OpenedSectionInGermanAndEnglish)
         s.vm.loadImage(picture, 4, 5, 200, true, 1, 2, false, false);
         ASSERT_TRUE(viewmodeltest::settle(s.vm));
         ASSERT_FALSE(s.vm.layers().empty());
+        // Darkest first and a wide minimum web, so that the risk text and the repair box show too.
+        const int count = int(s.vm.layers().size());
+        for (int i = 0; i < count; ++i) s.vm.moveLayer({count - 1}, i);
+        s.vm.setMinWebMM(4);
         s.vm.analyzeWorkshop(s.bound.motifWidthMM());
         ASSERT_TRUE(s.waitIdle());
+        ASSERT_TRUE(s.vm.workshop());
+        // Every conditional row once: risk and repair box, the three overspray ratings, a long name.
+        WorkshopAnalysis shown = *s.vm.workshop();
+        ASSERT_GE(shown.layers.size(), 3u);
+        shown.riskCurrent = 35.4;
+        shown.riskSuggested = 3.2;
+        shown.layers[1].thinCount = 3;
+        shown.layers[1].oversprayRatio = 0.08;
+        shown.layers[1].oversprayMM2 = 120;
+        shown.layers[2].oversprayRatio = 0.04;
+        shown.layers[2].oversprayMM2 = 45;
+        s.vm.setWorkshop(shown);
+        s.vm.setLayerName(QStringLiteral("Sehr langer Name der ersten Folie zum Kürzen"),
+                          QString::fromStdString(shown.layers[0].hex()));
         s.vm.setWeakFixNote(locf("Dünne Stege entfernt (%@ Bildpunkte verschmolzen).", {QStringLiteral("120")}) +
                             loc(" Mit ⌘Z rückgängig."));
         s.panel->resize(std::max(320, s.panel->minimumSizeHint().width()), 2400);
