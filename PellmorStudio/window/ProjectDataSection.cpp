@@ -38,9 +38,18 @@ ProjectDataSection::ProjectDataSection(StencilProjectViewModel& projectVM, Sideb
         values_[row]->setObjectName(QStringLiteral("projectDataValue%1").arg(row));
         values_[row]->setFont(sidebarFont(11, QFont::Bold));
         setTextColor(values_[row], row >= 4 ? figureCyan() : sidebarPrimaryTextColor());
-        grid->addWidget(captions_[row], row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        grid->addWidget(values_[row], row, 1, Qt::AlignRight | Qt::AlignVCenter);
+        // The column is narrow: long captions break between words, and so does the profile name, whose
+        // width must not set the value column's (the figures do).
+        captions_[row]->setWordWrap(true);
+        values_[row]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (row == 3) {
+            values_[row]->setWordWrap(true);
+            values_[row]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
+        grid->addWidget(captions_[row], row, 0, Qt::AlignVCenter);
+        grid->addWidget(values_[row], row, 1, Qt::AlignVCenter);
     }
+    grid->setColumnStretch(0, 1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
