@@ -26,6 +26,8 @@ bool dropRow(LayerPanelFixture& f, int from, QPoint dropPoint)
     std::unique_ptr<QMimeData> data(model->mimeData({model->index(from)}));
     if (!data) return false;
     QWidget* viewport = f.list()->viewport();
+    // A drop over a row reaches the list: the rows take no drops themselves, the viewport does.
+    if (!viewport->acceptDrops() || f.row(from)->acceptDrops()) return false;
     QDragEnterEvent enter(dropPoint, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
     QDragMoveEvent move(dropPoint, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
