@@ -379,6 +379,26 @@ TEST(LayerOrderPanel, ThePickedColourRecoloursTheLayerWithoutItsAlphaAndKeepsThe
     EXPECT_EQ(f.hexOf(1), QStringLiteral("#0CC863"));
 }
 
+TEST(LayerOrderPanel, AColourPickedWhileTheLayersMovedGoesToTheLayerWhoseWellWasClicked)
+{
+    LayerPanelFixture f;
+    fixtures::showSeparation(f.vm, fixtures::posterColors());
+    f.show();
+    const stencil::Uuid picked = f.vm.layers()[2].id();
+    StencilProjectViewModel* vm = &f.vm;
+    answerNextModal<QColorDialog>([vm](QColorDialog* dialog) {
+        // The order changes while the dialog is open (an undo from the menu, say).
+        vm->moveLayer({2}, 0);
+        dialog->setCurrentColor(QColor(1, 2, 3));
+        dialog->accept();
+    });
+    QTest::mouseClick(f.row(2)->colorWell(), Qt::LeftButton);
+    f.settle();
+    ASSERT_EQ(f.vm.layers()[0].id(), picked);
+    EXPECT_EQ(f.hexOf(0), QStringLiteral("#010203"));
+    EXPECT_NE(f.hexOf(3), QStringLiteral("#010203"));
+}
+
 TEST(LayerOrderPanel, TheWindowShowsThePanelInItsRightColumn)
 {
     Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
