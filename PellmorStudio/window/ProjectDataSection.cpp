@@ -38,16 +38,19 @@ ProjectDataSection::ProjectDataSection(StencilProjectViewModel& projectVM, Sideb
         values_[row]->setObjectName(QStringLiteral("projectDataValue%1").arg(row));
         values_[row]->setFont(sidebarFont(11, QFont::Bold));
         setTextColor(values_[row], row >= 4 ? figureCyan() : sidebarPrimaryTextColor());
-        // The column is narrow: long captions break between words, and so does the profile name, whose
-        // width must not set the value column's (the figures do).
+        // The column is narrow: long captions break between words, and the profile with its speed, too
+        // long to share a line with its caption, takes the whole width of the line below it.
         captions_[row]->setWordWrap(true);
         values_[row]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int line = row > 3 ? row + 1 : row;
+        grid->addWidget(captions_[row], line, 0, Qt::AlignVCenter);
         if (row == 3) {
             values_[row]->setWordWrap(true);
             values_[row]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            grid->addWidget(values_[row], line + 1, 0, 1, 2);
+        } else {
+            grid->addWidget(values_[row], line, 1, Qt::AlignVCenter);
         }
-        grid->addWidget(captions_[row], row, 0, Qt::AlignVCenter);
-        grid->addWidget(values_[row], row, 1, Qt::AlignVCenter);
     }
     grid->setColumnStretch(0, 1);
 
