@@ -101,8 +101,12 @@ void ProjectDataSection::refresh()
     values_[2]->setText(formatLength(1, width + 2 * margin) + times + formatLength(1, height + 2 * margin));
 
     const stencil::MaterialPreset& preset = bound_.selectedPreset();
-    values_[3]->setText(appLanguageLocalizer(QString::fromStdString(preset.name)) + QStringLiteral(" (") +
-                        formatSpeed(preset.speedMMPerSec) + QStringLiteral(")"));
+    // A long profile name may break onto a second line, the parenthesised speed never: its blank is a
+    // non-breaking one and a word joiner follows its slash.
+    QString speed = formatSpeed(preset.speedMMPerSec);
+    speed.replace(QLatin1Char(' '), QChar(0x00A0)).replace(QStringLiteral("/"), QStringLiteral("/") + QChar(0x2060));
+    values_[3]->setText(appLanguageLocalizer(QString::fromStdString(preset.name)) + QStringLiteral(" (") + speed +
+                        QStringLiteral(")"));
 
     const StencilProjectViewModel::CuttingStats stats = projectVM_.totalCuttingStats(width, preset.speedMMPerSec);
     values_[4]->setText(formatMetres(stats.meters));
