@@ -27,8 +27,10 @@ void LayerNameField::setPlaceholder(const QString& placeholder)
 
 void LayerNameField::setStored(const QString& stored)
 {
+    const QString value = stored.isNull() ? QStringLiteral("") : stored;
     const bool first = stored_.isNull();
-    stored_ = stored.isNull() ? QStringLiteral("") : stored;
+    if (!first && value == stored_) return;
+    stored_ = value;
     // What the user is typing wins over a name stored meanwhile.
     if (hasFocus() && !first) return;
     if (text() != stored_) setText(stored_);

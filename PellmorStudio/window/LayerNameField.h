@@ -13,7 +13,7 @@ public:
 
     // The hint shown while the field is empty.
     void setPlaceholder(const QString& placeholder);
-    // The saved name (empty: none). Shown at once unless the field is being edited.
+    // The saved name (empty: none). A new one is shown at once unless the field is being edited.
     void setStored(const QString& stored);
     const QString& stored() const { return stored_; }
 

@@ -38,9 +38,21 @@ ProjectDataSection::ProjectDataSection(StencilProjectViewModel& projectVM, Sideb
         values_[row]->setObjectName(QStringLiteral("projectDataValue%1").arg(row));
         values_[row]->setFont(sidebarFont(11, QFont::Bold));
         setTextColor(values_[row], row >= 4 ? figureCyan() : sidebarPrimaryTextColor());
-        grid->addWidget(captions_[row], row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        grid->addWidget(values_[row], row, 1, Qt::AlignRight | Qt::AlignVCenter);
+        // The column is narrow: long captions break between words, and the profile with its speed, too
+        // long to share a line with its caption, takes the whole width of the line below it.
+        captions_[row]->setWordWrap(true);
+        values_[row]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int line = row > 3 ? row + 1 : row;
+        grid->addWidget(captions_[row], line, 0, Qt::AlignVCenter);
+        if (row == 3) {
+            values_[row]->setWordWrap(true);
+            values_[row]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            grid->addWidget(values_[row], line + 1, 0, 1, 2);
+        } else {
+            grid->addWidget(values_[row], line, 1, Qt::AlignVCenter);
+        }
     }
+    grid->setColumnStretch(0, 1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
@@ -89,8 +101,12 @@ void ProjectDataSection::refresh()
     values_[2]->setText(formatLength(1, width + 2 * margin) + times + formatLength(1, height + 2 * margin));
 
     const stencil::MaterialPreset& preset = bound_.selectedPreset();
-    values_[3]->setText(appLanguageLocalizer(QString::fromStdString(preset.name)) + QStringLiteral(" (") +
-                        formatSpeed(preset.speedMMPerSec) + QStringLiteral(")"));
+    // A long profile name may break onto a second line, the parenthesised speed never: its blank is a
+    // non-breaking one and a word joiner follows its slash.
+    QString speed = formatSpeed(preset.speedMMPerSec);
+    speed.replace(QLatin1Char(' '), QChar(0x00A0)).replace(QStringLiteral("/"), QStringLiteral("/") + QChar(0x2060));
+    values_[3]->setText(appLanguageLocalizer(QString::fromStdString(preset.name)) + QStringLiteral(" (") + speed +
+                        QStringLiteral(")"));
 
     const StencilProjectViewModel::CuttingStats stats = projectVM_.totalCuttingStats(width, preset.speedMMPerSec);
     values_[4]->setText(formatMetres(stats.meters));

@@ -35,6 +35,8 @@ void save(LayerPanelFixture& f, const QString& folder, const QString& name)
     QPalette ground = f.panel->palette();
     ground.setColor(QPalette::Window, sidebarBackground());
     f.panel->setPalette(ground);
+    // As wide as the window's column, which never grows for its content.
+    f.panel->setFixedWidth(MainWindow::rightColumnWidth);
     f.show();
     QTest::qWait(50);
     const QString path = QDir(folder).filePath(name);

@@ -26,6 +26,8 @@ bool dropRow(LayerPanelFixture& f, int from, QPoint dropPoint)
     std::unique_ptr<QMimeData> data(model->mimeData({model->index(from)}));
     if (!data) return false;
     QWidget* viewport = f.list()->viewport();
+    // A drop over a row reaches the list: the rows take no drops themselves, the viewport does.
+    if (!viewport->acceptDrops() || f.row(from)->acceptDrops()) return false;
     QDragEnterEvent enter(dropPoint, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
     QDragMoveEvent move(dropPoint, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -375,6 +377,26 @@ TEST(LayerOrderPanel, ThePickedColourRecoloursTheLayerWithoutItsAlphaAndKeepsThe
     QTest::mouseClick(f.row(1)->colorWell(), Qt::LeftButton);
     f.settle();
     EXPECT_EQ(f.hexOf(1), QStringLiteral("#0CC863"));
+}
+
+TEST(LayerOrderPanel, AColourPickedWhileTheLayersMovedGoesToTheLayerWhoseWellWasClicked)
+{
+    LayerPanelFixture f;
+    fixtures::showSeparation(f.vm, fixtures::posterColors());
+    f.show();
+    const stencil::Uuid picked = f.vm.layers()[2].id();
+    StencilProjectViewModel* vm = &f.vm;
+    answerNextModal<QColorDialog>([vm](QColorDialog* dialog) {
+        // The order changes while the dialog is open (an undo from the menu, say).
+        vm->moveLayer({2}, 0);
+        dialog->setCurrentColor(QColor(1, 2, 3));
+        dialog->accept();
+    });
+    QTest::mouseClick(f.row(2)->colorWell(), Qt::LeftButton);
+    f.settle();
+    ASSERT_EQ(f.vm.layers()[0].id(), picked);
+    EXPECT_EQ(f.hexOf(0), QStringLiteral("#010203"));
+    EXPECT_NE(f.hexOf(3), QStringLiteral("#010203"));
 }
 
 TEST(LayerOrderPanel, TheWindowShowsThePanelInItsRightColumn)

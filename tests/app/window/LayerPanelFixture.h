@@ -41,7 +41,7 @@ struct LayerPanelFixture {
     {
         panel->show();
         QApplication::setActiveWindow(panel.get());
-        QTest::qWaitForWindowActive(panel.get());
+        (void)QTest::qWaitForWindowActive(panel.get());
         settle();
     }
 

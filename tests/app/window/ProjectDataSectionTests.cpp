@@ -8,7 +8,11 @@
 
 namespace {
 
-QString value(const LayerPanelFixture& f, int row) { return f.panel->projectData()->valueLabel(row)->text(); }
+// The text as the user reads it (the speed's line-break guards are invisible).
+QString value(const LayerPanelFixture& f, int row)
+{
+    return f.panel->projectData()->valueLabel(row)->text().remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+}
 
 TEST(ProjectDataSection, WithoutAPictureTheDefaultsShowZeroHeightAndNoCutting)
 {
