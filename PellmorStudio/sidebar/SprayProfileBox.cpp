@@ -119,7 +119,8 @@ SprayProfileBox::SprayProfileBox(SidebarControlsView& panel) : panel_(panel)
     refreshTimer_->setInterval(0);
     connect(refreshTimer_, &QTimer::timeout, this, &SprayProfileBox::refresh);
     connect(&vm, &StencilProjectViewModel::objectWillChange, this, &SprayProfileBox::scheduleRefresh);
-    connect(&Preferences::shared(), &Preferences::changed, this, &SprayProfileBox::scheduleRefresh);
+    // Language switches show at once, also to a panel redrawn in the same turn.
+    connect(&Preferences::shared(), &Preferences::changed, this, &SprayProfileBox::refresh);
     refresh();
 }
 

@@ -116,7 +116,8 @@ SpraySimulationSection::SpraySimulationSection(SidebarControlsView& panel) : pan
     refreshTimer_->setInterval(0);
     connect(refreshTimer_, &QTimer::timeout, this, &SpraySimulationSection::refresh);
     connect(&vm, &StencilProjectViewModel::objectWillChange, this, &SpraySimulationSection::scheduleRefresh);
-    connect(&Preferences::shared(), &Preferences::changed, this, &SpraySimulationSection::scheduleRefresh);
+    // Language and unit switches show at once, also to a panel redrawn in the same turn.
+    connect(&Preferences::shared(), &Preferences::changed, this, &SpraySimulationSection::refresh);
     refresh();
 }
 

@@ -138,7 +138,8 @@ TilesBox::TilesBox(SidebarControlsView& panel) : panel_(panel)
     connect(progressTimer_, &QTimer::timeout, this, &TilesBox::refreshProgress);
     connect(&vm, &StencilProjectViewModel::objectWillChange, this, &TilesBox::scheduleRefresh);
     connect(&panel_.bound(), &SidebarBoundValues::changed, this, &TilesBox::scheduleRefresh);
-    connect(&Preferences::shared(), &Preferences::changed, this, &TilesBox::scheduleRefresh);
+    // Language and unit switches show at once, also to a panel redrawn in the same turn.
+    connect(&Preferences::shared(), &Preferences::changed, this, &TilesBox::refresh);
     refresh();
 }
 

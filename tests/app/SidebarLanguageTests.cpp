@@ -9,6 +9,7 @@
 
 #include "SidebarFixture.h"
 #include "SidebarShowcase.h"
+#include "kit/DisplayNames.h"
 #include "kit/SectionStyles.h"
 
 namespace {
@@ -48,11 +49,18 @@ ShownTexts visibleTexts(const QWidget* root)
 bool languageNeutral(const QString& text)
 {
     static const QRegularExpression numbers(QStringLiteral("^([-+0-9.,×–%/…\\s]|mm²?|in²?)*$"));
-    return numbers.match(text).hasMatch() || text == QStringLiteral("Poster") || text.startsWith(QStringLiteral("DIN ")) ||
-           text.startsWith(QStringLiteral("US ")) ||
-           QStringList{QStringLiteral("DXF"), QStringLiteral("SVG"), QStringLiteral("LightBurn"),
-                       QStringLiteral("Silhouette Studio")}
-               .contains(text);
+    if (numbers.match(text).hasMatch() || text == QStringLiteral("Poster") || text.startsWith(QStringLiteral("DIN ")) ||
+        text.startsWith(QStringLiteral("US ")))
+        return true;
+    // Program and file-format names stay as they are in every language.
+    if (QStringList{QStringLiteral("DXF"), QStringLiteral("SVG"), QStringLiteral("LightBurn"),
+                    QStringLiteral("Silhouette Studio")}
+            .contains(text))
+        return true;
+    // Airbrush guns are named by maker and model, which most languages keep.
+    for (const stencil::SprayGun& gun : stencil::SprayGun::all())
+        if (text == sprayGunLabel(gun)) return true;
+    return false;
 }
 
 TEST(SidebarLanguage, EveryShownGermanTextHasAnEnglishEntry)

@@ -102,7 +102,7 @@ TEST_F(SprayProfileBoxTest, PhotoCalibratesTheProfileAndShowsBothPictures)
     EXPECT_EQ(lastMessage,
               QStringLiteral("Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)"));
     ASSERT_TRUE(f.vm.isCalibrating());
-    settle();
+    box->refresh();  // before the event loop can deliver the finished fit
     EXPECT_EQ(button()->text(), QStringLiteral("Kalibriere …"));
     EXPECT_FALSE(button()->isEnabled());
     EXPECT_EQ(note(), QStringLiteral("Kalibriere …"));

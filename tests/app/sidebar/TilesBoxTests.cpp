@@ -361,21 +361,23 @@ TEST_F(TilesBoxTest, CancelStopsTheExportAndLeavesNoFiles)
     layersToCut();
     f.bound.setMotifWidthMM(5000);  // 60 tiles per film
     settle();
-    PoolHold hold;  // the export cannot finish before the user cancels it
-    QTest::mouseClick(exportButton(), Qt::LeftButton);
-    ASSERT_TRUE(f.vm.isExportingTiles());
-    settle();
-    auto* progress = box->findChild<QWidget*>(QStringLiteral("tileExportProgress"));
-    EXPECT_TRUE(progress->isVisible());
-    EXPECT_FALSE(exportButton()->isEnabled());
-    EXPECT_EQ(note(), QStringLiteral("Kacheln werden exportiert …"));
-
-    QTest::mouseClick(box->findChild<SectionButton*>(QStringLiteral("cancelTileExport")), Qt::LeftButton);
-    EXPECT_FALSE(f.vm.isExportingTiles());
-    hold.open();
+    {
+        // While the pool is held nothing may paint (the raster engine uses the pool too), so the buttons are
+        // clicked without an event loop turn.
+        PoolHold hold;  // the export cannot finish before the user cancels it
+        exportButton()->click();
+        ASSERT_TRUE(f.vm.isExportingTiles());
+        box->refresh();
+        EXPECT_FALSE(box->findChild<QWidget*>(QStringLiteral("tileExportProgress"))->isHidden());
+        EXPECT_FALSE(exportButton()->isEnabled());
+        EXPECT_EQ(note(), QStringLiteral("Kacheln werden exportiert …"));
+        box->findChild<SectionButton*>(QStringLiteral("cancelTileExport"))->click();
+        EXPECT_FALSE(f.vm.isExportingTiles());
+    }
     viewmodeltest::drainBackgroundWork();
     QApplication::processEvents();
     settle();
+    auto* progress = box->findChild<QWidget*>(QStringLiteral("tileExportProgress"));
     EXPECT_EQ(note(), QStringLiteral("Kachel-Export abgebrochen."));
     EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(exportButton()->isEnabled());
