@@ -59,6 +59,10 @@ PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewStat
     });
     connect(&Preferences::shared(), &Preferences::changed, this, qOverload<>(&QWidget::update));
     fadeClock_.start();
+    zoomSettle_ = new QTimer(this);
+    zoomSettle_->setSingleShot(true);
+    zoomSettle_->setInterval(zoomSettleMs);
+    connect(zoomSettle_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -385,6 +389,19 @@ void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>
     const bool valid = c.revision == projectVM_.layersRevision && c.count == projectVM_.layers().size() &&
                        c.drawn == drawn && c.scale == scale && std::abs(c.phase.x() - phase.x()) < 1e-6 &&
                        std::abs(c.phase.y() - phase.y()) < 1e-6 && c.region.contains(need);
+    const bool sameLayers =
+        c.revision == projectVM_.layersRevision && c.count == projectVM_.layers().size() && c.drawn == drawn;
+    if (!valid && sameLayers && !c.image.isNull() && zoomGestureClock_.isValid() &&
+        zoomGestureClock_.elapsed() < zoomSettleMs) {
+        // Mid-gesture: the last image, scaled to the new zoom (smoothed), instead of a full render.
+        const QRectF source(QPointF(c.region.left() - c.phase.x(), c.region.top() - c.phase.y()) / c.scale,
+                            QSizeF(c.region.size()) / c.scale);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(source, c.image);
+        painter.restore();
+        return;
+    }
     if (!valid) {
         // Half a screen of room on every side, so panning re-renders rarely.
         const QRect region = need.adjusted(-need.width() / 2, -need.height() / 2, need.width() / 2, need.height() / 2) & picture;
@@ -619,13 +636,20 @@ void PreviewCanvas::resizeEvent(QResizeEvent* event)
 
 bool PreviewCanvas::event(QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture &&
-        zoomPan_.nativeGesture(static_cast<QNativeGestureEvent&>(*event), size()))
-        return true;
+    if (event->type() == QEvent::NativeGesture) {
+        zoomGestureClock_.start();
+        zoomSettle_->start();
+        if (zoomPan_.nativeGesture(static_cast<QNativeGestureEvent&>(*event), size())) return true;
+    }
     return QWidget::event(event);
 }
 
-void PreviewCanvas::wheelEvent(QWheelEvent* event) { zoomPan_.wheel(*event, size()); }
+void PreviewCanvas::wheelEvent(QWheelEvent* event)
+{
+    zoomGestureClock_.start();
+    zoomSettle_->start();
+    zoomPan_.wheel(*event, size());
+}
 
 void PreviewCanvas::mousePressEvent(QMouseEvent* event)
 {

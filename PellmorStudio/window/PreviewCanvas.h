@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -111,6 +112,11 @@ private:
     int64_t layerPaintsRevision_ = -1;
     size_t layerPaintsCount_ = 0;
     LayerImageCache layerCache_;
+    // While the wheel or a pinch zooms, the layers are drawn from the last rendered image, scaled; once
+    // the gesture rests they are rendered anew at the new zoom.
+    QElapsedTimer zoomGestureClock_;
+    QTimer* zoomSettle_ = nullptr;
+    static constexpr int zoomSettleMs = 150;
 
     // Fade of the computing overlay: from `fadeFrom_` towards the computing state since `fadeClock_`.
     bool computing_ = false;

@@ -1,7 +1,10 @@
 // The canvas painted into an image: a ring-shaped layer over a flat ground, compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
 #include <QSignalSpy>
 
 #include "QtPrinters.h"
@@ -179,4 +182,26 @@ TEST_F(PreviewCanvasRender, ReusedLayersLookLikeAFreshRender)
     f.state.setIsCumulativeMode(false);
     EXPECT_PRED3(near, PreviewFixture::render(reused, canvasW, canvasH).pixelColor(insideRed), ground, 3)
         << "only the active (blue) layer";
+}
+
+// While the wheel zooms, the last rendered layers are scaled instead of rendered anew; once the wheel
+// rests, the repaint is a fresh render at the new zoom.
+TEST_F(PreviewCanvasRender, WheelZoomScalesTheLastImageUntilItRests)
+{
+    PreviewCanvas reused(f.vm, f.state);
+    reused.resize(canvasW, canvasH);
+    PreviewFixture::render(reused, canvasW, canvasH);
+    const QPointF centre(canvasW / 2.0, canvasH / 2.0);
+    QWheelEvent wheel(centre, reused.mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&reused, &wheel);
+    ASSERT_GT(f.state.zoomScale(), 1.0);
+    // Inside the ring at the new zoom: the scaled image already shows the layer there.
+    const QPointF inside = reused.workToCanvas().map(QPointF(30.5, 20.5));
+    EXPECT_PRED3(near, PreviewFixture::render(reused, canvasW, canvasH).pixelColor(inside.toPoint()),
+                 blend(QColor(255, 0, 0), 0.85, ground), 6);
+    PreviewCanvas fresh(f.vm, f.state);
+    const QImage expected = PreviewFixture::render(fresh, canvasW, canvasH);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return largestDifference(PreviewFixture::render(reused, canvasW, canvasH), expected) <= 2; }, 3000));
 }
