@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
@@ -58,6 +59,10 @@ PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewStat
     });
     connect(&Preferences::shared(), &Preferences::changed, this, qOverload<>(&QWidget::update));
     fadeClock_.start();
+    zoomSettle_ = new QTimer(this);
+    zoomSettle_->setSingleShot(true);
+    zoomSettle_->setInterval(zoomSettleMs);
+    connect(zoomSettle_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -301,17 +306,15 @@ void PreviewCanvas::paintContours(QPainter& painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const auto& layers = projectVM_.layers();
-    const auto& paints = layerPaints();
     std::vector<Uuid> ids;
     ids.reserve(layers.size());
     for (const StencilLayer& l : layers) ids.push_back(l.id());
     const bool split = projectVM_.splitMode();
+    std::vector<DrawnLayer> drawn;
     for (int i : overlay::drawnLayers(ids, projectVM_.activeLayerIndex(), projectVM_.isAdhesive(),
-                                      projectVM_.adhesiveSelection(), state_.isCumulativeMode())) {
-        const LayerPaint& p = paints[i];
-        const bool partB = PreviewOverlayMath::showsPartB(state_.isPartBSelected(), split, layers[i]);
-        overlay::drawLayer(painter, partB ? p.pathsB : p.pathsA, p.color, p.bridges);
-    }
+                                      projectVM_.adhesiveSelection(), state_.isCumulativeMode()))
+        drawn.emplace_back(i, PreviewOverlayMath::showsPartB(state_.isPartBSelected(), split, layers[i]));
+    paintLayers(painter, drawn);
 
     const double s = state_.bound.motifWidthMM() > 0 ? projectVM_.workWidth / state_.bound.motifWidthMM() : 0;
     const auto& weeds = overlays_.weedSegments();
@@ -350,6 +353,115 @@ void PreviewCanvas::paintContours(QPainter& painter)
         painter.drawPath(ribbon);
     }
     painter.restore();
+}
+
+void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn)
+{
+    if (drawn.empty()) return;
+    const auto& paints = layerPaints();
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QTransform device = painter.combinedTransform();
+    device *= QTransform::fromScale(dpr, dpr);
+    const double scale = device.m11();
+    // Only an upright, evenly scaled view is cached; anything else (never used by the window) is drawn.
+    if (device.type() > QTransform::TxScale || scale <= 0 || device.m22() != scale || !painter.device()) {
+        for (const auto& [i, partB] : drawn)
+            overlay::drawLayer(painter, partB ? paints[i].pathsB : paints[i].pathsA, paints[i].color, paints[i].bridges);
+        return;
+    }
+    // Where the picture's top-left corner lands in device pixels: a whole part and a sub-pixel phase.
+    const QPointF origin(device.dx(), device.dy());
+    const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+    const QPointF phase = origin - whole;
+    // The zoomed picture with room for contour strokes and bridge markers, and the part of it on screen.
+    const int margin = int(std::ceil(5 * scale)) + 2;
+    const QRect picture = QRect(0, 0, int(std::ceil(projectVM_.workWidth * scale)), int(std::ceil(projectVM_.workHeight * scale)))
+                              .adjusted(-margin, -margin, margin, margin);
+    const QRect deviceRect(0, 0, int(std::ceil(painter.device()->width() * dpr)),
+                           int(std::ceil(painter.device()->height() * dpr)));
+    QRect visible = deviceRect;
+    if (painter.hasClipping() && !painter.clipBoundingRect().isEmpty())
+        visible &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
+    const QRect need = visible.translated(-whole.toPoint()) & picture;
+    if (need.isEmpty()) return;
+
+    LayerImageCache& c = layerCache_;
+    const bool valid = c.revision == projectVM_.layersRevision && c.count == projectVM_.layers().size() &&
+                       c.drawn == drawn && c.scale == scale && std::abs(c.phase.x() - phase.x()) < 1e-6 &&
+                       std::abs(c.phase.y() - phase.y()) < 1e-6 && c.region.contains(need);
+    const bool sameLayers =
+        c.revision == projectVM_.layersRevision && c.count == projectVM_.layers().size() && c.drawn == drawn;
+    if (!valid && sameLayers && !c.image.isNull() && zoomGestureClock_.isValid() &&
+        zoomGestureClock_.elapsed() < zoomSettleMs) {
+        // Mid-gesture: the last image, scaled to the new zoom (smoothed), instead of a full render.
+        const QRectF source(QPointF(c.region.left() - c.phase.x(), c.region.top() - c.phase.y()) / c.scale,
+                            QSizeF(c.region.size()) / c.scale);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(source, c.image);
+        painter.restore();
+        return;
+    }
+    if (!valid) {
+        // Half a screen of room on every side, so panning re-renders rarely.
+        const QRect region = need.adjusted(-need.width() / 2, -need.height() / 2, need.width() / 2, need.height() / 2) & picture;
+        renderLayerImage(drawn, region, phase, scale);
+    }
+    painter.save();
+    // One image pixel on one device pixel.
+    painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPointF(whole + QPointF(c.region.topLeft())), c.image);
+    painter.restore();
+}
+
+void PreviewCanvas::renderLayerImage(const std::vector<DrawnLayer>& drawn, QRect region, QPointF phase, double scale)
+{
+    const auto& paints = layerPaints();
+    LayerImageCache& c = layerCache_;
+    c.image = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+    c.image.fill(Qt::transparent);
+    c.region = region;
+    c.phase = phase;
+    c.scale = scale;
+    c.revision = projectVM_.layersRevision;
+    c.count = projectVM_.layers().size();
+    c.drawn = drawn;
+
+    // Horizontal bands painted side by side, each over its own rows of the one image and with its own copy
+    // of the paths (a path caches data lazily, so threads never share one).
+    const int rows = region.height();
+    const int bands = std::clamp(rows / 128, 1, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    const auto paintBand = [&, this](int band, const std::vector<QPainterPath>& paths) {
+        const int top = rows * band / bands;
+        const int bottom = rows * (band + 1) / bands;
+        QImage rowsImage(c.image.scanLine(top), c.image.width(), bottom - top, c.image.bytesPerLine(), c.image.format());
+        QPainter p(&rowsImage);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(phase.x() - region.left(), phase.y() - region.top() - top);
+        p.scale(scale, scale);
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            const LayerPaint& lp = paints[drawn[k].first];
+            overlay::drawLayer(p, paths[k], lp.color, lp.bridges);
+        }
+    };
+    const auto copiesOfPaths = [&] {
+        std::vector<QPainterPath> copies;
+        for (const auto& [i, partB] : drawn) {
+            const QPainterPath& source = partB ? paints[i].pathsB : paints[i].pathsA;
+            QPainterPath copy;
+            copy.addPath(source);
+            copy.setFillRule(source.fillRule());
+            copies.push_back(std::move(copy));
+        }
+        return copies;
+    };
+    std::vector<std::vector<QPainterPath>> bandPaths;
+    for (int b = 0; b < bands; ++b) bandPaths.push_back(copiesOfPaths());
+    std::vector<std::thread> workers;
+    for (int b = 1; b < bands; ++b) workers.emplace_back(paintBand, b, std::cref(bandPaths[b]));
+    paintBand(0, bandPaths[0]);
+    for (std::thread& t : workers) t.join();
 }
 
 void PreviewCanvas::paintCompare(QPainter& painter, const QImage& work)
@@ -524,13 +636,20 @@ void PreviewCanvas::resizeEvent(QResizeEvent* event)
 
 bool PreviewCanvas::event(QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture &&
-        zoomPan_.nativeGesture(static_cast<QNativeGestureEvent&>(*event), size()))
-        return true;
+    if (event->type() == QEvent::NativeGesture) {
+        zoomGestureClock_.start();
+        zoomSettle_->start();
+        if (zoomPan_.nativeGesture(static_cast<QNativeGestureEvent&>(*event), size())) return true;
+    }
     return QWidget::event(event);
 }
 
-void PreviewCanvas::wheelEvent(QWheelEvent* event) { zoomPan_.wheel(*event, size()); }
+void PreviewCanvas::wheelEvent(QWheelEvent* event)
+{
+    zoomGestureClock_.start();
+    zoomSettle_->start();
+    zoomPan_.wheel(*event, size());
+}
 
 void PreviewCanvas::mousePressEvent(QMouseEvent* event)
 {

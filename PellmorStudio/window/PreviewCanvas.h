@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -64,12 +65,27 @@ private:
         QColor color;
         std::vector<QPointF> bridges;
     };
+    // One drawn layer: its position and whether its film B is shown.
+    using DrawnLayer = std::pair<int, bool>;
+    // The drawn layers rendered once into an image at the painter's device scale, over a part of the
+    // zoomed picture a little larger than the visible one, so a repaint that only pans is one blit.
+    struct LayerImageCache {
+        QImage image;
+        QRect region;       // device pixels, relative to the picture's zoomed top-left corner
+        QPointF phase;      // sub-pixel part of the picture's device position when it was rendered
+        double scale = 0;   // device pixels per work pixel
+        int64_t revision = -1;
+        size_t count = 0;
+        std::vector<DrawnLayer> drawn;
+    };
 
     void syncClock();
     void layoutCard();
     QRectF cardRect(QSizeF size) const;
     double computingOpacity() const;
     const std::vector<LayerPaint>& layerPaints();
+    void paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn);
+    void renderLayerImage(const std::vector<DrawnLayer>& drawn, QRect region, QPointF phase, double scale);
     const QImage& cachedImage(const stencil::ImageRef& image, QImage& cache, const stencil::Image*& key);
 
     void paintBackdrop(QPainter& painter, QSizeF size);
@@ -95,6 +111,12 @@ private:
     std::vector<LayerPaint> layerPaints_;
     int64_t layerPaintsRevision_ = -1;
     size_t layerPaintsCount_ = 0;
+    LayerImageCache layerCache_;
+    // While the wheel or a pinch zooms, the layers are drawn from the last rendered image, scaled; once
+    // the gesture rests they are rendered anew at the new zoom.
+    QElapsedTimer zoomGestureClock_;
+    QTimer* zoomSettle_ = nullptr;
+    static constexpr int zoomSettleMs = 150;
 
     // Fade of the computing overlay: from `fadeFrom_` towards the computing state since `fadeClock_`.
     bool computing_ = false;

@@ -85,6 +85,14 @@ PreviewOptionsBar::PreviewOptionsBar(StencilProjectViewModel& projectVM, Content
         row->addWidget(w);
     row->addStretch(1);
     row->addWidget(activeLayer_);
+    // The buttons and switches keep their whole text; the layer name gives way when the bar is narrow.
+    for (QWidget* w : {static_cast<QWidget*>(zoomInButton_), static_cast<QWidget*>(zoomOutButton_),
+                       static_cast<QWidget*>(resetButton_), static_cast<QWidget*>(scrollZooms_),
+                       static_cast<QWidget*>(cumulative_), static_cast<QWidget*>(partB_)})
+        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    activeLayer_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    activeLayer_->setMinimumWidth(0);
+    activeLayer_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     connect(zoomInButton_, &QAbstractButton::clicked, this, &PreviewOptionsBar::zoomIn);
     connect(zoomOutButton_, &QAbstractButton::clicked, this, &PreviewOptionsBar::zoomOut);
@@ -144,6 +152,18 @@ void PreviewOptionsBar::zoomOut() { zoomAboutCentre(state_, ZoomPan::zoomOutStep
 
 void PreviewOptionsBar::resetZoom() { state_.resetZoom(); }
 
+void PreviewOptionsBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    elideActiveLayer();
+}
+
+void PreviewOptionsBar::elideActiveLayer()
+{
+    activeLayer_->setText(activeLayer_->fontMetrics().elidedText(activeLayerText_, Qt::ElideMiddle,
+                                                                   std::max(activeLayer_->width(), 0)));
+}
+
 void PreviewOptionsBar::refresh()
 {
     refreshing_ = true;
@@ -196,7 +216,9 @@ void PreviewOptionsBar::refresh()
         const stencil::StencilColor c = layers[index].color;
         const QString hex = QString::fromStdString(c.hex());
         const QString name = paletteMgr_ ? QString::fromStdString(paletteMgr_->getColorDescription(c.b, c.g, c.r)) : hex;
-        activeLayer_->setText(locf("Ebene %@: %@ (%@)", {index + 1, name, hex}));
+        activeLayerText_ = locf("Ebene %@: %@ (%@)", {index + 1, name, hex});
+        activeLayer_->setToolTip(activeLayerText_);
+        elideActiveLayer();
     }
     refreshing_ = false;
 }

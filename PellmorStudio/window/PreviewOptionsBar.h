@@ -38,7 +38,12 @@ public:
     // Re-reads the state and the texts.
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void elideActiveLayer();
+
     StencilProjectViewModel& projectVM_;
     ContentViewState& state_;
     const stencil::PaletteManager* paletteMgr_;
@@ -58,5 +63,6 @@ private:
     QLabel* subFoilTitle_;
     QComboBox* subFoil_;
     QLabel* activeLayer_;
+    QString activeLayerText_;
     bool refreshing_ = false;
 };

@@ -131,7 +131,11 @@ void draw(QPainter& painter, const Inputs& in)
     sizeFont.setPointSizeF(10);
     sizeFont.setWeight(QFont::DemiBold);
     painter.setFont(sizeFont);
-    painter.drawText(QRectF(0, 0, width - 8, topBand), Qt::AlignRight | Qt::AlignVCenter, sizeText(in));
+    // On a plate of the band's colour, so tick labels running under it never mix with it.
+    const QString size = sizeText(in);
+    const double sizeWidth = QFontMetricsF(sizeFont).horizontalAdvance(size);
+    painter.fillRect(QRectF(width - 8 - sizeWidth - 6, 0, sizeWidth + 14, topBand), QColor(30, 30, 33));
+    painter.drawText(QRectF(0, 0, width - 8, topBand), Qt::AlignRight | Qt::AlignVCenter, size);
     painter.restore();
 }
 

@@ -1,6 +1,7 @@
-// One full repaint of the preview into an image: a 1600 × 1200 work image under 12 layers of contours in
-// the cumulative view, with bridge markers, weak spots, tile grid, format frame, the thin-web
-// image and the bridge-tool points on, at zoom 1 and zoom 4 (goal: under 16 ms, one 60 Hz frame).
+// Repaints of the preview into an image: a 1600 × 1200 work image under 12 layers of contours in the
+// cumulative view, with bridge markers, weak spots, tile grid, format frame, the thin-web image and the
+// bridge-tool points on, at zoom 1 and zoom 4: once right after the layers changed (they are rendered
+// anew) and while panning (the rendered layers are reused; goal: under 16 ms, one 60 Hz frame).
 // Needs a QApplication (widgets), so it has its own main.
 
 #include <benchmark/benchmark.h>
@@ -104,23 +105,55 @@ struct Scene {
     }
 };
 
-void BM_PreviewRepaint(benchmark::State& st)
+void paintOnce(Scene& scene, QImage& target, const QDateTime& now)
+{
+    QPainter painter(&target);
+    scene.canvas->paintPreview(painter, QSizeF(target.size()), now);
+    painter.end();
+    benchmark::DoNotOptimize(target.constBits());
+}
+
+void setUp(Scene& scene, benchmark::State& st)
+{
+    scene.state.setZoomScale(static_cast<double>(st.range(0)));
+    scene.state.setPanOffset(QSizeF(0, 0));
+    scene.state.bound.setShowContourPreview(st.range(1) != 0);
+}
+
+// A repaint after the layers changed: the contour layers are converted and rendered again.
+void BM_PreviewFullRepaint(benchmark::State& st)
 {
     static Scene scene;
-    scene.state.setZoomScale(static_cast<double>(st.range(0)));
-    scene.state.setPanOffset(ZoomPan::toSize(QPointF()));
-    scene.state.bound.setShowContourPreview(st.range(1) != 0);
+    setUp(scene, st);
     QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     const QDateTime now = QDateTime::currentDateTime();
     for (auto _ : st) {
-        QPainter painter(&target);
-        scene.canvas->paintPreview(painter, QSizeF(target.size()), now);
-        painter.end();
-        benchmark::DoNotOptimize(target.constBits());
+        st.PauseTiming();
+        scene.vm.setLayers(scene.vm.layers());  // a new layers revision, same content
+        st.ResumeTiming();
+        paintOnce(scene, target, now);
     }
 }
+
+// A repaint while the user pans by a few points: the rendered layers are reused.
+void BM_PreviewPanRepaint(benchmark::State& st)
+{
+    static Scene scene;
+    setUp(scene, st);
+    QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    const QDateTime now = QDateTime::currentDateTime();
+    paintOnce(scene, target, now);
+    int step = 0;
+    for (auto _ : st) {
+        ++step;
+        scene.state.setPanOffset(QSizeF(3 * (step % 20), 2 * (step % 20)));
+        paintOnce(scene, target, now);
+    }
+}
+
 // Second argument: the contour layers on (1) or off (0), to tell their share from the rest.
-BENCHMARK(BM_PreviewRepaint)->ArgNames({"zoom", "contours"})->ArgsProduct({{1, 4}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFullRepaint)->ArgNames({"zoom", "contours"})->ArgsProduct({{1, 4}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPanRepaint)->ArgNames({"zoom", "contours"})->ArgsProduct({{1, 4}, {1, 0}})->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv)

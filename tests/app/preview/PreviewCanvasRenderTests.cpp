@@ -1,7 +1,10 @@
 // The canvas painted into an image: a ring-shaped layer over a flat ground, compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
 #include <QSignalSpy>
 
 #include "QtPrinters.h"
@@ -127,4 +130,78 @@ TEST_F(PreviewCanvasRender, ComputingOverlayFadesInOverAFifthOfASecond)
     QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 1000);
     EXPECT_FALSE(canvas.isAnimating());
     EXPECT_PRED3(near, PreviewFixture::render(canvas, canvasW, canvasH).pixelColor(5, 5), before, 1);
+}
+
+namespace {
+// Largest difference of any channel between two images of the same size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                              std::abs(p.blue() - q.blue())});
+        }
+    return worst;
+}
+}  // namespace
+
+// The layers are rendered once and reused; whatever was cached, a repaint looks like a fresh canvas's.
+TEST_F(PreviewCanvasRender, ReusedLayersLookLikeAFreshRender)
+{
+    f.vm.setLayers({layerWith(255, 0, 0, {ringPath(20, 10, 60, 20)}), layerWith(0, 0, 255, {ringPath(5, 5, 30, 8)})});
+    f.state.setIsCumulativeMode(true);
+    f.vm.setActiveLayerIndex(1);
+    PreviewCanvas reused(f.vm, f.state);
+    PreviewFixture::render(reused, canvasW, canvasH);
+    struct View {
+        double zoom;
+        QPointF pan;
+    };
+    // Pans within and beyond the rendered room, sub-pixel pans, other zooms.
+    const View views[] = {{1, {7, -3}}, {1, {140, 90}}, {1, {-260, 0}}, {1, {2.5, 0.25}}, {2, {10, -5}},
+                          {3.7, {-31.3, 12.6}}, {0.5, {0, 0}}};
+    for (const View& v : views) {
+        f.state.setZoomScale(v.zoom);
+        f.state.setPanOffset(ZoomPan::toSize(v.pan));
+        const QImage again = PreviewFixture::render(reused, canvasW, canvasH);
+        PreviewCanvas fresh(f.vm, f.state);
+        const QImage expected = PreviewFixture::render(fresh, canvasW, canvasH);
+        EXPECT_LE(largestDifference(again, expected), 2) << "zoom " << v.zoom << " pan " << v.pan.x() << ", " << v.pan.y();
+    }
+    // New layers, other drawn layers and film B are never taken from the old image.
+    f.state.setZoomScale(1);
+    f.state.setPanOffset(QSizeF(0, 0));
+    const QPoint insideRed(100 + 70, 60 + 50);  // in the red ring, clear of the blue one
+    EXPECT_PRED3(near, PreviewFixture::render(reused, canvasW, canvasH).pixelColor(insideRed),
+                 blend(QColor(255, 0, 0), 0.85, ground), 3);
+    f.vm.setLayers({layerWith(0, 255, 0, {ringPath(20, 10, 60, 20)}), layerWith(0, 0, 255, {ringPath(5, 5, 30, 8)})});
+    EXPECT_PRED3(near, PreviewFixture::render(reused, canvasW, canvasH).pixelColor(insideRed),
+                 blend(QColor(0, 255, 0), 0.85, ground), 3);
+    f.state.setIsCumulativeMode(false);
+    EXPECT_PRED3(near, PreviewFixture::render(reused, canvasW, canvasH).pixelColor(insideRed), ground, 3)
+        << "only the active (blue) layer";
+}
+
+// While the wheel zooms, the last rendered layers are scaled instead of rendered anew; once the wheel
+// rests, the repaint is a fresh render at the new zoom.
+TEST_F(PreviewCanvasRender, WheelZoomScalesTheLastImageUntilItRests)
+{
+    PreviewCanvas reused(f.vm, f.state);
+    reused.resize(canvasW, canvasH);
+    PreviewFixture::render(reused, canvasW, canvasH);
+    const QPointF centre(canvasW / 2.0, canvasH / 2.0);
+    QWheelEvent wheel(centre, reused.mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&reused, &wheel);
+    ASSERT_GT(f.state.zoomScale(), 1.0);
+    // Inside the ring at the new zoom: the scaled image already shows the layer there.
+    const QPointF inside = reused.workToCanvas().map(QPointF(30.5, 20.5));
+    EXPECT_PRED3(near, PreviewFixture::render(reused, canvasW, canvasH).pixelColor(inside.toPoint()),
+                 blend(QColor(255, 0, 0), 0.85, ground), 6);
+    PreviewCanvas fresh(f.vm, f.state);
+    const QImage expected = PreviewFixture::render(fresh, canvasW, canvasH);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return largestDifference(PreviewFixture::render(reused, canvasW, canvasH), expected) <= 2; }, 3000));
 }

@@ -209,12 +209,15 @@ TEST(MainWindowPreview, ThinWebMarksUseFilmBOnlyInSplitMode)
 {
     PreviewWindowFixture f;
     f.show();
-    // Film A solid; film B with a web of 2 px between two cut columns: only B has a thin web.
+    // Each film (mask byte 0) has a web of 2 px between two cut openings (255): film A at x 4…5, film B
+    // at x 19…20.
     const int w = 40, h = 20;
-    stencil::MaskBytes a(size_t(w) * h, 255), b(size_t(w) * h, 255);
+    stencil::MaskBytes a(size_t(w) * h, 0), b(size_t(w) * h, 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((x >= 10 && x < 19) || (x >= 21 && x < 30)) b[size_t(y) * w + x] = 0;
+        for (int x = 0; x < w; ++x) {
+            if ((x >= 10 && x < 19) || (x >= 21 && x < 30)) b[size_t(y) * w + x] = 255;
+            if (x < 4 || (x >= 6 && x < 10)) a[size_t(y) * w + x] = 255;
+        }
     stencil::StencilLayer layer = previewtest::layerWith(10, 10, 10, {previewtest::ringPath(2, 2, 10, 3)},
                                                          {previewtest::ringPath(20, 2, 10, 3)},
                                                          stencil::makeMask(std::move(b)));
@@ -231,8 +234,8 @@ TEST(MainWindowPreview, ThinWebMarksUseFilmBOnlyInSplitMode)
     };
     vm.setSplitMode(false);
     state.setThinWarning(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.thinImage().isNull(); }, 10000));
-    EXPECT_FALSE(marked()) << "without split mode the solid film A is checked";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.thinImage().isNull() && qAlpha(state.thinImage().pixel(4, 10)) > 0; }, 10000));
+    EXPECT_FALSE(marked()) << "without split mode film A is checked";
     vm.setSplitMode(true);
     EXPECT_TRUE(QTest::qWaitFor(marked, 10000)) << "in split mode film B is checked";
 }
@@ -277,7 +280,7 @@ TEST(MainWindowPreview, NewPictureStartsAtZoomOneInTheCentre)
     state.setPanOffset(QSizeF(40, -20));
     f.window->openPicture(f.writePicture());
     EXPECT_DOUBLE_EQ(state.zoomScale(), 1);
-    EXPECT_EQ(state.panOffset(), QSizeF());
+    EXPECT_EQ(state.panOffset(), QSizeF(0, 0));
 }
 
 TEST(MainWindowPreview, SidebarHooksReachTheViewModel)
