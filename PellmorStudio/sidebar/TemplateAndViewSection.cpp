@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
@@ -116,10 +116,12 @@ void TemplateAndViewSection::saveProjectFile()
         fail(loc("Die Datei konnte nicht geschrieben werden."));
         return;
     }
-    // Written to a temporary name and renamed into place, so a failed write leaves any old file intact.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*document) != document->size() || !file.commit()) {
-        fail(locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, file.errorString()}));
+    // Written to a temporary name, flushed and renamed into place, so a failed write (a full disk
+    // included, which a buffered writer may miss) leaves any old file intact and nothing half-written.
+    std::string error;
+    if (!stencil::AtomicFileWriter::write(QFile::encodeName(path).toStdString(),
+                                          std::string_view(document->constData(), size_t(document->size())), &error)) {
+        fail(locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, QString::fromStdString(error)}));
         return;
     }
     if (hooks.markSaved) hooks.markSaved(path);

@@ -258,8 +258,8 @@ void reportLatencies(benchmark::State& state, std::vector<double> ms)
     state.counters["paints"] = double(ms.size());
 }
 
-// The widget the probe repaints: the window's options bar place, which nothing else repaints meanwhile.
-QWidget* probeTarget(MainWindow& window) { return window.optionsBarSlot(); }
+// The widget the probe repaints: the sidebar, always shown.
+QWidget* probeTarget(MainWindow& window) { return window.sidebar(); }
 
 void BM_InputLatencyDuringSeparation(benchmark::State& state)
 {

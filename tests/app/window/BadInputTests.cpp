@@ -419,18 +419,22 @@ TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
         hooks.showError = [&](const QString& message, const QString& details) {
             shown << QStringLiteral("message: ") + message + QLatin1Char('|') + details;
         };
-        // The project, saved under a new name and over its own file; then the film PNGs.
+        // The project, saved under a new name and over its own file; then the film PNGs. The buttons are
+        // clicked without running the event loop: painting needs Qt's render threads, which a fork leaves
+        // behind.
         for (const QString& target : {projectTarget, f.projectFile}) {
             hooks.chooseSaveLocation = [target](const QString&, const QString&) { return target; };
-            QTest::mouseClick(f.sidebarButton("saveProject"), Qt::LeftButton);
+            f.sidebarButton("saveProject")->click();
         }
         shown << QStringLiteral("project file: ") + vm.currentProjectURL.toLocalFile();
         hooks.chooseFolder = [&](const QString&) { return exportFolder; };
-        QTest::mouseClick(f.sidebarButton("pngSeries"), Qt::LeftButton);
+        f.sidebarButton("pngSeries")->click();
         return shown;
     });
 
-    ASSERT_EQ(report.size(), 4) << report.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(report.size(), 4) << report.join(QLatin1Char('\n')).toStdString() << "\nbeside: "
+                                << entriesOf(f.folder.filePath(QStringLiteral("full"))).join(QLatin1Char(' ')).toStdString()
+                                << " limit " << limit;
     for (int i : {0, 1})
         EXPECT_TRUE(report.at(i).startsWith(QStringLiteral("message: Projekt konnte nicht gespeichert werden|")))
             << report.at(i).toStdString();

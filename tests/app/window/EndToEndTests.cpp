@@ -134,7 +134,8 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
         if (!section->isChecked()) section->trigger();
     SidebarControlsView& sidebar = *f.window->sidebar();
     sidebar.refreshNow();
-    sidebar.setOpenSections(QSet<QString>(sidebar.shownSectionIds().begin(), sidebar.shownSectionIds().end()));
+    const QStringList sections = sidebar.shownSectionIds();
+    sidebar.setOpenSections(QSet<QString>(sections.begin(), sections.end()));
     sidebar.refreshNow();
     QTest::qWait(200);
 
@@ -164,7 +165,8 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
     for (const ShownText& shown : shownTexts(*f.window)) {
         if (const QString why = german.why(shown.text); !why.isEmpty())
             germanLeft << QStringLiteral("%1: \"%2\" (%3)").arg(shown.where, shown.text, why);
-        if (millimetres.match(shown.text).hasMatch())
+        // The unit menu's own choice "mm" is no length.
+        if (millimetres.match(shown.text).hasMatch() && !shown.where.endsWith(QStringLiteral(" › mm")))
             millimetresLeft << QStringLiteral("%1: \"%2\"").arg(shown.where, shown.text);
         if (inches.match(shown.text).hasMatch()) ++inchLengths;
     }
