@@ -125,7 +125,10 @@ TilesBox::TilesBox(SidebarControlsView& panel) : panel_(panel)
     connect(showGrid_, &QCheckBox::clicked, this, [&vm](bool on) { vm.setShowTilesOverlay(on); });
     connect(export_, &SectionButton::clicked, this, &TilesBox::chooseTileExportFolder);
     connect(cancel_, &SectionButton::clicked, this, [&vm] { vm.cancelTileExport(); });
+    // Only the box that started an export reports its failure (a second box on the same project stays quiet).
     connect(&vm, &StencilProjectViewModel::tileExportFinished, this, [this](bool succeeded, const QString& message) {
+        if (!startedExport_) return;
+        startedExport_ = false;
         if (!succeeded) showFailure(loc("Kachel-Export fehlgeschlagen"), message);
     });
 
@@ -251,6 +254,7 @@ void TilesBox::chooseTileExportFolder()
     if (!panel_.hooks().chooseFolder) return;
     const QString folder = panel_.hooks().chooseFolder(loc("Zielordner für den Kachel-Export wählen"));
     if (folder.isEmpty()) return;
+    startedExport_ = true;
     vm.startTileExport(motifWidthMM, marginMM, bound.passmarkSizeMM(), bound.passmarkTypeHole(),
                        bound.holeDiameterMM(), panel_.paletteMgr(), QUrl::fromLocalFile(folder));
     refresh();

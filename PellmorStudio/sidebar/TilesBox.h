@@ -46,6 +46,7 @@ private:
 
     SidebarControlsView& panel_;
     QTimer* refreshTimer_;
+    bool startedExport_ = false;
     QTimer* progressTimer_;
     QLabel* title_;
     std::array<QLabel*, 3> fieldCaptions_{};

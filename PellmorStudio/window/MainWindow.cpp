@@ -251,10 +251,10 @@ void MainWindow::openPicture(const QString& file)
     connect(&vm, &StencilProjectViewModel::loadedImageURLChanged, newProject, [this, url, newProject] {
         if (projectVM_->loadedImageURL() != url) return;
         projectVM_->currentProjectURL = QUrl();
-        resetZoom();
         newProject->deleteLater();
     });
     connect(&vm, &StencilProjectViewModel::computationFailed, newProject, [newProject] { newProject->deleteLater(); });
+    resetZoom();
     vm.loadImage(url, vm.kLayers, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
                  vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);
 }

@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QXmlStreamReader>
 
+#include "kit/LanguageService.h"
 #include "sidebar/SidebarControlsView.h"
 #include "window/MainWindowFixture.h"
 #include "window/ViewMenuContent.h"
@@ -159,14 +160,18 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
     SCOPED_TRACE("step 3: after View › English and View › in");
     EXPECT_TRUE(view.english()->isChecked());
     EXPECT_TRUE(view.inches()->isChecked());
+    const QString profileName = appLanguageLocalizer(QString::fromStdString(sidebar.bound().selectedPreset().name));
     QStringList germanLeft;
     QStringList millimetresLeft;
     int inchLengths = 0;
     for (const ShownText& shown : shownTexts(*f.window)) {
         if (const QString why = german.why(shown.text); !why.isEmpty())
             germanLeft << QStringLiteral("%1: \"%2\" (%3)").arg(shown.where, shown.text, why);
-        // The unit menu's own choice "mm" is no length.
-        if (millimetres.match(shown.text).hasMatch() && !shown.where.endsWith(QStringLiteral(" › mm")))
+        // The unit menu's own choice "mm" is no length, and a material profile's name (a film sold as
+        // "0.125 mm") is a name, not a length the unit applies to.
+        QString text = shown.text;
+        text.remove(profileName);
+        if (millimetres.match(text).hasMatch() && !shown.where.endsWith(QStringLiteral(" › mm")))
             millimetresLeft << QStringLiteral("%1: \"%2\"").arg(shown.where, shown.text);
         if (inches.match(shown.text).hasMatch()) ++inchLengths;
     }
