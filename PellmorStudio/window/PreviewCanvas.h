@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "window/ZoomPanController.h"
 
 class PreviewState;
+class PreviewToolDispatcher;
 class QPushButton;
 class StencilProjectViewModel;
 
@@ -41,6 +43,8 @@ public:
     static QColor backdropFlatColor(stencil::SubstrateBackground substrate);
     // Work-image pixels to canvas points at the current zoom and pan.
     QTransform workToCanvas() const;
+    // Mouse presses, drags and releases go to `dispatcher` (tools, divider, drag-pan) while one is set.
+    void setToolDispatcher(PreviewToolDispatcher* dispatcher);
 
 signals:
     // "Bild laden..." on the empty-state card.
@@ -85,6 +89,7 @@ private:
     ZoomPanController zoomPan_;
     PreviewAnimationClock clock_;
     QPushButton* loadButton_;
+    QPointer<PreviewToolDispatcher> toolDispatcher_;
 
     // Conversions kept between paints, keyed by the source they were made from.
     QImage workImage_;
