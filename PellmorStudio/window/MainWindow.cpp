@@ -10,15 +10,20 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarControlsView.h"
+#include "sidebar/UnsavedChangesQuestion.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "window/EditToolbar.h"
+#include "window/LayerOrderPanel.h"
 #include "window/ManualOpener.h"
-#include "window/PreviewPlaceholder.h"
+#include "window/PreviewCanvas.h"
+#include "window/PreviewToolDispatcher.h"
+#include "window/PreviewOptionsBar.h"
 #include "window/QuitGuard.h"
-#include "window/UnsavedChangesQuestion.h"
 #include "window/ViewMenuContent.h"
 
 namespace {
@@ -51,9 +56,9 @@ QWidget* panelSlot(const char* name, const QColor& color, QWidget* parent)
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::ForegroundSegmenter> segmenter)
     : QMainWindow(parent),
-      projectVM_(std::make_unique<StencilProjectViewModel>(Preferences::shared())),
+      projectVM_(std::make_unique<StencilProjectViewModel>(Preferences::shared(), std::move(segmenter))),
       paletteMgr_(std::make_unique<stencil::PaletteManager>(Preferences::shared())),
       materialMgr_(std::make_unique<stencil::MaterialPresetManager>(Preferences::shared()))
 {
@@ -92,12 +97,15 @@ void MainWindow::buildLayout()
 
     SidebarHooks& hooks = sidebar_->hooks();
     StencilProjectViewModel& vm = *projectVM_;
-    hooks.confirmUnsavedChanges = [this] { return confirmUnsavedChanges(*projectVM_, this); };
+    hooks.confirmUnsavedChanges = [this] { return confirmUnsavedChanges(*projectVM_, this, state_.bound); };
     hooks.exportProjectDocument = [&vm](double motifWidthMM, double frameMarginMM, bool embedImage) {
         return vm.exportProjectDocument(motifWidthMM, frameMarginMM, embedImage);
     };
-    hooks.loadProject = [&vm](const QByteArray& data, const QString& projectPath) {
-        return vm.loadProject(data, QUrl::fromLocalFile(projectPath));
+    hooks.loadProject = [this](const QByteArray& data, const QString& projectPath) {
+        std::optional<QString> failure = projectVM_->loadProject(data, QUrl::fromLocalFile(projectPath));
+        // Another project's picture starts at zoom 1 in the centre, like a newly opened picture.
+        if (!failure) resetZoom();
+        return failure;
     };
     hooks.savedMotifWidthMM = [](const QByteArray& data) { return StencilProjectViewModel::savedMotifWidthMM(data); };
     hooks.savedFrameMarginMM = [](const QByteArray& data) { return StencilProjectViewModel::savedFrameMarginMM(data); };
@@ -106,6 +114,22 @@ void MainWindow::buildLayout()
     hooks.autoOrderLayersLightToDark = [&vm] { vm.autoOrderLayersLightToDark(); };
     hooks.analyzeLayerSuggestion = [&vm] { vm.analyzeLayerSuggestion(); };
     hooks.formatSizeMM = [&vm] { return vm.formatSizeMM(); };
+    hooks.settingsAdvice = [&vm] { return vm.settingsAdvice(); };
+    // The exports take the sizes the window shows, which may be newer than the view model's copy.
+    hooks.exportPNGSeries = [this](const QString& folder) {
+        const SidebarBoundValues& b = state_.bound;
+        return projectVM_->exportPNGSeries(QUrl::fromLocalFile(folder), *paletteMgr_, b.motifWidthMM(),
+                                           b.frameMarginMM(), b.passmarkSizeMM(), b.passmarkTypeHole(),
+                                           b.holeDiameterMM());
+    };
+    hooks.runBatch = [this](const QStringList& pictures, const QString& folder) {
+        const SidebarBoundValues& b = state_.bound;
+        std::vector<QUrl> urls;
+        for (const QString& picture : pictures) urls.push_back(QUrl::fromLocalFile(picture));
+        projectVM_->runBatch(urls, QUrl::fromLocalFile(folder), *paletteMgr_, b.motifWidthMM(), b.frameMarginMM(),
+                             b.passmarkSizeMM(), b.passmarkTypeHole(), b.holeDiameterMM(),
+                             QString::fromStdString(b.selectedPreset().name), substrateDisplayName(b.selectedSubstrate()));
+    };
 
     // Centre column: options bar, edit toolbar, preview; the bars stay above a zoomed preview.
     auto* centre = new QWidget(central);
@@ -115,9 +139,17 @@ void MainWindow::buildLayout()
     centreColumn->setSpacing(0);
     optionsBarSlot_ = panelSlot("optionsBarSlot", panelBackground(), centre);
     editToolbarSlot_ = panelSlot("editToolbarSlot", panelBackground(), centre);
+    fillSlot(editToolbarSlot_, new EditToolbar(*projectVM_, state_, [this] { triggerRecalculate(); }));
     previewSlot_ = panelSlot("previewSlot", sidebarBackground(), centre);
-    preview_ = new PreviewPlaceholder(*projectVM_, state_, [this] { pickImage(); }, previewSlot_);
+    preview_ = new PreviewCanvas(*projectVM_, state_, previewSlot_);
+    connect(preview_, &PreviewCanvas::pickImageRequested, this, &MainWindow::pickImage);
+    auto* toolDispatcher = new PreviewToolDispatcher(*projectVM_, state_, *paletteMgr_, preview_);
+    toolDispatcher->triggerRecalculate = [this] { triggerRecalculate(); };
+    preview_->setToolDispatcher(toolDispatcher);
     previewSlot_->layout()->addWidget(preview_);
+    optionsBar_ = new PreviewOptionsBar(*projectVM_, state_, paletteMgr_.get(), optionsBarSlot_);
+    optionsBarSlot_->layout()->setContentsMargins(16, 8, 16, 8);
+    optionsBarSlot_->layout()->addWidget(optionsBar_);
     centreColumn->addWidget(optionsBarSlot_);
     centreColumn->addWidget(divider(QFrame::HLine, centre));
     centreColumn->addWidget(editToolbarSlot_);
@@ -127,6 +159,7 @@ void MainWindow::buildLayout()
 
     rightPanelSlot_ = panelSlot("rightPanelSlot", sidebarBackground(), central);
     rightPanelSlot_->setFixedWidth(rightColumnWidth);
+    fillSlot(rightPanelSlot_, new LayerOrderPanel(*projectVM_, *paletteMgr_, state_.bound));
 
     columns->addWidget(sidebar_);
     columns->addWidget(divider(QFrame::VLine, central));
@@ -177,6 +210,7 @@ void MainWindow::retranslate()
     helpMenu_->setTitle(loc("Hilfe"));
     manualAction_->setText(loc("Bedienungsanleitung (PDF)"));
     preview_->refresh();
+    optionsBar_->refresh();
     sidebar_->refreshNow();
     refreshAutoColorNames();
 }
@@ -191,7 +225,7 @@ QString MainWindow::pictureFilter() const
 
 void MainWindow::pickImage()
 {
-    if (!confirmUnsavedChanges(*projectVM_, this)) return;
+    if (!confirmUnsavedChanges(*projectVM_, this, state_.bound)) return;
     const QString file = choosePictureFile ? choosePictureFile() : QString();
     if (file.isEmpty()) return;
     openPicture(file);
@@ -202,6 +236,7 @@ void MainWindow::openPicture(const QString& file)
     StencilProjectViewModel& vm = *projectVM_;
     // The picture starts a new project: a later save asks for a new project file.
     vm.currentProjectURL = QUrl();
+    resetZoom();
     vm.loadImage(QUrl::fromLocalFile(file), vm.kLayers, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
                  vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);
 }
@@ -225,7 +260,7 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!confirmUnsavedChanges(*projectVM_, this)) {
+    if (!confirmUnsavedChanges(*projectVM_, this, state_.bound)) {
         event->ignore();
         return;
     }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "StencilCore/engine/ForegroundSegmenter.h"
 #include "StencilCore/model/MaterialPresetManager.h"
 #include "StencilCore/model/PaletteManager.h"
 #include "StencilCore/model/StencilColor.h"
@@ -21,7 +22,8 @@
 class QAction;
 class QMenu;
 class QVBoxLayout;
-class PreviewPlaceholder;
+class PreviewCanvas;
+class PreviewOptionsBar;
 class SidebarControlsView;
 class StencilProjectViewModel;
 class ViewMenuContent;
@@ -35,7 +37,8 @@ public:
     static constexpr int sprayPlaybackTickMs = 150;
     static constexpr double sprayPlaybackStageSeconds = 2.5;
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `segmenter` finds the subject for the background removal (null: the engine's default).
+    explicit MainWindow(QWidget* parent = nullptr, std::shared_ptr<const stencil::ForegroundSegmenter> segmenter = nullptr);
     ~MainWindow() override;
 
     StencilProjectViewModel& projectVM() const { return *projectVM_; }
@@ -49,6 +52,8 @@ public:
     QWidget* editToolbarSlot() const { return editToolbarSlot_; }
     QWidget* previewSlot() const { return previewSlot_; }
     QWidget* rightPanelSlot() const { return rightPanelSlot_; }
+    PreviewCanvas* previewCanvas() const { return preview_; }
+    PreviewOptionsBar* previewOptionsBar() const { return optionsBar_; }
     // Replaces the slot's content with `panel` (the window takes it).
     static void fillSlot(QWidget* slot, QWidget* panel);
 
@@ -105,7 +110,8 @@ private:
     QWidget* editToolbarSlot_ = nullptr;
     QWidget* previewSlot_ = nullptr;
     QWidget* rightPanelSlot_ = nullptr;
-    PreviewPlaceholder* preview_ = nullptr;
+    PreviewCanvas* preview_ = nullptr;
+    PreviewOptionsBar* optionsBar_ = nullptr;
 
     QMenu* fileMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
@@ -123,9 +129,24 @@ private:
         int activeLayerIndex = 0;
         bool partBSelected = false;
         bool bridgeToolActive = false;
+        // Inputs of the spray simulation.
+        bool spraySimEnabled = false;
+        double spraySoftness = 0;
+        double sprayGrain = 0;
+        double spraySpatter = 0;
+        double sprayFlow = 0;
+        uint64_t spraySeed = 0;
+        bool bleachMode = false;
+        bool computing = false;
     };
+    // Restarts the spray simulation once, at the end of the current turn, however many inputs changed in it.
+    void queueSprayRefresh();
+    bool sprayRefreshQueued_ = false;
     WatchedValues watched_;
     QTimer sprayPlaybackTimer_;
     bool appeared_ = false;
     QString screenshotPicture_;
+    QString screenshotState_;
+    // What a screenshot state does once the sample picture is separated.
+    std::function<void()> screenshotStep_;
 };

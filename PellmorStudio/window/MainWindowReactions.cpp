@@ -121,8 +121,52 @@ void MainWindow::connectReactions()
             projectVM_->setFrameMarginMM(state_.bound.frameMarginMM());
     });
 
+    // The spray simulation follows its own values, the production mode, the end and start of every
+    // computation and every new set of layers. Values are compared, because the view model reports every
+    // write; the layers report only writes, and each write is a new revision.
+    watched_.spraySimEnabled = vm.spraySimEnabled();
+    watched_.spraySoftness = vm.spraySoftness();
+    watched_.sprayGrain = vm.sprayGrain();
+    watched_.spraySpatter = vm.spraySpatter();
+    watched_.sprayFlow = vm.sprayFlow();
+    watched_.spraySeed = vm.spraySeed();
+    watched_.bleachMode = vm.isBleachMode();
+    watched_.computing = vm.isComputing();
+    using VM = StencilProjectViewModel;
+    const auto restartOnChange = [this, &vm](void (VM::*signal)(), auto read, auto member) {
+        connect(&vm, signal, this, [this, read, member] {
+            const auto now = read(*projectVM_);
+            if (now == watched_.*member) return;
+            watched_.*member = now;
+            queueSprayRefresh();
+        });
+    };
+    restartOnChange(&VM::spraySimEnabledChanged, [](const VM& m) { return m.spraySimEnabled(); }, &WatchedValues::spraySimEnabled);
+    restartOnChange(&VM::spraySoftnessChanged, [](const VM& m) { return m.spraySoftness(); }, &WatchedValues::spraySoftness);
+    restartOnChange(&VM::sprayGrainChanged, [](const VM& m) { return m.sprayGrain(); }, &WatchedValues::sprayGrain);
+    restartOnChange(&VM::spraySpatterChanged, [](const VM& m) { return m.spraySpatter(); }, &WatchedValues::spraySpatter);
+    restartOnChange(&VM::sprayFlowChanged, [](const VM& m) { return m.sprayFlow(); }, &WatchedValues::sprayFlow);
+    restartOnChange(&VM::spraySeedChanged, [](const VM& m) { return m.spraySeed(); }, &WatchedValues::spraySeed);
+    restartOnChange(&VM::isBleachModeChanged, [](const VM& m) { return m.isBleachMode(); }, &WatchedValues::bleachMode);
+    restartOnChange(&VM::isComputingChanged, [](const VM& m) { return m.isComputing(); }, &WatchedValues::computing);
+    for (auto signal : {&VM::layersChanged, &VM::adhesiveSelectionChanged, &VM::singleAdhesivePathsChanged})
+        connect(&vm, signal, this, &MainWindow::queueSprayRefresh);
+
     sprayPlaybackTimer_.setInterval(sprayPlaybackTickMs);
     connect(&sprayPlaybackTimer_, &QTimer::timeout, this, &MainWindow::advanceSprayPlayback);
+}
+
+void MainWindow::queueSprayRefresh()
+{
+    if (sprayRefreshQueued_) return;
+    sprayRefreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            sprayRefreshQueued_ = false;
+            projectVM_->refreshSpraySim();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::advanceSprayPlayback()

@@ -1,6 +1,7 @@
 // Named window states for scripts/screenshots.
 #include "window/MainWindow.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,10 +39,44 @@ QImage makeSamplePicture()
 
 bool MainWindow::showScreenshotState(const QString& name)
 {
+    screenshotState_ = name;
     if (name == QLatin1String("empty")) return true;
-    if (name == QLatin1String("separated")) {
+    // States over the separated sample picture, all layers stacked as they are sprayed, and what each adds.
+    const std::pair<const char*, std::function<void()>> separatedStates[] = {
+        {"separated", [] {}},
+        {"compare",
+         [this] {
+             state_.setCompareMode(true);
+             state_.setCompareFraction(0.45);
+         }},
+        {"overlays",
+         [this] {
+             state_.setShowRulers(true);
+             state_.setRulersWithFrame(true);
+             state_.setShowFormatFrame(true);
+             projectVM_->setFormatID(QStringLiteral("din-a3"));
+             state_.setThinMM(3);
+             state_.setThinWarning(true);
+             projectVM_->setShowThinOverlay(true);
+             projectVM_->analyzeWorkshop(state_.bound.motifWidthMM());
+         }},
+        {"spray", [this] { projectVM_->setSpraySimEnabled(true); }},
+    };
+    for (const auto& [stateName, step] : separatedStates) {
+        if (name != QLatin1String(stateName)) continue;
         screenshotPicture_ = QDir::temp().filePath(QStringLiteral("pellmor-screenshot-poster.png"));
         if (!makeSamplePicture().save(screenshotPicture_)) return false;
+        screenshotStep_ = [this, step] {
+            state_.setIsCumulativeMode(true);
+            projectVM_->setActiveLayerIndex(int(projectVM_->layers().size()) - 1);
+            step();
+        };
+        connect(projectVM_.get(), &StencilProjectViewModel::isComputingChanged, this, [this] {
+            if (projectVM_->isComputing() || projectVM_->layers().empty() || !screenshotStep_) return;
+            const std::function<void()> step = std::move(screenshotStep_);
+            screenshotStep_ = {};
+            step();
+        });
         openPicture(screenshotPicture_);
         return true;
     }
@@ -69,5 +104,16 @@ bool MainWindow::showScreenshotState(const QString& name)
 bool MainWindow::screenshotReady() const
 {
     if (projectVM_->isComputing()) return false;
-    return screenshotPicture_.isEmpty() || !projectVM_->layers().empty();
+    if (screenshotPicture_.isEmpty()) return true;
+    if (projectVM_->layers().empty() || screenshotStep_) return false;
+    if (screenshotState_ == QLatin1String("overlays"))
+        return projectVM_->workshop().has_value() && !projectVM_->isAnalyzingWorkshop() && !state_.thinImage().isNull();
+    if (screenshotState_ == QLatin1String("spray")) {
+        if (projectVM_->spraySimStages().size() != projectVM_->layers().size() + 1) return false;
+        // The playback half-way through its second stage: one layer sprayed, the next fading in.
+        if (!projectVM_->sprayPlayStart())
+            projectVM_->setSprayPlayStart(QDateTime::currentDateTime().addMSecs(-3500));
+        return true;
+    }
+    return true;
 }

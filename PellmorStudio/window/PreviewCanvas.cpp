@@ -17,7 +17,7 @@
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/ImageConversion.h"
 #include "window/PreviewOverlayPainter.h"
-#include "window/PreviewState.h"
+#include "window/ContentViewState.h"
 #include "window/PreviewToolDispatcher.h"
 #include "window/RulerRenderer.h"
 
@@ -36,7 +36,7 @@ QColor alpha(QColor c, double a)
 }
 }  // namespace
 
-PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, PreviewState& state, QWidget* parent)
+PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewState& state, QWidget* parent)
     : QWidget(parent), projectVM_(projectVM), state_(state), overlays_(projectVM, state), zoomPan_(state),
       loadButton_(new QPushButton(this))
 {
@@ -51,7 +51,7 @@ PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, PreviewState& s
         // The published value is stored right after this signal: look at it once the turn is over.
         QMetaObject::invokeMethod(this, &PreviewCanvas::refresh, Qt::QueuedConnection);
     });
-    connect(&state, &PreviewState::changed, this, &PreviewCanvas::refresh);
+    connect(&state, &ContentViewState::changed, this, &PreviewCanvas::refresh);
     connect(&overlays_, &PreviewOverlayRefresh::changed, this, qOverload<>(&QWidget::update));
     connect(&clock_, &PreviewAnimationClock::tick, this, [this] {
         update();
@@ -80,7 +80,7 @@ void PreviewCanvas::syncClock()
     const bool spraying = projectVM_.spraySimEnabled() && projectVM_.spraySimStages().size() >= 2 &&
                           projectVM_.sprayPlayStart().has_value();
     const bool fading = fadeClock_.elapsed() < fadeSeconds * 1000 + 20;
-    clock_.setRunning(projectVM_.currentWorkCGImage ? (spraying || state_.simStart.has_value() || fading || computing_)
+    clock_.setRunning(projectVM_.currentWorkCGImage ? (spraying || state_.simStart().has_value() || fading || computing_)
                                                     : (fading || computing_));
 }
 
@@ -108,8 +108,8 @@ QColor PreviewCanvas::backdropFlatColor(SubstrateBackground substrate)
 
 QTransform PreviewCanvas::workToCanvas() const
 {
-    return ZoomPan::previewTransform(size(), QSizeF(projectVM_.workWidth, projectVM_.workHeight), state_.zoomScale,
-                                     state_.panOffset);
+    return ZoomPan::previewTransform(size(), QSizeF(projectVM_.workWidth, projectVM_.workHeight), state_.zoomScale(),
+                                     ZoomPan::toPoint(state_.panOffset()));
 }
 
 const QImage& PreviewCanvas::cachedImage(const ImageRef& image, QImage& cache, const Image*& key)
@@ -161,15 +161,15 @@ void PreviewCanvas::paintPreview(QPainter& painter, QSizeF size, const QDateTime
         paintEmptyCard(painter, size);
     const double computing = computingOpacity();
     if (computing > 0.001) paintComputing(painter, size, computing);
-    if (state_.showRulers && projectVM_.workWidth > 0) {
+    if (state_.showRulers() && projectVM_.workWidth > 0) {
         RulerRenderer::Inputs in;
         in.workWidth = projectVM_.workWidth;
         in.workHeight = projectVM_.workHeight;
-        in.motifWidthMM = state_.motifWidthMM;
-        in.frameMarginMM = state_.frameMarginMM;
-        in.withFrame = state_.rulersWithFrame;
-        in.zoomScale = state_.zoomScale;
-        in.panOffset = state_.panOffset;
+        in.motifWidthMM = state_.bound.motifWidthMM();
+        in.frameMarginMM = state_.bound.frameMarginMM();
+        in.withFrame = state_.rulersWithFrame();
+        in.zoomScale = state_.zoomScale();
+        in.panOffset = ZoomPan::toPoint(state_.panOffset());
         in.inch = unitInchEnabled();
         in.canvas = size;
         RulerRenderer::draw(painter, in);
@@ -182,14 +182,14 @@ void PreviewCanvas::paintBackdrop(QPainter& painter, QSizeF size)
 {
     const int weave = int(Preferences::shared().integerValue(QString::fromLatin1(canvasWeaveKey), 1));
     const QRectF area(QPointF(), size);
-    if (const QImage* texture = backdropTexture(state_.selectedSubstrate, weave)) {
+    if (const QImage* texture = backdropTexture(state_.bound.selectedSubstrate(), weave)) {
         // Kept past the application's end on purpose: a pixmap must not outlive the GUI it was made for.
         static auto* pixmaps = new QHash<const QImage*, QPixmap>;
         QPixmap& tile = (*pixmaps)[texture];
         if (tile.isNull()) tile = QPixmap::fromImage(*texture);
         painter.drawTiledPixmap(area, tile);
     } else {
-        painter.fillRect(area, backdropFlatColor(state_.selectedSubstrate));
+        painter.fillRect(area, backdropFlatColor(state_.bound.selectedSubstrate()));
     }
 }
 
@@ -201,13 +201,13 @@ void PreviewCanvas::paintStack(QPainter& painter, QSizeF size, const QDateTime& 
     const QImage& work = cachedImage(projectVM_.currentWorkCGImage, workImage_, workImageKey_);
 
     painter.save();
-    painter.setTransform(ZoomPan::previewTransform(size, QSizeF(W, H), state_.zoomScale, state_.panOffset), true);
+    painter.setTransform(ZoomPan::previewTransform(size, QSizeF(W, H), state_.zoomScale(), ZoomPan::toPoint(state_.panOffset())), true);
 
     // 1 The picture, smoothed, or its cut-out with the background removed.
-    if (state_.showColorOverlay) {
+    if (state_.bound.showColorOverlay()) {
         const bool cut = projectVM_.removeBackground() && !projectVM_.isBleachMode() && !overlays_.previewCutout().isNull();
         painter.save();
-        painter.setOpacity(state_.opacityVal);
+        painter.setOpacity(state_.opacityVal());
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(frame, cut ? overlays_.previewCutout() : work);
         painter.restore();
@@ -233,63 +233,63 @@ void PreviewCanvas::paintStack(QPainter& painter, QSizeF size, const QDateTime& 
     }
 
     // 3 Layers, contours and line aids.
-    if (state_.showContourPreview && !projectVM_.spraySimEnabled()) paintContours(painter);
+    if (state_.bound.showContourPreview() && !projectVM_.spraySimEnabled()) paintContours(painter);
 
     // 4, 5 Raster overlays, pixel-exact.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (state_.maskBrushMode != 0 && !overlays_.maskOverlay().isNull()) painter.drawImage(frame, overlays_.maskOverlay());
-    if (state_.thinWarning && !overlays_.thinImage().isNull()) painter.drawImage(frame, overlays_.thinImage());
+    if (state_.maskBrushMode() != 0 && !overlays_.maskOverlay().isNull()) painter.drawImage(frame, overlays_.maskOverlay());
+    if (state_.thinWarning() && !overlays_.thinImage().isNull()) painter.drawImage(frame, overlays_.thinImage());
 
     // 6 The cut simulation of the active film.
-    if (state_.simStart) {
+    if (state_.simStart()) {
         std::vector<QPainterPath> paths;
         const auto& layers = projectVM_.layers();
         const int index = projectVM_.activeLayerIndex();
         if (index >= 0 && index < static_cast<int>(layers.size())) {
             const StencilLayer& layer = layers[index];
-            const PathList& list = PreviewOverlayMath::showsPartB(state_.isPartBSelected, projectVM_.splitMode(), layer)
+            const PathList& list = PreviewOverlayMath::showsPartB(state_.isPartBSelected(), projectVM_.splitMode(), layer)
                                        ? layer.pathsB
                                        : layer.pathsA;
             for (const Path& p : list) paths.push_back(toQPainterPath(p));
         }
-        PreviewAnimation::drawCutSimulation(painter, frame, paths, std::max(0.0, secondsBetween(*state_.simStart, now)),
-                                            PreviewState::simDuration);
+        PreviewAnimation::drawCutSimulation(painter, frame, paths, std::max(0.0, secondsBetween(*state_.simStart(), now)),
+                                            ContentViewState::simDuration);
     }
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     // 7 Format frame and registration marks.
-    if (state_.showFormatFrame && state_.motifWidthMM > 0) {
+    if (state_.showFormatFrame() && state_.bound.motifWidthMM() > 0) {
         overlay::FormatInputs in;
         in.workWidth = projectVM_.workWidth;
         in.workHeight = projectVM_.workHeight;
-        in.motifWidthMM = state_.motifWidthMM;
-        in.frameMarginMM = state_.frameMarginMM;
-        in.passmarkSizeMM = state_.passmarkSizeMM;
-        in.holeDiameterMM = state_.holeDiameterMM;
-        in.passmarkTypeHole = state_.passmarkTypeHole;
+        in.motifWidthMM = state_.bound.motifWidthMM();
+        in.frameMarginMM = state_.bound.frameMarginMM();
+        in.passmarkSizeMM = state_.bound.passmarkSizeMM();
+        in.holeDiameterMM = state_.bound.holeDiameterMM();
+        in.passmarkTypeHole = state_.bound.passmarkTypeHole();
         in.passmarksEnabled = projectVM_.passmarksEnabled();
         in.isAdhesive = projectVM_.isAdhesive();
         in.formatSizeMM = projectVM_.formatSizeMM();
-        overlay::drawFormatFrame(painter, overlay::formatPreview(in), in, W / state_.motifWidthMM, state_.zoomScale);
+        overlay::drawFormatFrame(painter, overlay::formatPreview(in), in, W / state_.bound.motifWidthMM(), state_.zoomScale());
     }
 
     // 8 Points of the bridge tool.
-    if (state_.isBridgeToolActive)
+    if (state_.bound.isBridgeToolActive())
         overlay::drawBridgeToolPoints(painter, projectVM_.bridgeStartPoint(), projectVM_.currentHoverPoint());
 
     // 9 Before/after comparison.
-    if (state_.compareMode) paintCompare(painter, work);
+    if (state_.compareMode()) paintCompare(painter, work);
 
     // The colour family being chosen and the picture brush's stroke.
-    if (state_.isAreaToolActive && state_.areaMode == 3 && !state_.familyOverlay.isNull()) {
+    if (state_.isAreaToolActive() && state_.areaMode() == 3 && !state_.familyOverlay().isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(frame, state_.familyOverlay);
+        painter.drawImage(frame, state_.familyOverlay());
     }
-    if (state_.isAreaToolActive && state_.areaMode == 1 && !state_.brushPoints.empty()) {
-        QPainterPath stroke(state_.brushPoints.front());
-        for (size_t i = 1; i < state_.brushPoints.size(); ++i) stroke.lineTo(state_.brushPoints[i]);
-        if (state_.brushPoints.size() == 1) stroke.lineTo(state_.brushPoints.front());
-        QPen pen(alpha(state_.areaColor, 0.75), state_.brushSize, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (state_.isAreaToolActive() && state_.areaMode() == 1 && !state_.brushPoints().empty()) {
+        QPainterPath stroke(state_.brushPoints().front());
+        for (size_t i = 1; i < state_.brushPoints().size(); ++i) stroke.lineTo(state_.brushPoints()[i]);
+        if (state_.brushPoints().size() == 1) stroke.lineTo(state_.brushPoints().front());
+        QPen pen(alpha(state_.areaColor(), 0.75), state_.brushSize(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(stroke);
@@ -308,17 +308,17 @@ void PreviewCanvas::paintContours(QPainter& painter)
     for (const StencilLayer& l : layers) ids.push_back(l.id());
     const bool split = projectVM_.splitMode();
     for (int i : overlay::drawnLayers(ids, projectVM_.activeLayerIndex(), projectVM_.isAdhesive(),
-                                      projectVM_.adhesiveSelection(), state_.isCumulativeMode)) {
+                                      projectVM_.adhesiveSelection(), state_.isCumulativeMode())) {
         const LayerPaint& p = paints[i];
-        const bool partB = PreviewOverlayMath::showsPartB(state_.isPartBSelected, split, layers[i]);
+        const bool partB = PreviewOverlayMath::showsPartB(state_.isPartBSelected(), split, layers[i]);
         overlay::drawLayer(painter, partB ? p.pathsB : p.pathsA, p.color, p.bridges);
     }
 
-    const double s = state_.motifWidthMM > 0 ? projectVM_.workWidth / state_.motifWidthMM : 0;
+    const double s = state_.bound.motifWidthMM() > 0 ? projectVM_.workWidth / state_.bound.motifWidthMM() : 0;
     const auto& weeds = overlays_.weedSegments();
-    if (projectVM_.isAdhesive() && projectVM_.enableWeedingLines() && !weeds.empty() && state_.motifWidthMM > 0) {
+    if (projectVM_.isAdhesive() && projectVM_.enableWeedingLines() && !weeds.empty() && state_.bound.motifWidthMM() > 0) {
         QPainterPath lines;
-        const double m = state_.frameMarginMM;
+        const double m = state_.bound.frameMarginMM();
         for (const WeedingSegment& w : weeds) {
             lines.moveTo((w.x1 - m) * s, (w.y1 - m) * s);
             lines.lineTo((w.x2 - m) * s, (w.y2 - m) * s);
@@ -328,8 +328,8 @@ void PreviewCanvas::paintContours(QPainter& painter)
         painter.drawPath(lines);
     }
     if (projectVM_.showThinOverlay() && projectVM_.workshop()) overlay::drawWeakSpots(painter, projectVM_.workshop()->hotspots);
-    if (projectVM_.showTilesOverlay() && state_.motifWidthMM > 0) {
-        const TilePlan plan = projectVM_.tilePlan(state_.motifWidthMM, state_.frameMarginMM);
+    if (projectVM_.showTilesOverlay() && state_.bound.motifWidthMM() > 0) {
+        const TilePlan plan = projectVM_.tilePlan(state_.bound.motifWidthMM(), state_.bound.frameMarginMM());
         if (plan.nx * plan.ny >= 2) {
             QPainterPath grid;
             for (int row = 0; row < plan.ny; ++row)
@@ -340,7 +340,7 @@ void PreviewCanvas::paintContours(QPainter& painter)
             painter.drawPath(grid);
         }
     }
-    if (state_.isBridgeToolActive && projectVM_.bridgeStartPoint() && projectVM_.currentHoverPoint()) {
+    if (state_.bound.isBridgeToolActive() && projectVM_.bridgeStartPoint() && projectVM_.currentHoverPoint()) {
         const Point a = *projectVM_.bridgeStartPoint();
         const Point b = *projectVM_.currentHoverPoint();
         QPainterPath ribbon = overlay::bridgePreviewPath(projectVM_.bridgeStyle(), QPointF(a.x, a.y), QPointF(b.x, b.y),
@@ -357,7 +357,7 @@ void PreviewCanvas::paintCompare(QPainter& painter, const QImage& work)
 {
     const double W = projectVM_.workWidth;
     const double H = projectVM_.workHeight;
-    const double fraction = std::clamp(state_.compareFraction, 0.0, 1.0);
+    const double fraction = std::clamp(state_.compareFraction(), 0.0, 1.0);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setClipRect(QRectF(0, 0, fraction * W, H), Qt::IntersectClip);
@@ -365,7 +365,7 @@ void PreviewCanvas::paintCompare(QPainter& painter, const QImage& work)
     painter.restore();
 
     // The handle keeps its size on screen: bar 2 points, knob 30 points.
-    const double z = std::max(0.01, state_.zoomScale);
+    const double z = std::max(0.01, state_.zoomScale());
     const double x = fraction * W;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -410,8 +410,8 @@ void PreviewCanvas::layoutCard()
 
 void PreviewCanvas::paintEmptyCard(QPainter& painter, QSizeF size)
 {
-    const bool dark = state_.selectedSubstrate == SubstrateBackground::black ||
-                      state_.selectedSubstrate == SubstrateBackground::walnut;
+    const bool dark = state_.bound.selectedSubstrate() == SubstrateBackground::black ||
+                      state_.bound.selectedSubstrate() == SubstrateBackground::walnut;
     const QColor base = dark ? QColor::fromRgbF(0.92f, 0.92f, 0.92f) : QColor::fromRgbF(0.16f, 0.16f, 0.16f);
     const QColor fill = dark ? QColor(0, 0, 0, qRound(0.45 * 255)) : QColor(255, 255, 255, qRound(0.6 * 255));
     const QRectF card = cardRect(size);
@@ -482,15 +482,15 @@ void PreviewCanvas::paintComputing(QPainter& painter, QSizeF size, double opacit
 
 void PreviewCanvas::paintBanner(QPainter& painter, QSizeF size)
 {
-    if (!state_.showFormatFrame) return;
+    if (!state_.showFormatFrame()) return;
     overlay::FormatInputs in;
     in.workWidth = projectVM_.workWidth;
     in.workHeight = projectVM_.workHeight;
-    in.motifWidthMM = state_.motifWidthMM;
-    in.frameMarginMM = state_.frameMarginMM;
-    in.passmarkSizeMM = state_.passmarkSizeMM;
-    in.holeDiameterMM = state_.holeDiameterMM;
-    in.passmarkTypeHole = state_.passmarkTypeHole;
+    in.motifWidthMM = state_.bound.motifWidthMM();
+    in.frameMarginMM = state_.bound.frameMarginMM();
+    in.passmarkSizeMM = state_.bound.passmarkSizeMM();
+    in.holeDiameterMM = state_.bound.holeDiameterMM();
+    in.passmarkTypeHole = state_.bound.passmarkTypeHole();
     in.passmarksEnabled = projectVM_.passmarksEnabled();
     in.isAdhesive = projectVM_.isAdhesive();
     in.formatSizeMM = projectVM_.formatSizeMM();
@@ -505,7 +505,7 @@ void PreviewCanvas::paintBanner(QPainter& painter, QSizeF size)
     const QFontMetricsF fm(font);
     const double w = fm.horizontalAdvance(line) + 20;
     const double h = fm.height() + 10;
-    const QRectF capsule((size.width() - w) / 2, state_.showRulers ? 26 : 10, w, h);
+    const QRectF capsule((size.width() - w) / 2, state_.showRulers() ? 26 : 10, w, h);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(alpha(overlay::orange, 0.9));

@@ -4,7 +4,7 @@
 // canvas centre + pan + zoom × (p − work centre)). Without a picture it shows a card inviting to load one;
 // while layers are computed a dimming overlay fades in; rulers and the format warning lie on top.
 //
-// One widget paints everything. It reads the view model and the preview state and changes nothing but
+// One widget paints everything. It reads the view model and the window state and changes nothing but
 // zoom and pan (wheel, touchpad, pinch, drag). `paintPreview` draws into any painter, so tests and
 // benchmarks render it into an image.
 
@@ -23,7 +23,7 @@
 #include "window/PreviewOverlayRefresh.h"
 #include "window/ZoomPanController.h"
 
-class PreviewState;
+class ContentViewState;
 class PreviewToolDispatcher;
 class QPushButton;
 class StencilProjectViewModel;
@@ -31,7 +31,7 @@ class StencilProjectViewModel;
 class PreviewCanvas final : public QWidget {
     Q_OBJECT
 public:
-    PreviewCanvas(StencilProjectViewModel& projectVM, PreviewState& state, QWidget* parent = nullptr);
+    PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewState& state, QWidget* parent = nullptr);
 
     PreviewOverlayRefresh& overlays() { return overlays_; }
     ZoomPanController& zoomPan() { return zoomPan_; }
@@ -43,6 +43,8 @@ public:
     static QColor backdropFlatColor(stencil::SubstrateBackground substrate);
     // Work-image pixels to canvas points at the current zoom and pan.
     QTransform workToCanvas() const;
+    // Re-reads the view model, the state and the texts and repaints.
+    void refresh();
     // Mouse presses, drags and releases go to `dispatcher` (tools, divider, drag-pan) while one is set.
     void setToolDispatcher(PreviewToolDispatcher* dispatcher);
 
@@ -67,7 +69,6 @@ private:
         std::vector<QPointF> bridges;
     };
 
-    void refresh();
     void syncClock();
     void layoutCard();
     QRectF cardRect(QSizeF size) const;
@@ -84,7 +85,7 @@ private:
     void paintBanner(QPainter& painter, QSizeF size);
 
     StencilProjectViewModel& projectVM_;
-    PreviewState& state_;
+    ContentViewState& state_;
     PreviewOverlayRefresh overlays_;
     ZoomPanController zoomPan_;
     PreviewAnimationClock clock_;

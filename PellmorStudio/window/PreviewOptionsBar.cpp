@@ -14,11 +14,10 @@
 #include "kit/SectionStyles.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/PreviewOverlayRefresh.h"
-#include "window/PreviewState.h"
+#include "window/ContentViewState.h"
 #include "window/ZoomPanController.h"
 
 namespace {
-constexpr const char* scrollZoomsKey = "scrollZoomsPreview";
 // The slider works in thousandths of the opacity.
 constexpr int sliderScale = 1000;
 
@@ -32,7 +31,7 @@ QLabel* smallLabel(QWidget* parent, double points, QFont::Weight weight, const c
 }
 }  // namespace
 
-PreviewOptionsBar::PreviewOptionsBar(StencilProjectViewModel& projectVM, PreviewState& state,
+PreviewOptionsBar::PreviewOptionsBar(StencilProjectViewModel& projectVM, ContentViewState& state,
                                      const stencil::PaletteManager* paletteMgr, QWidget* parent)
     : QWidget(parent), projectVM_(projectVM), state_(state), paletteMgr_(paletteMgr)
 {
@@ -92,66 +91,58 @@ PreviewOptionsBar::PreviewOptionsBar(StencilProjectViewModel& projectVM, Preview
     connect(resetButton_, &QAbstractButton::clicked, this, &PreviewOptionsBar::resetZoom);
     connect(scrollZooms_, &QCheckBox::toggled, this, [this](bool on) {
         if (refreshing_) return;
-        Preferences::shared().setValue(QString::fromLatin1(scrollZoomsKey), on);
-        state_.scrollZoomsPreview = on;
-        state_.touch();
+        state_.setScrollZoomsPreview(on);
     });
     connect(opacity_, &QSlider::valueChanged, this, [this](int value) {
         if (refreshing_) return;
-        state_.opacityVal = double(value) / sliderScale;
-        state_.touch();
+        state_.setOpacityVal(double(value) / sliderScale);
     });
     connect(cumulative_, &QCheckBox::toggled, this, [this](bool on) {
         if (refreshing_) return;
-        state_.isCumulativeMode = on;
-        state_.touch();
+        state_.setIsCumulativeMode(on);
     });
     connect(partB_, &QCheckBox::toggled, this, [this](bool on) {
         if (refreshing_) return;
-        state_.isPartBSelected = on;
-        state_.touch();
+        state_.setIsPartBSelected(on);
     });
     connect(subFoil_, &QComboBox::activated, this, [this](int index) {
-        state_.subFoilSelection = subFoil_->itemData(index).toInt();
-        state_.touch();
+        state_.setSubFoilSelection(subFoil_->itemData(index).toInt());
     });
-    connect(&state, &PreviewState::changed, this, &PreviewOptionsBar::refresh);
+    connect(&state, &ContentViewState::changed, this, &PreviewOptionsBar::refresh);
     connect(&projectVM, &StencilProjectViewModel::objectWillChange, this, [this] {
         QMetaObject::invokeMethod(this, &PreviewOptionsBar::refresh, Qt::QueuedConnection);
     });
-    state_.scrollZoomsPreview = Preferences::shared().boolValue(QString::fromLatin1(scrollZoomsKey), false);
     refresh();
 }
 
 std::vector<stencil::SubFoilSplitter::FoilPart> PreviewOptionsBar::visibleSubFoilParts(StencilProjectViewModel& vm,
-                                                                                       const PreviewState& state)
+                                                                                       const ContentViewState& state)
 {
     const int index = vm.activeLayerIndex();
     if (index < 0 || index >= static_cast<int>(vm.layers().size())) return {};
-    const bool b = PreviewOverlayMath::showsPartB(state.isPartBSelected, vm.splitMode(), vm.layers()[index]);
+    const bool b = PreviewOverlayMath::showsPartB(state.isPartBSelected(), vm.splitMode(), vm.layers()[index]);
     std::vector<stencil::SubFoilSplitter::FoilPart> out;
     for (auto& part : vm.subFoilParts(index))
         if (part.isPartB == b) out.push_back(std::move(part));
     return out;
 }
 
-void PreviewOptionsBar::zoomIn()
+namespace {
+void zoomAboutCentre(ContentViewState& state, double factor)
 {
-    ZoomPan::zoomBy(state_.zoomScale, state_.panOffset, ZoomPan::zoomInStep, QPointF());
-    state_.touch();
+    double zoom = state.zoomScale();
+    QPointF pan = ZoomPan::toPoint(state.panOffset());
+    if (!ZoomPan::zoomBy(zoom, pan, factor, QPointF())) return;
+    state.setZoomScale(zoom);
+    state.setPanOffset(ZoomPan::toSize(pan));
 }
+}  // namespace
 
-void PreviewOptionsBar::zoomOut()
-{
-    ZoomPan::zoomBy(state_.zoomScale, state_.panOffset, ZoomPan::zoomOutStep, QPointF());
-    state_.touch();
-}
+void PreviewOptionsBar::zoomIn() { zoomAboutCentre(state_, ZoomPan::zoomInStep); }
 
-void PreviewOptionsBar::resetZoom()
-{
-    state_.resetZoom();
-    state_.touch();
-}
+void PreviewOptionsBar::zoomOut() { zoomAboutCentre(state_, ZoomPan::zoomOutStep); }
+
+void PreviewOptionsBar::resetZoom() { state_.resetZoom(); }
 
 void PreviewOptionsBar::refresh()
 {
@@ -163,26 +154,26 @@ void PreviewOptionsBar::refresh()
     zoomOutButton_->setToolTip(loc("Verkleinert die Vorschau."));
     scrollZooms_->setText(loc("Scrollen = Zoom"));
     scrollZooms_->setToolTip(loc("Für Magic Mouse: Wischen auf der Maus zoomt statt zu verschieben. Alternativ ⌘ oder ⌥ beim Scrollen halten."));
-    scrollZooms_->setChecked(state_.scrollZoomsPreview);
-    zoomPercent_->setText(QStringLiteral("%1 %").arg(std::lround(state_.zoomScale * 100)));
+    scrollZooms_->setChecked(state_.scrollZoomsPreview());
+    zoomPercent_->setText(QStringLiteral("%1 %").arg(std::lround(state_.zoomScale() * 100)));
     resetButton_->setToolTip(loc("Setzt Zoom und Ausschnitt zurück."));
     opacityTitle_->setText(loc("Deckung:"));
     opacity_->setToolTip(loc("Deckkraft des Originalbilds unter den Konturen."));
-    opacity_->setValue(static_cast<int>(std::lround(state_.opacityVal * sliderScale)));
-    opacityPercent_->setText(QStringLiteral("%1%").arg(static_cast<long long>(std::trunc(state_.opacityVal * 100 + 1e-9))));
+    opacity_->setValue(static_cast<int>(std::lround(state_.opacityVal() * sliderScale)));
+    opacityPercent_->setText(QStringLiteral("%1%").arg(static_cast<long long>(std::trunc(state_.opacityVal() * 100 + 1e-9))));
     cumulative_->setText(loc("Aufbau (1..N)"));
     cumulative_->setToolTip(loc("Zeigt alle Ebenen von 1 bis zur aktiven übereinander, wie beim Sprühen."));
-    cumulative_->setChecked(state_.isCumulativeMode);
+    cumulative_->setChecked(state_.isCumulativeMode());
     partB_->setText(loc("Teil B"));
     partB_->setToolTip(loc("Zeigt Folie B statt A (nur mit Split)."));
-    partB_->setChecked(state_.isPartBSelected);
+    partB_->setChecked(state_.isPartBSelected());
     partB_->setEnabled(projectVM_.splitMode());
 
     const auto& layers = projectVM_.layers();
     const int index = projectVM_.activeLayerIndex();
     const bool valid = index >= 0 && index < static_cast<int>(layers.size());
     noPartB_->setText(loc("kein Teil B nötig"));
-    noPartB_->setVisible(state_.isPartBSelected && projectVM_.splitMode() && valid && !layers[index].hasPartB());
+    noPartB_->setVisible(state_.isPartBSelected() && projectVM_.splitMode() && valid && !layers[index].hasPartB());
 
     const bool subFoils = projectVM_.effectiveSubFoilCount() >= 2;
     const auto parts = subFoils ? visibleSubFoilParts(projectVM_, state_) : std::vector<stencil::SubFoilSplitter::FoilPart>{};
@@ -197,7 +188,7 @@ void PreviewOptionsBar::refresh()
         subFoil_->addItem(loc("Alle"), 0);
         for (size_t i = 0; i < parts.size(); ++i)
             subFoil_->addItem(QString::fromStdString(parts[i].suffix), static_cast<int>(i + 1));
-        subFoil_->setCurrentIndex(std::max(0, subFoil_->findData(state_.subFoilSelection)));
+        subFoil_->setCurrentIndex(std::max(0, subFoil_->findData(state_.subFoilSelection())));
     }
 
     activeLayer_->setVisible(valid);

@@ -2,14 +2,14 @@
 // The row of controls above the preview: zoom in and out about the centre, scrolling zooms, the zoom
 // shown in percent, back to 100 %, the picture's opacity, the cumulative view, part B, one part-film of
 // the active layer, and the name of the active layer. It keeps no state of its own: everything lives in
-// the preview state, the view model and the stored settings.
+// the window state, the view model and the stored settings.
 
 #include <QWidget>
 #include <vector>
 
 #include "StencilCore/geometry/SubFoilSplitter.h"
 
-class PreviewState;
+class ContentViewState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,12 +24,12 @@ class PreviewOptionsBar final : public QWidget {
     Q_OBJECT
 public:
     // `paletteMgr` names the active layer's colour; without one the hex text stands for it.
-    PreviewOptionsBar(StencilProjectViewModel& projectVM, PreviewState& state,
+    PreviewOptionsBar(StencilProjectViewModel& projectVM, ContentViewState& state,
                       const stencil::PaletteManager* paletteMgr = nullptr, QWidget* parent = nullptr);
 
     // The part-films of the active layer on the side shown (A or B).
     static std::vector<stencil::SubFoilSplitter::FoilPart> visibleSubFoilParts(StencilProjectViewModel& projectVM,
-                                                                               const PreviewState& state);
+                                                                               const ContentViewState& state);
 
     void zoomIn();
     void zoomOut();
@@ -40,7 +40,7 @@ public:
 
 private:
     StencilProjectViewModel& projectVM_;
-    PreviewState& state_;
+    ContentViewState& state_;
     const stencil::PaletteManager* paletteMgr_;
     QLabel* title_;
     SectionButton* zoomInButton_;

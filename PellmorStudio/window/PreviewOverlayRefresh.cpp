@@ -7,7 +7,7 @@
 #include "StencilCore/geometry/ThinSpotAnalyzer.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/ImageConversion.h"
-#include "window/PreviewState.h"
+#include "window/ContentViewState.h"
 
 using namespace stencil;
 
@@ -82,7 +82,7 @@ MaskBytes subjectMask(const ImageRef& picture, const std::shared_ptr<const Foreg
 }
 }  // namespace
 
-PreviewOverlayRefresh::PreviewOverlayRefresh(StencilProjectViewModel& projectVM, PreviewState& state, QObject* parent)
+PreviewOverlayRefresh::PreviewOverlayRefresh(StencilProjectViewModel& projectVM, ContentViewState& state, QObject* parent)
     : QObject(parent), projectVM_(projectVM), state_(state), seen_(current())
 {
     using VM = StencilProjectViewModel;
@@ -95,7 +95,13 @@ PreviewOverlayRefresh::PreviewOverlayRefresh(StencilProjectViewModel& projectVM,
     connect(&projectVM, &VM::backgroundIllustrationModeChanged, this, bothMaskImages);
     // The tint follows background removal and a new work image too, or a stale tint would stay.
     connect(&projectVM, &VM::removeBackgroundChanged, this, bothMaskImages);
-    connect(&projectVM, &VM::loadedImageChanged, this, &PreviewOverlayRefresh::refreshMaskOverlay);
+    // A new picture is announced before the view model stores its work image: look once the turn is over.
+    connect(&projectVM, &VM::loadedImageChanged, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            refreshMaskOverlay();
+            refreshPreviewCutout();
+        }, Qt::QueuedConnection);
+    });
     connect(&projectVM, &VM::isBleachModeChanged, this, &PreviewOverlayRefresh::refreshPreviewCutout);
     connect(&projectVM, &VM::isComputingChanged, this, [this] {
         if (!projectVM_.isComputing()) refreshPreviewCutout();
@@ -106,13 +112,13 @@ PreviewOverlayRefresh::PreviewOverlayRefresh(StencilProjectViewModel& projectVM,
     for (auto signal : {&VM::layersChanged, &VM::weedingGridMMChanged, &VM::weedingGapMMChanged, &VM::isAdhesiveChanged,
                         &VM::enableWeedingLinesChanged, &VM::singleAdhesivePathsChanged, &VM::adhesiveSelectionChanged})
         connect(&projectVM, signal, this, &PreviewOverlayRefresh::recomputeWeedSegments);
-    connect(&state, &PreviewState::changed, this, &PreviewOverlayRefresh::onStateChanged);
+    connect(&state, &ContentViewState::changed, this, &PreviewOverlayRefresh::onStateChanged);
 }
 
 PreviewOverlayRefresh::Seen PreviewOverlayRefresh::current() const
 {
-    return {state_.maskBrushMode, state_.motifWidthMM, state_.frameMarginMM,
-            state_.thinWarning,   state_.thinMM,       state_.isPartBSelected};
+    return {state_.maskBrushMode(), state_.bound.motifWidthMM(), state_.bound.frameMarginMM(),
+            state_.thinWarning(),   state_.thinMM(),              state_.isPartBSelected()};
 }
 
 void PreviewOverlayRefresh::onStateChanged()
@@ -129,80 +135,85 @@ void PreviewOverlayRefresh::onStateChanged()
     if (now.motifWidthMM != before.motifWidthMM || now.frameMarginMM != before.frameMarginMM) recomputeWeedSegments();
 }
 
-void PreviewOverlayRefresh::setImage(QImage& field, QImage value)
+const QImage& PreviewOverlayRefresh::maskOverlay() const { return state_.maskOverlay(); }
+const QImage& PreviewOverlayRefresh::previewCutout() const { return state_.previewCutout(); }
+const QImage& PreviewOverlayRefresh::thinImage() const { return state_.thinImage(); }
+const std::vector<WeedingSegment>& PreviewOverlayRefresh::weedSegments() const { return state_.weedSegments(); }
+
+void PreviewOverlayRefresh::setImage(const QImage& current, void (ContentViewState::*setter)(QImage), QImage value)
 {
-    if (field.isNull() && value.isNull()) return;
-    field = std::move(value);
+    if (current.isNull() && value.isNull()) return;
+    (state_.*setter)(std::move(value));
     emit changed();
 }
 
 void PreviewOverlayRefresh::refreshMaskOverlay()
 {
-    maskOverlayTask_.cancel();
+    state_.maskOverlayTask.cancel();
     const ImageRef work = projectVM_.currentWorkCGImage;
-    if (state_.maskBrushMode == 0 || !projectVM_.removeBackground() || !work) {
-        setImage(maskOverlay_, {});
+    if (state_.maskBrushMode() == 0 || !projectVM_.removeBackground() || !work) {
+        setImage(state_.maskOverlay(), &ContentViewState::setMaskOverlay, {});
         return;
     }
-    const int grow = PreviewOverlayMath::workPixelGrow(projectVM_.backgroundMaskGrow(), state_.motifWidthMM, work->width());
-    maskOverlayTask_.start<QImage>(
+    const int grow = PreviewOverlayMath::workPixelGrow(projectVM_.backgroundMaskGrow(), state_.bound.motifWidthMM(), work->width());
+    state_.maskOverlayTask.start<QImage>(
         this,
         [work, grow, strokes = projectVM_.maskStrokes(), segmenter = projectVM_.segmenter()](const CancellationToken&) {
             const MaskBytes m = subjectMask(work, segmenter, grow, strokes);
             return m.empty() ? QImage() : PreviewOverlayMath::maskTint(m, work->width(), work->height());
         },
-        [this](QImage image) { setImage(maskOverlay_, std::move(image)); });
+        [this](QImage image) { setImage(state_.maskOverlay(), &ContentViewState::setMaskOverlay, std::move(image)); });
 }
 
 void PreviewOverlayRefresh::refreshPreviewCutout()
 {
-    previewCutoutTask_.cancel();
+    state_.previewCutoutTask.cancel();
     const ImageRef work = projectVM_.currentWorkCGImage;
     if (!projectVM_.removeBackground() || projectVM_.isBleachMode() || !work) {
-        setImage(previewCutout_, {});
+        setImage(state_.previewCutout(), &ContentViewState::setPreviewCutout, {});
         return;
     }
-    const int grow = PreviewOverlayMath::workPixelGrow(projectVM_.backgroundMaskGrow(), state_.motifWidthMM, work->width());
-    previewCutoutTask_.start<QImage>(
+    const int grow = PreviewOverlayMath::workPixelGrow(projectVM_.backgroundMaskGrow(), state_.bound.motifWidthMM(), work->width());
+    state_.previewCutoutTask.start<QImage>(
         this,
         [work, grow, strokes = projectVM_.maskStrokes(), segmenter = projectVM_.segmenter()](const CancellationToken&) {
             const MaskBytes m = subjectMask(work, segmenter, grow, strokes);
             return m.empty() ? QImage() : PreviewOverlayMath::cutout(toQImage(work), m);
         },
-        [this](QImage image) { setImage(previewCutout_, std::move(image)); });
+        [this](QImage image) { setImage(state_.previewCutout(), &ContentViewState::setPreviewCutout, std::move(image)); });
 }
 
 void PreviewOverlayRefresh::refreshThinOverlay()
 {
-    thinTask_.cancel();
+    state_.thinTask.cancel();
     const auto& layers = projectVM_.layers();
     const int index = projectVM_.activeLayerIndex();
-    if (!state_.thinWarning || index < 0 || index >= static_cast<int>(layers.size()) || projectVM_.workWidth <= 0) {
-        setImage(thinImage_, {});
+    if (!state_.thinWarning() || index < 0 || index >= static_cast<int>(layers.size()) || projectVM_.workWidth <= 0) {
+        setImage(state_.thinImage(), &ContentViewState::setThinImage, {});
         return;
     }
     const StencilLayer& layer = layers[index];
-    const Mask mask = PreviewOverlayMath::showsPartB(state_.isPartBSelected, projectVM_.splitMode(), layer) && layer.maskB
+    const Mask mask = PreviewOverlayMath::showsPartB(state_.isPartBSelected(), projectVM_.splitMode(), layer) && layer.maskB
                           ? layer.maskB
                           : layer.maskA;
     const int w = projectVM_.workWidth;
     const int h = projectVM_.workHeight;
-    const int radius = PreviewOverlayMath::thinSpotRadius(w, state_.motifWidthMM, state_.thinMM);
-    thinTask_.start<QImage>(
+    const int radius = PreviewOverlayMath::thinSpotRadius(w, state_.bound.motifWidthMM(), state_.thinMM());
+    state_.thinTask.start<QImage>(
         this,
         [mask, w, h, radius](const CancellationToken&) {
             return toQImage(ThinSpotAnalyzer::overlay(maskBytes(mask), w, h, radius))
                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         },
-        [this](QImage image) { setImage(thinImage_, std::move(image)); });
+        [this](QImage image) { setImage(state_.thinImage(), &ContentViewState::setThinImage, std::move(image)); });
 }
 
 StencilExporter::WeedingParameters PreviewOverlayRefresh::weedingParameters() const
 {
     StencilExporter::WeedingParameters p;
     const double w = projectVM_.workWidth;
-    const double motif = state_.motifWidthMM;
-    const double margin = state_.frameMarginMM;
+    const double motif = state_.bound.motifWidthMM();
+    const double margin = state_.bound.frameMarginMM();
     p.scaleX = p.scaleY = w > 0 ? motif / w : 0;
     p.offsetX = p.offsetY = margin;
     p.totalWidthMM = motif + 2 * margin;
@@ -218,13 +229,13 @@ void PreviewOverlayRefresh::recomputeWeedSegments()
 {
     std::vector<WeedingSegment> segments;
     if (projectVM_.isAdhesive() && projectVM_.enableWeedingLines() && projectVM_.workWidth > 0 &&
-        state_.motifWidthMM > 0) {
+        state_.bound.motifWidthMM() > 0) {
         const StencilExporter::WeedingParameters p = weedingParameters();
         segments = StencilExporter::weedingSegments(projectVM_.effectiveAdhesivePaths(), p.scaleX, p.scaleY, p.offsetX,
                                                     p.offsetY, p.totalWidthMM, p.totalHeightMM, p.marginMM, p.gridMM,
                                                     p.gapMM, p.minLengthMM);
     }
-    if (segments.empty() && weedSegments_.empty()) return;
-    weedSegments_ = std::move(segments);
+    if (segments.empty() && state_.weedSegments().empty()) return;
+    state_.setWeedSegments(std::move(segments));
     emit changed();
 }

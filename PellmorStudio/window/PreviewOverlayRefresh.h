@@ -3,9 +3,10 @@
 // background while the mask brush is on, the picture with its background cut out, the marks of film webs
 // too thin to hold, and the weeding lines of the adhesive film.
 //
-// The three images are computed in the background on copied inputs (newest request wins) and kept here
-// until their inputs change; painting only draws them. The refresher follows the view model and the
-// preview state by itself and emits `changed()` when an image or the weeding lines change.
+// The three images are computed in the background on copied inputs (newest request wins) and kept in the
+// window state (`maskOverlay`, `previewCutout`, `thinImage`, `weedSegments`, with their task slots) until
+// their inputs change; painting only draws them. The refresher follows the view model and the window
+// state by itself and emits `changed()` when an image or the weeding lines change.
 
 #include <QImage>
 #include <QObject>
@@ -15,7 +16,7 @@
 #include "StencilCore/model/Mask.h"
 #include "viewmodel/BackgroundTask.h"
 
-class PreviewState;
+class ContentViewState;
 class StencilProjectViewModel;
 namespace stencil {
 class StencilLayer;
@@ -39,12 +40,12 @@ QImage cutout(const QImage& work, const stencil::MaskBytes& mask);
 class PreviewOverlayRefresh final : public QObject {
     Q_OBJECT
 public:
-    PreviewOverlayRefresh(StencilProjectViewModel& projectVM, PreviewState& state, QObject* parent = nullptr);
+    PreviewOverlayRefresh(StencilProjectViewModel& projectVM, ContentViewState& state, QObject* parent = nullptr);
 
-    const QImage& maskOverlay() const { return maskOverlay_; }
-    const QImage& previewCutout() const { return previewCutout_; }
-    const QImage& thinImage() const { return thinImage_; }
-    const std::vector<stencil::WeedingSegment>& weedSegments() const { return weedSegments_; }
+    const QImage& maskOverlay() const;
+    const QImage& previewCutout() const;
+    const QImage& thinImage() const;
+    const std::vector<stencil::WeedingSegment>& weedSegments() const;
 
     void refreshMaskOverlay();
     void refreshPreviewCutout();
@@ -58,17 +59,11 @@ signals:
 
 private:
     void onStateChanged();
-    void setImage(QImage& field, QImage value);
+    // Stores `value` through `setter` unless both it and the current image are empty.
+    void setImage(const QImage& current, void (ContentViewState::*setter)(QImage), QImage value);
 
     StencilProjectViewModel& projectVM_;
-    PreviewState& state_;
-    QImage maskOverlay_;
-    QImage previewCutout_;
-    QImage thinImage_;
-    std::vector<stencil::WeedingSegment> weedSegments_;
-    TaskSlot maskOverlayTask_;
-    TaskSlot previewCutoutTask_;
-    TaskSlot thinTask_;
+    ContentViewState& state_;
 
     // The state values whose change starts a refresh, as last seen.
     struct Seen {

@@ -8,6 +8,7 @@
 #include "StencilCore/model/PaletteManager.h"
 #include "kit/KitIcons.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "window/AreaEditTools.h"
 #include "window/ContentViewState.h"
 #include "window/ImageConversion.h"
 
@@ -24,16 +25,6 @@ double clampCoordinate(double value, double extent)
 {
     if (std::isnan(value)) return 0;
     return std::max(0.0, std::min(value, extent - 1));
-}
-
-// [r, g, b] of a colour, each × 255 rounded half away from zero; none for a colour without an sRGB form.
-std::optional<std::vector<int64_t>> srgbComponents(const QColor& color)
-{
-    if (!color.isValid()) return std::nullopt;
-    const QColor rgb = color.toRgb();
-    if (!rgb.isValid()) return std::nullopt;
-    return std::vector<int64_t>{std::lround(rgb.redF() * 255.0), std::lround(rgb.greenF() * 255.0),
-                                std::lround(rgb.blueF() * 255.0)};
 }
 
 }  // namespace
@@ -302,13 +293,14 @@ void PreviewToolDispatcher::toolDragEnded(QPointF location, double imageWidth, d
 
 std::optional<std::vector<int64_t>> PreviewToolDispatcher::flattenColor() const
 {
-    if (!state_.areaUseColor()) return std::nullopt;
-    return srgbComponents(state_.areaColor());
+    // Without an sRGB form a flatten edit takes the mean tone.
+    if (!state_.areaUseColor() || !state_.areaColor().isValid()) return std::nullopt;
+    return AreaEditTools::rgbBytes(state_.areaColor());
 }
 
 std::vector<int64_t> PreviewToolDispatcher::areaColorComponents() const
 {
-    return srgbComponents(state_.areaColor()).value_or(std::vector<int64_t>{255, 0, 0});
+    return AreaEditTools::rgbBytes(state_.areaColor());
 }
 
 void PreviewToolDispatcher::updateFamilyPreview()
@@ -324,38 +316,6 @@ void PreviewToolDispatcher::updateFamilyPreview()
     // A deep copy: the overlay outlives the engine image it was made from.
     state_.setFamilyOverlay(image ? toQImage(image).copy() : QImage());
     state_.setFamilyCount(int(std::clamp<int64_t>(count, 0, INT32_MAX)));
-}
-
-void PreviewToolDispatcher::applyFamilySelection()
-{
-    const std::optional<QPointF> point = state_.familyPoint();
-    if (!point) return;
-    const std::optional<std::vector<int64_t>> color =
-        state_.areaUseColor() ? std::optional<std::vector<int64_t>>(areaColorComponents()) : std::nullopt;
-    const bool byHue = state_.familyByHue();
-    const double tolerance = state_.familyTolerance();
-    const bool connected = state_.familyConnected();
-    // The preview goes first, before the edit is applied.
-    state_.setFamilyPoint(std::nullopt);
-    state_.setFamilyOverlay({});
-
-    const size_t before = projectVM_.areaEdits().size();
-    if (projectVM_.workWidth > 0 && projectVM_.workHeight > 0) {
-        AreaEdit edit;
-        edit.kind = "family";
-        edit.x = (point->x() + 0.5) / projectVM_.workWidth;
-        edit.y = (point->y() + 0.5) / projectVM_.workHeight;
-        edit.tolerance = tolerance;
-        edit.maxDrift = 0;
-        edit.color = color;
-        edit.byHue = byHue;
-        edit.connected = connected;
-        std::vector<AreaEdit> edits = projectVM_.areaEdits();
-        edits.push_back(std::move(edit));
-        projectVM_.setAreaEdits(std::move(edits));
-        projectVM_.reapplyAreaEdits();
-    }
-    recalculateAfterReplay(before);
 }
 
 void PreviewToolDispatcher::recalculate()

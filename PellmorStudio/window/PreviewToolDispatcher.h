@@ -83,12 +83,10 @@ public:
     void canvasHover(std::optional<QPointF> workLocation);
     void compareHandleHover(bool over);
 
-    // The colour-family preview of the current selection point (also used by the edit toolbar).
+    // The colour-family preview of the current selection point.
     void updateFamilyPreview();
     // Red, green and blue of the area colour, 0…255; [255, 0, 0] for a colour without an sRGB form.
     std::vector<int64_t> areaColorComponents() const;
-    // Records the pending colour-family selection as an area edit, then separates again.
-    void applyFamilySelection();
 
     // Each coordinate limited to the picture's pixels; a coordinate that is not a number becomes 0.
     static QPointF clampedPosition(QPointF location, double imageWidth, double imageHeight);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "window/PreviewState.h"
+#include "window/ContentViewState.h"
 
 namespace ZoomPan {
 
@@ -50,16 +50,18 @@ bool ZoomPanController::wheel(QWheelEvent& event, QSizeF canvas)
     const Qt::KeyboardModifiers mods = event.modifiers();
     const bool zoomModifier = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
     const QPointF p = fromCentre(event.position(), canvas);
-    if (precise && !zoomModifier && !state_.scrollZoomsPreview) {
-        ZoomPan::pan(state_.panOffset, event.pixelDelta().x(), event.pixelDelta().y());
+    QPointF pan = ZoomPan::toPoint(state_.panOffset());
+    if (precise && !zoomModifier && !state_.scrollZoomsPreview()) {
+        ZoomPan::pan(pan, event.pixelDelta().x(), event.pixelDelta().y());
     } else {
         const QPoint raw = precise ? event.pixelDelta() : event.angleDelta();
         // With Alt or Shift held, Qt and some systems report the vertical wheel as horizontal.
         double delta = raw.y() != 0 ? raw.y() : raw.x();
         if (!precise) delta /= 120.0;  // one wheel notch is one line
-        ZoomPan::zoomBy(state_.zoomScale, state_.panOffset, ZoomPan::scrollZoomFactor(delta, precise), p);
+        double zoom = state_.zoomScale();
+        if (ZoomPan::zoomBy(zoom, pan, ZoomPan::scrollZoomFactor(delta, precise), p)) state_.setZoomScale(zoom);
     }
-    state_.touch();
+    state_.setPanOffset(ZoomPan::toSize(pan));
     event.accept();
     return true;
 }
@@ -67,9 +69,12 @@ bool ZoomPanController::wheel(QWheelEvent& event, QSizeF canvas)
 bool ZoomPanController::nativeGesture(QNativeGestureEvent& event, QSizeF canvas)
 {
     if (event.gestureType() != Qt::ZoomNativeGesture) return false;
-    ZoomPan::zoomBy(state_.zoomScale, state_.panOffset, ZoomPan::pinchZoomFactor(event.value()),
-                    fromCentre(event.position(), canvas));
-    state_.touch();
+    double zoom = state_.zoomScale();
+    QPointF pan = ZoomPan::toPoint(state_.panOffset());
+    if (ZoomPan::zoomBy(zoom, pan, ZoomPan::pinchZoomFactor(event.value()), fromCentre(event.position(), canvas))) {
+        state_.setZoomScale(zoom);
+        state_.setPanOffset(ZoomPan::toSize(pan));
+    }
     event.accept();
     return true;
 }
@@ -89,14 +94,13 @@ bool ZoomPanController::move(QMouseEvent& event)
     if (!dragging_) {
         if (std::hypot(travel.x(), travel.y()) < ZoomPan::panDragThreshold) return true;
         dragging_ = true;
-        state_.panStartOffset = state_.panOffset;
+        state_.setPanStartOffset(state_.panOffset());
         lastTravel_ = {};
     }
     // A reset in the middle of the drag empties the start; the drag then continues from the new place.
-    if (!state_.panStartOffset) state_.panStartOffset = state_.panOffset - lastTravel_;
-    state_.panOffset = *state_.panStartOffset + travel;
+    if (!state_.panStartOffset()) state_.setPanStartOffset(state_.panOffset() - ZoomPan::toSize(lastTravel_));
+    state_.setPanOffset(*state_.panStartOffset() + ZoomPan::toSize(travel));
     lastTravel_ = travel;
-    state_.touch();
     return true;
 }
 
@@ -106,9 +110,6 @@ bool ZoomPanController::release(QMouseEvent&)
     pressAt_.reset();
     const bool wasDragging = dragging_;
     dragging_ = false;
-    if (wasDragging) {
-        state_.panStartOffset.reset();
-        state_.touch();
-    }
+    if (wasDragging) state_.setPanStartOffset(std::nullopt);
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Zoom and pan of the preview. The arithmetic is free functions so the options bar, the tests and the
 // canvas share one rule; the controller turns wheel, touchpad, pinch and drag events over the canvas into
-// those rules on a `PreviewState`.
+// those rules on the window's `ContentViewState`.
 //
 // Linux window managers often take Alt-drag and Alt-wheel for themselves, so every gesture that asks for
 // Alt also works with Shift (and Ctrl stands for the Command key).
@@ -11,7 +11,7 @@
 #include <QTransform>
 #include <optional>
 
-class PreviewState;
+class ContentViewState;
 class QMouseEvent;
 class QNativeGestureEvent;
 class QWheelEvent;
@@ -36,11 +36,14 @@ double scrollZoomFactor(double verticalDelta, bool precise);
 inline double pinchZoomFactor(double magnification) { return magnification + 1; }
 // Work-image pixels to canvas points.
 QTransform previewTransform(QSizeF canvas, QSizeF work, double zoomScale, QPointF panOffset);
+// The window keeps the pan as a size; the arithmetic above works on points.
+inline QPointF toPoint(QSizeF s) { return {s.width(), s.height()}; }
+inline QSizeF toSize(QPointF p) { return {p.x(), p.y()}; }
 }  // namespace ZoomPan
 
 class ZoomPanController {
 public:
-    explicit ZoomPanController(PreviewState& state) : state_(state) {}
+    explicit ZoomPanController(ContentViewState& state) : state_(state) {}
 
     // Each returns whether it used the event (and the state changed or may have).
     bool wheel(QWheelEvent& event, QSizeF canvas);
@@ -52,7 +55,7 @@ public:
 
 
 private:
-    PreviewState& state_;
+    ContentViewState& state_;
     std::optional<QPointF> pressAt_;
     bool dragging_ = false;
     QPointF lastTravel_;  // pointer travel of the drag at its last move

@@ -16,7 +16,8 @@
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/PreviewCanvas.h"
-#include "window/PreviewState.h"
+#include "window/ContentViewState.h"
+#include "window/ZoomPanController.h"
 
 using namespace stencil;
 
@@ -70,7 +71,7 @@ std::vector<StencilLayer> benchLayers()
 struct Scene {
     InMemoryPreferencesStore preferences;
     StencilProjectViewModel vm{preferences};
-    PreviewState state;
+    ContentViewState state;
     std::unique_ptr<PreviewCanvas> canvas;
 
     Scene()
@@ -91,12 +92,11 @@ struct Scene {
         vm.setTileBedH(200);
         vm.setBridgeStartPoint(Point{400, 400});
         vm.setCurrentHoverPoint(Point{470, 430});
-        state.isCumulativeMode = true;
-        state.showFormatFrame = true;
-        state.isBridgeToolActive = true;
-        state.motifWidthMM = 400;
-        state.thinWarning = true;
-        state.maskBrushMode = 1;
+        state.setIsCumulativeMode(true);
+        state.bound.setBridgeToolActive(true);
+        state.bound.setMotifWidthMM(400);
+        state.setThinWarning(true);
+        state.setMaskBrushMode(1);
         canvas = std::make_unique<PreviewCanvas>(vm, state);
         // The thin-web image as the background work leaves it: the active film with thin stripes.
         canvas->overlays().refreshThinOverlay();
@@ -107,9 +107,9 @@ struct Scene {
 void BM_PreviewRepaint(benchmark::State& st)
 {
     static Scene scene;
-    scene.state.zoomScale = static_cast<double>(st.range(0));
-    scene.state.panOffset = QPointF();
-    scene.state.showContourPreview = st.range(1) != 0;
+    scene.state.setZoomScale(static_cast<double>(st.range(0)));
+    scene.state.setPanOffset(ZoomPan::toSize(QPointF()));
+    scene.state.bound.setShowContourPreview(st.range(1) != 0);
     QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     const QDateTime now = QDateTime::currentDateTime();
     for (auto _ : st) {

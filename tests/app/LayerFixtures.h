@@ -1,12 +1,16 @@
 #pragma once
-// Small layers and pictures made in code for the view-model tests.
+// Small layers and pictures made in code for the view-model tests, and a finished separation for the
+// window's panels.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "StencilCore/graphics/Image.h"
 #include "StencilCore/graphics/Path.h"
 #include "StencilCore/model/StencilLayer.h"
+#include "viewmodel/StencilProjectViewModel.h"
 
 namespace fixtures {
 
@@ -54,6 +58,44 @@ stencil::ImageRef pictureOf(int width, int height, ColorAt colorAt)
 inline stencil::ImageRef flatPicture(int width, int height, int r, int g, int b)
 {
     return pictureOf(width, height, [=](int, int) { return std::tuple{r, g, b}; });
+}
+
+// A separated layer of a `width` × `height` work image: films A and B open in the rectangle
+// [x, x + w) × [y, y + h), with that rectangle as their cut contour.
+inline stencil::StencilLayer separatedLayer(uint8_t r, uint8_t g, uint8_t b, int layerIndex, int width, int height,
+                                            int x, int y, int w, int h)
+{
+    const stencil::Mask mask = stencil::makeMask(rectangleMask(width, height, x, y, x + w, y + h));
+    const stencil::PathList paths{rectanglePath(x, y, w, h)};
+    return stencil::StencilLayer(stencil::Uuid::random(), layerIndex, stencil::StencilColor(b, g, r), mask, mask, mask,
+                                 mask, paths, paths, {}, {}, false);
+}
+
+// Puts the outcome of a separation into `vm` as a picture load leaves it: a `width` × `height` work
+// image and one layer per colour (each with a square opening of side `side` work pixels, set in a
+// diagonal row), the first one active, an empty undo history.
+inline void showSeparation(StencilProjectViewModel& vm, const std::vector<std::array<uint8_t, 3>>& colors,
+                           int width = 400, int height = 300, int side = 100)
+{
+    std::vector<stencil::StencilLayer> layers;
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const int offset = int(i) * 10;
+        layers.push_back(separatedLayer(colors[i][0], colors[i][1], colors[i][2], int(i), width, height,
+                                        std::min(offset, width - side), std::min(offset, height - side), side, side));
+    }
+    vm.workWidth = width;
+    vm.workHeight = height;
+    vm.setImageSize({double(width), double(height)});
+    vm.setLayers(std::move(layers));
+    vm.setActiveLayerIndex(0);
+    vm.undoStack.clear();
+    vm.redoStack.clear();
+}
+
+// Four colours of a typical motif, lightest first.
+inline std::vector<std::array<uint8_t, 3>> posterColors()
+{
+    return {{{250, 214, 60}}, {{226, 68, 52}}, {{40, 120, 200}}, {{30, 32, 40}}};
 }
 
 }  // namespace fixtures

@@ -1667,5 +1667,273 @@
         <source>Löscht alle von Hand gemalten Maskenstriche.</source>
         <translation>Löscht alle von Hand gemalten Maskenstriche.</translation>
     </message>
+    <message>
+        <source>Rückgängig</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Macht die letzte Änderung an Ebenen, Farben oder Stegen rückgängig.</source>
+        <translation>Macht die letzte Änderung an Ebenen, Farben oder Stegen rückgängig.</translation>
+    </message>
+    <message>
+        <source>Wiederholen</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Stellt die zuletzt rückgängig gemachte Änderung wieder her.</source>
+        <translation>Stellt die zuletzt rückgängig gemachte Änderung wieder her.</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Blendet das gewählte Malgrund-Format (gepunkteter Rahmen) und die Passermarken an ihrer echten Position ein.</source>
+        <translation>Blendet das gewählte Malgrund-Format (gepunkteter Rahmen) und die Passermarken an ihrer echten Position ein.</translation>
+    </message>
+    <message>
+        <source>Vorher/Nachher</source>
+        <translation>Vorher/Nachher</translation>
+    </message>
+    <message>
+        <source>Schieber: links das Originalbild, rechts das Ergebnis.</source>
+        <translation>Schieber: links das Originalbild, rechts das Ergebnis.</translation>
+    </message>
+    <message>
+        <source>Lineale</source>
+        <translation>Lineale</translation>
+    </message>
+    <message>
+        <source>Blendet Lineale für Breite und Höhe ein. Sie folgen Zoom und Verschiebung und passen sich der eingestellten Motivbreite an.</source>
+        <translation>Blendet Lineale für Breite und Höhe ein. Sie folgen Zoom und Verschiebung und passen sich der eingestellten Motivbreite an.</translation>
+    </message>
+    <message>
+        <source>inkl. Rahmen</source>
+        <translation>inkl. Rahmen</translation>
+    </message>
+    <message>
+        <source>Lineal beginnt am äußeren Rand des Rahmens und zeigt die Gesamtgröße. Der Rahmen wird gestrichelt eingezeichnet.</source>
+        <translation>Lineal beginnt am äußeren Rand des Rahmens und zeigt die Gesamtgröße. Der Rahmen wird gestrichelt eingezeichnet.</translation>
+    </message>
+    <message>
+        <source>Dünne Stege</source>
+        <translation>Dünne Stege</translation>
+    </message>
+    <message>
+        <source>Markiert Folienstege, die schmaler als der eingestellte Wert sind (rot). Sie können beim Sprühen reißen.</source>
+        <translation>Markiert Folienstege, die schmaler als der eingestellte Wert sind (rot). Sie können beim Sprühen reißen.</translation>
+    </message>
+    <message>
+        <source>Pipette</source>
+        <translation>Pipette</translation>
+    </message>
+    <message>
+        <source>Klick ins Bild: Die aktive Ebene bekommt die ähnlichste Farbe der aktiven Palette.</source>
+        <translation>Klick ins Bild: Die aktive Ebene bekommt die ähnlichste Farbe der aktiven Palette.</translation>
+    </message>
+    <message>
+        <source>Bild bearbeiten</source>
+        <translation>Bild bearbeiten</translation>
+    </message>
+    <message>
+        <source>Bild von Hand bereinigen: Fläche glätten, mit dem Pinsel malen oder eine Farbe im ganzen Bild ersetzen.</source>
+        <translation>Bild von Hand bereinigen: Fläche glätten, mit dem Pinsel malen oder eine Farbe im ganzen Bild ersetzen.</translation>
+    </message>
+    <message>
+        <source>Fläche</source>
+        <translation>Fläche</translation>
+    </message>
+    <message>
+        <source>Pinsel</source>
+        <translation>Pinsel</translation>
+    </message>
+    <message>
+        <source>Ersetzen</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Farbfamilie</source>
+        <translation>Farbfamilie</translation>
+    </message>
+    <message>
+        <source>Fläche: Klick macht die Fläche zu einem Ton. Pinsel: malen mit der gewählten Farbe. Ersetzen: Klick ersetzt diese Farbe im ganzen Bild. Farbfamilie: alle Töne einer Farbe wählen und zusammenfassen. ⌥-Klick übernimmt eine Farbe aus dem Bild.</source>
+        <translation>Fläche: Klick macht die Fläche zu einem Ton. Pinsel: malen mit der gewählten Farbe. Ersetzen: Klick ersetzt diese Farbe im ganzen Bild. Farbfamilie: alle Töne einer Farbe wählen und zusammenfassen. Alt-Klick übernimmt eine Farbe aus dem Bild.</translation>
+    </message>
+    <message>
+        <source>Farbton</source>
+        <translation>Farbton</translation>
+    </message>
+    <message>
+        <source>Ähnlich</source>
+        <translation>Ähnlich</translation>
+    </message>
+    <message>
+        <source>Farbton: alle Töne derselben Farbe, hell bis dunkel (z. B. alle Grüns). Ähnlich: nur Farben, die der angeklickten nahekommen.</source>
+        <translation>Farbton: alle Töne derselben Farbe, hell bis dunkel (z. B. alle Grüns). Ähnlich: nur Farben, die der angeklickten nahekommen.</translation>
+    </message>
+    <message>
+        <source>Nur zusammenhängend</source>
+        <translation>Nur zusammenhängend</translation>
+    </message>
+    <message>
+        <source>Aus: im ganzen Bild. An: nur die Fläche, die am Klickpunkt zusammenhängt.</source>
+        <translation>Aus: im ganzen Bild. An: nur die Fläche, die am Klickpunkt zusammenhängt.</translation>
+    </message>
+    <message>
+        <source>Toleranz:</source>
+        <translation>Toleranz:</translation>
+    </message>
+    <message>
+        <source>Farbton: erlaubte Abweichung des Farbtons in Grad. Ähnlich: erlaubter Abstand in Farbstufen.</source>
+        <translation>Farbton: erlaubte Abweichung des Farbtons in Grad. Ähnlich: erlaubter Abstand in Farbstufen.</translation>
+    </message>
+    <message>
+        <source>Aus: Auswahl wird ein Ton (Mittelwert). An: Auswahl bekommt die gewählte Farbe.</source>
+        <translation>Aus: Auswahl wird ein Ton (Mittelwert). An: Auswahl bekommt die gewählte Farbe.</translation>
+    </message>
+    <message>
+        <source>%@ Bildpunkte</source>
+        <translation>%@ Bildpunkte</translation>
+    </message>
+    <message>
+        <source>Anwenden</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Macht die markierte Auswahl zu einem Ton bzw. färbt sie ein.</source>
+        <translation>Macht die markierte Auswahl zu einem Ton bzw. färbt sie ein.</translation>
+    </message>
+    <message>
+        <source>Verwerfen</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Ins Bild klicken</source>
+        <translation>Ins Bild klicken</translation>
+    </message>
+    <message>
+        <source>Umfang:</source>
+        <translation>Umfang:</translation>
+    </message>
+    <message>
+        <source>Wie stark sich die Farbe innerhalb der Fläche ändern darf (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</source>
+        <translation>Wie stark sich die Farbe innerhalb der Fläche ändern darf (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</translation>
+    </message>
+    <message>
+        <source>Smart</source>
+        <translation>Smart</translation>
+    </message>
+    <message>
+        <source>Smarter Pinsel: ändert nur Bildpunkte, die der Farbe am Startpunkt ähneln – Kanten bleiben scharf.</source>
+        <translation>Smarter Pinsel: ändert nur Bildpunkte, die der Farbe am Startpunkt ähneln – Kanten bleiben scharf.</translation>
+    </message>
+    <message>
+        <source>Wie ähnlich eine Farbe sein muss, um mitgenommen zu werden (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</source>
+        <translation>Wie ähnlich eine Farbe sein muss, um mitgenommen zu werden (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</translation>
+    </message>
+    <message>
+        <source>Farbe für Pinsel und Ersetzen. ⌥-Klick ins Bild übernimmt eine Farbe.</source>
+        <translation>Farbe für Pinsel und Ersetzen. Alt-Klick ins Bild übernimmt eine Farbe.</translation>
+    </message>
+    <message>
+        <source>Zurück</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Nimmt den letzten Eingriff (Fläche, Pinselstrich, Ersetzen) zurück.</source>
+        <translation>Nimmt den letzten Eingriff (Fläche, Pinselstrich, Ersetzen) zurück.</translation>
+    </message>
+    <message>
+        <source>Nimmt alle Eingriffe von Hand zurück.</source>
+        <translation>Nimmt alle Eingriffe von Hand zurück.</translation>
+    </message>
+    <message>
+        <source>SCHICHTEN-REIHENFOLGE</source>
+        <translation>SCHICHTEN-REIHENFOLGE</translation>
+    </message>
+    <message>
+        <source>Nach oben</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Nach unten</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Verschiebt die aktive Ebene in der Reihenfolge nach oben (früher sprühen).</source>
+        <translation>Verschiebt die aktive Ebene in der Reihenfolge nach oben (früher sprühen).</translation>
+    </message>
+    <message>
+        <source>Verschiebt die aktive Ebene in der Reihenfolge nach unten (später sprühen).</source>
+        <translation>Verschiebt die aktive Ebene in der Reihenfolge nach unten (später sprühen).</translation>
+    </message>
+    <message>
+        <source>Step %@</source>
+        <translation>Step %@</translation>
+    </message>
+    <message>
+        <source>Bleach-Schablone</source>
+        <translation>Bleach-Schablone</translation>
+    </message>
+    <message>
+        <source>Eine Schablone ohne Farben: Alle Bereiche außer dem dunkelsten Ton werden mit Bleiche freigelegt.</source>
+        <translation>Eine Schablone ohne Farben: Alle Bereiche außer dem dunkelsten Ton werden mit Bleiche freigelegt.</translation>
+    </message>
+    <message>
+        <source>Master-Folie (Klebefolie)</source>
+        <translation>Master-Folie (Klebefolie)</translation>
+    </message>
+    <message>
+        <source>Alle Farben auf einer Folie – wird nach dem Schneiden entgittert und farbig ausgemalt.</source>
+        <translation>Alle Farben auf einer Folie – wird nach dem Schneiden entgittert und farbig ausgemalt.</translation>
+    </message>
+    <message>
+        <source>Alle Farben in der Master-Folie anzeigen.</source>
+        <translation>Alle Farben in der Master-Folie anzeigen.</translation>
+    </message>
+    <message>
+        <source>Farbe %@ für die Master-Folie an- oder abwählen. Klick auf „Alle“ wählt wieder alle Farben.</source>
+        <translation>Farbe %@ für die Master-Folie an- oder abwählen. Klick auf „Alle“ wählt wieder alle Farben.</translation>
+    </message>
+    <message>
+        <source>PROJEKT- &amp; ZUSCHNITT-DATEN</source>
+        <translation>PROJEKT- &amp; ZUSCHNITT-DATEN</translation>
+    </message>
+    <message>
+        <source>Anzahl Folien:</source>
+        <translation>Anzahl Folien:</translation>
+    </message>
+    <message>
+        <source>Motivgröße:</source>
+        <translation>Motivgröße:</translation>
+    </message>
+    <message>
+        <source>Gesamtgröße (inkl. Rahmen):</source>
+        <translation>Gesamtgröße (inkl. Rahmen):</translation>
+    </message>
+    <message>
+        <source>Material-Profil:</source>
+        <translation>Material-Profil:</translation>
+    </message>
+    <message>
+        <source>Schnittweg gesamt:</source>
+        <translation>Schnittweg gesamt:</translation>
+    </message>
+    <message>
+        <source>Geschätzte Schneidezeit:</source>
+        <translation>Geschätzte Schneidezeit:</translation>
+    </message>
+    <message>
+        <source>1 Folie</source>
+        <translation>1 Folie</translation>
+    </message>
+    <message>
+        <source>%@ Folien (A/B)</source>
+        <translation>%@ Folien (A/B)</translation>
+    </message>
+    <message>
+        <source>%@ Folien</source>
+        <translation>%@ Folien</translation>
+    </message>
 </context>
 </TS>

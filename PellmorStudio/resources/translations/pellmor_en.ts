@@ -1667,5 +1667,273 @@
         <source>Löscht alle von Hand gemalten Maskenstriche.</source>
         <translation>Deletes all mask strokes painted by hand.</translation>
     </message>
+    <message>
+        <source>Rückgängig</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Macht die letzte Änderung an Ebenen, Farben oder Stegen rückgängig.</source>
+        <translation>Undoes the last change to layers, colours or bridges.</translation>
+    </message>
+    <message>
+        <source>Wiederholen</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Stellt die zuletzt rückgängig gemachte Änderung wieder her.</source>
+        <translation>Restores the change that was undone last.</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Blendet das gewählte Malgrund-Format (gepunkteter Rahmen) und die Passermarken an ihrer echten Position ein.</source>
+        <translation>Shows the chosen painting-ground format (dotted frame) and the registration marks at their real position.</translation>
+    </message>
+    <message>
+        <source>Vorher/Nachher</source>
+        <translation>Before/After</translation>
+    </message>
+    <message>
+        <source>Schieber: links das Originalbild, rechts das Ergebnis.</source>
+        <translation>Slider: the original picture on the left, the result on the right.</translation>
+    </message>
+    <message>
+        <source>Lineale</source>
+        <translation>Rulers</translation>
+    </message>
+    <message>
+        <source>Blendet Lineale für Breite und Höhe ein. Sie folgen Zoom und Verschiebung und passen sich der eingestellten Motivbreite an.</source>
+        <translation>Shows rulers for width and height. They follow zoom and panning and match the motif width you set.</translation>
+    </message>
+    <message>
+        <source>inkl. Rahmen</source>
+        <translation>incl. frame</translation>
+    </message>
+    <message>
+        <source>Lineal beginnt am äußeren Rand des Rahmens und zeigt die Gesamtgröße. Der Rahmen wird gestrichelt eingezeichnet.</source>
+        <translation>The ruler starts at the outer edge of the frame and shows the overall size. The frame is drawn dashed.</translation>
+    </message>
+    <message>
+        <source>Dünne Stege</source>
+        <translation>Thin webs</translation>
+    </message>
+    <message>
+        <source>Markiert Folienstege, die schmaler als der eingestellte Wert sind (rot). Sie können beim Sprühen reißen.</source>
+        <translation>Marks film webs narrower than the set value (red). They may tear while spraying.</translation>
+    </message>
+    <message>
+        <source>Pipette</source>
+        <translation>Eyedropper</translation>
+    </message>
+    <message>
+        <source>Klick ins Bild: Die aktive Ebene bekommt die ähnlichste Farbe der aktiven Palette.</source>
+        <translation>Click into the picture: the active layer gets the most similar colour of the active palette.</translation>
+    </message>
+    <message>
+        <source>Bild bearbeiten</source>
+        <translation>Edit picture</translation>
+    </message>
+    <message>
+        <source>Bild von Hand bereinigen: Fläche glätten, mit dem Pinsel malen oder eine Farbe im ganzen Bild ersetzen.</source>
+        <translation>Clean up the picture by hand: flatten an area, paint with the brush or replace a colour in the whole picture.</translation>
+    </message>
+    <message>
+        <source>Fläche</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>Pinsel</source>
+        <translation>Brush</translation>
+    </message>
+    <message>
+        <source>Ersetzen</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Farbfamilie</source>
+        <translation>Colour family</translation>
+    </message>
+    <message>
+        <source>Fläche: Klick macht die Fläche zu einem Ton. Pinsel: malen mit der gewählten Farbe. Ersetzen: Klick ersetzt diese Farbe im ganzen Bild. Farbfamilie: alle Töne einer Farbe wählen und zusammenfassen. ⌥-Klick übernimmt eine Farbe aus dem Bild.</source>
+        <translation>Area: a click turns the area into one tone. Brush: paint with the chosen colour. Replace: a click replaces this colour in the whole picture. Colour family: select all tones of one colour and merge them. Alt-click takes a colour from the picture.</translation>
+    </message>
+    <message>
+        <source>Farbton</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>Ähnlich</source>
+        <translation>Similar</translation>
+    </message>
+    <message>
+        <source>Farbton: alle Töne derselben Farbe, hell bis dunkel (z. B. alle Grüns). Ähnlich: nur Farben, die der angeklickten nahekommen.</source>
+        <translation>Hue: all tones of the same colour, light to dark (e.g. all greens). Similar: only colours close to the one clicked.</translation>
+    </message>
+    <message>
+        <source>Nur zusammenhängend</source>
+        <translation>Connected only</translation>
+    </message>
+    <message>
+        <source>Aus: im ganzen Bild. An: nur die Fläche, die am Klickpunkt zusammenhängt.</source>
+        <translation>Off: in the whole picture. On: only the area connected to the clicked point.</translation>
+    </message>
+    <message>
+        <source>Toleranz:</source>
+        <translation>Tolerance:</translation>
+    </message>
+    <message>
+        <source>Farbton: erlaubte Abweichung des Farbtons in Grad. Ähnlich: erlaubter Abstand in Farbstufen.</source>
+        <translation>Hue: allowed deviation of the hue in degrees. Similar: allowed distance in colour steps.</translation>
+    </message>
+    <message>
+        <source>Aus: Auswahl wird ein Ton (Mittelwert). An: Auswahl bekommt die gewählte Farbe.</source>
+        <translation>Off: the selection becomes one tone (its mean). On: the selection gets the chosen colour.</translation>
+    </message>
+    <message>
+        <source>%@ Bildpunkte</source>
+        <translation>%@ pixels</translation>
+    </message>
+    <message>
+        <source>Anwenden</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Macht die markierte Auswahl zu einem Ton bzw. färbt sie ein.</source>
+        <translation>Turns the marked selection into one tone or colours it.</translation>
+    </message>
+    <message>
+        <source>Verwerfen</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Ins Bild klicken</source>
+        <translation>Click into the picture</translation>
+    </message>
+    <message>
+        <source>Umfang:</source>
+        <translation>Range:</translation>
+    </message>
+    <message>
+        <source>Wie stark sich die Farbe innerhalb der Fläche ändern darf (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</source>
+        <translation>How much the colour may change within the area (in colour steps; 1 colour step ≈ a just visible difference).</translation>
+    </message>
+    <message>
+        <source>Smart</source>
+        <translation>Smart</translation>
+    </message>
+    <message>
+        <source>Smarter Pinsel: ändert nur Bildpunkte, die der Farbe am Startpunkt ähneln – Kanten bleiben scharf.</source>
+        <translation>Smart brush: changes only pixels similar to the colour at the starting point – edges stay sharp.</translation>
+    </message>
+    <message>
+        <source>Wie ähnlich eine Farbe sein muss, um mitgenommen zu werden (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</source>
+        <translation>How similar a colour must be to be included (in colour steps; 1 colour step ≈ a just visible difference).</translation>
+    </message>
+    <message>
+        <source>Farbe für Pinsel und Ersetzen. ⌥-Klick ins Bild übernimmt eine Farbe.</source>
+        <translation>Colour for brush and replace. Alt-click into the picture takes a colour.</translation>
+    </message>
+    <message>
+        <source>Zurück</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Nimmt den letzten Eingriff (Fläche, Pinselstrich, Ersetzen) zurück.</source>
+        <translation>Takes back the last edit (area, brush stroke, replacement).</translation>
+    </message>
+    <message>
+        <source>Nimmt alle Eingriffe von Hand zurück.</source>
+        <translation>Takes back all edits made by hand.</translation>
+    </message>
+    <message>
+        <source>SCHICHTEN-REIHENFOLGE</source>
+        <translation>LAYER ORDER</translation>
+    </message>
+    <message>
+        <source>Nach oben</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Nach unten</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>Verschiebt die aktive Ebene in der Reihenfolge nach oben (früher sprühen).</source>
+        <translation>Moves the active layer up in the order (sprayed earlier).</translation>
+    </message>
+    <message>
+        <source>Verschiebt die aktive Ebene in der Reihenfolge nach unten (später sprühen).</source>
+        <translation>Moves the active layer down in the order (sprayed later).</translation>
+    </message>
+    <message>
+        <source>Step %@</source>
+        <translation>Step %@</translation>
+    </message>
+    <message>
+        <source>Bleach-Schablone</source>
+        <translation>Bleach stencil</translation>
+    </message>
+    <message>
+        <source>Eine Schablone ohne Farben: Alle Bereiche außer dem dunkelsten Ton werden mit Bleiche freigelegt.</source>
+        <translation>One stencil without colours: every area except the darkest tone is opened up with bleach.</translation>
+    </message>
+    <message>
+        <source>Master-Folie (Klebefolie)</source>
+        <translation>Master film (adhesive film)</translation>
+    </message>
+    <message>
+        <source>Alle Farben auf einer Folie – wird nach dem Schneiden entgittert und farbig ausgemalt.</source>
+        <translation>All colours on one film – weeded after cutting and painted in colour.</translation>
+    </message>
+    <message>
+        <source>Alle Farben in der Master-Folie anzeigen.</source>
+        <translation>Show all colours in the master film.</translation>
+    </message>
+    <message>
+        <source>Farbe %@ für die Master-Folie an- oder abwählen. Klick auf „Alle“ wählt wieder alle Farben.</source>
+        <translation>Add colour %@ to the master film or take it out. Clicking “All” selects all colours again.</translation>
+    </message>
+    <message>
+        <source>PROJEKT- &amp; ZUSCHNITT-DATEN</source>
+        <translation>PROJECT &amp; CUTTING DATA</translation>
+    </message>
+    <message>
+        <source>Anzahl Folien:</source>
+        <translation>Number of films:</translation>
+    </message>
+    <message>
+        <source>Motivgröße:</source>
+        <translation>Motif size:</translation>
+    </message>
+    <message>
+        <source>Gesamtgröße (inkl. Rahmen):</source>
+        <translation>Total size (incl. frame):</translation>
+    </message>
+    <message>
+        <source>Material-Profil:</source>
+        <translation>Material profile:</translation>
+    </message>
+    <message>
+        <source>Schnittweg gesamt:</source>
+        <translation>Total cut length:</translation>
+    </message>
+    <message>
+        <source>Geschätzte Schneidezeit:</source>
+        <translation>Estimated cutting time:</translation>
+    </message>
+    <message>
+        <source>1 Folie</source>
+        <translation>1 film</translation>
+    </message>
+    <message>
+        <source>%@ Folien (A/B)</source>
+        <translation>%@ films (A/B)</translation>
+    </message>
+    <message>
+        <source>%@ Folien</source>
+        <translation>%@ films</translation>
+    </message>
 </context>
 </TS>

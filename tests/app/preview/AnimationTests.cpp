@@ -64,9 +64,9 @@ TEST(PreviewAnimation, HalfATrimmedPathEndsAtItsMiddle)
 TEST(PreviewAnimation, CutSimulationDrawsTheHeadOnThePathBeingCut)
 {
     PreviewFixture f;
-    f.state.selectedSubstrate = stencil::SubstrateBackground::custom;
-    f.state.showColorOverlay = false;
-    f.state.showContourPreview = false;
+    f.state.bound.setSelectedSubstrate(stencil::SubstrateBackground::custom);
+    f.state.bound.setShowColorOverlay(false);
+    f.state.bound.setShowContourPreview(false);
     f.giveWorkImage(100, 80);
     // Four horizontal lines of 40 px; at 5 s the third (y 50) is half cut: head at x 50.
     stencil::PathList paths;
@@ -78,7 +78,7 @@ TEST(PreviewAnimation, CutSimulationDrawsTheHeadOnThePathBeingCut)
     }
     f.vm.setLayers({layerWith(0, 0, 0, paths)});
     const QDateTime start = QDateTime::currentDateTime();
-    f.state.simStart = start;
+    f.state.setSimStart(start);
     PreviewCanvas canvas(f.vm, f.state);
     const QImage image = PreviewFixture::render(canvas, 100, 80, start.addMSecs(5000));
     // Canvas and work image have the same size, so work pixels are canvas pixels.
@@ -98,11 +98,9 @@ TEST(PreviewAnimation, ClockRunsOnlyWhileAnAnimationRuns)
     PreviewCanvas canvas(f.vm, f.state);
     QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 1000);
     EXPECT_FALSE(canvas.isAnimating());
-    f.state.simStart = QDateTime::currentDateTime();
-    f.state.touch();
+    f.state.setSimStart(QDateTime::currentDateTime());
     EXPECT_TRUE(canvas.isAnimating());
-    f.state.simStart.reset();
-    f.state.touch();
+    f.state.setSimStart(std::nullopt);
     QTest::qWait(60);
     EXPECT_FALSE(canvas.isAnimating());
 }

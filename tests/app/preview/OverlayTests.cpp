@@ -28,8 +28,8 @@ TEST(PreviewOverlays, WeedingGridAndGapAreClamped)
         EXPECT_EQ(p.gapMM, c.usedGap) << c.gap;
         EXPECT_EQ(p.minLengthMM, 8);
     }
-    f.state.motifWidthMM = 200;
-    f.state.frameMarginMM = 10;
+    f.state.bound.setMotifWidthMM(200);
+    f.state.bound.setFrameMarginMM(10);
     const auto p = refresh.weedingParameters();
     EXPECT_DOUBLE_EQ(p.scaleX, 2);
     EXPECT_DOUBLE_EQ(p.totalWidthMM, 220);
@@ -156,8 +156,7 @@ TEST(PreviewOverlays, MaskTintFollowsBackgroundRemovalAndNewPictures)
     f.giveWorkImage(40, 40);
     PreviewOverlayRefresh refresh(f.vm, f.state);
     f.vm.setRemoveBackground(true);
-    f.state.maskBrushMode = 1;
-    f.state.touch();
+    f.state.setMaskBrushMode(1);
     ASSERT_TRUE(waitFor([&] { return !refresh.maskOverlay().isNull(); }));
     // The fake subject is the middle half: a corner is tinted, the centre is clear.
     EXPECT_EQ(refresh.maskOverlay().pixelColor(0, 0).alpha(), 120);
@@ -178,8 +177,7 @@ TEST(PreviewOverlays, MaskTintFollowsBackgroundRemovalAndNewPictures)
     ASSERT_TRUE(waitFor([&] { return refresh.maskOverlay().width() == 60; }));
     EXPECT_EQ(refresh.maskOverlay().height(), 30);
 
-    f.state.maskBrushMode = 0;
-    f.state.touch();
+    f.state.setMaskBrushMode(0);
     EXPECT_TRUE(refresh.maskOverlay().isNull());
     viewmodeltest::drainBackgroundWork();
 }
@@ -194,11 +192,10 @@ TEST(PreviewOverlays, ThinWebOverlayForTheActiveFilmOnly)
     stencil::StencilLayer layer = layerWith(10, 10, 10, {});
     layer.maskA = stencil::makeMask(bytes);
     f.vm.setLayers({layer});
-    f.state.motifWidthMM = 40;  // 1 px per mm
-    f.state.thinMM = 4;         // radius 2
+    f.state.bound.setMotifWidthMM(40);  // 1 px per mm
+    f.state.setThinMM(4);         // radius 2
     PreviewOverlayRefresh refresh(f.vm, f.state);
-    f.state.thinWarning = true;
-    f.state.touch();
+    f.state.setThinWarning(true);
     ASSERT_TRUE(waitFor([&] { return !refresh.thinImage().isNull(); }));
     EXPECT_GT(refresh.thinImage().pixelColor(20, 20).alpha(), 0);
     EXPECT_EQ(refresh.thinImage().pixelColor(5, 20).alpha(), 0);

@@ -24,8 +24,8 @@ class PreviewCanvasRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        f.state.selectedSubstrate = stencil::SubstrateBackground::custom;  // flat grey 0.9
-        f.state.showColorOverlay = false;
+        f.state.bound.setSelectedSubstrate(stencil::SubstrateBackground::custom);  // flat grey 0.9
+        f.state.bound.setShowColorOverlay(false);
         f.giveWorkImage(100, 80);
         // A red ring: outer square 20…80, hole 40…60 (work pixels).
         f.vm.setLayers({layerWith(255, 0, 0, {ringPath(20, 10, 60, 20)})});
@@ -48,8 +48,8 @@ TEST_F(PreviewCanvasRender, RingFillHoleAndBackdropAtZoomOne)
 
 TEST_F(PreviewCanvasRender, ZoomAndPanMoveThePictureAsOne)
 {
-    f.state.zoomScale = 2;
-    f.state.panOffset = QPointF(10, -5);
+    f.state.setZoomScale(2);
+    f.state.setPanOffset(ZoomPan::toSize(QPointF(10, -5)));
     PreviewCanvas canvas(f.vm, f.state);
     canvas.resize(canvasW, canvasH);
     const QImage image = PreviewFixture::render(canvas, canvasW, canvasH);
@@ -63,8 +63,8 @@ TEST_F(PreviewCanvasRender, ZoomAndPanMoveThePictureAsOne)
 
 TEST_F(PreviewCanvasRender, PictureIsDrawnAtItsOpacityUnderTheLayers)
 {
-    f.state.showColorOverlay = true;
-    f.state.opacityVal = 0.5;
+    f.state.bound.setShowColorOverlay(true);
+    f.state.setOpacityVal(0.5);
     f.vm.setLayers({});
     PreviewCanvas canvas(f.vm, f.state);
     const QImage image = PreviewFixture::render(canvas, canvasW, canvasH);
@@ -77,7 +77,7 @@ TEST_F(PreviewCanvasRender, PartBOnlyInSplitMode)
     const stencil::Mask maskB = stencil::makeMask(stencil::MaskBytes(100 * 80, 255));
     f.vm.setLayers({layerWith(0, 0, 255, {fixtures::rectanglePath(5, 5, 30, 30)},
                               {fixtures::rectanglePath(60, 5, 30, 30)}, maskB)});
-    f.state.isPartBSelected = true;
+    f.state.setIsPartBSelected(true);
     PreviewCanvas canvas(f.vm, f.state);
     const QColor fill = blend(QColor(0, 0, 255), 0.85, ground);
 
@@ -96,7 +96,7 @@ TEST_F(PreviewCanvasRender, PartBOnlyInSplitMode)
 TEST_F(PreviewCanvasRender, EmptyProjectShowsTheCardAndItsLoadButton)
 {
     PreviewFixture empty;
-    empty.state.selectedSubstrate = stencil::SubstrateBackground::black;
+    empty.state.bound.setSelectedSubstrate(stencil::SubstrateBackground::black);
     PreviewCanvas canvas(empty.vm, empty.state);
     canvas.resize(canvasW * 2, canvasH * 2);
     const QImage image = PreviewFixture::render(canvas, canvasW * 2, canvasH * 2);

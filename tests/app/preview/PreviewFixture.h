@@ -1,5 +1,6 @@
 #pragma once
-// A view model with a work image and hand-made layers, a preview state and the preview's widgets on them.
+// A view model with a work image and hand-made layers, a window state and the preview's widgets on them.
+// The stored display settings start off (rulers, format frame, scrolling zooms) and are removed again at the end.
 
 #include <QImage>
 #include <QPainter>
@@ -10,7 +11,9 @@
 #include "ViewModelTestSupport.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/PreviewCanvas.h"
-#include "window/PreviewState.h"
+#include "kit/Preferences.h"
+#include "window/ContentViewState.h"
+#include "window/ZoomPanController.h"
 
 namespace previewtest {
 
@@ -33,11 +36,21 @@ inline stencil::StencilLayer layerWith(uint8_t r, uint8_t g, uint8_t b, stencil:
     return layer;
 }
 
+inline void clearPreviewSettings()
+{
+    for (const char* key : {"showRulers", "rulersWithFrame", "scrollZoomsPreview", "unitInch", "canvasWeave"})
+        Preferences::shared().remove(QString::fromUtf8(key));
+    Preferences::shared().setValue(QStringLiteral("showFormatFrame"), false);
+}
+
 struct PreviewFixture {
+    PreviewFixture() { clearPreviewSettings(); }
+    ~PreviewFixture() { clearPreviewSettings(); Preferences::shared().remove(QStringLiteral("showFormatFrame")); }
+
     stencil::InMemoryPreferencesStore preferences;
     std::shared_ptr<viewmodeltest::FakeSegmenter> segmenter = std::make_shared<viewmodeltest::FakeSegmenter>();
     StencilProjectViewModel vm{preferences, segmenter};
-    PreviewState state;
+    ContentViewState state;
 
     // A flat work image of `w` × `h` in (r, g, b).
     void giveWorkImage(int w, int h, int r = 120, int g = 120, int b = 120)

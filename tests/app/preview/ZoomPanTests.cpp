@@ -43,16 +43,16 @@ protected:
 TEST_F(ZoomPanFixture, ZoomButtonsStepAboutTheCentre)
 {
     QTest::mouseClick(button("zoomInButton"), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(f.state.zoomScale, 1.25);
+    EXPECT_DOUBLE_EQ(f.state.zoomScale(), 1.25);
     EXPECT_EQ(percent(), QStringLiteral("125 %"));
     QTest::mouseClick(button("zoomInButton"), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(f.state.zoomScale, 1.5625);
+    EXPECT_DOUBLE_EQ(f.state.zoomScale(), 1.5625);
     EXPECT_EQ(percent(), QStringLiteral("156 %"));
 
     f.state.resetZoom();
-    f.state.panOffset = QPointF(100, 40);
+    f.state.setPanOffset(ZoomPan::toSize(QPointF(100, 40)));
     QTest::mouseClick(button("zoomInButton"), Qt::LeftButton);
-    EXPECT_EQ(f.state.panOffset, QPointF(125, 50));
+    EXPECT_EQ(ZoomPan::toPoint(f.state.panOffset()), QPointF(125, 50));
 
     f.state.resetZoom();
     QTest::mouseClick(button("zoomOutButton"), Qt::LeftButton);
@@ -61,19 +61,19 @@ TEST_F(ZoomPanFixture, ZoomButtonsStepAboutTheCentre)
 
 TEST_F(ZoomPanFixture, LimitsStopTheZoomAndLeaveTheOffset)
 {
-    f.state.zoomScale = 16;
-    f.state.panOffset = QPointF(30, 20);
+    f.state.setZoomScale(16);
+    f.state.setPanOffset(ZoomPan::toSize(QPointF(30, 20)));
     QTest::mouseClick(button("zoomInButton"), Qt::LeftButton);
-    EXPECT_EQ(f.state.zoomScale, 16);
-    EXPECT_EQ(f.state.panOffset, QPointF(30, 20));
+    EXPECT_EQ(f.state.zoomScale(), 16);
+    EXPECT_EQ(ZoomPan::toPoint(f.state.panOffset()), QPointF(30, 20));
 
-    f.state.zoomScale = 0.11;
-    f.state.panOffset = QPointF(11, 22);
+    f.state.setZoomScale(0.11);
+    f.state.setPanOffset(ZoomPan::toSize(QPointF(11, 22)));
     QTest::mouseClick(button("zoomOutButton"), Qt::LeftButton);
-    EXPECT_EQ(f.state.zoomScale, 0.1);
-    EXPECT_NEAR(f.state.panOffset.x(), 11 * 0.1 / 0.11, 1e-9);
+    EXPECT_EQ(f.state.zoomScale(), 0.1);
+    EXPECT_NEAR(ZoomPan::toPoint(f.state.panOffset()).x(), 11 * 0.1 / 0.11, 1e-9);
     QTest::mouseClick(button("zoomOutButton"), Qt::LeftButton);
-    EXPECT_EQ(f.state.zoomScale, 0.1);
+    EXPECT_EQ(f.state.zoomScale(), 0.1);
 
     // At 12 a factor of 2 gives exactly 16 and scales the offset by 16 ÷ 12.
     double zoom = 12;
@@ -99,50 +99,50 @@ TEST_F(ZoomPanFixture, ZoomAboutAPointKeepsThePictureUnderIt)
 TEST_F(ZoomPanFixture, WheelTouchpadAndPinch)
 {
     wheel({0, 120}, {});  // one notch
-    EXPECT_NEAR(f.state.zoomScale, std::exp(0.06), 1e-9);
+    EXPECT_NEAR(f.state.zoomScale(), std::exp(0.06), 1e-9);
     wheel({0, -120}, {});
-    EXPECT_NEAR(f.state.zoomScale, 1, 1e-9);
+    EXPECT_NEAR(f.state.zoomScale(), 1, 1e-9);
 
     // Touchpad: pans unless a modifier is held or scrolling zooms.
     wheel({0, 0}, {7, 10});
-    EXPECT_EQ(f.state.panOffset, QPointF(7, 10));
-    EXPECT_NEAR(f.state.zoomScale, 1, 1e-9);
+    EXPECT_EQ(ZoomPan::toPoint(f.state.panOffset()), QPointF(7, 10));
+    EXPECT_NEAR(f.state.zoomScale(), 1, 1e-9);
     for (Qt::KeyboardModifier mod : {Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier}) {
         f.state.resetZoom();
         wheel({0, 0}, {0, 10}, mod);
-        EXPECT_NEAR(f.state.zoomScale, std::exp(0.1), 1e-9) << mod;
+        EXPECT_NEAR(f.state.zoomScale(), std::exp(0.1), 1e-9) << mod;
     }
     f.state.resetZoom();
     bar.findChild<QCheckBox*>(QStringLiteral("scrollZoomsCheck"))->click();
-    EXPECT_TRUE(f.state.scrollZoomsPreview);
+    EXPECT_TRUE(f.state.scrollZoomsPreview());
     wheel({0, 0}, {0, 10});
-    EXPECT_NEAR(f.state.zoomScale, std::exp(0.1), 1e-9);
+    EXPECT_NEAR(f.state.zoomScale(), std::exp(0.1), 1e-9);
     bar.findChild<QCheckBox*>(QStringLiteral("scrollZoomsCheck"))->click();
 
     // One event never zooms by more than 2.
     f.state.resetZoom();
     wheel({0, 120 * 100}, {});
-    EXPECT_NEAR(f.state.zoomScale, 2, 1e-9);
+    EXPECT_NEAR(f.state.zoomScale(), 2, 1e-9);
 
     f.state.resetZoom();
     QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(200, 150),
                               QPointF(200, 150), canvas.mapToGlobal(QPointF(200, 150)), 0.1, QPointF());
     QCoreApplication::sendEvent(&canvas, &pinch);
-    EXPECT_NEAR(f.state.zoomScale, 1.1, 1e-9);
+    EXPECT_NEAR(f.state.zoomScale(), 1.1, 1e-9);
 }
 
 TEST_F(ZoomPanFixture, DragPansAndResetWinsMidDrag)
 {
     QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(&canvas, QPoint(102, 101));  // below the threshold: no pan yet
-    EXPECT_EQ(f.state.panOffset, QPointF());
+    EXPECT_EQ(ZoomPan::toPoint(f.state.panOffset()), QPointF());
     QTest::mouseMove(&canvas, QPoint(130, 90));
-    EXPECT_EQ(f.state.panOffset, QPointF(30, -10));
+    EXPECT_EQ(ZoomPan::toPoint(f.state.panOffset()), QPointF(30, -10));
     QTest::mouseClick(bar.findChild<SectionButton*>(QStringLiteral("resetZoomButton")), Qt::LeftButton);
-    EXPECT_EQ(f.state.panOffset, QPointF());
-    EXPECT_EQ(f.state.zoomScale, 1);
+    EXPECT_EQ(ZoomPan::toPoint(f.state.panOffset()), QPointF());
+    EXPECT_EQ(f.state.zoomScale(), 1);
     QTest::mouseMove(&canvas, QPoint(140, 90));
-    EXPECT_EQ(f.state.panOffset, QPointF(10, 0));
+    EXPECT_EQ(ZoomPan::toPoint(f.state.panOffset()), QPointF(10, 0));
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(140, 90));
-    EXPECT_FALSE(f.state.panStartOffset.has_value());
+    EXPECT_FALSE(f.state.panStartOffset().has_value());
 }

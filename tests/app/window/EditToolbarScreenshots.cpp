@@ -1,0 +1,69 @@
+// Not a check: saves pictures of the edit toolbar with each area-edit mode, in German and English, when
+// PELLMOR_SCREENSHOT_DIR names a folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include "window/AreaEditTools.h"
+#include "window/EditToolbar.h"
+#include "window/MainWindowFixture.h"
+
+namespace {
+
+// The program's look: Fusion with a dark palette.
+void useProgramLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette p;
+    const QColor text(230, 231, 235);
+    p.setColor(QPalette::Window, QColor(30, 31, 34));
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, QColor(22, 23, 26));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(48, 49, 54));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Mid, QColor(64, 66, 72));
+    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::PlaceholderText, QColor(150, 152, 160));
+    QApplication::setPalette(p);
+}
+
+}  // namespace
+
+TEST(EditToolbarScreenshots, EveryAreaModeInGermanAndEnglish)
+{
+    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    useProgramLook();
+    for (const char* language : {"de", "en"}) {
+        for (int width : {1440, 1100}) {
+            MainWindowFixture f;
+            f.window->state().setAppLang(QString::fromUtf8(language));
+            f.window->resize(width, 900);
+            f.show();
+            ContentViewState& state = f.window->state();
+            state.setShowRulers(true);
+            state.setThinWarning(true);
+            state.setIsAreaToolActive(true);
+            for (int mode = 0; mode < 4; ++mode) {
+                state.setAreaMode(mode);
+                state.setAreaUseColor(mode == 3);
+                state.setBrushSmart(mode == 1);
+                if (mode == 3) {
+                    state.setFamilyPoint(QPointF(4, 4));
+                    state.setFamilyCount(12345);
+                }
+                QTest::qWait(30);
+                QWidget* strip = f.window->editToolbarSlot();
+                const QString file = QDir(folder).filePath(
+                    QStringLiteral("edit_toolbar_%1_%2_mode%3.png").arg(QString::fromUtf8(language)).arg(width).arg(mode));
+                EXPECT_TRUE(strip->grab().save(file)) << file.toStdString();
+            }
+            state.setShowRulers(false);
+        }
+    }
+}

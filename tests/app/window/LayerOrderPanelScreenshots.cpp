@@ -1,0 +1,77 @@
+// Not a check: saves pictures of the right-hand column for a human look when PELLMOR_SCREENSHOT_DIR
+// names a folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include "LayerPanelFixture.h"
+
+namespace {
+
+void useProgramLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette p;
+    const QColor window(30, 31, 34), text(230, 231, 235), disabledText(120, 122, 128);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, QColor(22, 23, 26));
+    p.setColor(QPalette::AlternateBase, QColor(36, 37, 41));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(48, 49, 54));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    QApplication::setPalette(p);
+}
+
+void save(LayerPanelFixture& f, const QString& folder, const QString& name)
+{
+    f.panel->setAutoFillBackground(true);
+    QPalette ground = f.panel->palette();
+    ground.setColor(QPalette::Window, sidebarBackground());
+    f.panel->setPalette(ground);
+    f.show();
+    QTest::qWait(50);
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(f.panel->grab().save(path)) << path.toStdString();
+}
+
+TEST(LayerOrderPanelScreenshots, ColumnInGermanAndEnglish)
+{
+    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    useProgramLook();
+    for (const char* language : {"de", "en"}) {
+        const QString code = QString::fromUtf8(language);
+        {
+            LayerPanelFixture f(language);
+            fixtures::showSeparation(f.vm, fixtures::posterColors());
+            f.vm.setLayerNames({{f.hexOf(1), QStringLiteral("Mohnrot")}});
+            f.vm.setActiveLayerIndex(1);
+            save(f, folder, QStringLiteral("rightcolumn_layers_%1.png").arg(code));
+        }
+        {
+            LayerPanelFixture f(language);
+            fixtures::showSeparation(f.vm, fixtures::posterColors());
+            f.vm.setIsAdhesive(true);
+            f.vm.setAdhesiveSelection({f.vm.layers()[0].id(), f.vm.layers()[2].id()});
+            Preferences::shared().setValue(QStringLiteral("unitInch"), true);
+            save(f, folder, QStringLiteral("rightcolumn_adhesive_inch_%1.png").arg(code));
+        }
+        {
+            LayerPanelFixture f(language);
+            fixtures::showSeparation(f.vm, {{{30, 32, 40}}});
+            f.vm.setIsBleachMode(true);
+            f.vm.setSplitMode(false);
+            save(f, folder, QStringLiteral("rightcolumn_bleach_%1.png").arg(code));
+        }
+    }
+}
+
+}  // namespace

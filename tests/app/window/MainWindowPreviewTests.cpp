@@ -1,0 +1,330 @@
+// The preview inside the real window: the canvas and its options bar in their places, the layers of a real
+// separation on screen, the reactions that keep the overlays and the spray simulation current, the zoom of
+// a new picture, the sidebar's hooks and the unsaved-changes question the window asks.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include "LayerFixtures.h"
+#include "preview/PreviewFixture.h"
+#include "sidebar/SidebarControlsView.h"
+#include "window/ImageConversion.h"
+#include "window/MainWindowFixture.h"
+#include "window/PreviewCanvas.h"
+#include "window/PreviewOptionsBar.h"
+
+using previewtest::near;
+
+namespace {
+
+// A window whose display settings start off, so the pixels under test show only what a test turns on.
+struct PreviewWindowFixture : MainWindowFixture {
+    PreviewWindowFixture()
+    {
+        previewtest::clearPreviewSettings();
+        // A subject finder that always finds the centre quarter, so the background tint is certain.
+        window = std::make_unique<MainWindow>(nullptr, std::make_shared<viewmodeltest::FakeSegmenter>());
+        window->resize(1440, 900);
+        window->state().setZoomScale(1);
+    }
+    ~PreviewWindowFixture() { Preferences::shared().remove(QStringLiteral("showFormatFrame")); }
+
+    PreviewCanvas& canvas() { return *window->previewCanvas(); }
+    QImage grab() { return canvas().grab().toImage(); }
+
+    // The canvas pixel over work pixel `p`.
+    QColor at(const QImage& image, QPointF p)
+    {
+        const QPointF s = canvas().workToCanvas().map(p + QPointF(0.5, 0.5));
+        return image.pixelColor(int(s.x()), int(s.y()));
+    }
+
+    // A work image of `w` × `h` and the given layers, set straight into the view model.
+    void giveLayers(int w, int h, std::vector<stencil::StencilLayer> layers)
+    {
+        StencilProjectViewModel& vm = window->projectVM();
+        vm.currentWorkCGImage = fixtures::flatPicture(w, h, 120, 120, 120);
+        vm.workWidth = w;
+        vm.workHeight = h;
+        vm.setLoadedImage(vm.currentWorkCGImage);
+        vm.setLayers(std::move(layers));
+        vm.setActiveLayerIndex(0);
+        QCoreApplication::processEvents();
+    }
+};
+
+// A point deep inside `paths` (all of its 5 × 5 neighbours inside as well), searched on a grid.
+std::optional<QPointF> pointInside(const stencil::PathList& paths, int w, int h)
+{
+    QPainterPath path = toQPainterPath(paths);
+    path.setFillRule(Qt::OddEvenFill);
+    for (int y = 3; y < h - 3; ++y)
+        for (int x = 3; x < w - 3; ++x) {
+            bool all = true;
+            for (int dy = -2; dy <= 2 && all; ++dy)
+                for (int dx = -2; dx <= 2 && all; ++dx) all = path.contains(QPointF(x + dx + 0.5, y + dy + 0.5));
+            if (all) return QPointF(x, y);
+        }
+    return std::nullopt;
+}
+
+int distance(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+}  // namespace
+
+TEST(MainWindowPreview, CanvasAndOptionsBarSitInTheirSlots)
+{
+    PreviewWindowFixture f;
+    f.show();
+    ASSERT_NE(f.window->previewCanvas(), nullptr);
+    ASSERT_NE(f.window->previewOptionsBar(), nullptr);
+    EXPECT_TRUE(f.window->previewSlot()->isAncestorOf(f.window->previewCanvas()));
+    EXPECT_TRUE(f.window->optionsBarSlot()->isAncestorOf(f.window->previewOptionsBar()));
+    EXPECT_TRUE(f.window->previewCanvas()->isVisible());
+    // The canvas takes the whole slot.
+    EXPECT_EQ(f.window->previewCanvas()->size(), f.window->previewSlot()->size());
+
+    // The options bar writes the window's state, which the canvas reads.
+    auto* zoomIn = f.window->previewOptionsBar()->findChild<QAbstractButton*>(QStringLiteral("zoomInButton"));
+    ASSERT_NE(zoomIn, nullptr);
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(f.window->state().zoomScale(), 1.25);
+}
+
+TEST(MainWindowPreview, EmptyCanvasOpensThePictureDialog)
+{
+    PreviewWindowFixture f;
+    f.show();
+    int dialogs = 0;
+    f.window->choosePictureFile = [&] {
+        ++dialogs;
+        return QString();
+    };
+    auto* load = f.canvas().findChild<QPushButton*>(QStringLiteral("previewLoadButton"));
+    ASSERT_NE(load, nullptr);
+    ASSERT_TRUE(load->isVisible());
+    QTest::mouseClick(load, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+}
+
+TEST(MainWindowPreview, SeparatedPictureShowsItsLayersOnTheCanvas)
+{
+    PreviewWindowFixture f;
+    f.show();
+    ASSERT_TRUE(f.loadPicture());
+    QTest::qWait(0);
+    StencilProjectViewModel& vm = f.window->projectVM();
+    ASSERT_FALSE(f.canvas().findChild<QPushButton*>(QStringLiteral("previewLoadButton"))->isVisible());
+    ContentViewState& state = f.window->state();
+    state.bound.setShowColorOverlay(false);  // the ground and the layers only
+
+    // Every layer is drawn in its colour over its own area: with the cumulative view all of them at once.
+    state.setIsCumulativeMode(true);
+    vm.setActiveLayerIndex(int(vm.layers().size()) - 1);
+    const QImage shown = f.grab();
+    state.bound.setShowContourPreview(false);
+    const QImage bare = f.grab();
+    state.bound.setShowContourPreview(true);
+    int checked = 0;
+    for (size_t i = 0; i < vm.layers().size(); ++i) {
+        const stencil::StencilLayer& layer = vm.layers()[i];
+        // A point of this layer that no later layer covers.
+        stencil::PathList later;
+        for (size_t j = i + 1; j < vm.layers().size(); ++j)
+            later.insert(later.end(), vm.layers()[j].pathsA.begin(), vm.layers()[j].pathsA.end());
+        const std::optional<QPointF> p = pointInside(layer.pathsA, vm.workWidth, vm.workHeight);
+        if (!p || (!later.empty() && toQPainterPath(later).contains(*p))) continue;
+        const QColor colour(layer.color.r, layer.color.g, layer.color.b);
+        EXPECT_LT(distance(f.at(shown, *p), colour), distance(f.at(bare, *p), colour) - 30)
+            << "layer " << i << " at " << p->x() << ", " << p->y();
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
+}
+
+TEST(MainWindowPreview, PartBIsShownOnlyInSplitMode)
+{
+    PreviewWindowFixture f;
+    f.show();
+    // Film A: a ring at the left; film B: a block at the right.
+    stencil::StencilLayer layer = previewtest::layerWith(
+        250, 20, 20, {previewtest::ringPath(10, 10, 40, 10)}, {previewtest::ringPath(60, 10, 30, 14)},
+        stencil::makeMask(stencil::MaskBytes(100 * 60, 255)));
+    ASSERT_TRUE(layer.hasPartB());
+    f.giveLayers(100, 60, {layer});
+    ContentViewState& state = f.window->state();
+    StencilProjectViewModel& vm = f.window->projectVM();
+    state.bound.setShowColorOverlay(false);
+    state.setIsPartBSelected(true);
+    const QPointF onlyA(15, 30), onlyB(64, 25);
+    const QColor red(250, 20, 20);
+
+    vm.setSplitMode(false);
+    QImage image = f.grab();
+    EXPECT_LT(distance(f.at(image, onlyA), red), 100) << "without split mode film A stays";
+    EXPECT_GT(distance(f.at(image, onlyB), red), 200);
+
+    vm.setSplitMode(true);
+    QTest::qWait(0);
+    image = f.grab();
+    EXPECT_GT(distance(f.at(image, onlyA), red), 200);
+    EXPECT_LT(distance(f.at(image, onlyB), red), 100) << "split mode with Teil B shows film B";
+}
+
+TEST(MainWindowPreview, MaskTintGoesWhenBackgroundRemovalIsSwitchedOffAndFollowsANewPicture)
+{
+    PreviewWindowFixture f;
+    f.show();
+    ASSERT_TRUE(f.loadPicture());
+    StencilProjectViewModel& vm = f.window->projectVM();
+    ContentViewState& state = f.window->state();
+    const auto tintOfWorkSize = [&] {
+        return !state.maskOverlay().isNull() && state.maskOverlay().size() == QSize(vm.workWidth, vm.workHeight);
+    };
+    vm.setRemoveBackground(true);
+    state.setMaskBrushMode(1);
+    ASSERT_TRUE(QTest::qWaitFor(tintOfWorkSize, 30000));
+    vm.setRemoveBackground(false);
+    EXPECT_TRUE(state.maskOverlay().isNull()) << "background removal off clears the tint at once";
+
+    vm.setRemoveBackground(true);
+    ASSERT_TRUE(QTest::qWaitFor(tintOfWorkSize, 30000));
+    // A new picture of another size: the tint is made again for it.
+    const QString wide = f.folder.filePath(QStringLiteral("wide.png"));
+    QImage picture(200, 60, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(70, 15, 60, 30, QColor(20, 120, 40));
+    ASSERT_TRUE(picture.save(wide));
+    const QSize before(vm.workWidth, vm.workHeight);
+    f.window->openPicture(wide);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QSize(vm.workWidth, vm.workHeight) != before && !vm.isComputing(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(tintOfWorkSize, 30000)) << "the tint follows the new work image";
+}
+
+TEST(MainWindowPreview, ThinWebMarksUseFilmBOnlyInSplitMode)
+{
+    PreviewWindowFixture f;
+    f.show();
+    // Film A solid; film B with a web of 2 px between two cut columns: only B has a thin web.
+    const int w = 40, h = 20;
+    stencil::MaskBytes a(size_t(w) * h, 255), b(size_t(w) * h, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x >= 10 && x < 19) || (x >= 21 && x < 30)) b[size_t(y) * w + x] = 0;
+    stencil::StencilLayer layer = previewtest::layerWith(10, 10, 10, {previewtest::ringPath(2, 2, 10, 3)},
+                                                         {previewtest::ringPath(20, 2, 10, 3)},
+                                                         stencil::makeMask(std::move(b)));
+    layer.maskA = stencil::makeMask(std::move(a));
+    f.giveLayers(w, h, {layer});
+    ContentViewState& state = f.window->state();
+    StencilProjectViewModel& vm = f.window->projectVM();
+    state.bound.setMotifWidthMM(40);  // 1 px per mm
+    state.setThinMM(4);               // radius 2: the 2 px web is thin
+    state.setIsPartBSelected(true);
+    const auto marked = [&] {
+        const QImage& image = state.thinImage();
+        return !image.isNull() && qAlpha(image.pixel(19, 10)) > 0;
+    };
+    vm.setSplitMode(false);
+    state.setThinWarning(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.thinImage().isNull(); }, 10000));
+    EXPECT_FALSE(marked()) << "without split mode the solid film A is checked";
+    vm.setSplitMode(true);
+    EXPECT_TRUE(QTest::qWaitFor(marked, 10000)) << "in split mode film B is checked";
+}
+
+TEST(MainWindowPreview, SpraySimulationRestartsWhenItsInputsChange)
+{
+    PreviewWindowFixture f;
+    f.show();
+    ASSERT_TRUE(f.loadPicture());
+    StencilProjectViewModel& vm = f.window->projectVM();
+    QSignalSpy stages(&vm, &StencilProjectViewModel::spraySimStagesChanged);
+    vm.setSpraySimEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm.spraySimStages().size() == vm.layers().size() + 1; }, 30000))
+        << "switching the simulation on renders it";
+
+    const std::function<void()> changes[] = {
+        [&] { vm.setSpraySeed(vm.spraySeed() + 1); },
+        [&] { vm.setSpraySoftness(vm.spraySoftness() + 1); },
+        [&] { vm.setSprayGrain(vm.sprayGrain() / 2); },
+        [&] { vm.setSpraySpatter(vm.spraySpatter() / 2); },
+        [&] { vm.setSprayFlow(vm.sprayFlow() / 2); },
+        [&] { vm.setIsBleachMode(!vm.isBleachMode()); },
+        [&] { vm.setLayers(vm.layers()); },
+    };
+    int index = 0;
+    for (const auto& change : changes) {
+        const stencil::ImageRef before = vm.spraySimStages().back();
+        change();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !vm.spraySimStages().empty() && vm.spraySimStages().back() != before; },
+                                    30000))
+            << "change " << index;
+        ++index;
+    }
+}
+
+TEST(MainWindowPreview, NewPictureStartsAtZoomOneInTheCentre)
+{
+    PreviewWindowFixture f;
+    f.show();
+    ContentViewState& state = f.window->state();
+    state.setZoomScale(3);
+    state.setPanOffset(QSizeF(40, -20));
+    f.window->openPicture(f.writePicture());
+    EXPECT_DOUBLE_EQ(state.zoomScale(), 1);
+    EXPECT_EQ(state.panOffset(), QSizeF());
+}
+
+TEST(MainWindowPreview, SidebarHooksReachTheViewModel)
+{
+    PreviewWindowFixture f;
+    f.show();
+    ASSERT_TRUE(f.loadPicture());
+    StencilProjectViewModel& vm = f.window->projectVM();
+    SidebarHooks& hooks = f.window->sidebar()->hooks();
+    ASSERT_TRUE(hooks.settingsAdvice && hooks.exportPNGSeries && hooks.runBatch);
+
+    const auto advice = hooks.settingsAdvice();
+    const auto expected = vm.settingsAdvice();
+    ASSERT_EQ(advice.size(), expected.size());
+    for (size_t i = 0; i < advice.size(); ++i) EXPECT_EQ(advice[i].id(), expected[i].id());
+
+    QDir pngs(f.folder.filePath(QStringLiteral("pngs")));
+    ASSERT_TRUE(pngs.mkpath(QStringLiteral(".")));
+    const int written = hooks.exportPNGSeries(pngs.path());
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(int(pngs.entryList({QStringLiteral("*.png")}, QDir::Files).size()), written);
+
+    QDir batch(f.folder.filePath(QStringLiteral("batch")));
+    ASSERT_TRUE(batch.mkpath(QStringLiteral(".")));
+    hooks.runBatch({f.writePicture(QStringLiteral("batchpicture.png"))}, batch.path());
+    EXPECT_TRUE(vm.isBatchRunning() || vm.batchStatus().has_value()) << "the batch started";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !vm.isBatchRunning(); }, 60000));
+    EXPECT_TRUE(vm.batchFailures.isEmpty()) << vm.batchFailures.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(batch.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "one bundle folder per picture";
+}
+
+TEST(MainWindowPreview, CloseQuestionSavesTheSizesTheWindowShows)
+{
+    PreviewWindowFixture f;
+    f.show();
+    ASSERT_TRUE(f.loadPicture());
+    StencilProjectViewModel& vm = f.window->projectVM();
+    const QString file = f.folder.filePath(QStringLiteral("shown.pellmor"));
+    vm.currentProjectURL = QUrl::fromLocalFile(file);
+    f.window->state().bound.setMotifWidthMM(333);
+    f.window->state().bound.setFrameMarginMM(17);
+    QuestionAnswerer answerer("save");
+    EXPECT_TRUE(f.window->close());
+    EXPECT_EQ(answerer.asked(), 1);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray data = saved.readAll();
+    EXPECT_EQ(StencilProjectViewModel::savedMotifWidthMM(data), std::optional<double>(333));
+    EXPECT_EQ(StencilProjectViewModel::savedFrameMarginMM(data), std::optional<double>(17));
+}
