@@ -56,7 +56,7 @@ bool ContentViewState::anyCanvasToolActive() const
 void ContentViewState::resetZoom()
 {
     setZoomScale(1.0);
-    setPanOffset(QSizeF());
+    setPanOffset(QSizeF(0, 0));
     setPanStartOffset(std::nullopt);
 }
 

@@ -223,7 +223,7 @@ signals:
 private:
     std::vector<stencil::WeedingSegment> weedSegments_{};
     double zoomScale_{1.0};
-    QSizeF panOffset_{};
+    QSizeF panOffset_{0, 0};  // QSizeF() would be (−1, −1)
     std::optional<QSizeF> panStartOffset_{};
     bool isPartBSelected_{false};
     int subFoilSelection_{0};

@@ -93,14 +93,14 @@ bool PreviewToolDispatcher::press(QPointF canvasPoint, Qt::MouseButton button, Q
     if (!hasPicture() || gesture_) return false;
     if (button == Qt::MiddleButton) {
         // The middle button always moves the view; no tool listens to it.
-        gesture_ = Drag{Gesture::pan, button, canvasPoint};
+        gesture_ = Drag{Gesture::pan, button, canvasPoint, {}, {}, {}, {}};
         return true;
     }
     if (button != Qt::LeftButton) return false;
 
     if (onCompareHandle(canvasPoint, workToCanvas)) {
         // The divider's grip lies in front of the picture: its drag reaches no tool.
-        gesture_ = Drag{Gesture::compare, button, canvasPoint};
+        gesture_ = Drag{Gesture::compare, button, canvasPoint, {}, {}, {}, {}};
         compareDragChanged(0, projectVM_.workWidth);
         return true;
     }
@@ -139,11 +139,12 @@ bool PreviewToolDispatcher::move(QPointF canvasPoint, Qt::MouseButtons buttons, 
             state_.setPanOffset(*state_.panStartOffset() + translation);
         } else {
             // A reset of the view in the middle of a pan empties its start: go on from the new place.
-            if (!state_.panStartOffset() && !drag.lastTranslation.isNull() && !anyToolBlocksPan())
+            if (!state_.panStartOffset() && drag.panChanged && !anyToolBlocksPan())
                 state_.setPanStartOffset(state_.panOffset() - drag.lastTranslation);
             panDragChanged(translation);
         }
         drag.lastTranslation = translation;
+        drag.panChanged = !anyToolBlocksPan() || drag.button == Qt::MiddleButton;
     }
     return true;
 }

@@ -104,8 +104,9 @@ private:
         Qt::MouseButton button = Qt::LeftButton;
         QPointF pressAt;           // canvas points
         bool panStarted = false;   // the pointer travelled far enough to pan
-        QSizeF lastTranslation;    // of the pan at its last change
+        QSizeF lastTranslation{0, 0};  // of the pan at its last change
         bool toolDrag = false;     // the press landed on the picture: the tool drag runs alongside the pan
+        bool panChanged = false;   // the pan has moved the view in this drag
     };
 
     bool hasPicture() const;

@@ -42,7 +42,7 @@ TEST(ContentViewState, EveryWriteNotifiesAndResetZoomClearsThePan)
     state.setPanStartOffset(QSizeF(1, 1));
     state.resetZoom();
     EXPECT_EQ(state.zoomScale(), 1.0);
-    EXPECT_EQ(state.panOffset(), QSizeF());
+    EXPECT_EQ(state.panOffset(), QSizeF(0, 0));
     EXPECT_FALSE(state.panStartOffset().has_value());
     // A value shared with the sidebar counts as a change of the state too.
     const int before = int(any.count());

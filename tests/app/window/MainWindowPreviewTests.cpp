@@ -277,7 +277,7 @@ TEST(MainWindowPreview, NewPictureStartsAtZoomOneInTheCentre)
     state.setPanOffset(QSizeF(40, -20));
     f.window->openPicture(f.writePicture());
     EXPECT_DOUBLE_EQ(state.zoomScale(), 1);
-    EXPECT_EQ(state.panOffset(), QSizeF());
+    EXPECT_EQ(state.panOffset(), QSizeF(0, 0));
 }
 
 TEST(MainWindowPreview, SidebarHooksReachTheViewModel)
