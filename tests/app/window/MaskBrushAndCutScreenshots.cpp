@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/ContentViewState.h"
 #include "window/MaskBrushAndCutControls.h"
+#include "window/PreviewToolDispatcher.h"
 
 TEST(MaskBrushAndCutScreenshots, EveryModeInGermanAndEnglish)
 {
@@ -59,4 +61,20 @@ TEST(MaskBrushAndCutScreenshots, EveryModeInGermanAndEnglish)
         controls->toggleCutSimulation();
     }
     state.setAppLang(QStringLiteral("de"));
+}
+
+TEST(MaskBrushAndCutScreenshots, PipetteCursorEnlarged)
+{
+    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // On a mid grey, eight times enlarged, with the hot spot marked red.
+    QImage picture(28 * 8, 28 * 8, QImage::Format_ARGB32);
+    picture.fill(QColor(128, 128, 128));
+    QPainter painter(&picture);
+    painter.drawImage(QRect(0, 0, 28 * 8, 28 * 8), PreviewToolDispatcher::pipetteCursorImage());
+    painter.fillRect(QRect(PreviewToolDispatcher::pipetteHotSpotX * 8, PreviewToolDispatcher::pipetteHotSpotY * 8, 8, 8),
+                     QColor(255, 0, 0, 160));
+    painter.end();
+    EXPECT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("pipette_cursor.png"))));
 }
