@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("PellmorStudio"));
     QApplication::setApplicationName(QStringLiteral("PellmorStudio"));
+    // Ties the windows to the installed menu entry (pellmor-studio.desktop) and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pellmor-studio"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/pellmor-studio.svg")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(darkPalette());
     installEngineNameLocalizer();

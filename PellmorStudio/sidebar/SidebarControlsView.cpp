@@ -17,10 +17,16 @@
 #include "sidebar/ColorSeparationSection.h"
 #include "sidebar/ExtrasSection.h"
 #include "sidebar/GeometrySection.h"
+#include "sidebar/HandoverExportBox.h"
 #include "sidebar/MaterialProfileSection.h"
+#include "sidebar/PreExportGate.h"
 #include "sidebar/ProductionModeSection.h"
 #include "sidebar/SidebarBoundValues.h"
+#include "sidebar/SprayProfileBox.h"
+#include "sidebar/SpraySimulationSection.h"
 #include "sidebar/TemplateAndViewSection.h"
+#include "sidebar/TilesBox.h"
+#include "sidebar/WorkshopSection.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace {
@@ -297,8 +303,16 @@ void SidebarControlsView::buildSections()
     addSection(extrasId, LOC_NOOP("EXTRAS"), "wand.and.stars", extras_);
     addSection(sprayId, LOC_NOOP("SPRÜH-SIMULATION"), "paintbrush.pointed", sprayHolder_);
     addSection(workshopId, LOC_NOOP("WERKSTATT-ANALYSE"), "checklist", workshopHolder_);
+    auto* workshop = new WorkshopSection(*this);
+    auto* tiles = new TilesBox(*this);
+    tiles->confirmBeforeExport = [this, tiles] { return confirmExportDespitePreflight(*this, tiles); };
+    workshop->setTilesBox(tiles);
+    workshop->setSprayProfileBox(new SprayProfileBox(*this));
+    setWorkshopSection(workshop);
     column_->addStretch(1);
     placeSections();
+    setHandoverExportBox(new HandoverExportBox(*this));
+    setSpraySimulationSection(new SpraySimulationSection(*this));
 }
 
 CollapsibleBox* SidebarControlsView::addSection(const char* id, const char* title, const char* symbol, QWidget* content)

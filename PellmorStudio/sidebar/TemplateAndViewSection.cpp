@@ -1,6 +1,7 @@
 #include "sidebar/TemplateAndViewSection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -118,7 +119,7 @@ void TemplateAndViewSection::saveProjectFile()
     // Written to a temporary name and renamed into place, so a failed write leaves any old file intact.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*document) != document->size() || !file.commit()) {
-        fail(file.errorString());
+        fail(locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, file.errorString()}));
         return;
     }
     if (hooks.markSaved) hooks.markSaved(path);
@@ -131,10 +132,15 @@ void TemplateAndViewSection::openProjectFile()
     if (!hooks.chooseOpenLocation) return;
     const QString path = hooks.chooseOpenLocation(loc("Pellmor-Projekt öffnen"));
     if (path.isEmpty()) return;
+    // A file that cannot be read is reported; the open project stays as it was.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return;
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        if (hooks.showError)
+            hooks.showError(loc("Projekt konnte nicht geöffnet werden"),
+                            locf("Die Datei „%@“ konnte nicht gelesen werden.", {QFileInfo(path).fileName()}));
+        return;
+    }
     if (!hooks.loadProject) return;
     if (const std::optional<QString> message = hooks.loadProject(data, path)) {
         if (hooks.showError) hooks.showError(loc("Projekt konnte nicht geöffnet werden"), *message);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/graphics/PictureDecoder.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ stencil::ImageRef loadDownsampledCGImage(const QUrl& file, double maxDimension)
     reader.setAllocationLimit(maxDecodeMegabytes);
     const QSize shown = displayedSize(reader);
     if (!shown.isValid()) return nullptr;
+    // The engine's limit holds for every picture, however few bytes its pixels take while decoding.
+    if (qint64(shown.width()) * shown.height() > stencil::PictureDecoder::maxPixels) return nullptr;
 
     const double longest = std::max(shown.width(), shown.height());
     if (std::isfinite(maxDimension) && maxDimension >= 1 && longest > maxDimension) {

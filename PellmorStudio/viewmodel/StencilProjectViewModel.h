@@ -69,6 +69,7 @@ struct StencilProjectDocument;
 
 #include "StencilCore/engine/SettingsAdvisor.h"
 #include "StencilCore/export/StencilExporter.h"
+#include "StencilCore/export/TileExporter.h"
 #include "StencilCore/model/SprayGun.h"
 #include "viewmodel/PreflightIssue.h"
 
@@ -879,6 +880,8 @@ public:
     void calibrateSpray(const QUrl& photoURL);
     // The calibrated profile stored in the preferences; none unless exactly three numbers.
     std::optional<std::array<double, 3>> storedSprayProfile() const;
+    // Whether the preferences hold any list under `sprayProfileKey` (the gun picker offers "mine" then).
+    bool hasStoredSprayProfileList() const;
 
     // ---- Workshop analysis and weak-spot repair ----
 
@@ -937,10 +940,27 @@ public:
     bool exportReportPDF(const QUrl& file, double motifWidthMM, double marginMM, const QString& presetName,
                          double speedMMPerSec, double passSzMM, bool holeType, double holeDiameterMM,
                          const stencil::PaletteManager& paletteMgr);
+    // The same report gathered now, on the GUI thread; calling the result writes it (true when written)
+    // and may happen on any thread. Empty when there is nothing to report.
+    std::function<bool()> reportPDFWriter(const QUrl& file, double motifWidthMM, double marginMM,
+                                          const QString& presetName, double speedMMPerSec, double passSzMM,
+                                          bool holeType, double holeDiameterMM,
+                                          const stencil::PaletteManager& paletteMgr);
+    // exportTiles on a pool thread, so a large plan neither blocks the window nor has to run to its end:
+    // nothing while one runs; the outcome goes to `tileExportNote` and `tileExportFinished`. A cancelled
+    // export leaves no files behind and says so in the note.
+    void startTileExport(double motifWidthMM, double marginMM, double passSzMM, bool holeType, double holeDiameterMM,
+                         const stencil::PaletteManager& paletteMgr, const QUrl& targetFolder);
+    void cancelTileExport();
+    bool isExportingTiles() const { return bool(tileExportRun_); }
+    // Files written so far and the most the running export can write; (0, 0) while none runs.
+    std::pair<int64_t, int64_t> tileExportProgress() const;
 
 signals:
     // A batch finished (its final text is in `batchStatus`).
     void batchFinished();
+    // A tile export ended (not when cancelled); `message` is the note it left.
+    void tileExportFinished(bool succeeded, const QString& message);
 
 private:
     struct BatchSettings;
@@ -954,4 +974,12 @@ private:
     QTimer batchStatusClear;
     bool batchRunning_ = false;
     bool batchCancelled_ = false;
+    struct TileExportRun;
+    std::shared_ptr<TileExportRun> tileExportRun_;  // the running background tile export
+    TaskSlot tileExportTask;
+    stencil::StencilExporter::TileParameters tileParameters(double motifWidthMM, double marginMM, double passSzMM,
+                                                            bool holeType, double holeDiameterMM,
+                                                            const stencil::PaletteManager& paletteMgr,
+                                                            const QUrl& targetFolder) const;
+    QString tileExportDoneNote(const stencil::TilePlan& plan, const std::vector<std::filesystem::path>& written) const;
 };

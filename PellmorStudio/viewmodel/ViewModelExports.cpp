@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "StencilCore/export/TileExporter.h"
@@ -98,14 +99,12 @@ int StencilProjectViewModel::exportPNGSeries(const QUrl& folder, const PaletteMa
                                             path.toStdString());
 }
 
-void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, double passSzMM, bool holeType,
-                                          double holeDiameterMM, const PaletteManager& paletteMgr,
-                                          const QUrl& targetFolder)
+StencilExporter::TileParameters StencilProjectViewModel::tileParameters(double motifWidthMM, double marginMM,
+                                                                       double passSzMM, bool holeType,
+                                                                       double holeDiameterMM,
+                                                                       const PaletteManager& paletteMgr,
+                                                                       const QUrl& targetFolder) const
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
-        setTileExportNote(loc("Keine Schablonen zum Exportieren."));
-        return;
-    }
     StencilExporter::TileParameters parameters;
     parameters.targetFolder = targetFolder.toLocalFile().toStdString();
     parameters.baseName = baseName_.toStdString();
@@ -114,23 +113,124 @@ void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, 
     parameters.plan = tilePlan(motifWidthMM, marginMM);
     parameters.overcutMM = overcutMM_;
     parameters.exportDXF = true;
+    return parameters;
+}
+
+QString StencilProjectViewModel::tileExportDoneNote(const TilePlan& plan,
+                                                    const std::vector<std::filesystem::path>& written) const
+{
+    const QString where =
+        written.empty() ? QString() : QFileInfo(QString::fromStdString(written.front().parent_path().string())).fileName();
+    return locf("%@ Kacheln (%@ Dateien) nach „%@“ exportiert.", {int64_t(plan.count()), int64_t(written.size()), where});
+}
+
+void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, double passSzMM, bool holeType,
+                                          double holeDiameterMM, const PaletteManager& paletteMgr,
+                                          const QUrl& targetFolder)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
+        setTileExportNote(loc("Keine Schablonen zum Exportieren."));
+        return;
+    }
+    const StencilExporter::TileParameters parameters =
+        tileParameters(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM, paletteMgr, targetFolder);
     try {
-        const std::vector<std::filesystem::path> written = StencilExporter::exportTiles(parameters);
-        const QString where =
-            written.empty() ? QString() : QFileInfo(QString::fromStdString(written.front().parent_path().string())).fileName();
-        setTileExportNote(locf("%@ Kacheln (%@ Dateien) nach „%@“ exportiert.",
-                               {int64_t(parameters.plan.count()), int64_t(written.size()), where}));
+        setTileExportNote(tileExportDoneNote(parameters.plan, StencilExporter::exportTiles(parameters)));
     } catch (const std::exception& error) {
         setTileExportNote(locf("Kachel-Export fehlgeschlagen: %@", {QString::fromUtf8(error.what())}));
     }
+}
+
+// What the GUI thread and the running export share: the count of files written so far.
+struct StencilProjectViewModel::TileExportRun {
+    std::atomic<int64_t> written{0};
+    int64_t expected = 0;
+};
+
+namespace {
+struct TileExportOutcome {
+    std::vector<std::filesystem::path> written;
+    std::optional<std::string> error;
+};
+}  // namespace
+
+void StencilProjectViewModel::startTileExport(double motifWidthMM, double marginMM, double passSzMM, bool holeType,
+                                              double holeDiameterMM, const PaletteManager& paletteMgr,
+                                              const QUrl& targetFolder)
+{
+    if (tileExportRun_) return;
+    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
+        setTileExportNote(loc("Keine Schablonen zum Exportieren."));
+        emit tileExportFinished(false, tileExportNote_);
+        return;
+    }
+    StencilExporter::TileParameters parameters =
+        tileParameters(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM, paletteMgr, targetFolder);
+    auto run = std::make_shared<TileExportRun>();
+    run->expected = int64_t(parameters.films.size()) * parameters.plan.count() * (parameters.exportDXF ? 2 : 1);
+    const TilePlan plan = parameters.plan;
+    emit objectWillChange();
+    tileExportRun_ = run;
+    setTileExportNote(loc("Kacheln werden exportiert …"));
+
+    tileExportTask.start<TileExportOutcome>(
+        this,
+        [run, parameters = std::move(parameters)](const CancellationToken& cancel) mutable {
+            // Stopping from inside the writer's report makes the exporter drop what it staged.
+            parameters.onFileWritten = [run, cancel](const std::filesystem::path&) {
+                run->written.fetch_add(1);
+                if (cancel.isCancelled()) throw StencilExporter::ExportError("cancelled");
+            };
+            TileExportOutcome outcome;
+            try {
+                outcome.written = StencilExporter::exportTiles(parameters);
+            } catch (const std::exception& error) {
+                outcome.error = error.what();
+            }
+            return outcome;
+        },
+        [this, plan](TileExportOutcome outcome) {
+            emit objectWillChange();
+            tileExportRun_.reset();
+            const bool succeeded = !outcome.error;
+            setTileExportNote(succeeded ? tileExportDoneNote(plan, outcome.written)
+                                        : locf("Kachel-Export fehlgeschlagen: %@",
+                                               {QString::fromStdString(*outcome.error)}));
+            emit tileExportFinished(succeeded, tileExportNote_);
+        });
+}
+
+void StencilProjectViewModel::cancelTileExport()
+{
+    if (!tileExportRun_) return;
+    tileExportTask.cancel();
+    emit objectWillChange();
+    tileExportRun_.reset();
+    setTileExportNote(loc("Kachel-Export abgebrochen."));
+}
+
+std::pair<int64_t, int64_t> StencilProjectViewModel::tileExportProgress() const
+{
+    if (!tileExportRun_) return {0, 0};
+    return {std::min(tileExportRun_->written.load(), tileExportRun_->expected), tileExportRun_->expected};
 }
 
 bool StencilProjectViewModel::exportReportPDF(const QUrl& file, double motifWidthMM, double marginMM,
                                               const QString& presetName, double speedMMPerSec, double passSzMM,
                                               bool holeType, double holeDiameterMM, const PaletteManager& paletteMgr)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1 || file.toLocalFile().isEmpty()) return false;
-    if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return false;
+    const std::function<bool()> write = reportPDFWriter(file, motifWidthMM, marginMM, presetName, speedMMPerSec,
+                                                        passSzMM, holeType, holeDiameterMM, paletteMgr);
+    return write && write();
+}
+
+std::function<bool()> StencilProjectViewModel::reportPDFWriter(const QUrl& file, double motifWidthMM, double marginMM,
+                                                               const QString& presetName, double speedMMPerSec,
+                                                               double passSzMM, bool holeType, double holeDiameterMM,
+                                                               const PaletteManager& paletteMgr)
+{
+    if (layers_.empty() || workWidth < 1 || workHeight < 1 || file.toLocalFile().isEmpty()) return {};
+    if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return {};
 
     StencilExporter::ReportParameters report;
     report.projectName = baseName_.toStdString();
@@ -153,8 +253,8 @@ bool StencilProjectViewModel::exportReportPDF(const QUrl& file, double motifWidt
     for (const PreflightIssue& issue : preflightIssues(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM))
         report.notes.push_back(issue.text.toStdString());
 
-    const std::vector<StencilExporter::ExportFilm> films = currentFilms(paletteMgr);
-    return StencilExporter::exportReportPDF(file.toLocalFile().toStdString(), films,
-                                            sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
-                                            report);
+    // Everything the writer reads is copied here; the films share their immutable masks and paths.
+    return [path = std::filesystem::path(file.toLocalFile().toStdString()), films = currentFilms(paletteMgr),
+            settings = sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
+            report = std::move(report)] { return StencilExporter::exportReportPDF(path, films, settings, report); };
 }

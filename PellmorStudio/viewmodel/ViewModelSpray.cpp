@@ -124,6 +124,16 @@ std::optional<std::array<double, 3>> StencilProjectViewModel::storedSprayProfile
     return profileFromJson(document.isArray() ? QJsonValue(document.array()) : QJsonValue());
 }
 
+bool StencilProjectViewModel::hasStoredSprayProfileList() const
+{
+    if (const auto* typed = dynamic_cast<const Preferences*>(&preferences_))
+        return typed->value(QString::fromLatin1(sprayProfileKey)).isArray();
+    const std::optional<std::vector<uint8_t>> bytes = preferences_.data(sprayProfileKey);
+    if (!bytes) return false;
+    return QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())))
+        .isArray();
+}
+
 void StencilProjectViewModel::applySprayGun(const QString& id)
 {
     if (id == QLatin1String("mine")) {

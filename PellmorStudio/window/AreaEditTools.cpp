@@ -282,6 +282,22 @@ void AreaEditTools::connectReactions()
     connect(&state_, &ContentViewState::familyConnectedChanged, this, familySettingsChanged);
     connect(&state_, &ContentViewState::familyToleranceChanged, this, familySettingsChanged);
 
+    // A pending family selection belongs to the picture it was made on: a new or rebuilt picture shows it
+    // anew, or drops it when the point lies outside. Queued: a new picture's size is stored after it is shown.
+    connect(
+        &projectVM_, &StencilProjectViewModel::loadedImageChanged, this,
+        [this] {
+            const std::optional<QPointF> point = state_.familyPoint();
+            if (!point) return;
+            if (point->x() < 0 || point->y() < 0 || point->x() >= projectVM_.workWidth ||
+                point->y() >= projectVM_.workHeight) {
+                discardFamilySelection();
+                return;
+            }
+            recomputeFamilyPreview();
+        },
+        Qt::QueuedConnection);
+
     connect(&state_, &ContentViewState::changed, this, &AreaEditTools::refresh);
     connect(&projectVM_, &StencilProjectViewModel::areaEditsChanged, this, &AreaEditTools::refresh);
 }

@@ -83,11 +83,26 @@ EditToolbar::EditToolbar(StencilProjectViewModel& projectVM, ContentViewState& s
     areaTool_ = stripButton(this, "areaToolSwitch", SectionButton::Kind::toggle);
     areaTools_ = new AreaEditTools(projectVM, state, std::move(onTriggerRecalculate), this);
 
+    // A switch and its extras wrap as one piece.
+    const auto keepTogether = [this](const char* name, std::initializer_list<QWidget*> items) {
+        auto* piece = new QWidget(this);
+        piece->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QHBoxLayout(piece);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        for (QWidget* item : items) {
+            item->setParent(piece);
+            layout->addWidget(item, 0, Qt::AlignVCenter);
+        }
+        return piece;
+    };
+    QWidget* rulersPiece = keepTogether("rulersPiece", {rulers_, rulersWithFrame_});
+    QWidget* thinPiece = keepTogether("thinPiece", {thinWarning_, thinRow_});
+
     for (QWidget* item : {static_cast<QWidget*>(undo_), static_cast<QWidget*>(redo_), static_cast<QWidget*>(divider_),
-                          static_cast<QWidget*>(format_), static_cast<QWidget*>(compare_),
-                          static_cast<QWidget*>(rulers_), static_cast<QWidget*>(rulersWithFrame_),
-                          static_cast<QWidget*>(thinWarning_), thinRow_, static_cast<QWidget*>(pipette_),
-                          static_cast<QWidget*>(areaTool_), static_cast<QWidget*>(areaTools_)})
+                          static_cast<QWidget*>(format_), static_cast<QWidget*>(compare_), rulersPiece, thinPiece,
+                          static_cast<QWidget*>(pipette_), static_cast<QWidget*>(areaTool_),
+                          static_cast<QWidget*>(areaTools_)})
         flow_->addWidget(item);
 
     // Ctrl+Z / Ctrl+Shift+Z anywhere in the window; a focused text field keeps its own undo.

@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
+#include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/UnsavedChangesQuestion.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -65,12 +68,23 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     setObjectName(QStringLiteral("MainWindow"));
     // The title names the program only; "[*]" shows the edited mark while the project is dirty.
     setWindowTitle(QStringLiteral("Pellmor Studio[*]"));
+    // The same picture the desktop's menu shows for the installed program.
+    setWindowIcon(QIcon(QStringLiteral(":/desktop/pellmor-studio.svg")));
     choosePictureFile = [this] {
         return QFileDialog::getOpenFileName(this, loc("Bildvorlage auswählen"), QString(), pictureFilter());
     };
     buildLayout();
     buildMenus();
     connectReactions();
+    // A picture that cannot be read (damaged, not a picture, far too large) is reported once; the open
+    // project stays as it was.
+    connect(projectVM_.get(), &StencilProjectViewModel::computationFailed, this, [this](const QString& message) {
+        QMessageBox alert(QMessageBox::Warning, message, message, QMessageBox::Ok, this);
+        alert.setObjectName(QStringLiteral("pictureLoadFailedAlert"));
+        alert.setWindowModality(Qt::WindowModal);
+        alert.setInformativeText(loc("Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß."));
+        alert.exec();
+    });
     resize(1440, 900);
 }
 
@@ -234,10 +248,18 @@ void MainWindow::pickImage()
 void MainWindow::openPicture(const QString& file)
 {
     StencilProjectViewModel& vm = *projectVM_;
-    // The picture starts a new project: a later save asks for a new project file.
-    vm.currentProjectURL = QUrl();
-    resetZoom();
-    vm.loadImage(QUrl::fromLocalFile(file), vm.kLayers, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
+    // The picture starts a new project once it has been read: a later save asks for a new project file. A
+    // picture that cannot be read leaves the open project, its file included, as it was.
+    const QUrl url = QUrl::fromLocalFile(file);
+    auto* newProject = new QObject(this);
+    connect(&vm, &StencilProjectViewModel::loadedImageURLChanged, newProject, [this, url, newProject] {
+        if (projectVM_->loadedImageURL() != url) return;
+        projectVM_->currentProjectURL = QUrl();
+        resetZoom();
+        newProject->deleteLater();
+    });
+    connect(&vm, &StencilProjectViewModel::computationFailed, newProject, [newProject] { newProject->deleteLater(); });
+    vm.loadImage(url, vm.kLayers, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
                  vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);
 }
 

@@ -18,12 +18,17 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("PellmorStudioTests"));
-    QApplication::setApplicationName(QStringLiteral("PellmorStudioTests"));
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setOrganizationName(QStringLiteral("PellmorStudioTests"));
+        QApplication::setApplicationName(QStringLiteral("PellmorStudioTests"));
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
     // The PDF exports fill process-wide font caches; freed here so the leak checker sees only our own.
+    // Only once the application is gone: its font database holds fontconfig caches too (fallback fonts
+    // looked up for emoji, for example), and finishing fontconfig under them aborts the process.
     stencil::JobSheetPdf::releaseFontCaches();
     return result;
 }

@@ -43,12 +43,16 @@ ShownTexts visibleTexts(const QWidget* root)
 }
 
 // Texts made only of numbers and units, names the user gave (the showcase's template) and catalogue format
-// names under a heading that reads the same in English ("DIN A4", "US Letter") stay as they are.
+// names under a heading that reads the same in English ("DIN A4", "US Letter") stay as they are; so do the
+// quick-launch programs' names and their file formats.
 bool languageNeutral(const QString& text)
 {
     static const QRegularExpression numbers(QStringLiteral("^([-+0-9.,×–%/…\\s]|mm²?|in²?)*$"));
     return numbers.match(text).hasMatch() || text == QStringLiteral("Poster") || text.startsWith(QStringLiteral("DIN ")) ||
-           text.startsWith(QStringLiteral("US "));
+           text.startsWith(QStringLiteral("US ")) ||
+           QStringList{QStringLiteral("DXF"), QStringLiteral("SVG"), QStringLiteral("LightBurn"),
+                       QStringLiteral("Silhouette Studio")}
+               .contains(text);
 }
 
 TEST(SidebarLanguage, EveryShownGermanTextHasAnEnglishEntry)

@@ -1935,5 +1935,533 @@
         <source>%@ Folien</source>
         <translation>%@ Folien</translation>
     </message>
+    <message>
+        <source>ÜBERGABE &amp; EXPORT</source>
+        <translation>ÜBERGABE &amp; EXPORT</translation>
+    </message>
+    <message>
+        <source>Zielprogramme anpassen</source>
+        <translation>Zielprogramme anpassen</translation>
+    </message>
+    <message>
+        <source>Produktions-Bundle (ZIP/DXF/SVG)</source>
+        <translation>Produktions-Bundle (ZIP/DXF/SVG)</translation>
+    </message>
+    <message>
+        <source>Exportiert alle Folien als SVG und DXF samt JobSheet (PDF) in einen Ordner.</source>
+        <translation>Exportiert alle Folien als SVG und DXF samt JobSheet (PDF) in einen Ordner.</translation>
+    </message>
+    <message>
+        <source>Datei an das Zielprogramm übergeben</source>
+        <translation>Datei an das Zielprogramm übergeben</translation>
+    </message>
+    <message>
+        <source>Nächster Klick sendet Teil%@</source>
+        <translation>Nächster Klick sendet Teil%@</translation>
+    </message>
+    <message>
+        <source>Ziel-App 1</source>
+        <translation>Ziel-App 1</translation>
+    </message>
+    <message>
+        <source>Ziel-App 2</source>
+        <translation>Ziel-App 2</translation>
+    </message>
+    <message>
+        <source>Eigene Zielprogramme</source>
+        <translation>Eigene Zielprogramme</translation>
+    </message>
+    <message>
+        <source>Lege fest, welche Programme über die Schnellstart-Tasten mit der aktuellen Ebene versorgt werden.</source>
+        <translation>Lege fest, welche Programme über die Schnellstart-Tasten mit der aktuellen Ebene versorgt werden.</translation>
+    </message>
+    <message>
+        <source>Schnellstart Taste 1:</source>
+        <translation>Schnellstart Taste 1:</translation>
+    </message>
+    <message>
+        <source>Schnellstart Taste 2:</source>
+        <translation>Schnellstart Taste 2:</translation>
+    </message>
+    <message>
+        <source>Tastenbeschriftung (z.B. Laser)</source>
+        <translation>Tastenbeschriftung (z.B. Laser)</translation>
+    </message>
+    <message>
+        <source>Tastenbeschriftung (z.B. Plotter)</source>
+        <translation>Tastenbeschriftung (z.B. Plotter)</translation>
+    </message>
+    <message>
+        <source>Pfad zur App</source>
+        <translation>Pfad zur App</translation>
+    </message>
+    <message>
+        <source>Wählen...</source>
+        <translation>Wählen...</translation>
+    </message>
+    <message>
+        <source>Zielprogramm wählen</source>
+        <translation>Zielprogramm wählen</translation>
+    </message>
+    <message>
+        <source>Als Ziel wählen</source>
+        <translation>Als Ziel wählen</translation>
+    </message>
+    <message>
+        <source>Programme, AppImages und .desktop-Dateien</source>
+        <translation>Programme, AppImages und .desktop-Dateien</translation>
+    </message>
+    <message>
+        <source>Dieses Programm kann nicht gestartet werden</source>
+        <translation>Dieses Programm kann nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>„%@“ ist weder ausführbar noch eine .desktop-Datei.</source>
+        <translation>„%@“ ist weder ausführbar noch eine .desktop-Datei.</translation>
+    </message>
+    <message>
+        <source>Export-Prüfung</source>
+        <translation>Export-Prüfung</translation>
+    </message>
+    <message>
+        <source>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</source>
+        <translation>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</translation>
+    </message>
+    <message>
+        <source>Trotzdem exportieren</source>
+        <translation>Trotzdem exportieren</translation>
+    </message>
+    <message>
+        <source>%@ Dateien geschrieben</source>
+        <translation>%@ Dateien geschrieben</translation>
+    </message>
+    <message>
+        <source>Es wurde keine Datei zum Übergeben geschrieben</source>
+        <translation>Es wurde keine Datei zum Übergeben geschrieben</translation>
+    </message>
+    <message>
+        <source>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</source>
+        <translation>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</translation>
+    </message>
+    <message>
+        <source>„%@“ konnte die Datei nicht übernehmen</source>
+        <translation>„%@“ konnte die Datei nicht übernehmen</translation>
+    </message>
+    <message>
+        <source>Zielordner für das Produktions-Bundle wählen</source>
+        <translation>Zielordner für das Produktions-Bundle wählen</translation>
+    </message>
+    <message>
+        <source>%@ Dateien nach „%@“ exportiert.</source>
+        <translation>%@ Dateien nach „%@“ exportiert.</translation>
+    </message>
+    <message>
+        <source>Export abgebrochen, es wurde nichts geschrieben.</source>
+        <translation>Export abgebrochen, es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Das Produktions-Bundle konnte nicht exportiert werden</source>
+        <translation>Das Produktions-Bundle konnte nicht exportiert werden</translation>
+    </message>
+    <message>
+        <source>SPRÜHREIHENFOLGE</source>
+        <translation>SPRÜHREIHENFOLGE</translation>
+    </message>
+    <message>
+        <source>Überdeckungsrisiko: %@ (helle Farbe über dunkler). Vorschlag hell → dunkel: %@.</source>
+        <translation>Überdeckungsrisiko: %@ (helle Farbe über dunkler). Vorschlag hell → dunkel: %@.</translation>
+    </message>
+    <message>
+        <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>
+        <translation>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</translation>
+    </message>
+    <message>
+        <source>Reihenfolge hell → dunkel anwenden</source>
+        <translation>Reihenfolge hell → dunkel anwenden</translation>
+    </message>
+    <message>
+        <source>Ordnet die Ebenen neu. Mit Rückgängig (⌘Z) lässt sich das wieder zurücknehmen; die Sprüh-Simulation zeigt den Unterschied.</source>
+        <translation>Ordnet die Ebenen neu. Mit Rückgängig (Strg+Z) lässt sich das wieder zurücknehmen; die Sprüh-Simulation zeigt den Unterschied.</translation>
+    </message>
+    <message>
+        <source>SCHWACHSTELLEN BEHEBEN</source>
+        <translation>SCHWACHSTELLEN BEHEBEN</translation>
+    </message>
+    <message>
+        <source>Verschmelzen: dünne Stege fallen weg, die Öffnungen daneben werden eins. Verbreitern: Stege werden auf die Mindestbreite verstärkt, die Öffnungen daneben etwas kleiner.</source>
+        <translation>Verschmelzen: dünne Stege fallen weg, die Öffnungen daneben werden eins. Verbreitern: Stege werden auf die Mindestbreite verstärkt, die Öffnungen daneben etwas kleiner.</translation>
+    </message>
+    <message>
+        <source>Alle Schwachstellen beheben</source>
+        <translation>Alle Schwachstellen beheben</translation>
+    </message>
+    <message>
+        <source>Prüft Sprühreihenfolge, Überspray, Farbverbrauch und zu dünne Stege der aktuellen Schablonen.</source>
+        <translation>Prüft Sprühreihenfolge, Überspray, Farbverbrauch und zu dünne Stege der aktuellen Schablonen.</translation>
+    </message>
+    <message>
+        <source>Mindest-Stegbreite (%@):</source>
+        <translation>Mindest-Stegbreite (%@):</translation>
+    </message>
+    <message>
+        <source>Folienstege schmaler als dieser Wert gelten als bruchgefährdet.</source>
+        <translation>Folienstege schmaler als dieser Wert gelten als bruchgefährdet.</translation>
+    </message>
+    <message>
+        <source>Schwachstellen in der Vorschau (rot)</source>
+        <translation>Schwachstellen in der Vorschau (rot)</translation>
+    </message>
+    <message>
+        <source>PRO FOLIE</source>
+        <translation>PRO FOLIE</translation>
+    </message>
+    <message>
+        <source>Farbe gesamt ≈ %.1f ml inkl. 20 %% Reserve (Richtwert, abhängig von Düse und Verdünnung).</source>
+        <translation>Farbe gesamt ≈ %.1f ml inkl. 20 %% Reserve (Richtwert, abhängig von Düse und Verdünnung).</translation>
+    </message>
+    <message>
+        <source>KOSTEN &amp; ZEIT</source>
+        <translation>KOSTEN &amp; ZEIT</translation>
+    </message>
+    <message>
+        <source>Folie €/m²</source>
+        <translation>Folie €/m²</translation>
+    </message>
+    <message>
+        <source>Std. €/h</source>
+        <translation>Std. €/h</translation>
+    </message>
+    <message>
+        <source>Farbe €/ml</source>
+        <translation>Farbe €/ml</translation>
+    </message>
+    <message>
+        <source>Folie: %d × %.3f m² = %.2f €</source>
+        <translation>Folie: %d × %.3f m² = %.2f €</translation>
+    </message>
+    <message>
+        <source>Schneiden: %d min %02d s = %.2f €</source>
+        <translation>Schneiden: %d min %02d s = %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe: %.1f ml = %.2f €</source>
+        <translation>Farbe: %.1f ml = %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe: Analyse starten für den Verbrauch</source>
+        <translation>Farbe: Analyse starten für den Verbrauch</translation>
+    </message>
+    <message>
+        <source>Summe ≈ %.2f € je Motiv</source>
+        <translation>Summe ≈ %.2f € je Motiv</translation>
+    </message>
+    <message>
+        <source>Folie %@ · %@</source>
+        <translation>Folie %@ · %@</translation>
+    </message>
+    <message>
+        <source>Mischung (CMYK-Näherung): C %.0f · M %.0f · Y %.0f · K %.0f %%</source>
+        <translation>Mischung (CMYK-Näherung): C %.0f · M %.0f · Y %.0f · K %.0f %%</translation>
+    </message>
+    <message>
+        <source>⚠ Überspray hoch (%@ auf fertige Nachbarflächen) – abkleben/maskieren</source>
+        <translation>⚠ Überspray hoch (%@ auf fertige Nachbarflächen) – abkleben/maskieren</translation>
+    </message>
+    <message>
+        <source>Überspray mittel (%@) – Rand beobachten</source>
+        <translation>Überspray mittel (%@) – Rand beobachten</translation>
+    </message>
+    <message>
+        <source>Überspray niedrig</source>
+        <translation>Überspray niedrig</translation>
+    </message>
+    <message>
+        <source>⚠ %@ bruchgefährdete Stelle(n) – rot in der Vorschau</source>
+        <translation>⚠ %@ bruchgefährdete Stelle(n) – rot in der Vorschau</translation>
+    </message>
+    <message>
+        <source>Alles in Ordnung</source>
+        <translation>Alles in Ordnung</translation>
+    </message>
+    <message>
+        <source>Prüfergebnis</source>
+        <translation>Prüfergebnis</translation>
+    </message>
+    <message>
+        <source>Keine Auffälligkeiten gefunden.</source>
+        <translation>Keine Auffälligkeiten gefunden.</translation>
+    </message>
+    <message>
+        <source>Projekt-Bericht sichern</source>
+        <translation>Projekt-Bericht sichern</translation>
+    </message>
+    <message>
+        <source>Es gibt keine Schablonen oder keine gültige Motivbreite für den Bericht.</source>
+        <translation>Es gibt keine Schablonen oder keine gültige Motivbreite für den Bericht.</translation>
+    </message>
+    <message>
+        <source>Bericht gesichert: %@</source>
+        <translation>Bericht gesichert: %@</translation>
+    </message>
+    <message>
+        <source>Den Ordner „%@“ gibt es nicht.</source>
+        <translation>Den Ordner „%@“ gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>In den Ordner „%@“ kann nicht geschrieben werden.</source>
+        <translation>In den Ordner „%@“ kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht geschrieben werden.</source>
+        <translation>Die Datei „%@“ konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Der Projekt-Bericht wurde nicht gesichert.</source>
+        <translation>Der Projekt-Bericht wurde nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>EXPORT-PRÜFUNG &amp; BERICHT</source>
+        <translation>EXPORT-PRÜFUNG &amp; BERICHT</translation>
+    </message>
+    <message>
+        <source>Vor dem Export prüfen und warnen</source>
+        <translation>Vor dem Export prüfen und warnen</translation>
+    </message>
+    <message>
+        <source>Prüft vor jedem Export: Plotterbett, Passmarken, leere Folien, winzige Öffnungen und Inseln.</source>
+        <translation>Prüft vor jedem Export: Plotterbett, Passmarken, leere Folien, winzige Öffnungen und Inseln.</translation>
+    </message>
+    <message>
+        <source>Jetzt prüfen</source>
+        <translation>Jetzt prüfen</translation>
+    </message>
+    <message>
+        <source>Projekt-Bericht als PDF</source>
+        <translation>Projekt-Bericht als PDF</translation>
+    </message>
+    <message>
+        <source>Eine Seite mit Motiv, Folien, Farbmischungen, Reihenfolge, Maßen, Kosten und Hinweisen.</source>
+        <translation>Eine Seite mit Motiv, Folien, Farbmischungen, Reihenfolge, Maßen, Kosten und Hinweisen.</translation>
+    </message>
+    <message>
+        <source>Bericht wird geschrieben …</source>
+        <translation>Bericht wird geschrieben …</translation>
+    </message>
+    <message>
+        <source>Weichheit (Düsenabstand)</source>
+        <translation>Weichheit (Düsenabstand)</translation>
+    </message>
+    <message>
+        <source>Je größer, desto weicher und breiter läuft die Farbe an den Kanten aus.</source>
+        <translation>Je größer, desto weicher und breiter läuft die Farbe an den Kanten aus.</translation>
+    </message>
+    <message>
+        <source>Körnung</source>
+        <translation>Körnung</translation>
+    </message>
+    <message>
+        <source>Ungleichmäßige Farbabgabe, wie feine Sprühpunkte.</source>
+        <translation>Ungleichmäßige Farbabgabe, wie feine Sprühpunkte.</translation>
+    </message>
+    <message>
+        <source>Spritzer</source>
+        <translation>Spritzer</translation>
+    </message>
+    <message>
+        <source>Einzelne Farbtropfen neben den Kanten (Overspray).</source>
+        <translation>Einzelne Farbtropfen neben den Kanten (Overspray).</translation>
+    </message>
+    <message>
+        <source>Farbdeckung</source>
+        <translation>Farbdeckung</translation>
+    </message>
+    <message>
+        <source>Wie deckend die Farbe aufgetragen wird.</source>
+        <translation>Wie deckend die Farbe aufgetragen wird.</translation>
+    </message>
+    <message>
+        <source>Zeigt das Motiv so, wie es nach dem Sprühen durch die Schablonen aussehen würde: weiche Kanten, Körnung und Spritzer. Die Ebenen werden in der Reihenfolge der Liste gesprüht.</source>
+        <translation>Zeigt das Motiv so, wie es nach dem Sprühen durch die Schablonen aussehen würde: weiche Kanten, Körnung und Spritzer. Die Ebenen werden in der Reihenfolge der Liste gesprüht.</translation>
+    </message>
+    <message>
+        <source>Mein Profil (Foto-kalibriert)</source>
+        <translation>Mein Profil (Foto-kalibriert)</translation>
+    </message>
+    <message>
+        <source>Eigene Einstellung</source>
+        <translation>Eigene Einstellung</translation>
+    </message>
+    <message>
+        <source>Vorkonfigurierte Sprühcharakteristik nach Düsengröße. Richtwerte, keine Herstellermessung – die Regler darunter lassen sich frei anpassen (dann wird „Eigene Einstellung“ gewählt).</source>
+        <translation>Vorkonfigurierte Sprühcharakteristik nach Düsengröße. Richtwerte, keine Herstellermessung – die Regler darunter lassen sich frei anpassen (dann wird „Eigene Einstellung“ gewählt).</translation>
+    </message>
+    <message>
+        <source>Düse %@ · Sprühbreite ca. %@</source>
+        <translation>Düse %@ · Sprühbreite ca. %@</translation>
+    </message>
+    <message>
+        <source>Mein kalibriertes Profil</source>
+        <translation>Mein kalibriertes Profil</translation>
+    </message>
+    <message>
+        <source>Eigene Sprühcharakteristik</source>
+        <translation>Eigene Sprühcharakteristik</translation>
+    </message>
+    <message>
+        <source>Sprühen abspielen</source>
+        <translation>Sprühen abspielen</translation>
+    </message>
+    <message>
+        <source>Spielt den Sprühvorgang Ebene für Ebene ab.</source>
+        <translation>Spielt den Sprühvorgang Ebene für Ebene ab.</translation>
+    </message>
+    <message>
+        <source>Würfelt Körnung und Spritzer neu.</source>
+        <translation>Würfelt Körnung und Spritzer neu.</translation>
+    </message>
+    <message>
+        <source>GROSSE MOTIVE – KACHELN</source>
+        <translation>GROSSE MOTIVE – KACHELN</translation>
+    </message>
+    <message>
+        <source>Bett B (%@)</source>
+        <translation>Bett B (%@)</translation>
+    </message>
+    <message>
+        <source>Bett H (%@)</source>
+        <translation>Bett H (%@)</translation>
+    </message>
+    <message>
+        <source>Überlapp</source>
+        <translation>Überlapp</translation>
+    </message>
+    <message>
+        <source>Kachelraster in der Vorschau</source>
+        <translation>Kachelraster in der Vorschau</translation>
+    </message>
+    <message>
+        <source>%d × %d = %d Kacheln à %@ × %@ Motiv (je + Rahmen und Passmarken)</source>
+        <translation>%d × %d = %d Kacheln à %@ × %@ Motiv (je + Rahmen und Passmarken)</translation>
+    </message>
+    <message>
+        <source>✓ Passt auf eine Folie – keine Aufteilung nötig.</source>
+        <translation>✓ Passt auf eine Folie – keine Aufteilung nötig.</translation>
+    </message>
+    <message>
+        <source>Kacheln exportieren (SVG + DXF)</source>
+        <translation>Kacheln exportieren (SVG + DXF)</translation>
+    </message>
+    <message>
+        <source>Schneidet jede Ebene in Kacheln, die auf das Plotterbett passen. Jede Kachel bekommt eigenen Rahmen und eigene Passmarken; benachbarte Kacheln überlappen.</source>
+        <translation>Schneidet jede Ebene in Kacheln, die auf das Plotterbett passen. Jede Kachel bekommt eigenen Rahmen und eigene Passmarken; benachbarte Kacheln überlappen.</translation>
+    </message>
+    <message>
+        <source>Bricht den Kachel-Export ab; bereits geschriebene Kacheln werden verworfen.</source>
+        <translation>Bricht den Kachel-Export ab; bereits geschriebene Kacheln werden verworfen.</translation>
+    </message>
+    <message>
+        <source>Motivbreite</source>
+        <translation>Motivbreite</translation>
+    </message>
+    <message>
+        <source>Bett-Breite</source>
+        <translation>Bett-Breite</translation>
+    </message>
+    <message>
+        <source>Bett-Höhe</source>
+        <translation>Bett-Höhe</translation>
+    </message>
+    <message>
+        <source>Rahmen</source>
+        <translation>Rahmen</translation>
+    </message>
+    <message>
+        <source>Passmarken-Größe</source>
+        <translation>Passmarken-Größe</translation>
+    </message>
+    <message>
+        <source>Bohrungs-Durchmesser</source>
+        <translation>Bohrungs-Durchmesser</translation>
+    </message>
+    <message>
+        <source>„%@“ ist keine gültige Größe (%@). Bitte eine Zahl größer als 0 eingeben.</source>
+        <translation>„%@“ ist keine gültige Größe (%@). Bitte eine Zahl größer als 0 eingeben.</translation>
+    </message>
+    <message>
+        <source>Kachel-Export nicht möglich</source>
+        <translation>Kachel-Export nicht möglich</translation>
+    </message>
+    <message>
+        <source>Kachel-Export fehlgeschlagen</source>
+        <translation>Kachel-Export fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Zielordner für den Kachel-Export wählen</source>
+        <translation>Zielordner für den Kachel-Export wählen</translation>
+    </message>
+    <message>
+        <source>Sehr viele Kacheln</source>
+        <translation>Sehr viele Kacheln</translation>
+    </message>
+    <message>
+        <source>Das Motiv wird in %@ Kacheln je Folie geteilt.</source>
+        <translation>Das Motiv wird in %@ Kacheln je Folie geteilt.</translation>
+    </message>
+    <message>
+        <source>Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?</source>
+        <translation>Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?</translation>
+    </message>
+    <message>
+        <source>Exportieren</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Kacheln werden exportiert …</source>
+        <translation>Kacheln werden exportiert …</translation>
+    </message>
+    <message>
+        <source>Kachel-Export abgebrochen.</source>
+        <translation>Kachel-Export abgebrochen.</translation>
+    </message>
+    <message>
+        <source>SPRÜHPROFIL AUS FOTO</source>
+        <translation>SPRÜHPROFIL AUS FOTO</translation>
+    </message>
+    <message>
+        <source>Foto laden &amp; kalibrieren</source>
+        <translation>Foto laden &amp; kalibrieren</translation>
+    </message>
+    <message>
+        <source>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</source>
+        <translation>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</translation>
+    </message>
+    <message>
+        <source>Foto</source>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulation</translation>
+    </message>
+    <message>
+        <source>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</source>
+        <translation>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</translation>
+    </message>
+    <message>
+        <source>Das Foto konnte nicht gelesen werden.</source>
+        <translation>Das Foto konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</source>
+        <translation>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht gelesen werden.</source>
+        <translation>Die Datei „%@“ konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
+        <translation>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</translation>
+    </message>
 </context>
 </TS>

@@ -1935,5 +1935,533 @@
         <source>%@ Folien</source>
         <translation>%@ films</translation>
     </message>
+    <message>
+        <source>ÜBERGABE &amp; EXPORT</source>
+        <translation>HAND-OVER &amp; EXPORT</translation>
+    </message>
+    <message>
+        <source>Zielprogramme anpassen</source>
+        <translation>Customise target programs</translation>
+    </message>
+    <message>
+        <source>Produktions-Bundle (ZIP/DXF/SVG)</source>
+        <translation>Production bundle (ZIP/DXF/SVG)</translation>
+    </message>
+    <message>
+        <source>Exportiert alle Folien als SVG und DXF samt JobSheet (PDF) in einen Ordner.</source>
+        <translation>Exports every film as SVG and DXF together with a job sheet (PDF) into a folder.</translation>
+    </message>
+    <message>
+        <source>Datei an das Zielprogramm übergeben</source>
+        <translation>Hand the file to the target program</translation>
+    </message>
+    <message>
+        <source>Nächster Klick sendet Teil%@</source>
+        <translation>Next click sends part%@</translation>
+    </message>
+    <message>
+        <source>Ziel-App 1</source>
+        <translation>Target app 1</translation>
+    </message>
+    <message>
+        <source>Ziel-App 2</source>
+        <translation>Target app 2</translation>
+    </message>
+    <message>
+        <source>Eigene Zielprogramme</source>
+        <translation>Your target programs</translation>
+    </message>
+    <message>
+        <source>Lege fest, welche Programme über die Schnellstart-Tasten mit der aktuellen Ebene versorgt werden.</source>
+        <translation>Choose which programs the quick-launch buttons hand the current layer to.</translation>
+    </message>
+    <message>
+        <source>Schnellstart Taste 1:</source>
+        <translation>Quick-launch button 1:</translation>
+    </message>
+    <message>
+        <source>Schnellstart Taste 2:</source>
+        <translation>Quick-launch button 2:</translation>
+    </message>
+    <message>
+        <source>Tastenbeschriftung (z.B. Laser)</source>
+        <translation>Button label (e.g. Laser)</translation>
+    </message>
+    <message>
+        <source>Tastenbeschriftung (z.B. Plotter)</source>
+        <translation>Button label (e.g. Plotter)</translation>
+    </message>
+    <message>
+        <source>Pfad zur App</source>
+        <translation>Path to the app</translation>
+    </message>
+    <message>
+        <source>Wählen...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>Zielprogramm wählen</source>
+        <translation>Choose target program</translation>
+    </message>
+    <message>
+        <source>Als Ziel wählen</source>
+        <translation>Use as target</translation>
+    </message>
+    <message>
+        <source>Programme, AppImages und .desktop-Dateien</source>
+        <translation>Programs, AppImages and .desktop files</translation>
+    </message>
+    <message>
+        <source>Dieses Programm kann nicht gestartet werden</source>
+        <translation>This program cannot be started</translation>
+    </message>
+    <message>
+        <source>„%@“ ist weder ausführbar noch eine .desktop-Datei.</source>
+        <translation>“%@” is neither executable nor a .desktop file.</translation>
+    </message>
+    <message>
+        <source>Export-Prüfung</source>
+        <translation>Export check</translation>
+    </message>
+    <message>
+        <source>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</source>
+        <translation>The export check found errors. Export anyway?</translation>
+    </message>
+    <message>
+        <source>Trotzdem exportieren</source>
+        <translation>Export anyway</translation>
+    </message>
+    <message>
+        <source>%@ Dateien geschrieben</source>
+        <translation>%@ files written</translation>
+    </message>
+    <message>
+        <source>Es wurde keine Datei zum Übergeben geschrieben</source>
+        <translation>No file was written for the hand-over</translation>
+    </message>
+    <message>
+        <source>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</source>
+        <translation>Layer %@ has nothing to cut, or the hand-over folder cannot be written to.</translation>
+    </message>
+    <message>
+        <source>„%@“ konnte die Datei nicht übernehmen</source>
+        <translation>“%@” could not take the file</translation>
+    </message>
+    <message>
+        <source>Zielordner für das Produktions-Bundle wählen</source>
+        <translation>Choose the target folder for the production bundle</translation>
+    </message>
+    <message>
+        <source>%@ Dateien nach „%@“ exportiert.</source>
+        <translation>%@ files exported to “%@”.</translation>
+    </message>
+    <message>
+        <source>Export abgebrochen, es wurde nichts geschrieben.</source>
+        <translation>Export cancelled, nothing was written.</translation>
+    </message>
+    <message>
+        <source>Das Produktions-Bundle konnte nicht exportiert werden</source>
+        <translation>The production bundle could not be exported</translation>
+    </message>
+    <message>
+        <source>SPRÜHREIHENFOLGE</source>
+        <translation>SPRAYING ORDER</translation>
+    </message>
+    <message>
+        <source>Überdeckungsrisiko: %@ (helle Farbe über dunkler). Vorschlag hell → dunkel: %@.</source>
+        <translation>Overlap risk: %@ (light colour over darker). Suggested light → dark: %@.</translation>
+    </message>
+    <message>
+        <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>
+        <translation>✓ No spot where light is sprayed over dark.</translation>
+    </message>
+    <message>
+        <source>Reihenfolge hell → dunkel anwenden</source>
+        <translation>Apply light → dark order</translation>
+    </message>
+    <message>
+        <source>Ordnet die Ebenen neu. Mit Rückgängig (⌘Z) lässt sich das wieder zurücknehmen; die Sprüh-Simulation zeigt den Unterschied.</source>
+        <translation>Reorders the layers. Undo (Ctrl+Z) takes it back; the spray simulation shows the difference.</translation>
+    </message>
+    <message>
+        <source>SCHWACHSTELLEN BEHEBEN</source>
+        <translation>REPAIR WEAK SPOTS</translation>
+    </message>
+    <message>
+        <source>Verschmelzen: dünne Stege fallen weg, die Öffnungen daneben werden eins. Verbreitern: Stege werden auf die Mindestbreite verstärkt, die Öffnungen daneben etwas kleiner.</source>
+        <translation>Merge: thin webs are dropped and the openings beside them become one. Widen: webs are thickened to the minimum width, the openings beside them get a little smaller.</translation>
+    </message>
+    <message>
+        <source>Alle Schwachstellen beheben</source>
+        <translation>Repair all weak spots</translation>
+    </message>
+    <message>
+        <source>Prüft Sprühreihenfolge, Überspray, Farbverbrauch und zu dünne Stege der aktuellen Schablonen.</source>
+        <translation>Checks spraying order, overspray, paint use and too thin webs of the current stencils.</translation>
+    </message>
+    <message>
+        <source>Mindest-Stegbreite (%@):</source>
+        <translation>Minimum web width (%@):</translation>
+    </message>
+    <message>
+        <source>Folienstege schmaler als dieser Wert gelten als bruchgefährdet.</source>
+        <translation>Film webs narrower than this count as break-prone.</translation>
+    </message>
+    <message>
+        <source>Schwachstellen in der Vorschau (rot)</source>
+        <translation>Weak spots in the preview (red)</translation>
+    </message>
+    <message>
+        <source>PRO FOLIE</source>
+        <translation>PER FILM</translation>
+    </message>
+    <message>
+        <source>Farbe gesamt ≈ %.1f ml inkl. 20 %% Reserve (Richtwert, abhängig von Düse und Verdünnung).</source>
+        <translation>Paint in total ≈ %.1f ml incl. 20 %% reserve (guide value, depends on nozzle and thinning).</translation>
+    </message>
+    <message>
+        <source>KOSTEN &amp; ZEIT</source>
+        <translation>COST &amp; TIME</translation>
+    </message>
+    <message>
+        <source>Folie €/m²</source>
+        <translation>Film €/m²</translation>
+    </message>
+    <message>
+        <source>Std. €/h</source>
+        <translation>Rate €/h</translation>
+    </message>
+    <message>
+        <source>Farbe €/ml</source>
+        <translation>Paint €/ml</translation>
+    </message>
+    <message>
+        <source>Folie: %d × %.3f m² = %.2f €</source>
+        <translation>Film: %d × %.3f m² = %.2f €</translation>
+    </message>
+    <message>
+        <source>Schneiden: %d min %02d s = %.2f €</source>
+        <translation>Cutting: %d min %02d s = %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe: %.1f ml = %.2f €</source>
+        <translation>Paint: %.1f ml = %.2f €</translation>
+    </message>
+    <message>
+        <source>Farbe: Analyse starten für den Verbrauch</source>
+        <translation>Paint: start the analysis for the usage</translation>
+    </message>
+    <message>
+        <source>Summe ≈ %.2f € je Motiv</source>
+        <translation>Total ≈ %.2f € per motif</translation>
+    </message>
+    <message>
+        <source>Folie %@ · %@</source>
+        <translation>Film %@ · %@</translation>
+    </message>
+    <message>
+        <source>Mischung (CMYK-Näherung): C %.0f · M %.0f · Y %.0f · K %.0f %%</source>
+        <translation>Mix (CMYK approx.): C %.0f · M %.0f · Y %.0f · K %.0f %%</translation>
+    </message>
+    <message>
+        <source>⚠ Überspray hoch (%@ auf fertige Nachbarflächen) – abkleben/maskieren</source>
+        <translation>⚠ High overspray (%@ on finished neighbouring areas) – tape/mask</translation>
+    </message>
+    <message>
+        <source>Überspray mittel (%@) – Rand beobachten</source>
+        <translation>Medium overspray (%@) – watch the edge</translation>
+    </message>
+    <message>
+        <source>Überspray niedrig</source>
+        <translation>Low overspray</translation>
+    </message>
+    <message>
+        <source>⚠ %@ bruchgefährdete Stelle(n) – rot in der Vorschau</source>
+        <translation>⚠ %@ break-prone spot(s) – red in the preview</translation>
+    </message>
+    <message>
+        <source>Alles in Ordnung</source>
+        <translation>All good</translation>
+    </message>
+    <message>
+        <source>Prüfergebnis</source>
+        <translation>Check result</translation>
+    </message>
+    <message>
+        <source>Keine Auffälligkeiten gefunden.</source>
+        <translation>Nothing conspicuous found.</translation>
+    </message>
+    <message>
+        <source>Projekt-Bericht sichern</source>
+        <translation>Save project report</translation>
+    </message>
+    <message>
+        <source>Es gibt keine Schablonen oder keine gültige Motivbreite für den Bericht.</source>
+        <translation>There are no stencils or no valid motif width for the report.</translation>
+    </message>
+    <message>
+        <source>Bericht gesichert: %@</source>
+        <translation>Report saved: %@</translation>
+    </message>
+    <message>
+        <source>Den Ordner „%@“ gibt es nicht.</source>
+        <translation>The folder “%@” does not exist.</translation>
+    </message>
+    <message>
+        <source>In den Ordner „%@“ kann nicht geschrieben werden.</source>
+        <translation>The folder “%@” cannot be written to.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht geschrieben werden.</source>
+        <translation>The file “%@” could not be written.</translation>
+    </message>
+    <message>
+        <source>Der Projekt-Bericht wurde nicht gesichert.</source>
+        <translation>The project report was not saved.</translation>
+    </message>
+    <message>
+        <source>EXPORT-PRÜFUNG &amp; BERICHT</source>
+        <translation>EXPORT CHECK &amp; REPORT</translation>
+    </message>
+    <message>
+        <source>Vor dem Export prüfen und warnen</source>
+        <translation>Check and warn before export</translation>
+    </message>
+    <message>
+        <source>Prüft vor jedem Export: Plotterbett, Passmarken, leere Folien, winzige Öffnungen und Inseln.</source>
+        <translation>Checks before every export: plotter bed, registration marks, empty films, tiny openings and islands.</translation>
+    </message>
+    <message>
+        <source>Jetzt prüfen</source>
+        <translation>Check now</translation>
+    </message>
+    <message>
+        <source>Projekt-Bericht als PDF</source>
+        <translation>Project report as PDF</translation>
+    </message>
+    <message>
+        <source>Eine Seite mit Motiv, Folien, Farbmischungen, Reihenfolge, Maßen, Kosten und Hinweisen.</source>
+        <translation>One page with motif, films, colour mixes, order, dimensions, costs and notes.</translation>
+    </message>
+    <message>
+        <source>Bericht wird geschrieben …</source>
+        <translation>Writing the report …</translation>
+    </message>
+    <message>
+        <source>Weichheit (Düsenabstand)</source>
+        <translation>Softness (nozzle distance)</translation>
+    </message>
+    <message>
+        <source>Je größer, desto weicher und breiter läuft die Farbe an den Kanten aus.</source>
+        <translation>The higher, the softer and wider the paint fades out at the edges.</translation>
+    </message>
+    <message>
+        <source>Körnung</source>
+        <translation>Grain</translation>
+    </message>
+    <message>
+        <source>Ungleichmäßige Farbabgabe, wie feine Sprühpunkte.</source>
+        <translation>Uneven paint delivery, like fine spray dots.</translation>
+    </message>
+    <message>
+        <source>Spritzer</source>
+        <translation>Spatter</translation>
+    </message>
+    <message>
+        <source>Einzelne Farbtropfen neben den Kanten (Overspray).</source>
+        <translation>Single paint droplets beside the edges (overspray).</translation>
+    </message>
+    <message>
+        <source>Farbdeckung</source>
+        <translation>Coverage</translation>
+    </message>
+    <message>
+        <source>Wie deckend die Farbe aufgetragen wird.</source>
+        <translation>How opaque the paint is applied.</translation>
+    </message>
+    <message>
+        <source>Zeigt das Motiv so, wie es nach dem Sprühen durch die Schablonen aussehen würde: weiche Kanten, Körnung und Spritzer. Die Ebenen werden in der Reihenfolge der Liste gesprüht.</source>
+        <translation>Shows the motif as it would look after spraying through the stencils: soft edges, grain and spatter. The layers are sprayed in the order of the list.</translation>
+    </message>
+    <message>
+        <source>Mein Profil (Foto-kalibriert)</source>
+        <translation>My profile (photo-calibrated)</translation>
+    </message>
+    <message>
+        <source>Eigene Einstellung</source>
+        <translation>Custom setting</translation>
+    </message>
+    <message>
+        <source>Vorkonfigurierte Sprühcharakteristik nach Düsengröße. Richtwerte, keine Herstellermessung – die Regler darunter lassen sich frei anpassen (dann wird „Eigene Einstellung“ gewählt).</source>
+        <translation>Preset spray character by nozzle size. Guide values, not measured by the maker – the sliders below can be adjusted freely (then “Custom setting” is chosen).</translation>
+    </message>
+    <message>
+        <source>Düse %@ · Sprühbreite ca. %@</source>
+        <translation>Nozzle %@ · spray width approx. %@</translation>
+    </message>
+    <message>
+        <source>Mein kalibriertes Profil</source>
+        <translation>My calibrated profile</translation>
+    </message>
+    <message>
+        <source>Eigene Sprühcharakteristik</source>
+        <translation>Custom spray character</translation>
+    </message>
+    <message>
+        <source>Sprühen abspielen</source>
+        <translation>Play spraying</translation>
+    </message>
+    <message>
+        <source>Spielt den Sprühvorgang Ebene für Ebene ab.</source>
+        <translation>Plays the spraying layer by layer.</translation>
+    </message>
+    <message>
+        <source>Würfelt Körnung und Spritzer neu.</source>
+        <translation>Rolls grain and spatter anew.</translation>
+    </message>
+    <message>
+        <source>GROSSE MOTIVE – KACHELN</source>
+        <translation>LARGE MOTIFS – TILES</translation>
+    </message>
+    <message>
+        <source>Bett B (%@)</source>
+        <translation>Bed W (%@)</translation>
+    </message>
+    <message>
+        <source>Bett H (%@)</source>
+        <translation>Bed H (%@)</translation>
+    </message>
+    <message>
+        <source>Überlapp</source>
+        <translation>Overlap</translation>
+    </message>
+    <message>
+        <source>Kachelraster in der Vorschau</source>
+        <translation>Tile grid in the preview</translation>
+    </message>
+    <message>
+        <source>%d × %d = %d Kacheln à %@ × %@ Motiv (je + Rahmen und Passmarken)</source>
+        <translation>%d × %d = %d tiles of %@ × %@ motif (each + frame and registration marks)</translation>
+    </message>
+    <message>
+        <source>✓ Passt auf eine Folie – keine Aufteilung nötig.</source>
+        <translation>✓ Fits on one film – no splitting needed.</translation>
+    </message>
+    <message>
+        <source>Kacheln exportieren (SVG + DXF)</source>
+        <translation>Export tiles (SVG + DXF)</translation>
+    </message>
+    <message>
+        <source>Schneidet jede Ebene in Kacheln, die auf das Plotterbett passen. Jede Kachel bekommt eigenen Rahmen und eigene Passmarken; benachbarte Kacheln überlappen.</source>
+        <translation>Cuts every layer into tiles that fit the plotter bed. Each tile gets its own frame and registration marks; neighbouring tiles overlap.</translation>
+    </message>
+    <message>
+        <source>Bricht den Kachel-Export ab; bereits geschriebene Kacheln werden verworfen.</source>
+        <translation>Stops the tile export; tiles already written are discarded.</translation>
+    </message>
+    <message>
+        <source>Motivbreite</source>
+        <translation>Motif width</translation>
+    </message>
+    <message>
+        <source>Bett-Breite</source>
+        <translation>Bed width</translation>
+    </message>
+    <message>
+        <source>Bett-Höhe</source>
+        <translation>Bed height</translation>
+    </message>
+    <message>
+        <source>Rahmen</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Passmarken-Größe</source>
+        <translation>Registration mark size</translation>
+    </message>
+    <message>
+        <source>Bohrungs-Durchmesser</source>
+        <translation>Hole diameter</translation>
+    </message>
+    <message>
+        <source>„%@“ ist keine gültige Größe (%@). Bitte eine Zahl größer als 0 eingeben.</source>
+        <translation>“%@” is not a valid size (%@). Please enter a number greater than 0.</translation>
+    </message>
+    <message>
+        <source>Kachel-Export nicht möglich</source>
+        <translation>Tile export not possible</translation>
+    </message>
+    <message>
+        <source>Kachel-Export fehlgeschlagen</source>
+        <translation>Tile export failed</translation>
+    </message>
+    <message>
+        <source>Zielordner für den Kachel-Export wählen</source>
+        <translation>Choose the target folder for the tile export</translation>
+    </message>
+    <message>
+        <source>Sehr viele Kacheln</source>
+        <translation>Very many tiles</translation>
+    </message>
+    <message>
+        <source>Das Motiv wird in %@ Kacheln je Folie geteilt.</source>
+        <translation>The motif is split into %@ tiles per film.</translation>
+    </message>
+    <message>
+        <source>Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?</source>
+        <translation>The export writes up to %@ files. Are the motif width and bed size right? Export anyway?</translation>
+    </message>
+    <message>
+        <source>Exportieren</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Kacheln werden exportiert …</source>
+        <translation>Exporting tiles …</translation>
+    </message>
+    <message>
+        <source>Kachel-Export abgebrochen.</source>
+        <translation>Tile export cancelled.</translation>
+    </message>
+    <message>
+        <source>SPRÜHPROFIL AUS FOTO</source>
+        <translation>SPRAY PROFILE FROM A PHOTO</translation>
+    </message>
+    <message>
+        <source>Foto laden &amp; kalibrieren</source>
+        <translation>Load photo &amp; calibrate</translation>
+    </message>
+    <message>
+        <source>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</source>
+        <translation>Compares your photo with the simulation and sets softness, grain and spatter to match. The result is saved as “My profile”.</translation>
+    </message>
+    <message>
+        <source>Foto</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulation</translation>
+    </message>
+    <message>
+        <source>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</source>
+        <translation>Photo of your sprayed result (only the motif, head-on, evenly lit)</translation>
+    </message>
+    <message>
+        <source>Das Foto konnte nicht gelesen werden.</source>
+        <translation>The photo could not be read.</translation>
+    </message>
+    <message>
+        <source>„%@“ ist kein lesbares Bild. Bitte ein Foto als PNG, JPEG oder TIFF wählen.</source>
+        <translation>“%@” is not a readable picture. Please choose a photo as PNG, JPEG or TIFF.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ konnte nicht gelesen werden.</source>
+        <translation>The file “%@” could not be read.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
+        <translation>The file is not a readable picture, is damaged or is too large.</translation>
+    </message>
 </context>
 </TS>

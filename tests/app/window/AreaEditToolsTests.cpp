@@ -194,6 +194,37 @@ TEST(AreaEditTools, ChangedFamilySettingsUpdateThePreviewAndCount)
     EXPECT_EQ(f.state().familyCount(), 0);
 }
 
+// A selection made on one picture is never shown over, or applied to, another: a new picture recomputes
+// the preview for it, or drops the selection when its point lies outside.
+TEST(AreaEditTools, ANewPictureRecomputesOrDropsThePendingSelection)
+{
+    AreaToolsFixture f;
+    ASSERT_TRUE(f.loadPicture());
+    click(f.tools->modeSegment(3));
+    const auto openPicture = [&](int width, int height, QColor color) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(color);
+        const QString path = f.folder.filePath(QStringLiteral("other_%1.png").arg(width));
+        picture.save(path);
+        f.window->openPicture(path);
+        return QTest::qWaitFor([&] { return !f.vm().isComputing() && f.vm().workWidth == width; }, 30000);
+    };
+
+    f.state().setFamilyPoint(QPointF(5, 5));
+    slideTo(f.tools->familyToleranceSlider(), Qt::Key_Right);
+    const int before = f.state().familyCount();
+    ASSERT_GT(before, 0);
+    // A plain picture: the whole of it is one family.
+    ASSERT_TRUE(openPicture(60, 50, QColor(20, 120, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.state().familyCount() == 60 * 50; }, 5000)) << f.state().familyCount();
+    EXPECT_EQ(f.state().familyOverlay().size(), QSize(60, 50));
+
+    f.state().setFamilyPoint(QPointF(55, 45));
+    ASSERT_TRUE(openPicture(30, 20, QColor(200, 20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.state().familyPoint().has_value(); }, 5000));
+    EXPECT_TRUE(f.state().familyOverlay().isNull());
+}
+
 TEST(AreaEditTools, ApplyRecordsTheFamilyEditAndSeparatesAgain)
 {
     for (bool useColor : {false, true}) {

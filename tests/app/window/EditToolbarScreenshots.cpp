@@ -63,6 +63,9 @@ TEST(EditToolbarScreenshots, EveryAreaModeInGermanAndEnglish)
                     QStringLiteral("edit_toolbar_%1_%2_mode%3.png").arg(QString::fromUtf8(language)).arg(width).arg(mode));
                 EXPECT_TRUE(strip->grab().save(file)) << file.toStdString();
             }
+            const QString whole = QDir(folder).filePath(
+                QStringLiteral("edit_toolbar_window_%1_%2.png").arg(QString::fromUtf8(language)).arg(width));
+            EXPECT_TRUE(f.window->grab().save(whole)) << whole.toStdString();
             state.setShowRulers(false);
         }
     }

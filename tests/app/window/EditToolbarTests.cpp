@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QSlider>
 #include <functional>
 
@@ -82,8 +83,9 @@ TEST(EditToolbar, UndoAndRedoFollowTheHistoryAndActByButtonAndKey)
     EXPECT_EQ(layerIds(vm), after);
 
     // A new separation empties the history again.
+    QSignalSpy separations(&vm, &StencilProjectViewModel::separationStarted);
     f.window->triggerRecalculate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return separations.count() > 0 && !vm.isComputing() && !vm.canUndo(); }, 30000));
     EXPECT_FALSE(bar->undoButton()->isEnabled());
     EXPECT_FALSE(bar->redoButton()->isEnabled());
 }

@@ -137,7 +137,8 @@ TEST(MainWindowOpenPicture, ChosenPictureStartsANewProject)
     const QString picture = f.writePicture(QStringLiteral("second.png"));
     f.window->choosePictureFile = [&] { return picture; };
     f.window->pickImage();
-    EXPECT_TRUE(f.window->projectVM().currentProjectURL.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.window->projectVM().layers().empty(); }, 30000));
     EXPECT_EQ(f.window->projectVM().baseName(), QStringLiteral("second"));
+    // The old project file is forgotten once the new picture has been read.
+    EXPECT_TRUE(f.window->projectVM().currentProjectURL.isEmpty());
 }

@@ -1,0 +1,16 @@
+#pragma once
+// What every export of the sidebar asks before it writes, and how it reports a failure.
+
+#include <QString>
+
+class QWidget;
+class SidebarControlsView;
+
+// With the pre-export check switched on in the project, runs it on the sidebar's current values; when it
+// finds errors, asks once (listing them) whether to export all the same. Returns whether to go on: true
+// with the check off, without errors, or when the user chooses to export anyway.
+bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent);
+
+// One error alert: the sidebar's error hook when set (tests answer it without a window), else a
+// window-modal message on `parent`'s window.
+void showExportError(SidebarControlsView& sidebar, QWidget* parent, const QString& message, const QString& details);

@@ -1,0 +1,393 @@
+// The workshop box "GROSSE MOTIVE – KACHELN" on the real widgets: the plan text for the current motif,
+// the bed and overlap fields, the questions and refusals before an export, and the export itself in the
+// background with its progress, cancel and failure alert.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <cmath>
+#include <limits>
+
+#include "../SidebarFixture.h"
+#include "../ViewModelTestSupport.h"
+#include "ModalDialogDriver.h"
+#include "kit/DeferredNumberField.h"
+#include "kit/SectionStyles.h"
+#include "sidebar/TilesBox.h"
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+class TilesBoxTest : public ::testing::Test {
+protected:
+    TilesBoxTest()
+    {
+        box = new TilesBox(*f.panel);
+        box->resize(280, 260);
+        f.panel->hooks().chooseFolder = [this](const QString& title) {
+            ++folderRequests;
+            lastFolderTitle = title;
+            return chosenFolder;
+        };
+        f.panel->hooks().showError = [this](const QString& message, const QString& details) {
+            errors << message + QStringLiteral(" | ") + details;
+        };
+        box->show();
+    }
+    ~TilesBoxTest() override
+    {
+        f.vm.cancelTileExport();
+        viewmodeltest::drainBackgroundWork();
+        QApplication::processEvents();
+        delete box;
+        Preferences::shared().remove(QStringLiteral("unitInch"));
+    }
+
+    // A work image of `width` × `height` pixels for a motif `motifWidthMM` wide.
+    void motif(int width, int height, double motifWidthMM)
+    {
+        f.vm.workWidth = width;
+        f.vm.workHeight = height;
+        f.bound.setMotifWidthMM(motifWidthMM);
+        settle();
+    }
+    // Two films with something to cut everywhere on a 32 × 32 work image.
+    void layersToCut()
+    {
+        f.vm.setLayers({viewmodeltest::handMadeLayer(0, 32, 1), viewmodeltest::handMadeLayer(1, 32, 2)});
+        f.vm.workWidth = 32;
+        f.vm.workHeight = 32;
+        settle();
+    }
+    void settle() { QApplication::processEvents(); box->refresh(); }
+    QString planText() const { return box->findChild<QLabel*>(QStringLiteral("tilePlan"))->text(); }
+    SectionButton* exportButton() const { return box->findChild<SectionButton*>(QStringLiteral("exportTiles")); }
+    QString note() const { return box->findChild<QLabel*>(QStringLiteral("tileExportNote"))->text(); }
+    bool waitForExport() { return QTest::qWaitFor([this] { return !f.vm.isExportingTiles(); }, 60000); }
+    QStringList filesIn(const QString& folder) const
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+        return files;
+    }
+
+    SidebarFixture f;
+    TilesBox* box = nullptr;
+    QTemporaryDir target;
+    QString chosenFolder = target.path();
+    QString lastFolderTitle;
+    int folderRequests = 0;
+    QStringList errors;
+};
+
+TEST_F(TilesBoxTest, PlanTextFollowsMotifBedAndUnit)
+{
+    const struct {
+        int width, height;
+        double motifMM;
+        bool inch;
+        const char* text;
+        bool exportShown;
+    } cases[] = {
+        {200, 100, 1000, false, "2 × 1 = 2 Kacheln à 505 mm × 500 mm Motiv (je + Rahmen und Passmarken)", true},
+        {200, 100, 1000, true, "2 × 1 = 2 Kacheln à 19.9 in × 19.7 in Motiv (je + Rahmen und Passmarken)", true},
+        {200, 300, 200, false, "✓ Passt auf eine Folie – keine Aufteilung nötig.", false},
+        {0, 0, 200, false, "✓ Passt auf eine Folie – keine Aufteilung nötig.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        setStored("unitInch", c.inch);
+        motif(c.width, c.height, c.motifMM);
+        EXPECT_EQ(planText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(exportButton()->isVisible(), c.exportShown);
+    }
+}
+
+TEST_F(TilesBoxTest, BedAndOverlapFieldsWriteMillimetres)
+{
+    motif(200, 100, 1000);
+    auto* bedW = box->findChild<DeferredNumberField*>(QStringLiteral("tileBedW"));
+    ASSERT_NE(bedW, nullptr);
+    EXPECT_EQ(bedW->text(), QStringLiteral("600"));
+    // A bed of 1100 mm takes the whole motif across: one tile.
+    bedW->setFocus();
+    bedW->selectAll();
+    QTest::keyClicks(bedW, QStringLiteral("1100"));
+    QTest::keyClick(bedW, Qt::Key_Return);
+    settle();
+    EXPECT_DOUBLE_EQ(f.vm.tileBedW(), 1100);
+    EXPECT_EQ(planText(), QStringLiteral("✓ Passt auf eine Folie – keine Aufteilung nötig."));
+
+    // In inches the field shows and takes inches.
+    setStored("unitInch", true);
+    settle();
+    auto* overlap = box->findChild<DeferredNumberField*>(QStringLiteral("tileOverlap"));
+    overlap->setFocus();
+    overlap->selectAll();
+    QTest::keyClicks(overlap, QStringLiteral("1"));
+    QTest::keyClick(overlap, Qt::Key_Return);
+    settle();
+    EXPECT_NEAR(f.vm.tileOverlapMM(), 25.4, 1e-9);
+}
+
+TEST_F(TilesBoxTest, GridSwitchChangesOnlyTheOverlayFlag)
+{
+    auto* grid = box->findChild<QCheckBox*>(QStringLiteral("showTilesOverlay"));
+    ASSERT_TRUE(grid->isChecked());
+    const double bed = f.vm.tileBedW();
+    QTest::mouseClick(grid, Qt::LeftButton);
+    EXPECT_FALSE(f.vm.showTilesOverlay());
+    EXPECT_EQ(f.vm.tileBedW(), bed);
+}
+
+TEST_F(TilesBoxTest, ExportWritesEveryFilmsTilesIntoTheChosenFolder)
+{
+    layersToCut();
+    f.bound.setMotifWidthMM(1000);  // a square motif: 2 × 2 tiles of the default bed
+    settle();
+    ASSERT_EQ(planText(), QStringLiteral("2 × 2 = 4 Kacheln à 505 mm × 505 mm Motiv (je + Rahmen und Passmarken)"));
+    int gateAsked = 0;
+    box->confirmBeforeExport = [&] {
+        ++gateAsked;
+        return true;
+    };
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    EXPECT_EQ(gateAsked, 1);
+    EXPECT_EQ(folderRequests, 1);
+    EXPECT_EQ(lastFolderTitle, QStringLiteral("Zielordner für den Kachel-Export wählen"));
+    ASSERT_TRUE(waitForExport());
+    settle();
+
+    const QStringList files = filesIn(target.path());
+    EXPECT_EQ(files.filter(QStringLiteral(".svg")).size(), files.filter(QStringLiteral(".dxf")).size());
+    EXPECT_GE(files.size(), 2 * 4) << files.join(QLatin1Char('\n')).toStdString();
+    for (const QString& file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+    EXPECT_TRUE(note().startsWith(QStringLiteral("4 Kacheln ("))) << note().toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(box->findChild<QWidget*>(QStringLiteral("tileExportProgress"))->isVisible());
+}
+
+TEST_F(TilesBoxTest, GateSayingNoStopsBeforeTheFolderPanel)
+{
+    layersToCut();
+    f.bound.setMotifWidthMM(1000);
+    settle();
+    box->confirmBeforeExport = [] { return false; };
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    EXPECT_EQ(folderRequests, 0);
+    EXPECT_FALSE(f.vm.isExportingTiles());
+
+    // Cancelling the folder panel exports nothing and keeps the note.
+    box->confirmBeforeExport = nullptr;
+    f.vm.setTileExportNote(QStringLiteral("earlier"));
+    chosenFolder.clear();
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    EXPECT_EQ(folderRequests, 1);
+    EXPECT_FALSE(f.vm.isExportingTiles());
+    EXPECT_EQ(f.vm.tileExportNote(), QStringLiteral("earlier"));
+}
+
+TEST_F(TilesBoxTest, MoreThanAHundredTilesAskFirst)
+{
+    layersToCut();
+    // 20 m square: 37 × 24 tiles on the default bed.
+    f.bound.setMotifWidthMM(20000);
+    settle();
+    ASSERT_TRUE(planText().startsWith(QStringLiteral("37 × 24 = 888 Kacheln"))) << planText().toStdString();
+
+    auto log = std::make_shared<ModalDialogLog>();
+    QString question;
+    answerNextModal<QMessageBox>(
+        [&](QMessageBox* box) {
+            question = box->text();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Abbrechen")) button->click();
+        },
+        log);
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    EXPECT_EQ(log->shown, 1);
+    EXPECT_EQ(log->objectNames, QStringList{QStringLiteral("tileCountQuestion")});
+    EXPECT_EQ(question, QStringLiteral("Das Motiv wird in 888 Kacheln je Folie geteilt."));
+    EXPECT_EQ(folderRequests, 0) << "saying no exports nothing";
+
+    answerNextModal<QMessageBox>(
+        [](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Exportieren")) button->click();
+        },
+        log);
+    chosenFolder.clear();  // stop at the folder panel
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    EXPECT_EQ(log->shown, 2);
+    EXPECT_EQ(folderRequests, 1);
+
+    // A hundred tiles or fewer go straight to the folder panel.
+    f.bound.setMotifWidthMM(5000);  // 10 × 6 = 60 tiles
+    settle();
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    EXPECT_EQ(log->shown, 2);
+    EXPECT_EQ(folderRequests, 2);
+}
+
+TEST_F(TilesBoxTest, UnusableSizesAreRefusedWithAMessage)
+{
+    layersToCut();
+    const struct {
+        const char* what;
+        double motifMM, marginMM, bedW, bedH, overlap, passSz, hole;
+    } cases[] = {
+        {"motif not a number", nan, 20, 600, 900, 10, 8, 5},
+        {"motif infinite", inf, 20, 600, 900, 10, 8, 5},
+        {"motif zero", 0, 20, 600, 900, 10, 8, 5},
+        {"bed width negative", 1000, 20, -600, 900, 10, 8, 5},
+        {"bed height infinite", 1000, 20, 600, inf, 10, 8, 5},
+        {"margin not a number", 1000, nan, 600, 900, 10, 8, 5},
+        {"overlap infinite", 1000, 20, 600, 900, inf, 8, 5},
+        {"mark size not a number", 1000, 20, 600, 900, 10, nan, 5},
+        {"hole negative", 1000, 20, 600, 900, 10, 8, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        f.bound.setMotifWidthMM(c.motifMM);
+        f.bound.setFrameMarginMM(c.marginMM);
+        f.bound.setPassmarkSizeMM(c.passSz);
+        f.bound.setHoleDiameterMM(c.hole);
+        f.vm.setTileBedW(c.bedW);
+        f.vm.setTileBedH(c.bedH);
+        f.vm.setTileOverlapMM(c.overlap);
+        settle();
+        box->chooseTileExportFolder();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.front().startsWith(QStringLiteral("Kachel-Export nicht möglich | „")))
+            << errors.front().toStdString();
+        EXPECT_EQ(folderRequests, 0);
+        EXPECT_FALSE(f.vm.isExportingTiles());
+    }
+    // Through the button: a bed of -1 mm height still plans several tiles, and is refused.
+    errors.clear();
+    f.bound.setMotifWidthMM(1000);
+    f.bound.setFrameMarginMM(20);
+    f.bound.setPassmarkSizeMM(8);
+    f.bound.setHoleDiameterMM(5);
+    f.vm.setTileBedW(600);
+    f.vm.setTileBedH(-1);
+    f.vm.setTileOverlapMM(-5);  // a negative overlap counts as none, not as an error
+    settle();
+    ASSERT_TRUE(exportButton()->isVisible());
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("Bett-Höhe"))) << errors.front().toStdString();
+}
+
+TEST_F(TilesBoxTest, FailedExportShowsOneAlert)
+{
+    layersToCut();
+    f.bound.setMotifWidthMM(1000);
+    settle();
+    // A file where the folder should be: nothing can be written there.
+    const QString notAFolder = target.filePath(QStringLiteral("plain-file"));
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    chosenFolder = notAFolder;
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForExport());
+    settle();
+    ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.front().startsWith(QStringLiteral("Kachel-Export fehlgeschlagen | Kachel-Export fehlgeschlagen: ")));
+    EXPECT_TRUE(note().startsWith(QStringLiteral("Kachel-Export fehlgeschlagen: ")));
+
+    // Without the hook the box shows its own window-modal alert, once.
+    f.panel->hooks().showError = nullptr;
+    auto log = std::make_shared<ModalDialogLog>();
+    Qt::WindowModality modality = Qt::NonModal;
+    answerNextModal<QMessageBox>(
+        [&](QMessageBox* alert) {
+            modality = alert->windowModality();
+            alert->accept();
+        },
+        log);
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForExport());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log->shown == 1; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(log->shown, 1);
+    EXPECT_EQ(modality, Qt::WindowModal);
+}
+
+// Holds every pool thread until opened, so work started meanwhile waits in the queue.
+class PoolHold {
+public:
+    PoolHold() : threads_(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < threads_; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                started_.release();
+                open_.acquire();
+            });
+        started_.acquire(threads_);
+    }
+    ~PoolHold() { open(); }
+    void open()
+    {
+        if (opened_) return;
+        opened_ = true;
+        open_.release(threads_);
+    }
+
+private:
+    int threads_;
+    bool opened_ = false;
+    QSemaphore started_, open_;
+};
+
+TEST_F(TilesBoxTest, CancelStopsTheExportAndLeavesNoFiles)
+{
+    layersToCut();
+    f.bound.setMotifWidthMM(5000);  // 60 tiles per film
+    settle();
+    PoolHold hold;  // the export cannot finish before the user cancels it
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(f.vm.isExportingTiles());
+    settle();
+    auto* progress = box->findChild<QWidget*>(QStringLiteral("tileExportProgress"));
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(exportButton()->isEnabled());
+    EXPECT_EQ(note(), QStringLiteral("Kacheln werden exportiert …"));
+
+    QTest::mouseClick(box->findChild<SectionButton*>(QStringLiteral("cancelTileExport")), Qt::LeftButton);
+    EXPECT_FALSE(f.vm.isExportingTiles());
+    hold.open();
+    viewmodeltest::drainBackgroundWork();
+    QApplication::processEvents();
+    settle();
+    EXPECT_EQ(note(), QStringLiteral("Kachel-Export abgebrochen."));
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(exportButton()->isEnabled());
+    EXPECT_TRUE(filesIn(target.path()).isEmpty()) << filesIn(target.path()).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.isEmpty());
+
+    // A new export after the cancelled one runs to its end.
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForExport());
+    settle();
+    EXPECT_FALSE(filesIn(target.path()).isEmpty());
+    EXPECT_TRUE(note().startsWith(QStringLiteral("60 Kacheln ("))) << note().toStdString();
+}
+
+}  // namespace

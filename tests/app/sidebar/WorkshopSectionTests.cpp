@@ -1,0 +1,599 @@
+// The workshop section on the real panel: cost and time figures, the per-film rows, the spraying-order
+// and repair boxes driven by the view model's own operations, the pre-export check's alert, and the
+// report written in the background (with its one alert when it cannot be written).
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "LayerFixtures.h"
+#include "SidebarFixture.h"
+#include "ViewModelTestSupport.h"
+#include "kit/BoolChoiceSegments.h"
+#include "kit/DeferredNumberField.h"
+#include "kit/LanguageService.h"
+#include "kit/SectionStyles.h"
+#include "sidebar/FilmCostBox.h"
+#include "sidebar/ModalDialogDriver.h"
+#include "sidebar/PreflightReportBox.h"
+#include "sidebar/SprayingOrderBox.h"
+#include "sidebar/WorkshopLook.h"
+#include "sidebar/WorkshopSection.h"
+
+using namespace stencil;
+
+namespace {
+
+// A layer of a width × height work image with the given colour, open rectangle and cut path.
+StencilLayer layerWith(uint8_t r, uint8_t g, uint8_t b, int width, int height, int x0, int y0, int x1, int y1,
+                       PathList paths)
+{
+    const Mask mask = makeMask(fixtures::rectangleMask(width, height, x0, y0, x1, y1));
+    return StencilLayer(Uuid::random(), 0, StencilColor(b, g, r), mask, mask, mask, mask, std::move(paths), {}, {}, {},
+                        false);
+}
+
+WorkshopLayerInfo filmInfo(int r, int g, int b, double ml, double oversprayMM2, double ratio, int thin)
+{
+    WorkshopLayerInfo info;
+    info.id = Uuid::random();
+    info.r = r;
+    info.g = g;
+    info.b = b;
+    info.ml = ml;
+    info.oversprayMM2 = oversprayMM2;
+    info.oversprayRatio = ratio;
+    info.thinCount = thin;
+    return info;
+}
+
+struct WorkshopPanel : SidebarFixture {
+    WorkshopPanel()
+    {
+        setStored("showSidebarWerkstatt", true);
+        open(SidebarControlsView::workshopId);
+        section = find<WorkshopSection>("workshopSection");
+    }
+    ~WorkshopPanel()
+    {
+        viewmodeltest::drainBackgroundWork();
+        QApplication::processEvents();
+    }
+
+    void settleView()
+    {
+        QApplication::processEvents();
+        section->refresh();
+    }
+    QString text(const char* name) const { return find<QLabel>(name)->text(); }
+    void click(const char* name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    bool waitIdle()
+    {
+        const bool idle = QTest::qWaitFor([this] { return !vm.isAnalyzingWorkshop(); }, 30000);
+        settleView();
+        return idle;
+    }
+
+    WorkshopSection* section = nullptr;
+};
+
+TEST(WorkshopSection, SitsInItsSectionAndStartsWithoutResults)
+{
+    WorkshopPanel s;
+    ASSERT_NE(s.section, nullptr);
+    auto* analyze = s.find<SectionButton>("analyzeWorkshop");
+    EXPECT_EQ(analyze->text(), QStringLiteral("Analyse starten"));
+    EXPECT_FALSE(analyze->isEnabled()) << "no layers, nothing to analyse";
+    EXPECT_FALSE(s.find<QWidget>("workshopResults")->isVisible());
+    EXPECT_TRUE(s.find<QWidget>("costAndTimeBox")->isVisible());
+    EXPECT_TRUE(s.find<QWidget>("preflightReportBox")->isVisible());
+    EXPECT_FALSE(s.find<QAbstractButton>("runExportCheck")->isEnabled());
+    EXPECT_FALSE(s.find<QAbstractButton>("saveProjectReport")->isEnabled());
+    EXPECT_TRUE(s.find<QCheckBox>("preflightEnabled")->isEnabled()) << "the switch stays usable";
+    EXPECT_EQ(s.text("paintCost"), QStringLiteral("Farbe: Analyse starten für den Verbrauch"));
+
+    // The boxes built elsewhere take their places once handed over.
+    auto* tiles = new QLabel(QStringLiteral("tiles"));
+    s.section->setTilesBox(tiles);
+    s.show();
+    EXPECT_TRUE(tiles->isVisible());
+    EXPECT_EQ(tiles->parentWidget(), s.section);
+}
+
+TEST(WorkshopSection, MinimumWebFollowsTheUnit)
+{
+    WorkshopPanel s;
+    auto* field = s.find<DeferredNumberField>("minWebField");
+    EXPECT_EQ(s.text("minWebCaption"), QStringLiteral("Mindest-Stegbreite (mm):"));
+    setStored("unitInch", true);
+    s.settleView();
+    EXPECT_EQ(s.text("minWebCaption"), QStringLiteral("Mindest-Stegbreite (in):"));
+    EXPECT_EQ(field->text(), field->formatFieldNumber(1.2 / 25.4));
+    EXPECT_EQ(field->text().size(), 5) << "0.047: at most three decimals";
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("0.05"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_NEAR(s.vm.minWebMM(), 1.27, 1e-9);
+    setStored("unitInch", false);
+}
+
+// Film and cutting cost from the work image, the frame, the film count, the preset's speed and the prices.
+TEST(WorkshopSection, CostAndTimeFromTheProject)
+{
+    struct Case {
+        double rectW, rectH;  // one film's cut outline in work pixels (0.2 mm each)
+        QString film, cutting;
+    };
+    const Case cases[] = {
+        {1000, 885, QStringLiteral("Folie: 3 × 0.082 m² = 2.94 €"), QStringLiteral("Schneiden: 12 min 34 s = 6.28 €")},
+        {100, 62.5, QStringLiteral("Folie: 3 × 0.082 m² = 2.94 €"), QStringLiteral("Schneiden: 1 min 05 s = 0.54 €")},
+    };
+    for (const Case& c : cases) {
+        WorkshopPanel s;
+        s.vm.setSplitMode(false);
+        s.vm.workWidth = 1000;
+        s.vm.workHeight = 1500;
+        s.vm.setImageSize({1000, 1500});
+        s.vm.setLayers({layerWith(200, 30, 30, 1000, 1500, 0, 0, 10, 10, {fixtures::rectanglePath(0, 0, c.rectW, c.rectH)}),
+                        layerWith(30, 200, 30, 1000, 1500, 0, 0, 10, 10, {}),
+                        layerWith(30, 30, 200, 1000, 1500, 0, 0, 10, 10, {})});
+        MaterialPreset preset = s.bound.selectedPreset();
+        preset.speedMMPerSec = 1;
+        s.bound.setSelectedPreset(preset);
+        s.bound.setMotifWidthMM(200);
+        s.bound.setFrameMarginMM(20);
+        s.vm.setFoilPricePerM2(12);
+        s.vm.setHourlyRate(30);
+        s.settleView();
+        EXPECT_EQ(s.text("filmCost"), c.film);
+        EXPECT_EQ(s.text("cuttingCost"), c.cutting);
+        EXPECT_EQ(s.text("paintCost"), QStringLiteral("Farbe: Analyse starten für den Verbrauch"));
+    }
+}
+
+TEST(WorkshopSection, TypedPricesChangeTheSum)
+{
+    WorkshopPanel s;
+    s.vm.workWidth = 1000;
+    s.vm.workHeight = 1500;
+    s.vm.setSplitMode(false);
+    s.vm.setLayers({layerWith(200, 30, 30, 1000, 1500, 0, 0, 10, 10, {})});
+    WorkshopAnalysis analysis;
+    analysis.layers = {filmInfo(200, 30, 30, 2.5, 0, 0, 0)};
+    s.vm.setWorkshop(analysis);
+    s.settleView();
+    auto* price = s.find<LabeledNumberField>("foilPrice")->field();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("24"));
+    QTest::keyClick(price, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(s.vm.foilPricePerM2(), 24);
+    auto* paint = s.find<LabeledNumberField>("paintPrice")->field();
+    paint->selectAll();
+    QTest::keyClicks(paint, QStringLiteral("2"));
+    QTest::keyClick(paint, Qt::Key_Return);
+    s.settleView();
+    EXPECT_EQ(s.text("filmCost"), QStringLiteral("Folie: 1 × 0.082 m² = 1.96 €"));
+    EXPECT_EQ(s.text("paintCost"), QStringLiteral("Farbe: 2.5 ml = 5.00 €"));
+    EXPECT_EQ(s.text("totalCost"), QStringLiteral("Summe ≈ 6.96 € je Motiv"));
+}
+
+TEST(WorkshopSection, PerFilmRows)
+{
+    WorkshopPanel s;
+    WorkshopAnalysis analysis;
+    analysis.layers = {filmInfo(0, 0, 0, 1.25, 900, 0.5, 0), filmInfo(255, 255, 255, 2, 40, 0.06, 3),
+                       filmInfo(255, 0, 0, 0.5, 10, 0.02, 0), filmInfo(0, 0, 255, 0.5, 200, 0.061, 0)};
+    s.vm.setLayerName(QStringLiteral("Himmel"), QStringLiteral("#FFFFFF"));
+    s.vm.setLayerName(QStringLiteral("  \t "), QStringLiteral("#FF0000"));
+    s.vm.setWorkshop(analysis);
+    s.settleView();
+
+    auto* box = s.section->perFilmBox();
+    ASSERT_TRUE(box->isVisible());
+    ASSERT_EQ(box->rows().size(), 4u);
+    const FilmRow* black = box->rows()[0];
+    EXPECT_EQ(black->mixText(), QStringLiteral("Mischung (CMYK-Näherung): C 0 · M 0 · Y 0 · K 100 %"));
+    EXPECT_EQ(black->volumeText(), QStringLiteral("~1.2 ml"));
+    EXPECT_TRUE(black->oversprayText().isEmpty()) << "the first film never has an overspray line";
+    EXPECT_TRUE(black->weakSpotsText().isEmpty());
+
+    const FilmRow* white = box->rows()[1];
+    EXPECT_EQ(white->headerText(), QStringLiteral("Folie 2 · Himmel"));
+    EXPECT_EQ(white->mixText(), QStringLiteral("Mischung (CMYK-Näherung): C 0 · M 0 · Y 0 · K 0 %"));
+    EXPECT_EQ(white->oversprayText(), QStringLiteral("Überspray mittel (40 mm²) – Rand beobachten"));
+    EXPECT_EQ(white->weakSpotsText(), QStringLiteral("⚠ 3 bruchgefährdete Stelle(n) – rot in der Vorschau"));
+
+    const FilmRow* red = box->rows()[2];
+    const QString paletteName = QString::fromStdString(s.palettes->nearestPaletteName(0, 0, 255));
+    EXPECT_EQ(red->headerText(), QStringLiteral("Folie 3 · ") + paletteName) << "a blank user name is not shown";
+    EXPECT_EQ(red->oversprayText(), QStringLiteral("Überspray niedrig"));
+    EXPECT_TRUE(box->rows()[3]->oversprayText().startsWith(QStringLiteral("⚠ Überspray hoch (200 mm²")));
+    EXPECT_EQ(box->totalText(), QStringLiteral("Farbe gesamt ≈ 4.2 ml inkl. 20 % Reserve (Richtwert, abhängig von "
+                                               "Düse und Verdünnung)."));
+    EXPECT_TRUE(s.section->weakSpotFixBox()->isVisible()) << "one film has weak spots";
+
+    analysis.layers[1].thinCount = 0;
+    analysis.layers.pop_back();
+    s.vm.setWorkshop(analysis);
+    s.settleView();
+    EXPECT_EQ(box->rows().size(), 3u);
+    EXPECT_FALSE(s.section->weakSpotFixBox()->isVisible()) << "no weak spots, no repair box";
+    s.vm.setPaintPricePerMl(2);
+    s.settleView();
+    EXPECT_EQ(s.text("paintCost"), QStringLiteral("Farbe: 3.8 ml = 7.50 €"));
+}
+
+// The order box: the risk text and button above half a square millimetre, the all-clear at or below it;
+// the button reorders light to dark as one undo step and asks for a new analysis.
+TEST(WorkshopSection, SprayingOrderReordersLightToDark)
+{
+    WorkshopPanel s;
+    s.vm.workWidth = 32;
+    s.vm.workHeight = 32;
+    s.vm.setSplitMode(false);
+    const PathList square{fixtures::rectanglePath(4, 4, 24, 24)};
+    s.vm.setLayers({layerWith(20, 20, 30, 32, 32, 4, 4, 28, 28, square),
+                    layerWith(240, 240, 200, 32, 32, 8, 8, 20, 20, square)});
+    const Uuid dark = s.vm.layers()[0].id(), light = s.vm.layers()[1].id();
+    WorkshopAnalysis analysis;
+    analysis.layers = {filmInfo(20, 20, 30, 1, 0, 0, 0), filmInfo(240, 240, 200, 1, 0, 0, 0)};
+    auto* reorder = s.find<SectionButton>("applyLightToDark");
+
+    analysis.riskCurrent = 0.5;
+    s.vm.setWorkshop(analysis);
+    s.settleView();
+    EXPECT_EQ(s.text("sprayingOrderVerdict"), QStringLiteral("✓ Keine Stelle, an der Hell über Dunkel gesprüht wird."));
+    EXPECT_FALSE(reorder->isVisible());
+
+    analysis.riskCurrent = 144;
+    analysis.riskSuggested = 0;
+    s.vm.setWorkshop(analysis);
+    s.settleView();
+    EXPECT_EQ(s.text("sprayingOrderVerdict"),
+              QStringLiteral("Überdeckungsrisiko: 144 mm² (helle Farbe über dunkler). Vorschlag hell → dunkel: 0 mm²."));
+    ASSERT_TRUE(reorder->isVisible());
+
+    const size_t stepsBefore = s.vm.undoStack.size();
+    QTest::mouseClick(reorder, Qt::LeftButton);
+    EXPECT_EQ(s.vm.layers()[0].id(), light);
+    EXPECT_EQ(s.vm.layers()[1].id(), dark);
+    EXPECT_EQ(s.vm.undoStack.size(), stepsBefore + 1) << "one undo step";
+    EXPECT_TRUE(s.vm.isAnalyzingWorkshop()) << "the figures of the new order are asked for";
+    ASSERT_TRUE(s.waitIdle());
+    ASSERT_TRUE(s.vm.workshop());
+    EXPECT_LE(s.vm.workshop()->riskCurrent, 0.5) << "light first: nothing light lands on dark";
+    s.vm.undo();
+    EXPECT_EQ(s.vm.layers()[0].id(), dark) << "undo brings the old order back";
+}
+
+// Left: an opening with a film island hanging on a 2-pixel web; right: two openings parted by a
+// 2-pixel web. At 0.1 mm per pixel both webs are far below the minimum web of 1.2 mm.
+StencilLayer weakWebLayer()
+{
+    constexpr int W = 160, H = 150;
+    MaskBytes mask = fixtures::rectangleMask(W, H, 10, 10, 70, 70);
+    const auto set = [&mask](int x0, int y0, int x1, int y1, uint8_t v) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) mask[size_t(y) * W + size_t(x)] = v;
+    };
+    set(30, 30, 50, 50, 0);
+    set(39, 10, 41, 30, 0);
+    set(90, 10, 118, 140, 255);
+    set(120, 10, 150, 140, 255);
+    const Mask m = makeMask(mask);
+    return StencilLayer(Uuid::random(), 0, StencilColor(200, 60, 40), m, m, m, m, {}, {}, {}, {}, false);
+}
+
+TEST(WorkshopSection, AnalysisThenRepairShowsItsNote)
+{
+    WorkshopPanel s;
+    s.vm.setSplitMode(false);
+    s.vm.setSelectedEngine(TracingEngine::visionPoly);
+    QApplication::processEvents();
+    s.vm.setLayers({weakWebLayer()});
+    s.vm.workWidth = 160;
+    s.vm.workHeight = 150;
+    s.bound.setMotifWidthMM(16);
+    s.settleView();
+
+    auto* analyze = s.find<SectionButton>("analyzeWorkshop");
+    ASSERT_TRUE(analyze->isEnabled());
+    QTest::mouseClick(analyze, Qt::LeftButton);
+    s.section->refresh();
+    EXPECT_EQ(analyze->text(), QStringLiteral("Analysiere …"));
+    EXPECT_FALSE(analyze->isEnabled());
+    ASSERT_TRUE(s.waitIdle());
+    ASSERT_TRUE(s.vm.workshop());
+    ASSERT_TRUE(s.section->weakSpotFixBox()->isVisible()) << "the thin webs are found";
+    EXPECT_TRUE(s.find<QWidget>("perFilmBox")->isVisible());
+
+    // Merge is the starting choice; the button hands it to the repair.
+    auto* mode = s.section->weakSpotFixBox()->modePicker();
+    EXPECT_TRUE(mode->segment(false)->isChecked());
+    QTest::mouseClick(mode->segment(true), Qt::LeftButton);
+    EXPECT_TRUE(s.panel->weakFixWiden());
+    QTest::mouseClick(mode->segment(false), Qt::LeftButton);
+    EXPECT_FALSE(s.panel->weakFixWiden());
+
+    const size_t stepsBefore = s.vm.undoStack.size();
+    QTest::mouseClick(s.find<SectionButton>("fixWeakSpots"), Qt::LeftButton);
+    s.section->refresh();
+    EXPECT_FALSE(s.find<SectionButton>("fixWeakSpots")->isEnabled()) << "disabled while the repair runs";
+    EXPECT_EQ(analyze->text(), QStringLiteral("Analysiere …"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.vm.weakFixNote().isEmpty(); }, 30000));
+    s.settleView();
+    auto* note = s.find<QLabel>("weakFixNote");
+    EXPECT_EQ(note->text(), s.vm.weakFixNote());
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("Dünne Stege entfernt"))) << note->text().toStdString();
+    EXPECT_EQ(note->isVisible(), s.section->weakSpotFixBox()->isVisible());
+    EXPECT_EQ(s.vm.undoStack.size(), stepsBefore + 1);
+    ASSERT_TRUE(s.waitIdle());
+}
+
+// ---- Pre-export check ----
+
+struct AlertSeen {
+    QString text, details;
+    QStringList buttons;
+    Qt::WindowModality modality = Qt::NonModal;
+};
+
+void answerAlertWithOk(std::shared_ptr<ModalDialogLog> log, AlertSeen& seen)
+{
+    answerNextModal<QMessageBox>(
+        [&seen](QMessageBox* box) {
+            seen.text = box->text();
+            seen.details = box->informativeText();
+            seen.modality = box->windowModality();
+            for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        },
+        log);
+}
+
+TEST(WorkshopSection, ExportCheckListsTheFirstFifteenFindings)
+{
+    WorkshopPanel s;
+    s.vm.workWidth = 32;
+    s.vm.workHeight = 32;
+    std::vector<StencilLayer> empty;
+    for (int i = 0; i < 20; ++i) empty.push_back(layerWith(uint8_t(10 * i), 40, 40, 32, 32, 0, 0, 0, 0, {}));
+    s.vm.setLayers(empty);
+    s.settleView();
+    const std::vector<PreflightIssue> issues = s.vm.preflightIssues(200, 20, 8, false, 5);
+    ASSERT_GE(issues.size(), 20u);
+
+    auto log = std::make_shared<ModalDialogLog>();
+    AlertSeen seen;
+    answerAlertWithOk(log, seen);
+    QTest::mouseClick(s.find<QAbstractButton>("runExportCheck"), Qt::LeftButton);
+    EXPECT_EQ(log->shown, 1);
+    EXPECT_EQ(seen.text, QStringLiteral("Prüfergebnis"));
+    EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+    const QStringList lines = seen.details.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(lines[i], issues[size_t(i)].symbol() + QLatin1Char(' ') + issues[size_t(i)].text);
+    EXPECT_FALSE(seen.details.endsWith(QLatin1Char('\n')));
+    EXPECT_FALSE(seen.details.contains(issues[15].text));
+}
+
+TEST(WorkshopSection, ExportCheckWithoutFindings)
+{
+    WorkshopPanel s;
+    s.vm.workWidth = 32;
+    s.vm.workHeight = 32;
+    s.vm.setLayers({viewmodeltest::handMadeLayer(0)});
+    s.settleView();
+    ASSERT_TRUE(s.vm.preflightIssues(200, 20, 8, false, 5).empty());
+    auto log = std::make_shared<ModalDialogLog>();
+    AlertSeen seen;
+    answerAlertWithOk(log, seen);
+    QTest::mouseClick(s.find<QAbstractButton>("runExportCheck"), Qt::LeftButton);
+    EXPECT_EQ(log->shown, 1);
+    EXPECT_EQ(seen.text, QStringLiteral("Alles in Ordnung"));
+    EXPECT_EQ(seen.details, QStringLiteral("Keine Auffälligkeiten gefunden."));
+    EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+}
+
+TEST(WorkshopSection, FindingLinesOfAFewFindings)
+{
+    PreflightIssue warning;
+    warning.level = PreflightIssue::Level::warning;
+    warning.text = QStringLiteral("Bohrung ist größer als die Passmarken-Größe.");
+    PreflightIssue info;
+    info.text = QStringLiteral("b");
+    PreflightIssue error;
+    error.level = PreflightIssue::Level::error;
+    error.text = QStringLiteral("c");
+    EXPECT_EQ(PreflightReportBox::findingLines({warning, info, error}),
+              QStringLiteral("⚠️ Bohrung ist größer als die Passmarken-Größe.\nℹ️ b\n⛔️ c"));
+}
+
+// ---- Project report ----
+
+struct ReportPanel : WorkshopPanel {
+    ReportPanel()
+    {
+        vm.workWidth = 32;
+        vm.workHeight = 32;
+        vm.setLayers({viewmodeltest::handMadeLayer(0), viewmodeltest::handMadeLayer(1, 32, 8)});
+        panel->hooks().chooseSaveLocation = [this](const QString&, const QString& name) {
+            proposed = name;
+            return target;
+        };
+        panel->hooks().showError = [this](const QString& message, const QString& details) {
+            errors << message + QStringLiteral(" | ") + details;
+        };
+        settleView();
+    }
+    // Clicks the report button and waits until the write has ended; false when it never started.
+    bool writeReport()
+    {
+        auto* box = section->preflightReportBox();
+        QSignalSpy finished(box, &PreflightReportBox::reportFinished);
+        QTest::mouseClick(find<QAbstractButton>("saveProjectReport"), Qt::LeftButton);
+        if (!box->isWritingReport()) return false;
+        busyWhileWriting = find<QWidget>("reportProgress")->isVisible() &&
+                           !find<QAbstractButton>("saveProjectReport")->isEnabled();
+        return finished.wait(30000);
+    }
+
+    QTemporaryDir folder;
+    QString target;
+    QString proposed;
+    QStringList errors;
+    bool busyWhileWriting = false;
+};
+
+TEST(WorkshopSection, ReportIsWrittenInTheBackground)
+{
+    ReportPanel s;
+    s.target = s.folder.filePath(QStringLiteral("Bericht"));  // the suffix is added
+    ASSERT_TRUE(s.writeReport());
+    EXPECT_EQ(s.proposed, QStringLiteral("Stencil_Bericht.pdf"));
+    EXPECT_TRUE(s.busyWhileWriting);
+    QFile pdf(s.target + QStringLiteral(".pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_TRUE(s.errors.isEmpty());
+    s.settleView();
+    EXPECT_FALSE(s.find<QWidget>("reportProgress")->isVisible());
+    EXPECT_TRUE(s.find<QAbstractButton>("saveProjectReport")->isEnabled());
+    EXPECT_EQ(s.text("reportNote"), QStringLiteral("Bericht gesichert: Bericht.pdf"));
+
+    s.vm.setBaseName(QString());
+    s.target.clear();  // cancelled: nothing is written, nothing is said
+    EXPECT_FALSE(s.writeReport());
+    EXPECT_EQ(s.proposed, QStringLiteral("_Bericht.pdf"));
+    EXPECT_TRUE(s.errors.isEmpty());
+}
+
+TEST(WorkshopSection, AReportThatCannotBeWrittenShowsOneAlertWithTheReason)
+{
+    ReportPanel s;
+    s.target = s.folder.filePath(QStringLiteral("fehlt/Bericht.pdf"));
+    ASSERT_TRUE(s.writeReport());
+    QApplication::processEvents();
+    ASSERT_EQ(s.errors.size(), 1);
+    EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("Der Projekt-Bericht wurde nicht gesichert. | ")));
+    EXPECT_TRUE(s.errors[0].contains(QStringLiteral("fehlt"))) << s.errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(s.target));
+    EXPECT_TRUE(s.find<QLabel>("reportNote")->text().isEmpty());
+
+    // Without an error hook the panel's own window-modal alert says it, once.
+    s.panel->hooks().showError = nullptr;
+    auto log = std::make_shared<ModalDialogLog>();
+    AlertSeen seen;
+    answerAlertWithOk(log, seen);
+    ASSERT_TRUE(s.writeReport());
+    QTest::qWait(50);
+    EXPECT_EQ(log->shown, 1);
+    EXPECT_EQ(seen.text, QStringLiteral("Der Projekt-Bericht wurde nicht gesichert."));
+    EXPECT_TRUE(seen.details.contains(QStringLiteral("fehlt")));
+    EXPECT_EQ(seen.modality, Qt::WindowModal);
+}
+
+TEST(WorkshopSection, AReportWithoutAMotifWidthSaysWhy)
+{
+    ReportPanel s;
+    s.target = s.folder.filePath(QStringLiteral("Bericht.pdf"));
+    s.bound.setMotifWidthMM(0);
+    s.settleView();
+    QTest::mouseClick(s.find<QAbstractButton>("saveProjectReport"), Qt::LeftButton);
+    ASSERT_EQ(s.errors.size(), 1);
+    EXPECT_FALSE(QFile::exists(s.target));
+}
+
+}  // namespace
+
+// Not a check: pictures of the opened section for a human look when PELLMOR_SCREENSHOT_DIR names a folder.
+namespace {
+
+void useDarkProgramLook()
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette p;
+    const QColor text(230, 231, 235), disabledText(120, 122, 128);
+    p.setColor(QPalette::Window, QColor(30, 31, 34));
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, QColor(22, 23, 26));
+    p.setColor(QPalette::AlternateBase, QColor(36, 37, 41));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(48, 49, 54));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Mid, QColor(64, 66, 72));
+    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    QApplication::setPalette(p);
+}
+
+// Three colours with thin light gaps through the dark block, so the analysis finds weak webs.
+QImage workshopShowcasePicture()
+{
+    QImage picture = viewmodeltest::threeColourPicture(360, 270);
+    QPainter painter(&picture);
+    painter.setPen(QPen(QColor(255, 240, 200), 1));
+    for (int x = 40; x < 110; x += 9) painter.drawLine(x, 40, x, 220);
+    return picture;
+}
+
+TEST(WorkshopSectionScreenshots, OpenedSectionInGermanAndEnglish)
+{
+    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    useDarkProgramLook();
+    QTemporaryDir pictures;
+    const QUrl picture = viewmodeltest::writePicture(pictures, QStringLiteral("motiv.png"), workshopShowcasePicture());
+    for (const char* language : {"de", "en"}) {
+        WorkshopPanel s;
+        setStored("appLanguage", QString::fromUtf8(language));
+        s.vm.loadImage(picture, 4, 5, 200, true, 1, 2, false, false);
+        ASSERT_TRUE(viewmodeltest::settle(s.vm));
+        ASSERT_FALSE(s.vm.layers().empty());
+        // Darkest first and a wide minimum web, so that the risk text and the repair box show too.
+        const int count = int(s.vm.layers().size());
+        for (int i = 0; i < count; ++i) s.vm.moveLayer({count - 1}, i);
+        s.vm.setMinWebMM(4);
+        s.vm.analyzeWorkshop(s.bound.motifWidthMM());
+        ASSERT_TRUE(s.waitIdle());
+        ASSERT_TRUE(s.vm.workshop());
+        // Every conditional row once: risk and repair box, the three overspray ratings, a long name.
+        WorkshopAnalysis shown = *s.vm.workshop();
+        ASSERT_GE(shown.layers.size(), 3u);
+        shown.riskCurrent = 35.4;
+        shown.riskSuggested = 3.2;
+        shown.layers[1].thinCount = 3;
+        shown.layers[1].oversprayRatio = 0.08;
+        shown.layers[1].oversprayMM2 = 120;
+        shown.layers[2].oversprayRatio = 0.04;
+        shown.layers[2].oversprayMM2 = 45;
+        s.vm.setWorkshop(shown);
+        s.vm.setLayerName(QStringLiteral("Sehr langer Name der ersten Folie zum Kürzen"),
+                          QString::fromStdString(shown.layers[0].hex()));
+        s.vm.setWeakFixNote(locf("Dünne Stege entfernt (%@ Bildpunkte verschmolzen).", {QStringLiteral("120")}) +
+                            loc(" Mit ⌘Z rückgängig."));
+        s.panel->resize(std::max(320, s.panel->minimumSizeHint().width()), 2400);
+        s.show();
+        s.settleView();
+        QTest::qWait(50);
+        CollapsibleBox* box = s.panel->sectionBox(QString::fromUtf8(SidebarControlsView::workshopId));
+        ASSERT_NE(box, nullptr);
+        const QString path = QDir(folder).filePath(QStringLiteral("workshop_%1.png").arg(QString::fromUtf8(language)));
+        EXPECT_TRUE(box->grab().save(path)) << path.toStdString();
+    }
+    setStored("appLanguage", QStringLiteral("de"));
+}
+
+}  // namespace

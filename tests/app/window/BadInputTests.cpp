@@ -1,0 +1,450 @@
+// Bad input met through the real window: pictures that cannot be read (not a picture, cut off, far too
+// large), pictures of 1 × 1 pixel, damaged project files, an export folder that cannot be written and a full
+// disk. Each gives one clear message in the chosen language, the open project stays as it was, and nothing
+// half-written is left behind.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "StencilCore/graphics/ParallelWork.h"
+#include "sidebar/SidebarControlsView.h"
+#include "window/MainWindowFixture.h"
+
+namespace {
+
+// Records every alert shown while it lives (text and informative text, joined by "|") and closes it with
+// its OK button, as a user would.
+class AlertRecorder {
+public:
+    AlertRecorder()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!alert || !alert->isVisible() || alert == last_) return;
+            last_ = alert;
+            texts_ << alert->text() + QLatin1Char('|') + alert->informativeText();
+            if (QAbstractButton* ok = alert->button(QMessageBox::Ok))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                alert->reject();
+        });
+        timer_.start();
+    }
+    bool waitForAlerts(int count, int timeoutMs = 30000)
+    {
+        return QTest::qWaitFor([&] { return int(texts_.size()) >= count; }, timeoutMs);
+    }
+    const QStringList& texts() const { return texts_; }
+
+private:
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+    QStringList texts_;
+};
+
+// What the user sees of the open project; compared before and after the bad input.
+struct ProjectState {
+    QUrl picture;
+    QUrl projectFile;
+    QString baseName;
+    size_t layers = 0;
+    int64_t layersRevision = 0;
+    int kLayers = 0;
+    bool dirty = false;
+    bool computing = false;
+};
+
+ProjectState stateOf(const StencilProjectViewModel& vm)
+{
+    return {vm.loadedImageURL(), vm.currentProjectURL, vm.baseName(), vm.layers().size(), vm.layersRevision,
+            vm.kLayers, vm.isDirty(), vm.isComputing()};
+}
+
+void expectUnchanged(const ProjectState& before, const StencilProjectViewModel& vm)
+{
+    const ProjectState now = stateOf(vm);
+    EXPECT_EQ(now.picture, before.picture) << "the shown picture changed";
+    EXPECT_EQ(now.projectFile, before.projectFile) << "the project forgot its file";
+    EXPECT_EQ(now.baseName, before.baseName);
+    EXPECT_EQ(now.layers, before.layers);
+    EXPECT_EQ(now.layersRevision, before.layersRevision) << "the layers were replaced";
+    EXPECT_EQ(now.kLayers, before.kLayers);
+    EXPECT_EQ(now.dirty, before.dirty);
+    EXPECT_FALSE(now.computing);
+}
+
+// Every entry of `folder`, hidden ones included.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    const auto be32 = [&png](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.append(char((v >> shift) & 0xFF));
+    };
+    be32(uint32_t(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    png.append(body);
+    be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+}
+
+// A real, complete PNG of width × height pixels, black and white (1 bit), all white: a few hundred
+// kilobytes on disk however large it claims to be.
+QByteArray whitePng(uint32_t width, uint32_t height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.append(char((v >> shift) & 0xFF));
+    header.append(char(1)).append(char(0)).append(char(0)).append(char(0)).append(char(0));
+    appendChunk(png, "IHDR", header);
+
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    QByteArray row(int(1 + (width + 7) / 8), char(0xFF));
+    row[0] = 0;  // filter "none"
+    QByteArray compressed;
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        stream.next_in = last ? nullptr : reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// A window with a separated picture saved as a project file: clean, with a file, ready for bad input.
+struct BadInputFixture : MainWindowFixture {
+    BadInputFixture()
+    {
+        show();
+        loaded = loadPicture();
+        projectFile = folder.filePath(QStringLiteral("poster.pellmor"));
+        if (loaded) saved = window->projectVM().saveProject(QUrl::fromLocalFile(projectFile)).written;
+    }
+    bool ready() const { return loaded && saved && !window->projectVM().isDirty(); }
+
+    SidebarControlsView& sidebar() { return *window->sidebar(); }
+    QAbstractButton* sidebarButton(const char* name)
+    {
+        return sidebar().findChild<QAbstractButton*>(QString::fromUtf8(name));
+    }
+    void showExtras()
+    {
+        Preferences::shared().setValue(QStringLiteral("showSidebarExtras"), true);
+        sidebar().refreshNow();
+        sidebar().setOpenSections({QString::fromUtf8(SidebarControlsView::templateAndViewId),
+                                   QString::fromUtf8(SidebarControlsView::extrasId)});
+        sidebar().refreshNow();
+    }
+
+    bool loaded = false;
+    bool saved = false;
+    QString projectFile;
+};
+
+void setLanguage(const char* code) { Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(code)); }
+
+}  // namespace
+
+TEST(BadInput, PictureThatCannotBeReadIsReportedOnceAndTheProjectStays)
+{
+    struct Case {
+        const char* what;
+        const char* fileName;
+        std::function<void(const QString& path)> make;
+    };
+    const QByteArray realPng = [] {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes;
+    }();
+    const std::vector<Case> cases = {
+        {"text named like a picture", "notes.png", [](const QString& p) { writeBytes(p, "just some notes\n"); }},
+        {"empty file", "empty.jpg", [](const QString& p) { writeBytes(p, {}); }},
+        {"PNG cut off in the middle", "cut.png", [&](const QString& p) { writeBytes(p, realPng.left(realPng.size() / 2)); }},
+        {"20000 x 20000 pixels", "huge.png", [](const QString& p) { writeBytes(p, whitePng(20000, 20000)); }},
+        {"file gone before it is read", "gone.png", [](const QString&) {}},
+        {"a folder", "folder.png", [](const QString& p) { QDir().mkpath(p); }},
+    };
+    BadInputFixture f;
+    ASSERT_TRUE(f.ready());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = f.folder.filePath(QString::fromUtf8(c.fileName));
+        c.make(path);
+        const ProjectState before = stateOf(f.window->projectVM());
+        AlertRecorder alerts;
+        f.window->openPicture(path);
+        ASSERT_TRUE(alerts.waitForAlerts(1)) << "no message";
+        QTest::qWait(200);
+        ASSERT_EQ(alerts.texts().size(), 1) << alerts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(alerts.texts().front(),
+                  QStringLiteral("Das Bild „%1“ konnte nicht geladen werden.|Die Datei ist kein lesbares Bild, ist "
+                                 "beschädigt oder zu groß.")
+                      .arg(QString::fromUtf8(c.fileName)));
+        expectUnchanged(before, f.window->projectVM());
+    }
+}
+
+TEST(BadInput, MessagesFollowTheChosenLanguage)
+{
+    BadInputFixture f;
+    ASSERT_TRUE(f.ready());
+    setLanguage("en");
+    const QString picture = f.folder.filePath(QStringLiteral("notes.png"));
+    writeBytes(picture, "not a picture");
+    AlertRecorder alerts;
+    f.window->openPicture(picture);
+    ASSERT_TRUE(alerts.waitForAlerts(1));
+    EXPECT_EQ(alerts.texts().front(), QStringLiteral("The picture “notes.png” could not be loaded.|The file is not a "
+                                                     "readable picture, is damaged or is too large."));
+
+    const QString project = f.folder.filePath(QStringLiteral("broken.pellmor"));
+    writeBytes(project, "{ \"version\": 2, ");
+    f.sidebar().hooks().chooseOpenLocation = [&](const QString&) { return project; };
+    QTest::mouseClick(f.sidebarButton("openProject"), Qt::LeftButton);
+    ASSERT_TRUE(alerts.waitForAlerts(2));
+    EXPECT_EQ(alerts.texts().at(1), QStringLiteral("The project could not be opened|The project file is damaged or "
+                                                   "has an unknown format."));
+}
+
+TEST(BadInput, PictureOfOnePixelGivesALayerOrAMessage)
+{
+    BadInputFixture f;
+    ASSERT_TRUE(f.ready());
+    const QString path = f.folder.filePath(QStringLiteral("dot.png"));
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(dot.save(path));
+    AlertRecorder alerts;
+    f.window->openPicture(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->projectVM().isComputing(); }, 30000));
+    QTest::qWait(300);
+    const StencilProjectViewModel& vm = f.window->projectVM();
+    if (vm.loadedImageURL() == QUrl::fromLocalFile(path)) {
+        // Read: the new picture is shown as a project of its own, without a file yet.
+        EXPECT_TRUE(alerts.texts().isEmpty()) << alerts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(vm.currentProjectURL.isEmpty());
+        EXPECT_EQ(vm.baseName(), QStringLiteral("dot"));
+    } else {
+        EXPECT_EQ(alerts.texts().size(), 1);
+    }
+    // The window goes on working: another picture loads.
+    f.window->openPicture(f.writePicture(QStringLiteral("again.png")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm.baseName() == QStringLiteral("again") && !vm.isComputing(); }, 30000));
+    EXPECT_FALSE(vm.layers().empty());
+}
+
+TEST(BadInput, DamagedProjectFileIsReportedOnceAndTheProjectStays)
+{
+    BadInputFixture f;
+    ASSERT_TRUE(f.ready());
+    QFile saved(f.projectFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray whole = saved.readAll();
+    struct Case {
+        const char* what;
+        const char* fileName;
+        std::function<void(const QString& path)> make;
+        const char* details;  // empty: any non-empty explanation
+    };
+    const char* damaged = "Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.";
+    const std::vector<Case> cases = {
+        {"not JSON", "notes.pellmor", [](const QString& p) { writeBytes(p, "{ this is not json"); }, damaged},
+        {"JSON of something else", "list.pellmor", [](const QString& p) { writeBytes(p, "[1, 2, 3]"); }, damaged},
+        {"cut off in the middle", "cut.pellmor", [&](const QString& p) { writeBytes(p, whole.left(whole.size() / 2)); },
+         damaged},
+        {"empty file", "empty.pellmor", [](const QString& p) { writeBytes(p, {}); }, damaged},
+        {"a folder", "folder.pellmor", [](const QString& p) { QDir().mkpath(p); },
+         "Die Datei „folder.pellmor“ konnte nicht gelesen werden."},
+        {"file gone before it is read", "gone.pellmor", [](const QString&) {},
+         "Die Datei „gone.pellmor“ konnte nicht gelesen werden."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = f.folder.filePath(QString::fromUtf8(c.fileName));
+        c.make(path);
+        f.sidebar().hooks().chooseOpenLocation = [&](const QString&) { return path; };
+        const ProjectState before = stateOf(f.window->projectVM());
+        AlertRecorder alerts;
+        QAbstractButton* open = f.sidebarButton("openProject");
+        ASSERT_NE(open, nullptr);
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_TRUE(alerts.waitForAlerts(1, 5000)) << "no message";
+        QTest::qWait(200);
+        ASSERT_EQ(alerts.texts().size(), 1) << alerts.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(alerts.texts().front(),
+                  QStringLiteral("Projekt konnte nicht geöffnet werden|") + QString::fromUtf8(c.details));
+        expectUnchanged(before, f.window->projectVM());
+    }
+}
+
+TEST(BadInput, ExportFolderThatCannotBeWrittenIsReportedAndNothingIsWritten)
+{
+    BadInputFixture f;
+    ASSERT_TRUE(f.ready());
+    f.showExtras();
+    // A folder below a regular file can be neither made nor written, whoever runs the test.
+    const QString plainFile = f.folder.filePath(QStringLiteral("plain.txt"));
+    writeBytes(plainFile, "a file, not a folder");
+    const QString target = plainFile + QStringLiteral("/export");
+    const QStringList entriesBefore = entriesOf(f.folder.path());
+    const ProjectState before = stateOf(f.window->projectVM());
+
+    AlertRecorder alerts;
+    f.sidebar().hooks().chooseFolder = [&](const QString&) { return target; };
+    QAbstractButton* pngSeries = f.sidebarButton("pngSeries");
+    ASSERT_NE(pngSeries, nullptr);
+    ASSERT_TRUE(pngSeries->isEnabled());
+    QTest::mouseClick(pngSeries, Qt::LeftButton);
+    ASSERT_TRUE(alerts.waitForAlerts(1, 5000)) << "export: no message";
+    EXPECT_EQ(alerts.texts().front(), QStringLiteral("PNG-Serie konnte nicht geschrieben werden|") + target);
+
+    f.sidebar().hooks().chooseSaveLocation = [&](const QString&, const QString&) {
+        return target + QStringLiteral("/poster.pellmor");
+    };
+    QTest::mouseClick(f.sidebarButton("saveProject"), Qt::LeftButton);
+    ASSERT_TRUE(alerts.waitForAlerts(2, 5000)) << "project save: no message";
+    QTest::qWait(200);
+    ASSERT_EQ(alerts.texts().size(), 2) << alerts.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(alerts.texts().at(1).startsWith(QStringLiteral("Projekt konnte nicht gespeichert werden|")));
+
+    EXPECT_EQ(entriesOf(f.folder.path()), entriesBefore) << "something was written";
+    QFile plain(plainFile);
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plain.readAll(), QByteArray("a file, not a folder"));
+    expectUnchanged(before, f.window->projectVM());
+}
+
+namespace {
+
+// Runs `work` in a child process of this one whose files may grow to `limitBytes` only: a longer write
+// fails with EFBIG, as on a full disk (SIGXFSZ is ignored). The child uses one engine thread, as the
+// pool's threads do not survive the fork. Returns the lines `work` reported; fails when the child did not
+// end normally.
+QStringList runOnFullDisk(rlim_t limitBytes, const std::function<QStringList()>& work)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return {QStringLiteral("pipe failed")};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{limitBytes, limitBytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        stencil::ParallelWork::setThreadCount(1);
+        const QByteArray report = work().join(QLatin1Char('\n')).toUtf8();
+        qsizetype sent = 0;
+        while (sent < report.size()) {
+            const ssize_t n = write(channel[1], report.constData() + sent, size_t(report.size() - sent));
+            if (n <= 0) break;
+            sent += n;
+        }
+        close(channel[1]);
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray report;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0) report.append(buffer, qsizetype(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {QStringLiteral("the child process broke off")};
+    return QString::fromUtf8(report).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
+{
+    BadInputFixture f;
+    ASSERT_TRUE(f.ready());
+    f.showExtras();
+    StencilProjectViewModel& vm = f.window->projectVM();
+    const std::optional<QByteArray> document = vm.exportProjectDocument(vm.lastMotifWidthMM, std::nullopt, true);
+    ASSERT_TRUE(document.has_value());
+    // Room for a part of the project file only.
+    const rlim_t limit = rlim_t(document->size() / 2);
+
+    const QString projectTarget = f.folder.filePath(QStringLiteral("full/poster copy.pellmor"));
+    const QString exportFolder = f.folder.filePath(QStringLiteral("full/films"));
+    ASSERT_TRUE(QDir().mkpath(exportFolder));
+    const QByteArray savedBefore = [&] {
+        QFile file(f.projectFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    const QStringList report = runOnFullDisk(limit, [&] {
+        QStringList shown;
+        SidebarHooks& hooks = f.sidebar().hooks();
+        hooks.showError = [&](const QString& message, const QString& details) {
+            shown << QStringLiteral("message: ") + message + QLatin1Char('|') + details;
+        };
+        // The project, saved under a new name and over its own file; then the film PNGs.
+        for (const QString& target : {projectTarget, f.projectFile}) {
+            hooks.chooseSaveLocation = [target](const QString&, const QString&) { return target; };
+            QTest::mouseClick(f.sidebarButton("saveProject"), Qt::LeftButton);
+        }
+        shown << QStringLiteral("project file: ") + vm.currentProjectURL.toLocalFile();
+        hooks.chooseFolder = [&](const QString&) { return exportFolder; };
+        QTest::mouseClick(f.sidebarButton("pngSeries"), Qt::LeftButton);
+        return shown;
+    });
+
+    ASSERT_EQ(report.size(), 4) << report.join(QLatin1Char('\n')).toStdString();
+    for (int i : {0, 1})
+        EXPECT_TRUE(report.at(i).startsWith(QStringLiteral("message: Projekt konnte nicht gespeichert werden|")))
+            << report.at(i).toStdString();
+    EXPECT_EQ(report.at(2), QStringLiteral("project file: ") + f.projectFile) << "a failed save changed the project's file";
+    EXPECT_EQ(report.at(3), QStringLiteral("message: PNG-Serie konnte nicht geschrieben werden|") + exportFolder);
+
+    // Nothing half-written: no new project file, the old one untouched, no films, no temporaries.
+    EXPECT_EQ(entriesOf(f.folder.filePath(QStringLiteral("full"))), QStringList{QStringLiteral("films")});
+    EXPECT_EQ(entriesOf(exportFolder), QStringList{});
+    QFile savedAfter(f.projectFile);
+    ASSERT_TRUE(savedAfter.open(QIODevice::ReadOnly));
+    EXPECT_EQ(savedAfter.readAll(), savedBefore);
+    QStringList besideTheProject = entriesOf(f.folder.path());
+    besideTheProject.removeAll(QStringLiteral("full"));
+    besideTheProject.removeAll(QStringLiteral("poster.png"));
+    EXPECT_EQ(besideTheProject, QStringList{QStringLiteral("poster.pellmor")});
+}
