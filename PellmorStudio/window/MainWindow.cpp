@@ -23,7 +23,9 @@
 #include "window/EditToolbar.h"
 #include "window/LayerOrderPanel.h"
 #include "window/ManualOpener.h"
+#include "window/MaskBrushAndCutControls.h"
 #include "window/PreviewCanvas.h"
+#include "window/PreviewToolDispatcher.h"
 #include "window/PreviewOptionsBar.h"
 #include "window/QuitGuard.h"
 #include "window/ViewMenuContent.h"
@@ -152,10 +154,15 @@ void MainWindow::buildLayout()
     centreColumn->setSpacing(0);
     optionsBarSlot_ = panelSlot("optionsBarSlot", panelBackground(), centre);
     editToolbarSlot_ = panelSlot("editToolbarSlot", panelBackground(), centre);
-    fillSlot(editToolbarSlot_, new EditToolbar(*projectVM_, state_, [this] { triggerRecalculate(); }));
+    auto* editToolbar = new EditToolbar(*projectVM_, state_, [this] { triggerRecalculate(); });
+    editToolbar->setMaskBrushAndCutControls(new MaskBrushAndCutControls(*projectVM_, state_));
+    fillSlot(editToolbarSlot_, editToolbar);
     previewSlot_ = panelSlot("previewSlot", sidebarBackground(), centre);
     preview_ = new PreviewCanvas(*projectVM_, state_, previewSlot_);
     connect(preview_, &PreviewCanvas::pickImageRequested, this, &MainWindow::pickImage);
+    auto* toolDispatcher = new PreviewToolDispatcher(*projectVM_, state_, *paletteMgr_, preview_);
+    toolDispatcher->triggerRecalculate = [this] { triggerRecalculate(); };
+    preview_->setToolDispatcher(toolDispatcher);
     previewSlot_->layout()->addWidget(preview_);
     optionsBar_ = new PreviewOptionsBar(*projectVM_, state_, paletteMgr_.get(), optionsBarSlot_);
     optionsBarSlot_->layout()->setContentsMargins(16, 8, 16, 8);

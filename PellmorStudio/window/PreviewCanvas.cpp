@@ -19,6 +19,7 @@
 #include "window/ImageConversion.h"
 #include "window/PreviewOverlayPainter.h"
 #include "window/ContentViewState.h"
+#include "window/PreviewToolDispatcher.h"
 #include "window/RulerRenderer.h"
 
 using namespace stencil;
@@ -653,15 +654,36 @@ void PreviewCanvas::wheelEvent(QWheelEvent* event)
 
 void PreviewCanvas::mousePressEvent(QMouseEvent* event)
 {
+    if (toolDispatcher_) {
+        if (!toolDispatcher_->press(event->position(), event->button(), event->modifiers(), workToCanvas()))
+            QWidget::mousePressEvent(event);
+        return;
+    }
     if (!zoomPan_.press(*event)) QWidget::mousePressEvent(event);
 }
 
 void PreviewCanvas::mouseMoveEvent(QMouseEvent* event)
 {
+    if (toolDispatcher_) {
+        if (!toolDispatcher_->move(event->position(), event->buttons(), event->modifiers(), workToCanvas()))
+            QWidget::mouseMoveEvent(event);
+        return;
+    }
     if (!zoomPan_.move(*event)) QWidget::mouseMoveEvent(event);
 }
 
 void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (toolDispatcher_) {
+        if (!toolDispatcher_->release(event->position(), event->button(), event->modifiers(), workToCanvas()))
+            QWidget::mouseReleaseEvent(event);
+        return;
+    }
     if (!zoomPan_.release(*event)) QWidget::mouseReleaseEvent(event);
+}
+
+void PreviewCanvas::setToolDispatcher(PreviewToolDispatcher* dispatcher)
+{
+    toolDispatcher_ = dispatcher;
+    if (dispatcher) dispatcher->setCursorTarget(this);
 }

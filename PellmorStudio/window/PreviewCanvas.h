@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "window/ZoomPanController.h"
 
 class ContentViewState;
+class PreviewToolDispatcher;
 class QPushButton;
 class StencilProjectViewModel;
 
@@ -44,6 +46,8 @@ public:
     QTransform workToCanvas() const;
     // Re-reads the view model, the state and the texts and repaints.
     void refresh();
+    // Mouse presses, drags and releases go to `dispatcher` (tools, divider, drag-pan) while one is set.
+    void setToolDispatcher(PreviewToolDispatcher* dispatcher);
 
 signals:
     // "Bild laden..." on the empty-state card.
@@ -102,6 +106,7 @@ private:
     ZoomPanController zoomPan_;
     PreviewAnimationClock clock_;
     QPushButton* loadButton_;
+    QPointer<PreviewToolDispatcher> toolDispatcher_;
 
     // Conversions kept between paints, keyed by the source they were made from.
     QImage workImage_;

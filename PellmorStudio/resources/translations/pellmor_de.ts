@@ -1624,6 +1624,50 @@
         <translation>Ebene %@: %@ (%@)</translation>
     </message>
     <message>
+        <source>Größe:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source>Stopp</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Schnittsimulation</source>
+        <translation>Schnittsimulation</translation>
+    </message>
+    <message>
+        <source>Pinselgröße</source>
+        <translation>Pinselgröße</translation>
+    </message>
+    <message>
+        <source>+ Motiv</source>
+        <translation>+ Motiv</translation>
+    </message>
+    <message>
+        <source>− Hintergrund</source>
+        <translation>− Hintergrund</translation>
+    </message>
+    <message>
+        <source>Pinsel aus.</source>
+        <translation>Pinsel aus.</translation>
+    </message>
+    <message>
+        <source>Malen: Bereich zählt zum Motiv (bekommt Folie).</source>
+        <translation>Malen: Bereich zählt zum Motiv (bekommt Folie).</translation>
+    </message>
+    <message>
+        <source>Malen: Bereich wird Hintergrund (keine Folie).</source>
+        <translation>Malen: Bereich wird Hintergrund (keine Folie).</translation>
+    </message>
+    <message>
+        <source>Spielt den Schnitt der aktiven Ebene als Animation ab.</source>
+        <translation>Spielt den Schnitt der aktiven Ebene als Animation ab.</translation>
+    </message>
+    <message>
+        <source>Löscht alle von Hand gemalten Maskenstriche.</source>
+        <translation>Löscht alle von Hand gemalten Maskenstriche.</translation>
+    </message>
+    <message>
         <source>Rückgängig</source>
         <translation>Rückgängig</translation>
     </message>
@@ -1774,10 +1818,6 @@
     <message>
         <source>Wie stark sich die Farbe innerhalb der Fläche ändern darf (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</source>
         <translation>Wie stark sich die Farbe innerhalb der Fläche ändern darf (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</translation>
-    </message>
-    <message>
-        <source>Größe:</source>
-        <translation>Größe:</translation>
     </message>
     <message>
         <source>Smart</source>
@@ -2266,10 +2306,6 @@
     <message>
         <source>Eigene Sprühcharakteristik</source>
         <translation>Eigene Sprühcharakteristik</translation>
-    </message>
-    <message>
-        <source>Stopp</source>
-        <translation>Stopp</translation>
     </message>
     <message>
         <source>Sprühen abspielen</source>

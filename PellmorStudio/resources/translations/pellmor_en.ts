@@ -1624,6 +1624,50 @@
         <translation>Layer %@: %@ (%@)</translation>
     </message>
     <message>
+        <source>Größe:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Stopp</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Schnittsimulation</source>
+        <translation>Cut simulation</translation>
+    </message>
+    <message>
+        <source>Pinselgröße</source>
+        <translation>Brush size</translation>
+    </message>
+    <message>
+        <source>+ Motiv</source>
+        <translation>+ Motif</translation>
+    </message>
+    <message>
+        <source>− Hintergrund</source>
+        <translation>− Background</translation>
+    </message>
+    <message>
+        <source>Pinsel aus.</source>
+        <translation>Brush off.</translation>
+    </message>
+    <message>
+        <source>Malen: Bereich zählt zum Motiv (bekommt Folie).</source>
+        <translation>Paint: the area counts as motif (gets film).</translation>
+    </message>
+    <message>
+        <source>Malen: Bereich wird Hintergrund (keine Folie).</source>
+        <translation>Paint: the area becomes background (no film).</translation>
+    </message>
+    <message>
+        <source>Spielt den Schnitt der aktiven Ebene als Animation ab.</source>
+        <translation>Plays the cut of the active layer as an animation.</translation>
+    </message>
+    <message>
+        <source>Löscht alle von Hand gemalten Maskenstriche.</source>
+        <translation>Deletes all mask strokes painted by hand.</translation>
+    </message>
+    <message>
         <source>Rückgängig</source>
         <translation>Undo</translation>
     </message>
@@ -1774,10 +1818,6 @@
     <message>
         <source>Wie stark sich die Farbe innerhalb der Fläche ändern darf (in Farbstufen; 1 Farbstufe ≈ gerade sichtbarer Unterschied).</source>
         <translation>How much the colour may change within the area (in colour steps; 1 colour step ≈ a just visible difference).</translation>
-    </message>
-    <message>
-        <source>Größe:</source>
-        <translation>Size:</translation>
     </message>
     <message>
         <source>Smart</source>
@@ -2266,10 +2306,6 @@
     <message>
         <source>Eigene Sprühcharakteristik</source>
         <translation>Custom spray character</translation>
-    </message>
-    <message>
-        <source>Stopp</source>
-        <translation>Stop</translation>
     </message>
     <message>
         <source>Sprühen abspielen</source>
