@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QXmlStreamReader>
 #include <cmath>
 
@@ -141,9 +142,12 @@ QString svgProblem(const QString& file)
 
 QString dxfProblem(const QString& file)
 {
-    const QByteArray data = contentOf(file).replace("\r\n", "\n");
-    if (!data.startsWith("0\nSECTION")) return QStringLiteral("does not start with 0/SECTION");
-    if (!data.trimmed().endsWith("EOF")) return QStringLiteral("does not end with EOF");
+    // Group codes may be right-aligned with spaces, as AutoCAD writes them.
+    QList<QByteArray> lines = contentOf(file).split('\n');
+    for (QByteArray& line : lines) line = line.trimmed();
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    if (lines.size() < 4 || lines[0] != "0" || lines[1] != "SECTION") return QStringLiteral("does not start with 0/SECTION");
+    if (lines.last() != "EOF" || lines[lines.size() - 2] != "0") return QStringLiteral("does not end with 0/EOF");
     return {};
 }
 
@@ -459,8 +463,10 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
     answers.openLocation = projectPath;
     QAbstractButton* open = button(window, "openProject");
     ASSERT_NE(open, nullptr);
+    // The saved layer states are laid over the new separation once it is done.
+    QSignalSpy restored(&vm, &StencilProjectViewModel::projectRestored);
     QTest::mouseClick(open, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.layers().empty(); }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, longWait)) << "the project was not restored";
     ASSERT_TRUE(settled(window));
     EXPECT_TRUE(answers.errors.isEmpty()) << answers.listed();
     expectSameLayers(expected, layerStates(vm));
