@@ -24,6 +24,7 @@
 #include "window/LayerNameField.h"
 #include "window/LayerRow.h"
 #include "window/MainWindowFixture.h"
+#include "window/PreviewCanvas.h"
 #include "window/ViewMenuContent.h"
 
 namespace {
@@ -377,9 +378,18 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
             ASSERT_EQ(vm.activeLayerIndex(), yellow);
         }
         const auto bridge = [&](double y) {
-            // The canvas's bridge tool hands its two clicks to this same call; placed here through the view
-            // model so the scenario does not depend on where the canvas shows the picture.
-            vm.addManualBridge({40 * scale, y * scale}, {80 * scale, y * scale});
+            // The bridge tool of the sidebar, then two clicks on the canvas where it shows the two ends.
+            auto* tool = window.sidebar()->findChild<QAbstractButton*>(QStringLiteral("bridgeTool"));
+            PreviewCanvas* canvas = window.previewCanvas();
+            if (!tool || !canvas) return false;
+            if (!window.state().bound.isBridgeToolActive()) QTest::mouseClick(tool, Qt::LeftButton);
+            if (!window.state().bound.isBridgeToolActive()) return false;
+            const QTransform toCanvas = canvas->workToCanvas();
+            for (const QPointF work : {QPointF(40 * scale, y * scale), QPointF(80 * scale, y * scale)}) {
+                const QPoint at = toCanvas.map(work + QPointF(0.5, 0.5)).toPoint();
+                QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at);
+            }
+            QTest::mouseClick(tool, Qt::LeftButton);
             return settled(window);
         };
         {
