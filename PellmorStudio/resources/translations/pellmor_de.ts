@@ -1869,7 +1869,7 @@
     </message>
     <message>
         <source>Step %@</source>
-        <translation>Step %@</translation>
+        <translation>Schritt %@</translation>
     </message>
     <message>
         <source>Bleach-Schablone</source>
@@ -2462,6 +2462,110 @@
     <message>
         <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
         <translation>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</translation>
+    </message>
+    <message>
+        <source>Basis-Deckweiß</source>
+        <translation>Basis-Deckweiß</translation>
+    </message>
+    <message>
+        <source>Primär-Gelb</source>
+        <translation>Primär-Gelb</translation>
+    </message>
+    <message>
+        <source>Karmin</source>
+        <translation>Karmin</translation>
+    </message>
+    <message>
+        <source>Primär-Magenta</source>
+        <translation>Primär-Magenta</translation>
+    </message>
+    <message>
+        <source>Primär-Cyan</source>
+        <translation>Primär-Cyan</translation>
+    </message>
+    <message>
+        <source>Ultramarin</source>
+        <translation>Ultramarin</translation>
+    </message>
+    <message>
+        <source>Phthalogrün</source>
+        <translation>Phthalogrün</translation>
+    </message>
+    <message>
+        <source>Siena Gebrannt</source>
+        <translation>Siena Gebrannt</translation>
+    </message>
+    <message>
+        <source>Tiefschwarz</source>
+        <translation>Tiefschwarz</translation>
+    </message>
+    <message>
+        <source>Weiß</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>Schwarz</source>
+        <translation>Schwarz</translation>
+    </message>
+    <message>
+        <source>Grau</source>
+        <translation>Grau</translation>
+    </message>
+    <message>
+        <source>Rot</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Gelb</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <source>Grün</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Hellblau</source>
+        <translation>Hellblau</translation>
+    </message>
+    <message>
+        <source>Blau</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Violett</source>
+        <translation>Violett</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Pink</translation>
+    </message>
+    <message>
+        <source>Braun</source>
+        <translation>Braun</translation>
+    </message>
+    <message>
+        <source>Hautton</source>
+        <translation>Hautton</translation>
+    </message>
+    <message>
+        <source>Highlight Weiß</source>
+        <translation>Highlight Weiß</translation>
+    </message>
+    <message>
+        <source>Hellgrau</source>
+        <translation>Hellgrau</translation>
+    </message>
+    <message>
+        <source>Mittelgrau</source>
+        <translation>Mittelgrau</translation>
+    </message>
+    <message>
+        <source>Dunkelgrau</source>
+        <translation>Dunkelgrau</translation>
     </message>
 </context>
 </TS>

@@ -2463,5 +2463,109 @@
         <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
         <translation>The file is not a readable picture, is damaged or is too large.</translation>
     </message>
+    <message>
+        <source>Basis-Deckweiß</source>
+        <translation>Base opaque white</translation>
+    </message>
+    <message>
+        <source>Primär-Gelb</source>
+        <translation>Primary yellow</translation>
+    </message>
+    <message>
+        <source>Karmin</source>
+        <translation>Carmine</translation>
+    </message>
+    <message>
+        <source>Primär-Magenta</source>
+        <translation>Primary magenta</translation>
+    </message>
+    <message>
+        <source>Primär-Cyan</source>
+        <translation>Primary cyan</translation>
+    </message>
+    <message>
+        <source>Ultramarin</source>
+        <translation>Ultramarine</translation>
+    </message>
+    <message>
+        <source>Phthalogrün</source>
+        <translation>Phthalo green</translation>
+    </message>
+    <message>
+        <source>Siena Gebrannt</source>
+        <translation>Burnt sienna</translation>
+    </message>
+    <message>
+        <source>Tiefschwarz</source>
+        <translation>Deep black</translation>
+    </message>
+    <message>
+        <source>Weiß</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>Schwarz</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Grau</source>
+        <translation>Grey</translation>
+    </message>
+    <message>
+        <source>Rot</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Gelb</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Grün</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Hellblau</source>
+        <translation>Light blue</translation>
+    </message>
+    <message>
+        <source>Blau</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Violett</source>
+        <translation>Violet</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Pink</translation>
+    </message>
+    <message>
+        <source>Braun</source>
+        <translation>Brown</translation>
+    </message>
+    <message>
+        <source>Hautton</source>
+        <translation>Skin tone</translation>
+    </message>
+    <message>
+        <source>Highlight Weiß</source>
+        <translation>Highlight white</translation>
+    </message>
+    <message>
+        <source>Hellgrau</source>
+        <translation>Light grey</translation>
+    </message>
+    <message>
+        <source>Mittelgrau</source>
+        <translation>Mid grey</translation>
+    </message>
+    <message>
+        <source>Dunkelgrau</source>
+        <translation>Dark grey</translation>
+    </message>
 </context>
 </TS>

@@ -81,7 +81,7 @@ TEST(LayerOrderPanel, RowsShowStepNumberPaletteHintHexAndTheActiveLayer)
         LayerRow* row = f.row(i);
         ASSERT_NE(row, nullptr) << i;
         EXPECT_TRUE(row->isVisible()) << i;
-        EXPECT_EQ(row->stepLabel()->text(), QStringLiteral("Step %1").arg(i + 1));
+        EXPECT_EQ(row->stepLabel()->text(), QStringLiteral("Schritt %1").arg(i + 1));
         EXPECT_EQ(row->hexLabel()->text(), f.hexOf(i));
         const stencil::StencilColor c = f.vm.layers()[size_t(i)].color;
         EXPECT_EQ(row->nameField()->placeholderText(),
@@ -128,9 +128,9 @@ TEST(LayerOrderPanel, DroppingARowBelowTheLastMovesItOnceWithOneUndoStep)
     EXPECT_EQ(f.vm.activeLayerIndex(), 3);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(f.row(3), first.data());
-    EXPECT_EQ(first->stepLabel()->text(), QStringLiteral("Step 4"));
+    EXPECT_EQ(first->stepLabel()->text(), QStringLiteral("Schritt 4"));
     EXPECT_EQ(first->nameField()->text(), QStringLiteral("halb getippt"));
-    EXPECT_EQ(f.row(0)->stepLabel()->text(), QStringLiteral("Step 1"));
+    EXPECT_EQ(f.row(0)->stepLabel()->text(), QStringLiteral("Schritt 1"));
     EXPECT_EQ(f.list()->layerModel()->layerId(0), before[1]);
 
     f.vm.undo();
