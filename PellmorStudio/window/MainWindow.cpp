@@ -155,7 +155,9 @@ void MainWindow::buildLayout()
     optionsBarSlot_ = panelSlot("optionsBarSlot", panelBackground(), centre);
     editToolbarSlot_ = panelSlot("editToolbarSlot", panelBackground(), centre);
     auto* editToolbar = new EditToolbar(*projectVM_, state_, [this] { triggerRecalculate(); });
-    editToolbar->setMaskBrushAndCutControls(new MaskBrushAndCutControls(*projectVM_, state_));
+    auto* maskAndCut = new MaskBrushAndCutControls(*projectVM_, state_);
+    maskAndCut->triggerRecalculate = [this] { triggerRecalculate(); };
+    editToolbar->setMaskBrushAndCutControls(maskAndCut);
     fillSlot(editToolbarSlot_, editToolbar);
     previewSlot_ = panelSlot("previewSlot", sidebarBackground(), centre);
     preview_ = new PreviewCanvas(*projectVM_, state_, previewSlot_);
