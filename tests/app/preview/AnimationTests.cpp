@@ -96,8 +96,7 @@ TEST(PreviewAnimation, ClockRunsOnlyWhileAnAnimationRuns)
     PreviewFixture f;
     f.giveWorkImage(40, 30);
     PreviewCanvas canvas(f.vm, f.state);
-    QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 1000);
-    EXPECT_FALSE(canvas.isAnimating());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 1000));
     f.state.setSimStart(QDateTime::currentDateTime());
     EXPECT_TRUE(canvas.isAnimating());
     f.state.setSimStart(std::nullopt);

@@ -127,8 +127,7 @@ TEST_F(PreviewCanvasRender, ComputingOverlayFadesInOverAFifthOfASecond)
     EXPECT_PRED3(near, after, blend(Qt::black, 0.3, before), 3);
     f.vm.setIsComputing(false);
     QCoreApplication::processEvents();
-    QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 1000);
-    EXPECT_FALSE(canvas.isAnimating());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 1000));
     EXPECT_PRED3(near, PreviewFixture::render(canvas, canvasW, canvasH).pixelColor(5, 5), before, 1);
 }
 

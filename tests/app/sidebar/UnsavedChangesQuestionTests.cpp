@@ -74,7 +74,7 @@ TEST_F(UnsavedChangesQuestionTest, ControlDChoosesDontSave)
     answerNextModal<QMessageBox>(
         [](QMessageBox* box) {
             box->activateWindow();
-            QTest::qWaitForWindowActive(box);
+            (void)QTest::qWaitForWindowActive(box);  // the key click below works either way offscreen
             QTest::keyClick(box, Qt::Key_D, Qt::ControlModifier);
         },
         dialogs);

@@ -2,6 +2,8 @@
 // A real main window on the process's preferences (reset to the defaults the tests rely on), a picture made
 // in code, and a helper that answers the unsaved-changes question the way a user does.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -66,7 +68,7 @@ struct MainWindowFixture {
     void show()
     {
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     // A small poster of three colours, written as PNG; returns its path.

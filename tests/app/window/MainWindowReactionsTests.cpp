@@ -18,8 +18,9 @@ TEST(MainWindowReactions, AppearanceCopiesGroundAndNamesAndTakesTheFirstProfile)
     f.show();
     EXPECT_EQ(vm.substrate(), SubstrateBackground::white);
     EXPECT_EQ(f.window->paletteMgr().nameOverrides().at("#112233"), "Himmel");
-    if (!f.window->materialMgr().presets().empty())
+    if (!f.window->materialMgr().presets().empty()) {
         EXPECT_EQ(f.window->state().bound.selectedPreset().name, f.window->materialMgr().presets().front().name);
+    }
 }
 
 TEST(MainWindowReactions, RenamedLayerReachesThePaletteAtOnce)
