@@ -77,6 +77,8 @@ TilesBox::TilesBox(SidebarControlsView& panel) : panel_(panel)
         stack->setSpacing(1);
         fieldCaptions_[i] = new QLabel(holder);
         fieldCaptions_[i]->setFont(sidebarFont(9));
+        // Room above the line for the dots of capital umlauts ("Überlapp"), which reach past the ascent.
+        fieldCaptions_[i]->setContentsMargins(0, 2, 0, 0);
         setSecondaryText(fieldCaptions_[i]);
         fields_[i] = new DeferredNumberField(unitLengthBinding(stored[i]), 3, holder);
         fields_[i]->setObjectName(QString::fromUtf8(fieldNames[i]));
