@@ -70,14 +70,21 @@ LayerOrderPanel::LayerOrderPanel(StencilProjectViewModel& projectVM, stencil::Pa
     refreshTimer_->setInterval(0);
     connect(refreshTimer_, &QTimer::timeout, this, &LayerOrderPanel::refreshNow);
     // Published values change in bursts; read them once the burst is over.
-    connect(&projectVM_, &StencilProjectViewModel::objectWillChange, this, &LayerOrderPanel::scheduleRefresh);
-    connect(&bound, &SidebarBoundValues::changed, this, &LayerOrderPanel::scheduleRefresh);
-    connect(&Preferences::shared(), &Preferences::changed, this, &LayerOrderPanel::scheduleRefresh);
+    incoming_ = {
+        connect(&projectVM_, &StencilProjectViewModel::objectWillChange, this, &LayerOrderPanel::scheduleRefresh),
+        connect(&bound, &SidebarBoundValues::changed, this, &LayerOrderPanel::scheduleRefresh),
+        connect(&Preferences::shared(), &Preferences::changed, this, &LayerOrderPanel::scheduleRefresh)};
     paletteToken_ = paletteMgr_.observers().addObserver([this](std::string_view) { scheduleRefresh(); });
     refreshNow();
 }
 
-LayerOrderPanel::~LayerOrderPanel() { paletteMgr_.observers().removeObserver(paletteToken_); }
+LayerOrderPanel::~LayerOrderPanel()
+{
+    // The rows go after this body (a name field losing its focus then commits its text, which the view
+    // model announces): by then this is no longer a LayerOrderPanel, so nothing may reach it any more.
+    for (const QMetaObject::Connection& connection : incoming_) disconnect(connection);
+    paletteMgr_.observers().removeObserver(paletteToken_);
+}
 
 void LayerOrderPanel::scheduleRefresh()
 {

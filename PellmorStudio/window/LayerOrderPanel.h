@@ -6,6 +6,7 @@
 // edit is an operation of the view model.
 
 #include <QWidget>
+#include <vector>
 
 class QLabel;
 class LayerListView;
@@ -45,4 +46,5 @@ private:
     ProjectDataSection* data_;
     class QTimer* refreshTimer_;
     quint64 paletteToken_ = 0;
+    std::vector<QMetaObject::Connection> incoming_;
 };
