@@ -14,6 +14,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("PELLMOR_SCREENSHOT_DIR")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    // Qt's test mode keeps settings below $HOME/.qttest whatever XDG_CONFIG_HOME says: a home of its own keeps
+    // test processes that run side by side (ctest -j) out of each other's settings.
+    qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
