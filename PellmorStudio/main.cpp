@@ -2,45 +2,12 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QIcon>
-#include <QPalette>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include "kit/LanguageService.h"
+#include "kit/ProgramLook.h"
 #include "window/MainWindow.h"
 #include "window/QuitGuard.h"
-
-namespace {
-
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(30, 31, 34), base(22, 23, 26), text(230, 231, 235), disabledText(120, 122, 128);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, QColor(36, 37, 41));
-    p.setColor(QPalette::ToolTipBase, QColor(45, 46, 50));
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, disabledText);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(48, 49, 54));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Light, QColor(70, 72, 78));
-    p.setColor(QPalette::Midlight, QColor(58, 60, 66));
-    p.setColor(QPalette::Mid, QColor(64, 66, 72));
-    p.setColor(QPalette::Dark, QColor(16, 17, 19));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    p.setColor(QPalette::Link, QColor(77, 163, 255));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabledText);
-    return p;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,8 +17,7 @@ int main(int argc, char** argv)
     // Ties the windows to the installed menu entry (pellmor-studio.desktop) and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pellmor-studio"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/pellmor-studio.svg")));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(darkPalette());
+    applyProgramLook();
     installEngineNameLocalizer();
 
     // --screenshot FILE [--state NAME]: renders the window in a named state, saves it and quits

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "kit/ProgramLook.h"
 #include "../SidebarFixture.h"
 #include "../ViewModelTestSupport.h"
 #include "ModalDialogDriver.h"
@@ -446,33 +447,12 @@ TEST_F(HandoverExportBoxTest, PopoverClosesOnAClickElsewhereInTheWindow)
     EXPECT_FALSE(f->panel->showSettingsPopover());
 }
 
-// The program's look, so the pictures show what users see.
-void useProgramLook()
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    const QColor text(230, 231, 235);
-    p.setColor(QPalette::Window, QColor(30, 31, 34));
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(22, 23, 26));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(48, 49, 54));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Mid, QColor(64, 66, 72));
-    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    p.setColor(QPalette::PlaceholderText, QColor(120, 122, 128));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(120, 122, 128));
-    QApplication::setPalette(p);
-}
-
 TEST(HandoverExportBoxScreenshots, BottomBoxAndPopoverInGermanAndEnglish)
 {
     const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
-    useProgramLook();
+    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         forgetQuickLaunchSettings();
         SidebarFixture s;

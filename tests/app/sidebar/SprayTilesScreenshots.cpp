@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kit/ProgramLook.h"
 #include "../SidebarFixture.h"
 #include "../ViewModelTestSupport.h"
 #include "StencilCore/graphics/Image.h"
@@ -19,25 +20,6 @@
 #include "sidebar/TilesBox.h"
 
 namespace {
-
-void useDarkFusion()
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    const QColor text(230, 231, 235);
-    p.setColor(QPalette::Window, QColor(30, 31, 34));
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(22, 23, 26));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(48, 49, 54));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Mid, QColor(64, 66, 72));
-    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(120, 122, 128));
-    QApplication::setPalette(p);
-}
 
 stencil::ImageRef engineImage(const QImage& picture)
 {
@@ -53,7 +35,7 @@ TEST(SprayTilesScreenshots, SprayTilesAndProfileInGermanAndEnglish)
     const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
-    useDarkFusion();
+    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         SidebarFixture s;
         setStored("showSidebarSpray", true);

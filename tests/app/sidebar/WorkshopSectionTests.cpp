@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "kit/ProgramLook.h"
 #include "LayerFixtures.h"
 #include "SidebarFixture.h"
 #include "ViewModelTestSupport.h"
@@ -518,26 +519,6 @@ TEST(WorkshopSection, AReportWithoutAMotifWidthSaysWhy)
 // Not a check: pictures of the opened section for a human look when PELLMOR_SCREENSHOT_DIR names a folder.
 namespace {
 
-void useDarkProgramLook()
-{
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QPalette p;
-    const QColor text(230, 231, 235), disabledText(120, 122, 128);
-    p.setColor(QPalette::Window, QColor(30, 31, 34));
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(22, 23, 26));
-    p.setColor(QPalette::AlternateBase, QColor(36, 37, 41));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(48, 49, 54));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Mid, QColor(64, 66, 72));
-    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabledText);
-    QApplication::setPalette(p);
-}
-
 // Three colours with thin light gaps through the dark block, so the analysis finds weak webs.
 QImage workshopShowcasePicture()
 {
@@ -553,7 +534,7 @@ TEST(WorkshopSectionScreenshots, OpenedSectionInGermanAndEnglish)
     const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
-    useDarkProgramLook();
+    applyProgramLook();
     QTemporaryDir pictures;
     const QUrl picture = viewmodeltest::writePicture(pictures, QStringLiteral("motiv.png"), workshopShowcasePicture());
     for (const char* language : {"de", "en"}) {

@@ -6,39 +6,17 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "kit/ProgramLook.h"
 #include "window/AreaEditTools.h"
 #include "window/EditToolbar.h"
 #include "window/MainWindowFixture.h"
-
-namespace {
-
-// The program's look: Fusion with a dark palette.
-void useProgramLook()
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    const QColor text(230, 231, 235);
-    p.setColor(QPalette::Window, QColor(30, 31, 34));
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(22, 23, 26));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(48, 49, 54));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Mid, QColor(64, 66, 72));
-    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    p.setColor(QPalette::PlaceholderText, QColor(150, 152, 160));
-    QApplication::setPalette(p);
-}
-
-}  // namespace
 
 TEST(EditToolbarScreenshots, EveryAreaModeInGermanAndEnglish)
 {
     const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
-    useProgramLook();
+    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         for (int width : {1440, 1100}) {
             MainWindowFixture f;

@@ -6,28 +6,10 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "kit/ProgramLook.h"
 #include "LayerPanelFixture.h"
 
 namespace {
-
-void useProgramLook()
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    const QColor window(30, 31, 34), text(230, 231, 235), disabledText(120, 122, 128);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(22, 23, 26));
-    p.setColor(QPalette::AlternateBase, QColor(36, 37, 41));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(48, 49, 54));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, QColor(77, 163, 255));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabledText);
-    QApplication::setPalette(p);
-}
 
 void save(LayerPanelFixture& f, const QString& folder, const QString& name)
 {
@@ -48,7 +30,7 @@ TEST(LayerOrderPanelScreenshots, ColumnInGermanAndEnglish)
     const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
-    useProgramLook();
+    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         const QString code = QString::fromUtf8(language);
         {
