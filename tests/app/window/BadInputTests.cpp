@@ -151,7 +151,12 @@ struct BadInputFixture : MainWindowFixture {
         show();
         loaded = loadPicture();
         projectFile = folder.filePath(QStringLiteral("poster.pellmor"));
-        if (loaded) saved = window->projectVM().saveProject(QUrl::fromLocalFile(projectFile)).written;
+        if (!loaded) return;
+        // Saved the way the window saves: with the sizes it shows, which the later fingerprint compares.
+        StencilProjectViewModel& vm = window->projectVM();
+        vm.setMotifWidthMM(window->state().bound.motifWidthMM());
+        vm.setFrameMarginMM(window->state().bound.frameMarginMM());
+        saved = vm.saveProject(QUrl::fromLocalFile(projectFile)).written;
     }
     bool ready() const { return loaded && saved && !window->projectVM().isDirty(); }
 
