@@ -1,5 +1,6 @@
 // Named window states for scripts/screenshots.
 #include "window/MainWindow.h"
+#include "window/PreviewCanvas.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -103,7 +104,7 @@ bool MainWindow::showScreenshotState(const QString& name)
 
 bool MainWindow::screenshotReady() const
 {
-    if (projectVM_->isComputing()) return false;
+    if (projectVM_->isComputing() || previewCanvas()->layerRenderPending()) return false;
     if (screenshotPicture_.isEmpty()) return true;
     if (projectVM_->layers().empty() || screenshotStep_) return false;
     if (screenshotState_ == QLatin1String("overlays"))

@@ -358,7 +358,10 @@ void PreviewCanvas::paintContours(QPainter& painter)
 
 void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn)
 {
-    if (drawn.empty()) return;
+    if (drawn.empty()) {
+        shownLayersRevision_ = projectVM_.layersRevision;
+        return;
+    }
     const auto& paints = layerPaints();
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QTransform device = painter.combinedTransform();
@@ -368,6 +371,7 @@ void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>
     if (device.type() > QTransform::TxScale || scale <= 0 || device.m22() != scale || !painter.device()) {
         for (const auto& [i, partB] : drawn)
             overlay::drawLayer(painter, partB ? paints[i].pathsB : paints[i].pathsA, paints[i].color, paints[i].bridges);
+        shownLayersRevision_ = projectVM_.layersRevision;
         return;
     }
     // Where the picture's top-left corner lands in device pixels: a whole part and a sub-pixel phase.
@@ -384,85 +388,153 @@ void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>
     if (painter.hasClipping() && !painter.clipBoundingRect().isEmpty())
         visible &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
     const QRect need = visible.translated(-whole.toPoint()) & picture;
-    if (need.isEmpty()) return;
+    if (need.isEmpty()) {
+        shownLayersRevision_ = projectVM_.layersRevision;
+        return;
+    }
 
-    LayerImageCache& c = layerCache_;
-    const bool valid = c.revision == projectVM_.layersRevision && c.count == projectVM_.layers().size() &&
-                       c.drawn == drawn && c.scale == scale && std::abs(c.phase.x() - phase.x()) < 1e-6 &&
-                       std::abs(c.phase.y() - phase.y()) < 1e-6 && c.region.contains(need);
-    const bool sameLayers =
-        c.revision == projectVM_.layersRevision && c.count == projectVM_.layers().size() && c.drawn == drawn;
-    if (!valid && sameLayers && !c.image.isNull() && zoomGestureClock_.isValid() &&
-        zoomGestureClock_.elapsed() < zoomSettleMs) {
-        // Mid-gesture: the last image, scaled to the new zoom (smoothed), instead of a full render.
-        const QRectF source(QPointF(c.region.left() - c.phase.x(), c.region.top() - c.phase.y()) / c.scale,
-                            QSizeF(c.region.size()) / c.scale);
+    LayerImageKey key;
+    key.revision = projectVM_.layersRevision;
+    key.count = projectVM_.layers().size();
+    key.drawn = drawn;
+    key.scale = scale;
+    key.phase = phase;
+    key.workSize = QSize(projectVM_.workWidth, projectVM_.workHeight);
+    const LayerImageCache& c = layerCache_;
+    if (c.key == key && c.region.contains(need) && !c.image.isNull()) {
+        shownLayersRevision_ = key.revision;
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(source, c.image);
+        // One image pixel on one device pixel.
+        painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QPointF(whole + QPointF(c.region.topLeft())), c.image);
         painter.restore();
         return;
     }
-    if (!valid) {
+    // While the wheel or a pinch zooms, nothing new is asked for until the gesture rests.
+    const bool midGesture = zoomGestureClock_.isValid() && zoomGestureClock_.elapsed() < zoomSettleMs &&
+                            c.key.sameLayers(key) && !c.image.isNull();
+    const bool asked = layerTask_.holdsTicket() && pendingKey_ == key && pendingRegion_.contains(need);
+    if (!midGesture && !asked) {
         // Half a screen of room on every side, so panning re-renders rarely.
-        const QRect region = need.adjusted(-need.width() / 2, -need.height() / 2, need.width() / 2, need.height() / 2) & picture;
-        renderLayerImage(drawn, region, phase, scale);
+        requestLayerImage(key, need.adjusted(-need.width() / 2, -need.height() / 2, need.width() / 2, need.height() / 2) &
+                                   picture);
     }
+    drawLayerFallback(painter, key, whole, dpr);
+}
+
+bool PreviewCanvas::LayerImageKey::operator==(const LayerImageKey& o) const
+{
+    return sameLayers(o) && scale == o.scale && std::abs(phase.x() - o.phase.x()) < 1e-6 &&
+           std::abs(phase.y() - o.phase.y()) < 1e-6;
+}
+
+void PreviewCanvas::drawLayerFallback(QPainter& painter, const LayerImageKey& key, QPointF whole, double dpr)
+{
+    // The last rendered image in the current view: the previous layers stay on screen until the new ones
+    // arrive, instead of a blank picture. A picture of another size shows none.
+    const LayerImageCache& c = layerCache_;
+    if (c.image.isNull() || c.key.workSize != key.workSize || c.key.scale <= 0) return;
     painter.save();
-    // One image pixel on one device pixel.
-    painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QPointF(whole + QPointF(c.region.topLeft())), c.image);
+    if (c.key.scale == key.scale) {
+        // Same zoom (new layers, or a pan out of the rendered room): a blit, off by a sub-pixel at most.
+        painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QPointF(whole + QPointF(c.region.topLeft())), c.image);
+    } else {
+        // Another zoom: scaled and smoothed.
+        const QRectF source(QPointF(c.region.left() - c.key.phase.x(), c.region.top() - c.key.phase.y()) / c.key.scale,
+                            QSizeF(c.region.size()) / c.key.scale);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(source, c.image);
+    }
     painter.restore();
 }
 
-void PreviewCanvas::renderLayerImage(const std::vector<DrawnLayer>& drawn, QRect region, QPointF phase, double scale)
+void PreviewCanvas::requestLayerImage(const LayerImageKey& key, QRect region)
 {
-    const auto& paints = layerPaints();
-    LayerImageCache& c = layerCache_;
-    c.image = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
-    c.image.fill(Qt::transparent);
-    c.region = region;
-    c.phase = phase;
-    c.scale = scale;
-    c.revision = projectVM_.layersRevision;
-    c.count = projectVM_.layers().size();
-    c.drawn = drawn;
+    std::vector<LayerRenderInput> inputs;
+    const auto& layers = projectVM_.layers();
+    for (const auto& [i, partB] : key.drawn) {
+        const StencilLayer& layer = layers[i];
+        LayerRenderInput in;
+        in.paths = partB ? layer.pathsB : layer.pathsA;
+        in.color = QColor(layer.color.r, layer.color.g, layer.color.b);
+        for (const Point& b : layer.computedBridges) in.bridges.emplace_back(b.x, b.y);
+        inputs.push_back(std::move(in));
+    }
+    pendingKey_ = key;
+    pendingRegion_ = region;
+    const QPointF phase = key.phase;
+    const double scale = key.scale;
+    layerTask_.start<QImage>(
+        this,
+        [inputs = std::move(inputs), region, phase, scale](const CancellationToken& cancel) {
+            return renderLayerImage(inputs, region, phase, scale, cancel);
+        },
+        [this, key, region](QImage image) {
+            layerCache_.image = std::move(image);
+            layerCache_.region = region;
+            layerCache_.key = key;
+            // The slot's ticket is spent: nothing is pending any more.
+            layerTask_.cancel();
+            update();
+        });
+}
 
-    // Horizontal bands painted side by side, each over its own rows of the one image and with its own copy
-    // of the paths (a path caches data lazily, so threads never share one).
+QImage PreviewCanvas::renderLayerImage(const std::vector<LayerRenderInput>& layers, QRect region, QPointF phase,
+                                       double scale, const CancellationToken& cancel)
+{
+    QImage image(region.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+
+    // The box of every outline, once: a band draws only the outlines and markers that reach into it, so
+    // the bands (and a region smaller than the picture) share the work instead of each doing all of it.
+    // Leaving out an outline that misses a band changes nothing there, even-odd filling included.
+    std::vector<std::vector<QRectF>> boxes(layers.size());
+    for (size_t k = 0; k < layers.size(); ++k)
+        for (const Path& path : layers[k].paths) {
+            const Rect r = path.controlPointBounds();
+            // Grown a little, so that a straight line (a box without height) still meets its bands.
+            boxes[k].push_back(r.isNull() ? QRectF() : QRectF(r.x, r.y, r.width, r.height).adjusted(-1, -1, 1, 1));
+        }
+
+    // Horizontal bands painted side by side, each over its own rows of the one image and with its own
+    // paths (a path caches data lazily, so threads never share one).
     const int rows = region.height();
     const int bands = std::clamp(rows / 128, 1, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
-    const auto paintBand = [&, this](int band, const std::vector<QPainterPath>& paths) {
+    const auto paintBand = [&](int band) {
         const int top = rows * band / bands;
         const int bottom = rows * (band + 1) / bands;
-        QImage rowsImage(c.image.scanLine(top), c.image.width(), bottom - top, c.image.bytesPerLine(), c.image.format());
+        QImage rowsImage(image.scanLine(top), image.width(), bottom - top, image.bytesPerLine(), image.format());
         QPainter p(&rowsImage);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.translate(phase.x() - region.left(), phase.y() - region.top() - top);
         p.scale(scale, scale);
-        for (size_t k = 0; k < drawn.size(); ++k) {
-            const LayerPaint& lp = paints[drawn[k].first];
-            overlay::drawLayer(p, paths[k], lp.color, lp.bridges);
+        // The band in work pixels, with room for contour strokes and bridge markers.
+        const double room = 5 + 2 / scale;
+        const QRectF reach = QRectF((region.left() - phase.x()) / scale, (region.top() + top - phase.y()) / scale,
+                                    region.width() / scale, (bottom - top) / scale)
+                                 .adjusted(-room, -room, room, room);
+        for (size_t k = 0; k < layers.size(); ++k) {
+            if (cancel.isCancelled()) return;
+            const LayerRenderInput& layer = layers[k];
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (size_t i = 0; i < layer.paths.size(); ++i)
+                if (boxes[k][i].intersects(reach)) path.addPath(toQPainterPath(layer.paths[i]));
+            std::vector<QPointF> bridges;
+            for (const QPointF& b : layer.bridges)
+                if (reach.contains(b)) bridges.push_back(b);
+            overlay::drawLayer(p, path, layer.color, bridges);
+
         }
     };
-    const auto copiesOfPaths = [&] {
-        std::vector<QPainterPath> copies;
-        for (const auto& [i, partB] : drawn) {
-            const QPainterPath& source = partB ? paints[i].pathsB : paints[i].pathsA;
-            QPainterPath copy;
-            copy.addPath(source);
-            copy.setFillRule(source.fillRule());
-            copies.push_back(std::move(copy));
-        }
-        return copies;
-    };
-    std::vector<std::vector<QPainterPath>> bandPaths;
-    for (int b = 0; b < bands; ++b) bandPaths.push_back(copiesOfPaths());
     std::vector<std::thread> workers;
-    for (int b = 1; b < bands; ++b) workers.emplace_back(paintBand, b, std::cref(bandPaths[b]));
-    paintBand(0, bandPaths[0]);
+    for (int b = 1; b < bands; ++b) workers.emplace_back(paintBand, b);
+    paintBand(0);
     for (std::thread& t : workers) t.join();
+    return image;
 }
 
 void PreviewCanvas::paintCompare(QPainter& painter, const QImage& work)
@@ -502,7 +574,7 @@ QRectF PreviewCanvas::cardRect(QSizeF size) const
 {
     const QFontMetrics fm(font());
     const double contentW = std::max<double>({fm.horizontalAdvance(loc("Kein Bild geladen")) * 1.3,
-                                              loadButton_->sizeHint().width(), 48.0});
+                                              double(loadButton_->sizeHint().width()), 48.0});
     const double contentH = 48 + 12 + fm.height() * 1.3 + 12 + loadButton_->sizeHint().height();
     const double w = contentW + 72;
     const double h = contentH + 52;

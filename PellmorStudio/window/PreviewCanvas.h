@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "StencilCore/graphics/Image.h"
+#include "StencilCore/graphics/Path.h"
 #include "StencilCore/model/StencilEnums.h"
+#include "viewmodel/BackgroundTask.h"
 #include "window/PreviewAnimations.h"
 #include "window/PreviewOverlayRefresh.h"
 #include "window/ZoomPanController.h"
@@ -37,6 +39,10 @@ public:
     PreviewOverlayRefresh& overlays() { return overlays_; }
     ZoomPanController& zoomPan() { return zoomPan_; }
     bool isAnimating() const { return clock_.isRunning(); }
+    // True while the layer image the last paint asked for is still being rendered in the background.
+    bool layerRenderPending() const { return layerTask_.holdsTicket(); }
+    // The layers revision the last paint showed in full (not from a previous image); −1 before any.
+    int64_t shownLayersRevision() const { return shownLayersRevision_; }
 
     // Everything at `now` into `painter`, over a canvas of `size` points.
     void paintPreview(QPainter& painter, QSizeF size, const QDateTime& now);
@@ -71,25 +77,45 @@ private:
     };
     // One drawn layer: its position and whether its film B is shown.
     using DrawnLayer = std::pair<int, bool>;
-    // The drawn layers rendered once into an image at the painter's device scale, over a part of the
-    // zoomed picture a little larger than the visible one, so a repaint that only pans is one blit.
-    struct LayerImageCache {
-        QImage image;
-        QRect region;       // device pixels, relative to the picture's zoomed top-left corner
-        QPointF phase;      // sub-pixel part of the picture's device position when it was rendered
-        double scale = 0;   // device pixels per work pixel
+    // What a rendered layer image shows: which layers, of which revision, at which device scale and
+    // sub-pixel position of the picture, over a picture of which size.
+    struct LayerImageKey {
         int64_t revision = -1;
         size_t count = 0;
         std::vector<DrawnLayer> drawn;
+        double scale = 0;  // device pixels per work pixel
+        QPointF phase;     // sub-pixel part of the picture's device position
+        QSize workSize;
+        bool sameLayers(const LayerImageKey& o) const
+        {
+            return revision == o.revision && count == o.count && drawn == o.drawn && workSize == o.workSize;
+        }
+        bool operator==(const LayerImageKey& o) const;
     };
-
+    // The drawn layers rendered into an image at the painter's device scale, over a part of the zoomed
+    // picture a little larger than the visible one, so a repaint that only pans is one blit. It is rendered
+    // in the background; until it arrives the previous image is shown, scaled to the current view.
+    struct LayerImageCache {
+        QImage image;
+        QRect region;  // device pixels, relative to the picture's zoomed top-left corner
+        LayerImageKey key;
+    };
+    // One drawn layer as the background render needs it: copies that share the engine's path storage.
+    struct LayerRenderInput {
+        stencil::PathList paths;
+        QColor color;
+        std::vector<QPointF> bridges;
+    };
     void syncClock();
     void layoutCard();
     QRectF cardRect(QSizeF size) const;
     double computingOpacity() const;
     const std::vector<LayerPaint>& layerPaints();
     void paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn);
-    void renderLayerImage(const std::vector<DrawnLayer>& drawn, QRect region, QPointF phase, double scale);
+    void requestLayerImage(const LayerImageKey& key, QRect region);
+    void drawLayerFallback(QPainter& painter, const LayerImageKey& key, QPointF whole, double dpr);
+    static QImage renderLayerImage(const std::vector<LayerRenderInput>& layers, QRect region, QPointF phase,
+                                   double scale, const stencil::CancellationToken& cancel);
     const QImage& cachedImage(const stencil::ImageRef& image, QImage& cache, const stencil::Image*& key);
 
     void paintBackdrop(QPainter& painter, QSizeF size);
@@ -117,6 +143,11 @@ private:
     int64_t layerPaintsRevision_ = -1;
     size_t layerPaintsCount_ = 0;
     LayerImageCache layerCache_;
+    // The image being rendered in the background (what `layerTask_` will deliver).
+    LayerImageKey pendingKey_;
+    QRect pendingRegion_;
+    TaskSlot layerTask_;
+    int64_t shownLayersRevision_ = -1;
     // While the wheel or a pinch zooms, the layers are drawn from the last rendered image, scaled; once
     // the gesture rests they are rendered anew at the new zoom.
     QElapsedTimer zoomGestureClock_;

@@ -1,7 +1,8 @@
 // Repaints of the preview into an image: a 1600 × 1200 work image under 12 layers of contours in the
 // cumulative view, with bridge markers, weak spots, tile grid, format frame, the thin-web image and the
-// bridge-tool points on, at zoom 1 and zoom 4: once right after the layers changed (they are rendered
-// anew) and while panning (the rendered layers are reused; goal: under 16 ms, one 60 Hz frame).
+// bridge-tool points on, at zoom 1 and zoom 4: right after the layers changed (the new layers are asked
+// for in the background) and while panning (the rendered layers are reused) — goal: under 16 ms, one
+// 60 Hz frame — and, for the record, the time until the new layers are on screen.
 // Needs a QApplication (widgets), so it has its own main.
 
 #include <benchmark/benchmark.h>
@@ -113,6 +114,12 @@ void paintOnce(Scene& scene, QImage& target, const QDateTime& now)
     benchmark::DoNotOptimize(target.constBits());
 }
 
+// Until the layer image the last paint asked for has arrived.
+void waitForLayers(Scene& scene)
+{
+    while (scene.canvas->layerRenderPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void setUp(Scene& scene, benchmark::State& st)
 {
     scene.state.setZoomScale(static_cast<double>(st.range(0)));
@@ -120,17 +127,39 @@ void setUp(Scene& scene, benchmark::State& st)
     scene.state.bound.setShowContourPreview(st.range(1) != 0);
 }
 
-// A repaint after the layers changed: the contour layers are converted and rendered again.
+// The repaint right after the layers changed, on the GUI thread: it asks for the new layers to be
+// rendered in the background and shows the previous ones meanwhile.
 void BM_PreviewFullRepaint(benchmark::State& st)
 {
     static Scene scene;
     setUp(scene, st);
     QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     const QDateTime now = QDateTime::currentDateTime();
+    paintOnce(scene, target, now);
+    waitForLayers(scene);
     for (auto _ : st) {
         st.PauseTiming();
+        waitForLayers(scene);
         scene.vm.setLayers(scene.vm.layers());  // a new layers revision, same content
         st.ResumeTiming();
+        paintOnce(scene, target, now);
+    }
+    waitForLayers(scene);
+}
+
+// From the change of the layers to the repaint that shows them: the background render included.
+void BM_PreviewNewLayersShown(benchmark::State& st)
+{
+    static Scene scene;
+    setUp(scene, st);
+    QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    const QDateTime now = QDateTime::currentDateTime();
+    paintOnce(scene, target, now);
+    waitForLayers(scene);
+    for (auto _ : st) {
+        scene.vm.setLayers(scene.vm.layers());
+        paintOnce(scene, target, now);
+        waitForLayers(scene);
         paintOnce(scene, target, now);
     }
 }
@@ -153,6 +182,7 @@ void BM_PreviewPanRepaint(benchmark::State& st)
 
 // Second argument: the contour layers on (1) or off (0), to tell their share from the rest.
 BENCHMARK(BM_PreviewFullRepaint)->ArgNames({"zoom", "contours"})->ArgsProduct({{1, 4}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewNewLayersShown)->ArgNames({"zoom", "contours"})->ArgsProduct({{1, 4}, {1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreviewPanRepaint)->ArgNames({"zoom", "contours"})->ArgsProduct({{1, 4}, {1, 0}})->Unit(benchmark::kMillisecond);
 }  // namespace
 

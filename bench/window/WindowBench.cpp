@@ -43,6 +43,7 @@
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/MainWindow.h"
+#include "window/PreviewCanvas.h"
 
 using namespace stencil;
 
@@ -173,7 +174,11 @@ void BM_ChoiceToRepaintedPreview1600K6(benchmark::State& state)
         const double start = nowSeconds();
         entries.at(choice)->trigger();
         if (!QTest::qWaitFor(
-                [&] { return vm.layersRevision != revision && published && paints.lastPaint > published; }, 120000)) {
+                [&] {
+                    return vm.layersRevision != revision && published && paints.lastPaint > published &&
+                           w.window->previewCanvas()->shownLayersRevision() == vm.layersRevision;
+                },
+                120000)) {
             state.SkipWithError("no repainted preview with new layers");
             break;
         }

@@ -204,3 +204,37 @@ TEST_F(PreviewCanvasRender, WheelZoomScalesTheLastImageUntilItRests)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return largestDifference(PreviewFixture::render(reused, canvasW, canvasH), expected) <= 2; }, 3000));
 }
+
+// New layers are rendered in the background: the paint right after the change shows the previous layers
+// (never a blank picture, never the new ones half drawn), and the next paint once they are rendered shows
+// the new ones. A picture of another size never shows the old layers.
+TEST_F(PreviewCanvasRender, NewLayersArriveFromTheBackgroundOverThePreviousOnes)
+{
+    PreviewCanvas canvas(f.vm, f.state);
+    canvas.resize(canvasW, canvasH);
+    const QPoint insideRing(100 + 30, 60 + 20);
+    EXPECT_PRED3(near, PreviewFixture::render(canvas, canvasW, canvasH).pixelColor(insideRing),
+                 blend(QColor(255, 0, 0), 0.85, ground), 3);
+
+    f.vm.setLayers({layerWith(0, 0, 255, {ringPath(20, 10, 60, 20)})});
+    const QImage meanwhile = PreviewFixture::renderOnce(canvas, canvasW, canvasH);
+    ASSERT_TRUE(canvas.layerRenderPending());
+    EXPECT_PRED3(near, meanwhile.pixelColor(insideRing), blend(QColor(255, 0, 0), 0.85, ground), 6)
+        << "the previous layers stay until the new ones are rendered";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.layerRenderPending(); }, 10000));
+    EXPECT_PRED3(near, PreviewFixture::renderOnce(canvas, canvasW, canvasH).pixelColor(insideRing),
+                 blend(QColor(0, 0, 255), 0.85, ground), 3);
+
+    // A request overtaken by a newer one never shows: only the newest layers arrive.
+    f.vm.setLayers({layerWith(0, 255, 0, {ringPath(20, 10, 60, 20)})});
+    PreviewFixture::renderOnce(canvas, canvasW, canvasH);
+    f.vm.setLayers({layerWith(255, 255, 0, {ringPath(20, 10, 60, 20)})});
+    EXPECT_PRED3(near, PreviewFixture::render(canvas, canvasW, canvasH).pixelColor(insideRing),
+                 blend(QColor(255, 255, 0), 0.85, ground), 3);
+
+    // Another picture: its first paint shows the ground where the old ring was.
+    f.giveWorkImage(100, 90);
+    f.vm.setLayers({layerWith(0, 0, 255, {ringPath(0, 0, 10, 3)})});
+    const QPoint wasRing = canvas.workToCanvas().map(QPointF(30.5, 20.5)).toPoint();
+    EXPECT_PRED3(near, PreviewFixture::renderOnce(canvas, canvasW, canvasH).pixelColor(wasRing), ground, 3);
+}

@@ -2,8 +2,11 @@
 // A view model with a work image and hand-made layers, a window state and the preview's widgets on them.
 // The stored display settings start off (rulers, format frame, scrolling zooms) and are removed again at the end.
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <memory>
 
 #include "LayerFixtures.h"
@@ -61,8 +64,19 @@ struct PreviewFixture {
         vm.setLoadedImage(vm.currentWorkCGImage);
     }
 
-    // The canvas painted into an image of `w` × `h` at `now`.
+    // The canvas painted into an image of `w` × `h` at `now`, as soon as it can: once, as a paint event
+    // would, and, when that paint asked for layers rendered in the background, again once they are there.
     static QImage render(PreviewCanvas& canvas, int w, int h, const QDateTime& now = QDateTime::currentDateTime())
+    {
+        QImage image = renderOnce(canvas, w, h, now);
+        if (!canvas.layerRenderPending()) return image;
+        if (!QTest::qWaitFor([&] { return !canvas.layerRenderPending(); }, 10000))
+            ADD_FAILURE() << "the layers were not rendered within 10 s";
+        return renderOnce(canvas, w, h, now);
+    }
+
+    // One paint, whatever is still being rendered.
+    static QImage renderOnce(PreviewCanvas& canvas, int w, int h, const QDateTime& now = QDateTime::currentDateTime())
     {
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::magenta);

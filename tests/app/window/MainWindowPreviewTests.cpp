@@ -31,7 +31,15 @@ struct PreviewWindowFixture : MainWindowFixture {
     ~PreviewWindowFixture() { Preferences::shared().remove(QStringLiteral("showFormatFrame")); }
 
     PreviewCanvas& canvas() { return *window->previewCanvas(); }
-    QImage grab() { return canvas().grab().toImage(); }
+    // The canvas as shown once the layers its paint asked for are rendered.
+    QImage grab()
+    {
+        QImage image = canvas().grab().toImage();
+        if (!canvas().layerRenderPending()) return image;
+        if (!QTest::qWaitFor([&] { return !canvas().layerRenderPending(); }, 10000))
+            ADD_FAILURE() << "the layers were not rendered within 10 s";
+        return canvas().grab().toImage();
+    }
 
     // The canvas pixel over work pixel `p`.
     QColor at(const QImage& image, QPointF p)
