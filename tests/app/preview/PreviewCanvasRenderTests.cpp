@@ -9,6 +9,8 @@
 
 #include "QtPrinters.h"
 #include "preview/PreviewFixture.h"
+#include "window/ImageConversion.h"
+#include "window/PreviewOverlayPainter.h"
 
 using namespace previewtest;
 
@@ -237,4 +239,41 @@ TEST_F(PreviewCanvasRender, NewLayersArriveFromTheBackgroundOverThePreviousOnes)
     f.vm.setLayers({layerWith(0, 0, 255, {ringPath(0, 0, 10, 3)})});
     const QPoint wasRing = canvas.workToCanvas().map(QPointF(30.5, 20.5)).toPoint();
     EXPECT_PRED3(near, PreviewFixture::renderOnce(canvas, canvasW, canvasH).pixelColor(wasRing), ground, 3);
+}
+
+// The layer image is rendered in bands side by side, each drawing only the outlines that reach into it:
+// over a canvas tall enough for several bands, with outlines crossing the band edges, a straight line
+// and bridge markers, it matches the layer drawn in one piece straight onto the canvas.
+TEST_F(PreviewCanvasRender, BandsMatchTheLayerDrawnInOnePiece)
+{
+    constexpr int w = 700, h = 900;
+    f.giveWorkImage(600, 800);
+    stencil::PathList paths;
+    for (int i = 0; i < 12; ++i) paths.push_back(ringPath(15 + 45 * i, 10 + 62 * i, 90, 25));
+    stencil::PathBuilder line;
+    line.moveTo({20, 400});
+    line.lineTo({580, 400});
+    paths.push_back(line.build());
+    stencil::StencilLayer layer = layerWith(200, 40, 90, paths);
+    layer.computedBridges = {{100, 127.5}, {300, 255}, {500, 383}};
+    f.vm.setLayers({layer});
+    for (double zoom : {1.0, 1.37}) {
+        f.state.setZoomScale(zoom);
+        PreviewCanvas canvas(f.vm, f.state);
+        canvas.resize(w, h);
+        const QImage shown = PreviewFixture::render(canvas, w, h);
+
+        QImage expected(w, h, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(ground);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setTransform(canvas.workToCanvas());
+        QPainterPath path = toQPainterPath(paths);
+        path.setFillRule(Qt::OddEvenFill);
+        std::vector<QPointF> bridges;
+        for (const stencil::Point& b : layer.computedBridges) bridges.emplace_back(b.x, b.y);
+        PreviewOverlayPainter::drawLayer(painter, path, QColor(200, 40, 90), bridges);
+        painter.end();
+        EXPECT_LE(largestDifference(shown, expected), 2) << "zoom " << zoom;
+    }
 }
