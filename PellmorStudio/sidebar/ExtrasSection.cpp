@@ -1,9 +1,11 @@
 #include "sidebar/ExtrasSection.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -62,9 +64,34 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
     statusText_->setWordWrap(true);
     statusText_->setMaximumHeight(QFontMetrics(statusText_->font()).lineSpacing() * 2 + 2);
     setSecondaryText(statusText_);
+    cancel_ = makeSectionButton("cancelExtrasExport", "xmark", statusRow_);
+    cancel_->setFont(sidebarFont(10));
+    cancel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     status->addWidget(statusProgress_, 0, Qt::AlignVCenter);
     status->addWidget(statusText_, 1);
+    status->addWidget(cancel_, 0, Qt::AlignVCenter);
     column->addWidget(statusRow_);
+
+    // The count of written films is polled while a series runs; the outcome note goes after a while.
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(150);
+    connect(progressTimer_, &QTimer::timeout, this, &ExtrasSection::refreshStatus);
+    pngNoteClear_ = new QTimer(this);
+    pngNoteClear_->setSingleShot(true);
+    pngNoteClear_->setInterval(pngNoteMs);
+    connect(pngNoteClear_, &QTimer::timeout, this, [this] {
+        pngNote_.clear();
+        refreshStatus();
+    });
+    connect(&panel_.projectVM(), &StencilProjectViewModel::pngSeriesFinished, this, &ExtrasSection::pngSeriesFinished);
+    connect(cancel_, &SectionButton::clicked, this, [this] {
+        StencilProjectViewModel& vm = panel_.projectVM();
+        if (vm.isBatchRunning())
+            vm.cancelBatch();
+        else
+            vm.cancelPNGSeriesExport();
+        cancel_->setEnabled(false);
+    });
 
     connect(orderLayers_, &SectionButton::clicked, this, [this] {
         if (panel_.hooks().autoOrderLayersLightToDark) panel_.hooks().autoOrderLayersLightToDark();
@@ -85,13 +112,43 @@ void ExtrasSection::refresh()
     orderLayers_->setEnabled(vm.layers().size() >= 2);
     pngSeries_->setText(loc("PNG-Serie"));
     pngSeries_->setToolTip(loc("Exportiert jede Folie als farbiges PNG mit Transparenz (zum Prüfen oder Drucken)."));
-    pngSeries_->setEnabled(!vm.layers().empty() && bool(panel_.hooks().exportPNGSeries));
+    pngSeries_->setEnabled(!vm.layers().empty() && !vm.isExportingPNGSeries() && bool(panel_.hooks().exportPNGSeries));
     batch_->setText(loc("Stapel-Export"));
     batch_->setToolTip(loc("Mehrere Bilder mit den aktuellen Einstellungen berechnen und je Bild ein Export-Bundle erzeugen."));
     batch_->setEnabled(!vm.batchStatus().has_value() && bool(panel_.hooks().runBatch));
 
-    statusRow_->setVisible(vm.batchStatus().has_value());
-    if (vm.batchStatus()) statusText_->setText(*vm.batchStatus());
+    refreshStatus();
+}
+
+void ExtrasSection::refreshStatus()
+{
+    const StencilProjectViewModel& vm = panel_.projectVM();
+    const bool png = vm.isExportingPNGSeries();
+    const bool running = vm.isBatchRunning() || png;
+    if (running != progressTimer_->isActive()) {
+        if (running)
+            progressTimer_->start();
+        else
+            progressTimer_->stop();
+    }
+    if (!running) cancel_->setEnabled(true);
+    cancel_->setText(loc("Abbrechen"));
+    cancel_->setToolTip(vm.isBatchRunning()
+                            ? loc("Hält den Stapel-Export nach dem Bild an, das gerade berechnet wird.")
+                            : loc("Hält die PNG-Serie an; bereits geschriebene Folien bleiben erhalten."));
+    cancel_->setVisible(running);
+    statusProgress_->setVisible(running);
+    QString text;
+    if (vm.batchStatus()) {
+        text = *vm.batchStatus();
+    } else if (png) {
+        const auto [written, expected] = vm.pngSeriesProgress();
+        text = locf("PNG-Serie: %@ von %@ Folien geschrieben …", {written, expected});
+    } else {
+        text = pngNote_;
+    }
+    statusRow_->setVisible(!text.isEmpty());
+    statusText_->setText(text);
 }
 
 void ExtrasSection::rebuildTemplatesMenu()
@@ -154,9 +211,33 @@ void ExtrasSection::exportPngSeries()
     if (!hooks.chooseFolder || !hooks.exportPNGSeries) return;
     const QString folder = hooks.chooseFolder(loc("Ordner für die PNG-Serie wählen"));
     if (folder.isEmpty()) return;
-    const int written = hooks.exportPNGSeries(folder);
-    if (written == 0 && hooks.showError)
-        hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"), folder);
+    pngNote_.clear();
+    pngNoteClear_->stop();
+    if (!hooks.exportPNGSeries(folder)) {
+        if (hooks.showError) hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"), folder);
+        return;
+    }
+    refresh();
+}
+
+void ExtrasSection::pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder)
+{
+    SidebarHooks& hooks = panel_.hooks();
+    const QString where = QFileInfo(folder).fileName();
+    if (cancelled) {
+        pngNote_ = locf("PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.", {int64_t(written), int64_t(expected)});
+    } else if (written == 0) {
+        if (hooks.showError) hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"), folder);
+    } else if (written < expected) {
+        // Some films could not be written (a full disk, too little memory): never reported as done.
+        if (hooks.showError)
+            hooks.showError(loc("PNG-Serie unvollständig"),
+                            locf("%@ von %@ Folien nach „%@“ geschrieben.", {int64_t(written), int64_t(expected), folder}));
+    } else {
+        pngNote_ = locf("%@ Folien als PNG nach „%@“ geschrieben.", {int64_t(written), where});
+    }
+    if (!pngNote_.isEmpty()) pngNoteClear_->start();
+    refresh();
 }
 
 void ExtrasSection::startBatch()

@@ -1,6 +1,7 @@
 #pragma once
 // Content of the section "EXTRAS": the settings templates (save, apply, delete), the light-to-dark layer
-// order, the PNG series and batch exports, and the progress row of a running batch.
+// order, the PNG series and batch exports, and the progress row of a running batch or PNG series (with its
+// cancel button) that afterwards shows the outcome for a few seconds.
 
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class SectionButton;
 class QToolButton;
 class SidebarControlsView;
@@ -27,7 +29,9 @@ public:
 private:
     void rebuildTemplatesMenu();
     void exportPngSeries();
+    void pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder);
     void startBatch();
+    void refreshStatus();
 
     SidebarControlsView& panel_;
     QToolButton* templates_;
@@ -39,4 +43,10 @@ private:
     QWidget* statusRow_;
     QProgressBar* statusProgress_;
     QLabel* statusText_;
+    SectionButton* cancel_;
+    QTimer* progressTimer_;
+    static constexpr int pngNoteMs = 6000;
+    // The outcome of the last PNG series, shown for a while.
+    QString pngNote_;
+    QTimer* pngNoteClear_;
 };

@@ -29,6 +29,7 @@
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/SidebarLook.h"
 #include "sidebar/TargetProgramsPopover.h"
+#include "viewmodel/PaletteSnapshot.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace qlp = QuickLaunchPrograms;
@@ -49,8 +50,7 @@ bool isPartB(const QUrl& file) { return QFileInfo(file.toLocalFile()).completeBa
 // when it started, a copy of the palettes (the user may edit the library meanwhile) and the cancel flag.
 struct HandoverExportBox::BundleJob {
     BundleParameters parameters;
-    stencil::InMemoryPreferencesStore paletteStore;
-    std::unique_ptr<stencil::PaletteManager> palette;
+    std::unique_ptr<PaletteSnapshot> palette;
     std::function<void(const QString&)> fileWritten;
     std::atomic<bool> cancelled{false};
     std::atomic<int> written{0};
@@ -290,13 +290,7 @@ void HandoverExportBox::exportProductionBundle()
     if (bound.selectedPreset().speedMMPerSec > 0) p.cuttingSpeedMMPerSec = bound.selectedPreset().speedMMPerSec;
 
     // The export reads its own copy of the palettes on its thread.
-    const stencil::PaletteManager& palettes = panel_.paletteMgr();
-    job->palette = std::make_unique<stencil::PaletteManager>(job->paletteStore);
-    job->palette->setPalettes(palettes.palettes());
-    job->palette->setNameOverrides(palettes.nameOverrides());
-    job->palette->setRecipeLines(palettes.recipeLines());
-    job->palette->setActivePaletteIndex(palettes.activePaletteIndex());
-    job->palette->setAutoNameSuffix(palettes.autoNameSuffix());
+    job->palette = std::make_unique<PaletteSnapshot>(panel_.paletteMgr());
     job->fileWritten = bundleFileWritten;
 
     // Films (two files each), the job sheet, the silhouette's two files and the ZIP: an upper bound.
@@ -322,7 +316,7 @@ void HandoverExportBox::exportProductionBundle()
         };
         try {
             const std::vector<std::filesystem::path> written =
-                stencil::StencilExporter::exportBundle(parameters, *job->palette);
+                stencil::StencilExporter::exportBundle(parameters, job->palette->manager());
             outcome.kind = BundleOutcome::Kind::written;
             outcome.files = int(written.size());
             if (!written.empty()) outcome.folder = QString::fromStdString(written.front().parent_path().string());

@@ -63,8 +63,9 @@ struct SidebarHooks {
     // Size of the chosen painting-ground format in mm, oriented; computed by the panel from the built-in
     // catalogue when empty.
     std::function<std::optional<stencil::Size>()> formatSizeMM;
-    // Writes one PNG per film into `folder`; returns the number of files written.
-    std::function<int(const QString& folder)> exportPNGSeries;
+    // Starts writing one PNG per film into `folder` in the background (the view model reports the end);
+    // false when nothing could be started.
+    std::function<bool(const QString& folder)> exportPNGSeries;
     // Separates every picture with the current settings and exports a bundle per picture into `folder`.
     std::function<void(const QStringList& pictures, const QString& folder)> runBatch;
 

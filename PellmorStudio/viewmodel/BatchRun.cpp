@@ -1,7 +1,7 @@
 // The batch run: a list of pictures, each separated with the project's current settings on an engine of
 // its own and written as a production bundle into a folder of its own. Pictures are handled one after
-// another in the background; the bundle is written on the GUI thread between them. The open project —
-// its layers, settings, history and engine — is never touched.
+// another in the background, separation and bundle alike; the GUI thread only counts and reports between
+// them. The open project — its layers, settings, history and engine — is never touched.
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +13,7 @@
 #include "StencilCore/engine/StencilComputation.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/ImageLoader.h"
+#include "viewmodel/PaletteSnapshot.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 using namespace stencil;
@@ -22,7 +23,7 @@ struct StencilProjectViewModel::BatchSettings {
     std::shared_ptr<const ForegroundSegmenter> segmenter;
     StencilComputation::SeparationSettings separation;
     StencilExporter::BundleParameters bundle;  // everything but the per-picture values
-    const PaletteManager* palette = nullptr;
+    std::shared_ptr<const PaletteSnapshot> palette;  // taken at the start: the library may be edited meanwhile
     std::vector<QUrl> urls;
     QString folder;
     int exported = 0;
@@ -62,6 +63,42 @@ BatchPicture separatePicture(const QUrl& file, StencilEngine& engine, const Sten
     return picture;
 }
 
+// Separates the picture and writes its bundle into `<folder>/<picture's name>`; true when written. A
+// failed or cancelled export leaves nothing behind, and neither does the folder made for it.
+bool exportPicture(const QUrl& file, const QString& folder, StencilEngine& engine,
+                   const StencilComputation::SeparationSettings& settings,
+                   const std::shared_ptr<const ForegroundSegmenter>& segmenter,
+                   const StencilExporter::BundleParameters& bundle, const PaletteManager& palette,
+                   const CancellationToken& cancel)
+{
+    BatchPicture picture = separatePicture(file, engine, settings, segmenter, cancel);
+    if (!picture.separated || cancel.isCancelled()) return false;
+    const QString baseName = QFileInfo(file.toLocalFile()).completeBaseName();
+    const QString subFolder = QDir(folder).filePath(baseName);
+    const bool folderExisted = QDir(subFolder).exists();
+    QDir().mkpath(subFolder);  // a failure shows as a failed export
+    StencilExporter::BundleParameters parameters = bundle;
+    parameters.targetFolder = subFolder.toStdString();
+    parameters.baseName = baseName.toStdString();
+    parameters.imageWidthPx = picture.width;
+    parameters.imageHeightPx = picture.height;
+    parameters.layers = std::move(picture.layers);
+    parameters.motifHeightMM = parameters.motifWidthMM * picture.height / std::max(picture.width, 1);
+    parameters.adhesivePaths = std::move(picture.adhesivePaths);
+    parameters.subjectMask = std::move(picture.subjectMask);
+    // Stopping from inside the writer's report makes the exporter drop what it staged.
+    parameters.onFileWritten = [cancel](const std::filesystem::path&) {
+        if (cancel.isCancelled()) throw StencilExporter::ExportError("cancelled");
+    };
+    try {
+        StencilExporter::exportBundle(parameters, palette);
+        return true;
+    } catch (const std::exception&) {
+        if (!folderExisted) QDir().rmdir(subFolder);
+        return false;
+    }
+}
+
 }  // namespace
 
 void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl& folder,
@@ -74,7 +111,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     auto batch = std::make_shared<BatchSettings>();
     batch->engine = std::make_shared<StencilEngine>();
     batch->segmenter = segmenter_;
-    batch->palette = &paletteMgr;
+    batch->palette = std::make_shared<const PaletteSnapshot>(paletteMgr);
     batch->urls = urls;
     batch->folder = folder.toLocalFile();
 
@@ -151,35 +188,13 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
     const QString fileName = QFileInfo(path).fileName();
     setBatchStatus(locf("Bild %@ von %@: %@", {int64_t(index + 1), int64_t(batch->urls.size()), fileName}));
 
-    batchTask.start<BatchPicture>(
+    batchTask.start<bool>(
         this,
         [file = batch->urls[index], batch](const CancellationToken& cancel) {
-            return separatePicture(file, *batch->engine, batch->separation, batch->segmenter, cancel);
+            return exportPicture(file, batch->folder, *batch->engine, batch->separation, batch->segmenter,
+                                 batch->bundle, batch->palette->manager(), cancel);
         },
-        [this, batch, index, path, fileName](BatchPicture picture) {
-            bool written = false;
-            if (picture.separated) {
-                const QString baseName = QFileInfo(path).completeBaseName();
-                const QString subFolder = QDir(batch->folder).filePath(baseName);
-                const bool folderExisted = QDir(subFolder).exists();
-                QDir().mkpath(subFolder);  // a failure shows as a failed export
-                StencilExporter::BundleParameters parameters = batch->bundle;
-                parameters.targetFolder = subFolder.toStdString();
-                parameters.baseName = baseName.toStdString();
-                parameters.imageWidthPx = picture.width;
-                parameters.imageHeightPx = picture.height;
-                parameters.layers = std::move(picture.layers);
-                parameters.motifHeightMM = parameters.motifWidthMM * picture.height / std::max(picture.width, 1);
-                parameters.adhesivePaths = std::move(picture.adhesivePaths);
-                parameters.subjectMask = std::move(picture.subjectMask);
-                try {
-                    StencilExporter::exportBundle(parameters, *batch->palette);
-                    written = true;
-                } catch (const std::exception&) {
-                    // The export leaves nothing behind; neither does the folder made for it.
-                    if (!folderExisted) QDir().rmdir(subFolder);
-                }
-            }
+        [this, batch, index, fileName](bool written) {
             if (written) {
                 ++batch->exported;
             } else {

@@ -930,6 +930,16 @@ public:
                                            double holeDiameterMM, double overcutMM);
     // Folder of the hand-over files; empty: the user's cache folder.
     QString handoverFolder;
+    // exportPNGSeries on a pool thread, so the window stays responsive while the films are drawn and
+    // encoded. False, and nothing started, while one runs, without layers or when the folder cannot be
+    // made. The outcome goes to `pngSeriesFinished`.
+    bool startPNGSeriesExport(const QUrl& folder, const stencil::PaletteManager& paletteMgr, double motifWidthMM,
+                              double marginMM, double passSzMM, bool holeType, double holeDiameterMM);
+    // Stops the running series before the films not yet begun; films already written stay, complete.
+    void cancelPNGSeriesExport();
+    bool isExportingPNGSeries() const { return bool(pngSeriesRun_); }
+    // Films written so far and the films of the running series; (0, 0) while none runs.
+    std::pair<int64_t, int64_t> pngSeriesProgress() const;
     // One PNG per film of the current layers; returns how many were written.
     int exportPNGSeries(const QUrl& folder, const stencil::PaletteManager& paletteMgr, double motifWidthMM = -1,
                         double marginMM = 20, double passSzMM = 8, bool holeType = false, double holeDiameterMM = 5);
@@ -961,6 +971,8 @@ signals:
     void batchFinished();
     // A tile export ended (not when cancelled); `message` is the note it left.
     void tileExportFinished(bool succeeded, const QString& message);
+    // A PNG series ended: `written` of `expected` films are in `folder`; `cancelled` when it was stopped.
+    void pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder);
 
 private:
     struct BatchSettings;
@@ -977,6 +989,9 @@ private:
     struct TileExportRun;
     std::shared_ptr<TileExportRun> tileExportRun_;  // the running background tile export
     TaskSlot tileExportTask;
+    struct PngSeriesRun;
+    std::shared_ptr<PngSeriesRun> pngSeriesRun_;  // the running background PNG series
+    TaskSlot pngSeriesTask;
     stencil::StencilExporter::TileParameters tileParameters(double motifWidthMM, double marginMM, double passSzMM,
                                                             bool holeType, double holeDiameterMM,
                                                             const stencil::PaletteManager& paletteMgr,

@@ -99,6 +99,58 @@ int StencilProjectViewModel::exportPNGSeries(const QUrl& folder, const PaletteMa
                                             path.toStdString());
 }
 
+// What the GUI thread and the running PNG series share.
+struct StencilProjectViewModel::PngSeriesRun {
+    std::atomic<int64_t> written{0};
+    std::atomic<bool> cancelled{false};
+    int64_t expected = 0;
+};
+
+bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const PaletteManager& paletteMgr,
+                                                   double motifWidthMM, double marginMM, double passSzMM,
+                                                   bool holeType, double holeDiameterMM)
+{
+    if (pngSeriesRun_ || layers_.empty() || workWidth < 1 || workHeight < 1) return false;
+    if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
+    const QString path = folder.toLocalFile();
+    if (path.isEmpty() || !QDir().mkpath(path)) return false;
+    std::vector<StencilExporter::ExportFilm> films = currentFilms(paletteMgr);
+    if (films.empty()) return false;
+
+    auto run = std::make_shared<PngSeriesRun>();
+    run->expected = int64_t(films.size());
+    emit objectWillChange();
+    pngSeriesRun_ = run;
+    const std::string base = baseName_.toStdString();
+    const StencilExporter::SheetSettings settings =
+        sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM);
+    pngSeriesTask.start<int>(
+        this,
+        [run, films = std::move(films), base, settings, target = path.toStdString()](const CancellationToken& cancel) {
+            StencilExporter::PngSeriesProgress progress;
+            progress.filmWritten = [run] { run->written.fetch_add(1); };
+            progress.cancelled = [run, cancel] { return run->cancelled.load() || cancel.isCancelled(); };
+            return StencilExporter::exportPNGSeries(films, base, settings, target, 300, progress);
+        },
+        [this, run, path](int written) {
+            emit objectWillChange();
+            pngSeriesRun_.reset();
+            emit pngSeriesFinished(written, int(run->expected), run->cancelled.load(), path);
+        });
+    return true;
+}
+
+void StencilProjectViewModel::cancelPNGSeriesExport()
+{
+    if (pngSeriesRun_) pngSeriesRun_->cancelled = true;
+}
+
+std::pair<int64_t, int64_t> StencilProjectViewModel::pngSeriesProgress() const
+{
+    if (!pngSeriesRun_) return {0, 0};
+    return {std::min(pngSeriesRun_->written.load(), pngSeriesRun_->expected), pngSeriesRun_->expected};
+}
+
 StencilExporter::TileParameters StencilProjectViewModel::tileParameters(double motifWidthMM, double marginMM,
                                                                        double passSzMM, bool holeType,
                                                                        double holeDiameterMM,

@@ -133,9 +133,9 @@ void MainWindow::buildLayout()
     // The exports take the sizes the window shows, which may be newer than the view model's copy.
     hooks.exportPNGSeries = [this](const QString& folder) {
         const SidebarBoundValues& b = state_.bound;
-        return projectVM_->exportPNGSeries(QUrl::fromLocalFile(folder), *paletteMgr_, b.motifWidthMM(),
-                                           b.frameMarginMM(), b.passmarkSizeMM(), b.passmarkTypeHole(),
-                                           b.holeDiameterMM());
+        return projectVM_->startPNGSeriesExport(QUrl::fromLocalFile(folder), *paletteMgr_, b.motifWidthMM(),
+                                                b.frameMarginMM(), b.passmarkSizeMM(), b.passmarkTypeHole(),
+                                                b.holeDiameterMM());
     };
     hooks.runBatch = [this](const QStringList& pictures, const QString& folder) {
         const SidebarBoundValues& b = state_.bound;

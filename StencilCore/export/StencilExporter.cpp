@@ -302,7 +302,7 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
 }
 
 int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& baseName, const SheetSettings& settings,
-                    const std::filesystem::path& folder, double dpi) {
+                    const std::filesystem::path& folder, double dpi, const PngSeriesProgress& progress) {
     if (films.empty()) return 0;
     // Films are drawn and encoded side by side, as many at a time as threads and memory allow (a film
     // at 300 dpi takes tens of megabytes; huge sheets are drawn one at a time, each on all threads).
@@ -317,12 +317,14 @@ int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& bas
         const size_t end = std::min(films.size(), begin + atOnce);
         ParallelWork::forEach(end - begin, [&](size_t k) {
             const size_t i = begin + k;
+            if (progress.cancelled && progress.cancelled()) return;
             try {
                 const CutSheet sheet = i == 0 ? first : sheetFor(films[i], baseName, settings);
                 written[i] = FilmPngWriter::write(sheet, folder / (films[i].fileStem + ".png"), dpi) ? 1 : 0;
             } catch (const std::exception&) {
                 written[i] = 0;  // out of memory for this film: the others are still written
             }
+            if (written[i] && progress.filmWritten) progress.filmWritten();
         });
     }
     return int(std::count(written.begin(), written.end(), 1));

@@ -123,10 +123,18 @@ struct SheetSettings {
 /// The sheet of one film with these settings (label: base name, number and suffix, colour name).
 CutSheet sheetFor(const ExportFilm& film, const std::string& baseName, const SheetSettings& settings);
 
+/// What a running PNG series reports and asks while it writes (both may be called from worker threads).
+struct PngSeriesProgress {
+    /// Called once for every film that was written.
+    std::function<void()> filmWritten;
+    /// Asked before every film: true stops the series there (films already written stay, complete).
+    std::function<bool()> cancelled;
+};
+
 /// Writes each film as `<stem>.png` at `dpi` into `folder` (existing files are replaced). Returns the
 /// number of images written; never throws.
 int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& baseName, const SheetSettings& settings,
-                    const std::filesystem::path& folder, double dpi = 300);
+                    const std::filesystem::path& folder, double dpi = 300, const PngSeriesProgress& progress = {});
 
 /// Writes the cut file of each film in `format` ("SVG" or "DXF", case-insensitive; anything else is
 /// SVG) into `folder`, replacing files of the same name. Returns the files written; never throws

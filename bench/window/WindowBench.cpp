@@ -298,7 +298,15 @@ void BM_InputLatencyDuringPngSeriesExport(benchmark::State& state)
         LatencyProbe probe(probeTarget(*w.window));
         QTest::qWait(30);
         // What the sidebar's "PNG-Serie" button runs (the folder chosen).
-        w.window->sidebar()->hooks().exportPNGSeries(target.path());
+        StencilProjectViewModel& vm = w.vm();
+        if (!w.window->sidebar()->hooks().exportPNGSeries(target.path())) {
+            state.SkipWithError("the PNG series did not start");
+            break;
+        }
+        if (!QTest::qWaitFor([&] { return !vm.isExportingPNGSeries(); }, 120000)) {
+            state.SkipWithError("the PNG series did not end");
+            break;
+        }
         QTest::qWait(30);
         all.insert(all.end(), probe.latenciesMs.begin(), probe.latenciesMs.end());
     }

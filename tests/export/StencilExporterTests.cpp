@@ -1,6 +1,8 @@
 // The production bundle and the single-file exports of a synthetic separation.
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -431,6 +433,29 @@ TEST_F(StencilExporterTests, PngSeriesCutFilesAndReport) {
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width(), static_cast<int>(std::lround(130 * 100 / 25.4)));
     EXPECT_EQ(StencilExporter::exportPNGSeries(films, "Tiger", s, dir.path() / "missing", 100), 0);
+
+    // Progress: one report per written film; a cancel before the first film writes nothing, a cancel after
+    // the first report stops before the films not yet begun (those in flight finish, complete).
+    std::atomic<int> reports{0};
+    StencilExporter::PngSeriesProgress counting;
+    counting.filmWritten = [&] { ++reports; };
+    EXPECT_EQ(StencilExporter::exportPNGSeries(films, "Tiger", s, dir.path(), 100, counting), 3);
+    EXPECT_EQ(reports.load(), 3);
+    TempDir cancelledDir;
+    StencilExporter::PngSeriesProgress stopAtOnce;
+    stopAtOnce.cancelled = [] { return true; };
+    EXPECT_EQ(StencilExporter::exportPNGSeries(films, "Tiger", s, cancelledDir.path(), 100, stopAtOnce), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(cancelledDir.path()));
+    std::atomic<bool> stop{false};
+    StencilExporter::PngSeriesProgress stopAfterOne;
+    stopAfterOne.filmWritten = [&] { stop = true; };
+    stopAfterOne.cancelled = [&] { return stop.load(); };
+    const int some = StencilExporter::exportPNGSeries(films, "Tiger", s, cancelledDir.path(), 100, stopAfterOne);
+    EXPECT_GE(some, 1);
+    for (const auto& entry : std::filesystem::directory_iterator(cancelledDir.path())) {
+        EXPECT_EQ(entry.path().extension(), ".png") << "no temporary file is left behind";
+        EXPECT_TRUE(ImageFile::load(entry.path().string())) << entry.path();
+    }
 
     const auto dxf = StencilExporter::writeCutFiles({films[1]}, "Tiger", s, "dxf", 0.5, dir.path());
     ASSERT_EQ(dxf.size(), 1u);

@@ -2567,5 +2567,33 @@
         <source>Dunkelgrau</source>
         <translation>Dunkelgrau</translation>
     </message>
+    <message>
+        <source>Hält den Stapel-Export nach dem Bild an, das gerade berechnet wird.</source>
+        <translation>Hält den Stapel-Export nach dem Bild an, das gerade berechnet wird.</translation>
+    </message>
+    <message>
+        <source>Hält die PNG-Serie an; bereits geschriebene Folien bleiben erhalten.</source>
+        <translation>Hält die PNG-Serie an; bereits geschriebene Folien bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>PNG-Serie: %@ von %@ Folien geschrieben …</source>
+        <translation>PNG-Serie: %@ von %@ Folien geschrieben …</translation>
+    </message>
+    <message>
+        <source>PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.</source>
+        <translation>PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.</translation>
+    </message>
+    <message>
+        <source>PNG-Serie unvollständig</source>
+        <translation>PNG-Serie unvollständig</translation>
+    </message>
+    <message>
+        <source>%@ von %@ Folien nach „%@“ geschrieben.</source>
+        <translation>%@ von %@ Folien nach „%@“ geschrieben.</translation>
+    </message>
+    <message>
+        <source>%@ Folien als PNG nach „%@“ geschrieben.</source>
+        <translation>%@ Folien als PNG nach „%@“ geschrieben.</translation>
+    </message>
 </context>
 </TS>

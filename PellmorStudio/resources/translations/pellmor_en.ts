@@ -2567,5 +2567,33 @@
         <source>Dunkelgrau</source>
         <translation>Dark grey</translation>
     </message>
+    <message>
+        <source>Hält den Stapel-Export nach dem Bild an, das gerade berechnet wird.</source>
+        <translation>Stops the batch export after the picture being computed now.</translation>
+    </message>
+    <message>
+        <source>Hält die PNG-Serie an; bereits geschriebene Folien bleiben erhalten.</source>
+        <translation>Stops the PNG series; films already written are kept.</translation>
+    </message>
+    <message>
+        <source>PNG-Serie: %@ von %@ Folien geschrieben …</source>
+        <translation>PNG series: %@ of %@ films written …</translation>
+    </message>
+    <message>
+        <source>PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.</source>
+        <translation>PNG series cancelled: %@ of %@ films written.</translation>
+    </message>
+    <message>
+        <source>PNG-Serie unvollständig</source>
+        <translation>PNG series incomplete</translation>
+    </message>
+    <message>
+        <source>%@ von %@ Folien nach „%@“ geschrieben.</source>
+        <translation>%@ of %@ films written to “%@”.</translation>
+    </message>
+    <message>
+        <source>%@ Folien als PNG nach „%@“ geschrieben.</source>
+        <translation>%@ films written as PNG to “%@”.</translation>
+    </message>
 </context>
 </TS>

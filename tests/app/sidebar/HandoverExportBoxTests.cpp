@@ -257,9 +257,10 @@ TEST_F(HandoverExportBoxTest, LightBurnPartMovesOnInSplitModeOnly)
             else
                 EXPECT_FALSE(stem.endsWith(QLatin1String("_A")) || stem.endsWith(QLatin1String("_B")))
                     << stem.toStdString();
-            if (!hint.isEmpty() && !c.layerWithoutPartB)
+            if (!hint.isEmpty() && !c.layerWithoutPartB) {
                 EXPECT_EQ(hint, stem.endsWith(QLatin1String("_B")) ? QStringLiteral(" (B)") : QStringLiteral(" (A)"))
                     << "the hint named the part that was sent";
+            }
             EXPECT_EQ(f->panel->lightBurnPartIndex(), c.indexAfter[i]);
         }
     }

@@ -426,14 +426,15 @@ TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
         };
         // The project, saved under a new name and over its own file; then the film PNGs. The buttons are
         // clicked without running the event loop: painting needs Qt's render threads, which a fork leaves
-        // behind.
+        // behind. For the same reason the films are written as the background series writes them, but on
+        // this thread (the series' message on failure is tested without a fork).
         for (const QString& target : {projectTarget, f.projectFile}) {
             hooks.chooseSaveLocation = [target](const QString&, const QString&) { return target; };
             f.sidebarButton("saveProject")->click();
         }
         shown << QStringLiteral("project file: ") + vm.currentProjectURL.toLocalFile();
-        hooks.chooseFolder = [&](const QString&) { return exportFolder; };
-        f.sidebarButton("pngSeries")->click();
+        shown << QStringLiteral("films written: %1")
+                     .arg(vm.exportPNGSeries(QUrl::fromLocalFile(exportFolder), f.window->paletteMgr()));
         return shown;
     });
 
@@ -444,7 +445,7 @@ TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
         EXPECT_TRUE(report.at(i).startsWith(QStringLiteral("message: Projekt konnte nicht gespeichert werden|")))
             << report.at(i).toStdString();
     EXPECT_EQ(report.at(2), QStringLiteral("project file: ") + f.projectFile) << "a failed save changed the project's file";
-    EXPECT_EQ(report.at(3), QStringLiteral("message: PNG-Serie konnte nicht geschrieben werden|") + exportFolder);
+    EXPECT_EQ(report.at(3), QStringLiteral("films written: 0"));
 
     // Nothing half-written: no new project file, the old one untouched, no films, no temporaries.
     EXPECT_EQ(entriesOf(f.folder.filePath(QStringLiteral("full"))), QStringList{QStringLiteral("films")});

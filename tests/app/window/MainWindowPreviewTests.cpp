@@ -307,8 +307,12 @@ TEST(MainWindowPreview, SidebarHooksReachTheViewModel)
 
     QDir pngs(f.folder.filePath(QStringLiteral("pngs")));
     ASSERT_TRUE(pngs.mkpath(QStringLiteral(".")));
-    const int written = hooks.exportPNGSeries(pngs.path());
+    QSignalSpy finished(&vm, &StencilProjectViewModel::pngSeriesFinished);
+    ASSERT_TRUE(hooks.exportPNGSeries(pngs.path()));
+    ASSERT_TRUE(finished.wait(60000)) << "the PNG series ended";
+    const int written = finished.front().at(0).toInt();
     EXPECT_GT(written, 0);
+    EXPECT_EQ(written, finished.front().at(1).toInt()) << "every film";
     EXPECT_EQ(int(pngs.entryList({QStringLiteral("*.png")}, QDir::Files).size()), written);
 
     QDir batch(f.folder.filePath(QStringLiteral("batch")));

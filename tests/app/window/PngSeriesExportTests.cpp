@@ -1,0 +1,129 @@
+// The sidebar's PNG series on the real window: it is written in the background while the status row
+// counts the films and offers a cancel; afterwards the row says where the films went, a cancelled series
+// says so, and a series that could not write every film is reported as an error, never as done.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "StencilCore/graphics/ImageFile.h"
+#include "sidebar/SidebarControlsView.h"
+#include "window/MainWindowFixture.h"
+
+namespace {
+
+struct PngSeriesFixture : MainWindowFixture {
+    PngSeriesFixture()
+    {
+        show();
+        loaded = loadPicture();
+        Preferences::shared().setValue(QStringLiteral("showSidebarExtras"), true);
+        sidebar().refreshNow();
+        sidebar().setOpenSections({QString::fromUtf8(SidebarControlsView::extrasId)});
+        sidebar().refreshNow();
+        target = folder.filePath(QStringLiteral("films"));
+        sidebar().hooks().chooseFolder = [this](const QString&) { return target; };
+        sidebar().hooks().showError = [this](const QString& message, const QString& details) {
+            errors << message + QLatin1Char('|') + details;
+        };
+    }
+
+    SidebarControlsView& sidebar() { return *window->sidebar(); }
+    StencilProjectViewModel& vm() { return window->projectVM(); }
+    template <class T>
+    T* find(const char* name) { return sidebar().findChild<T*>(QString::fromUtf8(name)); }
+    QString status() { return find<QLabel>("batchStatus")->text(); }
+    bool statusShown() { return find<QLabel>("batchStatus")->isVisibleTo(window.get()); }
+
+    // Clicks "PNG-Serie" and waits for the series to end; false when it never did.
+    bool runSeries(QSignalSpy& finished)
+    {
+        QTest::mouseClick(find<QAbstractButton>("pngSeries"), Qt::LeftButton);
+        return finished.wait(60000);
+    }
+
+    // Every entry of the target folder: complete PNGs only, no temporary files.
+    void expectOnlyCompletePngs()
+    {
+        for (const QString& name : QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString path = QDir(target).filePath(name);
+            if (QFileInfo(path).isDir()) continue;
+            EXPECT_TRUE(name.endsWith(QLatin1String(".png"))) << name.toStdString();
+            EXPECT_TRUE(stencil::ImageFile::load(path.toStdString())) << name.toStdString() << " is not a whole PNG";
+        }
+    }
+
+    bool loaded = false;
+    QString target;
+    QStringList errors;
+};
+
+}  // namespace
+
+TEST(PngSeriesExport, RunsInTheBackgroundCountingFilmsAndSaysWhereTheyWent)
+{
+    PngSeriesFixture f;
+    ASSERT_TRUE(f.loaded);
+    QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+    QTest::mouseClick(f.find<QAbstractButton>("pngSeries"), Qt::LeftButton);
+    // The click returns at once: the films are written in the background.
+    ASSERT_TRUE(f.vm().isExportingPNGSeries());
+    const int films = int(f.vm().pngSeriesProgress().second);
+    ASSERT_GT(films, 0);
+    EXPECT_TRUE(f.statusShown());
+    EXPECT_TRUE(f.status().startsWith(QStringLiteral("PNG-Serie: "))) << f.status().toStdString();
+    EXPECT_TRUE(f.status().endsWith(QStringLiteral(" von %1 Folien geschrieben …").arg(films))) << f.status().toStdString();
+    EXPECT_FALSE(f.find<QAbstractButton>("pngSeries")->isEnabled()) << "one series at a time";
+    EXPECT_TRUE(f.find<QAbstractButton>("cancelExtrasExport")->isVisibleTo(f.window.get()));
+
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.front().at(0).toInt(), films);
+    EXPECT_FALSE(finished.front().at(2).toBool());
+    EXPECT_EQ(f.status(), QStringLiteral("%1 Folien als PNG nach „films“ geschrieben.").arg(films));
+    EXPECT_FALSE(f.find<QAbstractButton>("cancelExtrasExport")->isVisibleTo(f.window.get()));
+    EXPECT_TRUE(f.find<QAbstractButton>("pngSeries")->isEnabled());
+    EXPECT_EQ(int(QDir(f.target).entryList({QStringLiteral("*.png")}, QDir::Files).size()), films);
+    f.expectOnlyCompletePngs();
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(PngSeriesExport, CancelStopsTheSeriesAndLeavesOnlyWholeFilms)
+{
+    PngSeriesFixture f;
+    ASSERT_TRUE(f.loaded);
+    QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+    QTest::mouseClick(f.find<QAbstractButton>("pngSeries"), Qt::LeftButton);
+    ASSERT_TRUE(f.vm().isExportingPNGSeries());
+    QTest::mouseClick(f.find<QAbstractButton>("cancelExtrasExport"), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_TRUE(finished.front().at(2).toBool()) << "reported as cancelled";
+    EXPECT_TRUE(f.status().startsWith(QStringLiteral("PNG-Serie abgebrochen: "))) << f.status().toStdString();
+    f.expectOnlyCompletePngs();
+    EXPECT_TRUE(f.errors.isEmpty()) << "a cancel is no error";
+}
+
+TEST(PngSeriesExport, FilmsThatCannotBeWrittenAreReportedAsAnIncompleteSeries)
+{
+    PngSeriesFixture f;
+    ASSERT_TRUE(f.loaded);
+    QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+    ASSERT_TRUE(f.runSeries(finished));
+    const int films = finished.front().at(1).toInt();
+    // One film's file name taken by a folder: that film cannot be written, the others can.
+    const QStringList written = QDir(f.target).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(int(written.size()), films);
+    ASSERT_TRUE(QFile::remove(QDir(f.target).filePath(written.front())));
+    ASSERT_TRUE(QDir(f.target).mkdir(written.front()));
+    finished.clear();
+    ASSERT_TRUE(f.runSeries(finished));
+    EXPECT_EQ(finished.front().at(0).toInt(), films - 1);
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_EQ(f.errors.front(), QStringLiteral("PNG-Serie unvollständig|%1 von %2 Folien nach „%3“ geschrieben.")
+                                    .arg(films - 1)
+                                    .arg(films)
+                                    .arg(f.target));
+    EXPECT_FALSE(f.status().contains(QStringLiteral("Folien als PNG"))) << "never reported as done";
+    f.expectOnlyCompletePngs();
+}
