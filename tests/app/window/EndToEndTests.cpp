@@ -221,7 +221,10 @@ TEST(EndToEnd, CtrlQWithUnsavedWorkAsksAndCancelKeepsEverything)
 
     QuitWatch quit;
     QuestionAnswerer answerer("cancel");
+    // The shortcut belongs to the active window: on a real display the window of an earlier step may
+    // still hold the focus for a moment.
     f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get())) << "the window never became active";
     QTest::keyClick(f.window.get(), Qt::Key_Q, Qt::ControlModifier);
     QTest::qWait(100);
 

@@ -127,3 +127,28 @@ TEST(PngSeriesExport, FilmsThatCannotBeWrittenAreReportedAsAnIncompleteSeries)
     EXPECT_FALSE(f.status().contains(QStringLiteral("Folien als PNG"))) << "never reported as done";
     f.expectOnlyCompletePngs();
 }
+
+// Not a check: pictures of the extras section while a series is written and after it, for a human look,
+// when PELLMOR_SCREENSHOT_DIR names a folder (scripts/screenshots).
+TEST(PngSeriesExportScreenshots, StatusRowWhileWritingAndAfterInGermanAndEnglish)
+{
+    const QString shots = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(shots));
+    for (const char* language : {"de", "en"}) {
+        PngSeriesFixture f;
+        ASSERT_TRUE(f.loaded);
+        Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(language));
+        f.sidebar().refreshNow();
+        auto* extras = f.find<QWidget>("extrasSection");
+        ASSERT_NE(extras, nullptr);
+        QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+        QTest::mouseClick(f.find<QAbstractButton>("pngSeries"), Qt::LeftButton);
+        QTest::qWait(20);  // the section's layout takes in the status row
+        const QString name = QStringLiteral("extras_png_%1_%2.png").arg(QString::fromUtf8(language));
+        EXPECT_TRUE(extras->grab().save(QDir(shots).filePath(name.arg(QStringLiteral("writing")))));
+        ASSERT_TRUE(finished.wait(60000));
+        QTest::qWait(50);
+        EXPECT_TRUE(extras->grab().save(QDir(shots).filePath(name.arg(QStringLiteral("done")))));
+    }
+}
