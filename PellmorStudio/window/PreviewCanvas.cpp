@@ -467,19 +467,22 @@ void PreviewCanvas::requestLayerImage(const LayerImageKey& key, QRect region)
     pendingRegion_ = region;
     const QPointF phase = key.phase;
     const double scale = key.scale;
-    layerTask_.start<QImage>(
-        this,
-        [inputs = std::move(inputs), region, phase, scale](const CancellationToken& cancel) {
-            return renderLayerImage(inputs, region, phase, scale, cancel);
-        },
-        [this, key, region](QImage image) {
-            layerCache_.image = std::move(image);
-            layerCache_.region = region;
-            layerCache_.key = key;
-            // The slot's ticket is spent: nothing is pending any more.
-            layerTask_.cancel();
-            update();
-        });
+    // Started once the paint in hand is over, so the render's threads do not compete with this frame.
+    layerTask_.defer(this, [this, inputs = std::move(inputs), key, region, phase, scale](TaskSlot::Ticket ticket) {
+        layerTask_.startWithTicket<QImage>(
+            ticket, this,
+            [inputs, region, phase, scale](const CancellationToken& cancel) {
+                return renderLayerImage(inputs, region, phase, scale, cancel);
+            },
+            [this, key, region](QImage image) {
+                layerCache_.image = std::move(image);
+                layerCache_.region = region;
+                layerCache_.key = key;
+                // The slot's ticket is spent: nothing is pending any more.
+                layerTask_.cancel();
+                update();
+            });
+    });
 }
 
 QImage PreviewCanvas::renderLayerImage(const std::vector<LayerRenderInput>& layers, QRect region, QPointF phase,
@@ -502,7 +505,9 @@ QImage PreviewCanvas::renderLayerImage(const std::vector<LayerRenderInput>& laye
     // Horizontal bands painted side by side, each over its own rows of the one image and with its own
     // paths (a path caches data lazily, so threads never share one).
     const int rows = region.height();
-    const int bands = std::clamp(rows / 128, 1, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    // One core is left to the GUI thread, which goes on painting (the previous image) meanwhile.
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8);
+    const int bands = std::clamp(rows / 128, 1, threads);
     const auto paintBand = [&](int band) {
         const int top = rows * band / bands;
         const int bottom = rows * (band + 1) / bands;
