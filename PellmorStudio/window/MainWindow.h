@@ -78,7 +78,7 @@ public:
     // Puts the window into a named state for a screenshot; false for an unknown name.
     bool showScreenshotState(const QString& state);
     // False while the state asked for is still being computed.
-    bool screenshotReady() const;
+    bool screenshotReady();
 
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* viewMenu() const { return viewMenu_; }

@@ -2,6 +2,9 @@
 #include "window/MainWindow.h"
 #include "window/PreviewCanvas.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QPainter>
@@ -62,6 +65,9 @@ bool MainWindow::showScreenshotState(const QString& name)
              projectVM_->analyzeWorkshop(state_.bound.motifWidthMM());
          }},
         {"spray", [this] { projectVM_->setSpraySimEnabled(true); }},
+        {"cutsim", [] {}},
+        // The question before closing a project with unsaved changes.
+        {"question", [this] { QTimer::singleShot(0, this, [this] { close(); }); }},
     };
     for (const auto& [stateName, step] : separatedStates) {
         if (name != QLatin1String(stateName)) continue;
@@ -79,6 +85,16 @@ bool MainWindow::showScreenshotState(const QString& name)
             step();
         });
         openPicture(screenshotPicture_);
+        return true;
+    }
+    if (name == QLatin1String("alert")) {
+        // The message for a picture that cannot be read, shown once the program runs.
+        screenshotPicture_.clear();
+        const QString broken = QDir::temp().filePath(QStringLiteral("pellmor-screenshot-broken.png"));
+        QFile file(broken);
+        if (!file.open(QIODevice::WriteOnly) || file.write("\x89PNG\r\n\x1a\nnot a picture") < 0) return false;
+        file.close();
+        QTimer::singleShot(0, this, [this, broken] { openPicture(broken); });
         return true;
     }
     if (name == QLatin1String("sections")) {
@@ -102,8 +118,10 @@ bool MainWindow::showScreenshotState(const QString& name)
     return false;
 }
 
-bool MainWindow::screenshotReady() const
+bool MainWindow::screenshotReady()
 {
+    if (screenshotState_ == QLatin1String("alert") || screenshotState_ == QLatin1String("question"))
+        return QApplication::activeModalWidget() != nullptr;
     if (projectVM_->isComputing() || previewCanvas()->layerRenderPending()) return false;
     if (screenshotPicture_.isEmpty()) return true;
     if (projectVM_->layers().empty() || screenshotStep_) return false;
@@ -114,6 +132,11 @@ bool MainWindow::screenshotReady() const
         // The playback half-way through its second stage: one layer sprayed, the next fading in.
         if (!projectVM_->sprayPlayStart())
             projectVM_->setSprayPlayStart(QDateTime::currentDateTime().addMSecs(-3500));
+        return true;
+    }
+    if (screenshotState_ == QLatin1String("cutsim")) {
+        // The cut simulation of the active film about half-way (the picture is taken 0.4 s later).
+        if (!state_.simStart()) state_.setSimStart(QDateTime::currentDateTime().addMSecs(-4100));
         return true;
     }
     return true;

@@ -6,12 +6,11 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPalette>
-#include <QStyleFactory>
 #include <QTest>
 
 #include "LayerFixtures.h"
 #include "StencilCore/graphics/PreferencesStore.h"
+#include "kit/ProgramLook.h"
 #include "kit/SectionStyles.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/ContentViewState.h"
@@ -23,15 +22,7 @@ TEST(MaskBrushAndCutScreenshots, EveryModeInGermanAndEnglish)
     const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    const QColor text(230, 231, 235);
-    p.setColor(QPalette::Window, panelBackground());
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Button, QColor(48, 49, 54));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(150, 152, 160));
-    QApplication::setPalette(p);
+    applyProgramLook();
 
     stencil::InMemoryPreferencesStore preferences;
     StencilProjectViewModel vm{preferences};
