@@ -84,3 +84,26 @@ const QStringList& sprayGunModelKeys()
     };
     return keys;
 }
+
+stencil::JobSheetLabels jobSheetLabels()
+{
+    stencil::JobSheetLabels l;
+    l.jobSheet = loc("Auftragsblatt").toStdString();
+    l.report = loc("Projekt-Bericht").toStdString();
+    l.date = loc("Datum").toStdString();
+    l.motif = loc("Motiv").toStdString();
+    l.sheet = loc("Folie").toStdString();
+    l.material = loc("Materialprofil").toStdString();
+    l.ground = loc("Malgrund").toStdString();
+    l.marks = loc("Passmarken").toStdString();
+    l.marksCrosses = loc("Kreuze").toStdString();
+    l.marksHoles = loc("Bohrungen").toStdString();
+    l.films = loc("Folien in Sprühreihenfolge").toStdString();
+    l.cutLength = loc("Schnittlänge").toStdString();
+    l.time = loc("Zeit").toStdString();
+    l.total = loc("Summe").toStdString();
+    l.costs = loc("Kosten").toStdString();
+    l.notes = loc("Hinweise").toStdString();
+    l.noSilhouette = loc("Silhouette: kein Motivumriss gefunden.").toStdString();
+    return l;
+}

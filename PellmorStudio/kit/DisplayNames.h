@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "StencilCore/export/JobSheetPdf.h"
 #include "StencilCore/model/SprayGun.h"
 #include "StencilCore/model/StencilEnums.h"
 
@@ -16,3 +17,7 @@ QString sprayGunLabel(const stencil::SprayGun& gun);
 
 // The German keys of the built-in guns' model names (they live in the engine's table).
 const QStringList& sprayGunModelKeys();
+
+// The captions of the job sheet and the project report in the chosen language (the engine's defaults are
+// the German texts).
+stencil::JobSheetLabels jobSheetLabels();

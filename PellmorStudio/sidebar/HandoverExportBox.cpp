@@ -286,6 +286,7 @@ void HandoverExportBox::exportProductionBundle()
     p.tracingEngine = vm.selectedEngine();
     p.substrateDesc = substrateDisplayName(vm.substrate()).toStdString();
     p.presetName = bound.selectedPreset().name;
+    p.labels = jobSheetLabels();
     p.isDarkShirt = vm.isBleachMode();
     if (bound.selectedPreset().speedMMPerSec > 0) p.cuttingSpeedMMPerSec = bound.selectedPreset().speedMMPerSec;
 

@@ -11,6 +11,7 @@
 
 #include "StencilCore/engine/SilhouetteBuilder.h"
 #include "StencilCore/engine/StencilComputation.h"
+#include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/ImageLoader.h"
 #include "viewmodel/PaletteSnapshot.h"
@@ -161,6 +162,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     b.subFoilCount = effectiveSubFoilCount();
     b.substrateDesc = substrateDesc.toStdString();
     b.presetName = presetName.toStdString();
+    b.labels = jobSheetLabels();
     b.isDarkShirt = isBleachMode_;
 
     batchFailures.clear();

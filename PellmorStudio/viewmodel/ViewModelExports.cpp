@@ -289,6 +289,7 @@ std::function<bool()> StencilProjectViewModel::reportPDFWriter(const QUrl& file,
     report.presetName = presetName.toStdString();
     report.substrateDesc = substrateDisplayName(substrate_).toStdString();
     report.speedMMPerSec = speedMMPerSec;
+    report.labels = jobSheetLabels();
     for (const auto& [hex, line] : paletteMgr.recipeLines()) report.colorMixes[hex] = line;
 
     // Costs: film by the sheet area, cutting by the time, paint by the workshop figures when known.

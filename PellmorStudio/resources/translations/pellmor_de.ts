@@ -2595,5 +2595,61 @@
         <source>%@ Folien als PNG nach „%@“ geschrieben.</source>
         <translation>%@ Folien als PNG nach „%@“ geschrieben.</translation>
     </message>
+    <message>
+        <source>Auftragsblatt</source>
+        <translation>Auftragsblatt</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Motiv</source>
+        <translation>Motiv</translation>
+    </message>
+    <message>
+        <source>Folie</source>
+        <translation>Folie</translation>
+    </message>
+    <message>
+        <source>Materialprofil</source>
+        <translation>Materialprofil</translation>
+    </message>
+    <message>
+        <source>Kreuze</source>
+        <translation>Kreuze</translation>
+    </message>
+    <message>
+        <source>Bohrungen</source>
+        <translation>Bohrungen</translation>
+    </message>
+    <message>
+        <source>Folien in Sprühreihenfolge</source>
+        <translation>Folien in Sprühreihenfolge</translation>
+    </message>
+    <message>
+        <source>Schnittlänge</source>
+        <translation>Schnittlänge</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Summe</source>
+        <translation>Summe</translation>
+    </message>
+    <message>
+        <source>Kosten</source>
+        <translation>Kosten</translation>
+    </message>
+    <message>
+        <source>Hinweise</source>
+        <translation>Hinweise</translation>
+    </message>
+    <message>
+        <source>Silhouette: kein Motivumriss gefunden.</source>
+        <translation>Silhouette: kein Motivumriss gefunden.</translation>
+    </message>
 </context>
 </TS>

@@ -2595,5 +2595,61 @@
         <source>%@ Folien als PNG nach „%@“ geschrieben.</source>
         <translation>%@ films written as PNG to “%@”.</translation>
     </message>
+    <message>
+        <source>Auftragsblatt</source>
+        <translation>Job sheet</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Motiv</source>
+        <translation>Motif</translation>
+    </message>
+    <message>
+        <source>Folie</source>
+        <translation>Film</translation>
+    </message>
+    <message>
+        <source>Materialprofil</source>
+        <translation>Material profile</translation>
+    </message>
+    <message>
+        <source>Kreuze</source>
+        <translation>Crosses</translation>
+    </message>
+    <message>
+        <source>Bohrungen</source>
+        <translation>Holes</translation>
+    </message>
+    <message>
+        <source>Folien in Sprühreihenfolge</source>
+        <translation>Films in spraying order</translation>
+    </message>
+    <message>
+        <source>Schnittlänge</source>
+        <translation>Cut length</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Summe</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Kosten</source>
+        <translation>Costs</translation>
+    </message>
+    <message>
+        <source>Hinweise</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Silhouette: kein Motivumriss gefunden.</source>
+        <translation>Silhouette: no motif outline found.</translation>
+    </message>
 </context>
 </TS>

@@ -19,7 +19,9 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "kit/Preferences.h"
 #include "kit/ProgramLook.h"
+#include "../../export/PdfTextReader.h"
 #include "../SidebarFixture.h"
 #include "../ViewModelTestSupport.h"
 #include "ModalDialogDriver.h"
@@ -175,6 +177,34 @@ TEST_F(HandoverExportBoxTest, BundleIsWrittenIntoTheChosenFolder)
     auto* note = f->find<QLabel>("bundleNote");
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->text().contains(bundle.dirName())) << note->text().toStdString();
+}
+
+// The job sheet in the bundle speaks the program's language.
+TEST_F(HandoverExportBoxTest, JobSheetCaptionsFollowTheChosenLanguage)
+{
+    f->vm.setPreflightEnabled(false);
+    struct Case {
+        const char* language;
+        const char* caption;
+        const char* otherCaption;
+    };
+    for (const Case& c : {Case{"en", "Films in spraying order", "Folien in Sprühreihenfolge"},
+                          Case{"de", "Folien in Sprühreihenfolge", "Films in spraying order"}}) {
+        SCOPED_TRACE(c.language);
+        Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(c.language));
+        QTemporaryDir target;
+        chosenFolder = target.path();
+        ASSERT_TRUE(exportBundleAndWait());
+        const QDir bundle(target.filePath(f->vm.baseName() + QStringLiteral("_Bundle")));
+        const QStringList pdfs = bundle.entryList({QStringLiteral("*.pdf")});
+        ASSERT_EQ(pdfs.size(), 1);
+        QFile file(bundle.filePath(pdfs.front()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string text = stencil::exporttest::pdfDrawnText(file.readAll().toStdString());
+        EXPECT_NE(text.find(c.caption), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.otherCaption), std::string::npos) << text;
+    }
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
 }
 
 TEST_F(HandoverExportBoxTest, RunningBundleExportCanBeCancelledAndLeavesNothing)
