@@ -13,6 +13,7 @@
 #include "kit/DeferredNumberField.h"
 #include "kit/LanguageService.h"
 #include "kit/UnitFormat.h"
+#include "sidebar/LibrarySheetFrame.h"
 #include "sidebar/SidebarBoundValues.h"
 
 namespace {
@@ -33,14 +34,6 @@ QString profileSummary(const stencil::MaterialPreset& preset)
                                                formatLength(0, preset.frameMarginMM)});
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
-
 }  // namespace
 
 MaterialManagerSheet::MaterialManagerSheet(stencil::MaterialPresetManager& materialMgr, SidebarBoundValues& bound,
@@ -50,59 +43,25 @@ MaterialManagerSheet::MaterialManagerSheet(stencil::MaterialPresetManager& mater
     setObjectName(QStringLiteral("materialManagerSheet"));
     setWindowTitle(loc("Materialprofile & Schnittgeschwindigkeiten"));
     setModal(true);
-    setFixedSize(720, 460);
+    setFixedSize(820, 460);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 14, 20, 14);
-    auto* title = new QLabel(loc("Materialprofile & Schnittgeschwindigkeiten"), this);
-    title->setFont(sized(font(), 13, QFont::Bold));
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* done = new QPushButton(loc("Fertig"), this);
-    done->setObjectName(QStringLiteral("done"));
-    done->setDefault(true);
-    done->setAutoDefault(true);
-    connect(done, &QPushButton::clicked, this, &MaterialManagerSheet::finish);
-    header->addWidget(done);
-    column->addLayout(header);
-    column->addWidget(divider(this));
-
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    column->addWidget(split, 1);
-
-    auto* left = new QWidget(split);
-    left->setMinimumWidth(260);
-    left->setMaximumWidth(300);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setSpacing(0);
-    list_ = new QListWidget(left);
-    list_->setObjectName(QStringLiteral("profiles"));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    leftColumn->addWidget(list_, 1);
-    leftColumn->addWidget(divider(left));
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(10, 10, 10, 10);
-    bar->setSpacing(8);
-    auto* add = new QPushButton(QStringLiteral("+ ") + loc("Neu"), left);
+    const LibrarySheetFrame frame(this, {loc("Materialprofile & Schnittgeschwindigkeiten"), QStringLiteral("profiles"), 260, 400, 10, 8});
+    connect(frame.done, &QPushButton::clicked, this, &MaterialManagerSheet::finish);
+    QSplitter* split = frame.split;
+    list_ = frame.list;
+    auto* add = new QPushButton(QStringLiteral("+ ") + loc("Neu"), frame.listColumn);
     add->setObjectName(QStringLiteral("new"));
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, &MaterialManagerSheet::addProfile);
-    delete_ = new QPushButton(loc("Löschen"), left);
+    delete_ = new QPushButton(loc("Löschen"), frame.listColumn);
     delete_->setObjectName(QStringLiteral("delete"));
     delete_->setAutoDefault(false);
     connect(delete_, &QPushButton::clicked, this, &MaterialManagerSheet::deleteProfile);
-    bar->addWidget(add);
-    bar->addWidget(delete_);
-    bar->addStretch(1);
-    leftColumn->addLayout(bar);
+    frame.bar->addWidget(add);
+    frame.bar->addWidget(delete_);
+    frame.bar->addStretch(1);
 
-    right_ = new QStackedWidget(split);
+    right_ = frame.detail;
     right_->setMinimumWidth(380);
     auto* placeholder = new QLabel(loc("Wähle ein Profil aus der linken Liste"), right_);
     placeholder->setObjectName(QStringLiteral("placeholder"));
@@ -113,7 +72,7 @@ MaterialManagerSheet::MaterialManagerSheet(stencil::MaterialPresetManager& mater
     right_->addWidget(editor_);
     split->setStretchFactor(1, 1);
     // Profile names are long: give the list room for them instead of a scroll bar.
-    split->setSizes({330, 390});
+    split->setSizes({400, 420});
 
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
@@ -282,9 +241,11 @@ void MaterialManagerSheet::refreshRowTexts()
         const QString name = appLanguageLocalizer(QString::fromStdString(preset.name));
         const QString summary = profileSummary(preset);
         item->setData(Qt::AccessibleTextRole, name + QLatin1Char('\n') + summary);
+        // Rich text knows no palette roles: the summary's colour is written out.
+        const QString secondary = list_->palette().color(QPalette::PlaceholderText).name();
         cell->setText(QStringLiteral("<div style='font-size:12pt; font-weight:600'>%1</div>"
-                                     "<div style='font-size:10pt; color:palette(placeholder-text)'>%2</div>")
-                          .arg(name.toHtmlEscaped(), summary.toHtmlEscaped()));
+                                     "<div style='font-size:10pt; color:%3'>%2</div>")
+                          .arg(name.toHtmlEscaped(), summary.toHtmlEscaped(), secondary));
         item->setSizeHint(cell->sizeHint());
     }
 }

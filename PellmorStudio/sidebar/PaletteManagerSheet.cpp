@@ -19,16 +19,9 @@
 #include <cmath>
 
 #include "kit/LanguageService.h"
+#include "sidebar/LibrarySheetFrame.h"
 
 namespace {
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
 
 // A filled circle with a faint outline, as the colour rows and the colour button show it.
 QPixmap swatch(const QColor& color, int size, const QColor& outline)
@@ -63,44 +56,11 @@ PaletteManagerSheet::PaletteManagerSheet(stencil::PaletteManager& paletteMgr, QW
     setModal(true);
     setFixedSize(650, 420);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 14, 20, 14);
-    auto* title = new QLabel(loc("Farbpaletten verwalten"), this);
-    QFont headline = font();
-    headline.setPointSize(13);
-    headline.setBold(true);
-    title->setFont(headline);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* done = new QPushButton(loc("Fertig"), this);
-    done->setObjectName(QStringLiteral("done"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, &PaletteManagerSheet::finish);
-    header->addWidget(done);
-    column->addLayout(header);
-    column->addWidget(divider(this));
-
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    column->addWidget(split, 1);
-
-    auto* left = new QWidget(split);
-    left->setMinimumWidth(200);
-    left->setMaximumWidth(240);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setSpacing(0);
-    palettes_ = new QListWidget(left);
-    palettes_->setObjectName(QStringLiteral("palettes"));
-    palettes_->setSelectionMode(QAbstractItemView::SingleSelection);
-    leftColumn->addWidget(palettes_, 1);
-    leftColumn->addWidget(divider(left));
-    auto* paletteBar = new QHBoxLayout;
-    paletteBar->setContentsMargins(8, 8, 8, 8);
-    paletteBar->setSpacing(6);
+    const LibrarySheetFrame frame(this, {loc("Farbpaletten verwalten"), QStringLiteral("palettes"), 200, 240, 8, 6});
+    connect(frame.done, &QPushButton::clicked, this, &PaletteManagerSheet::finish);
+    QWidget* left = frame.listColumn;
+    palettes_ = frame.list;
+    QHBoxLayout* paletteBar = frame.bar;
     newPaletteName_ = new QLineEdit(left);
     newPaletteName_->setObjectName(QStringLiteral("newPaletteName"));
     newPaletteName_->setPlaceholderText(loc("Neue Palette..."));
@@ -110,9 +70,8 @@ PaletteManagerSheet::PaletteManagerSheet(stencil::PaletteManager& paletteMgr, QW
     connect(plus, &QToolButton::clicked, this, &PaletteManagerSheet::addPalette);
     paletteBar->addWidget(newPaletteName_, 1);
     paletteBar->addWidget(plus);
-    leftColumn->addLayout(paletteBar);
 
-    right_ = new QStackedWidget(split);
+    right_ = frame.detail;
     right_->addWidget(new QWidget(right_));
     auto* colorsPane = new QWidget(right_);
     auto* rightColumn = new QVBoxLayout(colorsPane);
@@ -125,7 +84,7 @@ PaletteManagerSheet::PaletteManagerSheet(stencil::PaletteManager& paletteMgr, QW
     colors_->installEventFilter(this);
     colors_->viewport()->installEventFilter(this);
     rightColumn->addWidget(colors_, 1);
-    rightColumn->addWidget(divider(colorsPane));
+    rightColumn->addWidget(sheetDivider(colorsPane));
     auto* colorBar = new QHBoxLayout;
     colorBar->setContentsMargins(10, 10, 10, 10);
     colorBar->setSpacing(8);
@@ -145,7 +104,7 @@ PaletteManagerSheet::PaletteManagerSheet(stencil::PaletteManager& paletteMgr, QW
     colorBar->addWidget(addColor);
     rightColumn->addLayout(colorBar);
     right_->addWidget(colorsPane);
-    split->setStretchFactor(1, 1);
+    frame.split->setStretchFactor(1, 1);
 
     connect(palettes_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;

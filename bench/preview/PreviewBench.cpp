@@ -120,29 +120,35 @@ void waitForLayers(Scene& scene)
     while (scene.canvas->layerRenderPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void setUp(Scene& scene, benchmark::State& st)
-{
-    scene.state.setZoomScale(static_cast<double>(st.range(0)));
-    scene.state.setPanOffset(QSizeF(0, 0));
-    scene.state.bound.setShowContourPreview(st.range(1) != 0);
-}
+// The scene at the case's zoom and contour switch, painted once with its layers rendered.
+struct Case {
+    Scene& scene;
+    QImage target{1600, 1000, QImage::Format_ARGB32_Premultiplied};
+    QDateTime now = QDateTime::currentDateTime();
+
+    Case(Scene& s, const benchmark::State& st) : scene(s)
+    {
+        scene.state.setZoomScale(static_cast<double>(st.range(0)));
+        scene.state.setPanOffset(QSizeF(0, 0));
+        scene.state.bound.setShowContourPreview(st.range(1) != 0);
+        paint();
+        waitForLayers(scene);
+    }
+    void paint() { paintOnce(scene, target, now); }
+};
 
 // The repaint right after the layers changed, on the GUI thread: it asks for the new layers to be
 // rendered in the background and shows the previous ones meanwhile.
 void BM_PreviewFullRepaint(benchmark::State& st)
 {
     static Scene scene;
-    setUp(scene, st);
-    QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    const QDateTime now = QDateTime::currentDateTime();
-    paintOnce(scene, target, now);
-    waitForLayers(scene);
+    Case c(scene, st);
     for (auto _ : st) {
         st.PauseTiming();
         waitForLayers(scene);
         scene.vm.setLayers(scene.vm.layers());  // a new layers revision, same content
         st.ResumeTiming();
-        paintOnce(scene, target, now);
+        c.paint();
     }
     waitForLayers(scene);
 }
@@ -151,33 +157,29 @@ void BM_PreviewFullRepaint(benchmark::State& st)
 void BM_PreviewNewLayersShown(benchmark::State& st)
 {
     static Scene scene;
-    setUp(scene, st);
-    QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    const QDateTime now = QDateTime::currentDateTime();
-    paintOnce(scene, target, now);
-    waitForLayers(scene);
+    Case c(scene, st);
     for (auto _ : st) {
         scene.vm.setLayers(scene.vm.layers());
-        paintOnce(scene, target, now);
+        c.paint();
         waitForLayers(scene);
-        paintOnce(scene, target, now);
+        c.paint();
     }
 }
 
-// A repaint while the user pans by a few points: the rendered layers are reused.
+// A repaint while the user pans by a few points: the rendered layers are reused (the pans stay within
+// the room rendered around the visible part).
 void BM_PreviewPanRepaint(benchmark::State& st)
 {
     static Scene scene;
-    setUp(scene, st);
-    QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    const QDateTime now = QDateTime::currentDateTime();
-    paintOnce(scene, target, now);
+    Case c(scene, st);
     int step = 0;
     for (auto _ : st) {
         ++step;
         scene.state.setPanOffset(QSizeF(3 * (step % 20), 2 * (step % 20)));
-        paintOnce(scene, target, now);
+        c.paint();
     }
+    if (scene.canvas->shownLayersRevision() != scene.vm.layersRevision)
+        st.SkipWithError("the pans were painted without the rendered layers");
 }
 
 // Second argument: the contour layers on (1) or off (0), to tell their share from the rest.

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "../SidebarFixture.h"
+#include "kit/ProgramLook.h"
 #include "../SidebarShowcase.h"
 #include "sidebar/MaterialManagerSheet.h"
 #include "sidebar/PaletteManagerSheet.h"
@@ -16,6 +17,7 @@ TEST(SidebarScreenshots, LibrarySheetsInGermanAndEnglish)
     const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
+    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         SidebarFixture s;
         setShowcaseLanguage(language);
