@@ -256,26 +256,45 @@ int nearestLayer(const StencilProjectViewModel& vm, QColor target)
     return best;
 }
 
+// A shown window whose dialogs answer what a scenario sets in `answers`, with every sidebar section open.
+struct ScenarioWindow : MainWindowFixture {
+    ScenarioWindow() : window(*MainWindowFixture::window), vm(window.projectVM())
+    {
+        answers.install(window);
+        show();
+        openAllSections(window);
+    }
+
+    // Opens a picture made in code with the sidebar's picture button and waits for its layers.
+    ::testing::AssertionResult openPictureWithButton()
+    {
+        answers.picture = writePicture();
+        QAbstractButton* load = button(window, "loadPicture");
+        if (!load) return ::testing::AssertionFailure() << "no picture button";
+        QTest::mouseClick(load, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return !vm.layers().empty(); }, longWait))
+            return ::testing::AssertionFailure() << "no layers appeared";
+        if (!settled(window)) return ::testing::AssertionFailure() << "the separation did not end";
+        return ::testing::AssertionSuccess();
+    }
+
+    DialogAnswers answers;
+    MainWindow& window;
+    StencilProjectViewModel& vm;
+};
+
 }  // namespace
 
 TEST(EndToEndScenario, PictureToProductionBundleWithChangedSettings)
 {
-    MainWindowFixture f;
-    DialogAnswers answers;
-    answers.install(*f.window);
-    f.show();
-    MainWindow& window = *f.window;
-    StencilProjectViewModel& vm = window.projectVM();
-    openAllSections(window);
+    ScenarioWindow f;
+    MainWindow& window = f.window;
+    StencilProjectViewModel& vm = f.vm;
+    DialogAnswers& answers = f.answers;
 
     {
         SCOPED_TRACE("step 1: open a picture with the sidebar's picture button");
-        answers.picture = f.writePicture();
-        QAbstractButton* load = button(window, "loadPicture");
-        ASSERT_NE(load, nullptr);
-        QTest::mouseClick(load, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.layers().empty(); }, longWait)) << "no layers appeared";
-        ASSERT_TRUE(settled(window));
+        ASSERT_TRUE(f.openPictureWithButton());
         ASSERT_GE(vm.layers().size(), 2u);
         openAllSections(window);
     }
@@ -346,20 +365,14 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
     const QString name = QStringLiteral("Himmel");
 
     {
-        MainWindowFixture f;
-        DialogAnswers answers;
-        answers.install(*f.window);
-        f.show();
-        MainWindow& window = *f.window;
-        StencilProjectViewModel& vm = window.projectVM();
-        openAllSections(window);
+        ScenarioWindow f;
+        MainWindow& window = f.window;
+        StencilProjectViewModel& vm = f.vm;
+        DialogAnswers& answers = f.answers;
 
         {
             SCOPED_TRACE("step 1: open a picture");
-            answers.picture = f.writePicture();
-            QTest::mouseClick(button(window, "loadPicture"), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.layers().empty(); }, longWait));
-            ASSERT_TRUE(settled(window));
+            ASSERT_TRUE(f.openPictureWithButton());
             ASSERT_GE(vm.layers().size(), 3u);
         }
         const double scale = double(vm.workWidth) / 120.0;
@@ -463,14 +476,10 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
     }
 
     SCOPED_TRACE("step 9: reopen the project in a new window");
-    MainWindowFixture f;
-    DialogAnswers answers;
-    answers.install(*f.window);
-    f.show();
-    MainWindow& window = *f.window;
-    StencilProjectViewModel& vm = window.projectVM();
-    openAllSections(window);
-    answers.openLocation = projectPath;
+    ScenarioWindow f;
+    MainWindow& window = f.window;
+    StencilProjectViewModel& vm = f.vm;
+    f.answers.openLocation = projectPath;
     QAbstractButton* open = button(window, "openProject");
     ASSERT_NE(open, nullptr);
     // The saved layer states are laid over the new separation once it is done.
@@ -478,7 +487,7 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
     QTest::mouseClick(open, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, longWait)) << "the project was not restored";
     ASSERT_TRUE(settled(window));
-    EXPECT_TRUE(answers.errors.isEmpty()) << answers.listed();
+    EXPECT_TRUE(f.answers.errors.isEmpty()) << f.answers.listed();
     expectSameLayers(expected, layerStates(vm));
     EXPECT_EQ(vm.layerNames(), expectedNames);
     // The name shows in the reopened layer list as well.
@@ -490,12 +499,10 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
 
 TEST(EndToEndScenario, BatchOfThreePicturesGivesThreeBundles)
 {
-    MainWindowFixture f;
-    DialogAnswers answers;
-    answers.install(*f.window);
-    f.show();
-    MainWindow& window = *f.window;
-    StencilProjectViewModel& vm = window.projectVM();
+    ScenarioWindow f;
+    MainWindow& window = f.window;
+    StencilProjectViewModel& vm = f.vm;
+    DialogAnswers& answers = f.answers;
 
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
