@@ -8,7 +8,7 @@
 // - BM_StartUpToShownWindow: a fresh process that sets up the application as main.cpp does, builds the
 //   window and ends at its first paint, timed from fork to exit (goal: under 1 s);
 // - BM_MemoryOfARunningProject: resident memory of the process with the window empty, then with a
-//   1600 px picture at K = 16 and 40 recolours in the undo history (reported, no goal).
+//   1600 px picture at K = 17 (16 layers) and 40 recolours in the undo history (reported, no goal).
 // Run headless: QT_QPA_PLATFORM=offscreen build/bench/WindowBench
 
 #include <benchmark/benchmark.h>
@@ -396,7 +396,8 @@ void BM_MemoryOfARunningProject(benchmark::State& state)
         state.counters["emptyWindowMB"] = residentMB("VmRSS:");
         empty.reset();
 
-        Window w(16);
+        // 17 colours, of which the painting ground supplies one: 16 layers.
+        Window w(17);
         if (!w.ready) return state.SkipWithError("the picture was not separated");
         StencilProjectViewModel& vm = w.vm();
         // 40 recolours, each its own undo step (more than 1.5 s apart as far as the history is concerned).
