@@ -55,14 +55,15 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(6);
     statusProgress_ = new QProgressBar(statusRow_);
+    statusProgress_->setObjectName(QStringLiteral("extrasProgress"));
     statusProgress_->setRange(0, 0);
     statusProgress_->setTextVisible(false);
-    statusProgress_->setFixedSize(16, 16);
+    statusProgress_->setFixedSize(48, 8);
     statusText_ = new QLabel(statusRow_);
     statusText_->setObjectName(QStringLiteral("batchStatus"));
     statusText_->setFont(sidebarFont(10));
     statusText_->setWordWrap(true);
-    statusText_->setMaximumHeight(QFontMetrics(statusText_->font()).lineSpacing() * 2 + 2);
+    statusText_->setMaximumHeight(QFontMetrics(statusText_->font()).lineSpacing() * 3 + 2);
     setSecondaryText(statusText_);
     cancel_ = makeSectionButton("cancelExtrasExport", "xmark", statusRow_);
     cancel_->setFont(sidebarFont(10));
@@ -141,9 +142,12 @@ void ExtrasSection::refreshStatus()
     QString text;
     if (vm.batchStatus()) {
         text = *vm.batchStatus();
+        statusProgress_->setRange(0, 0);  // a batch tells its pictures in the text: a busy bar
     } else if (png) {
         const auto [written, expected] = vm.pngSeriesProgress();
-        text = locf("PNG-Serie: %@ von %@ Folien geschrieben …", {written, expected});
+        text = locf("PNG-Serie: %@ von %@ Folien …", {written, expected});
+        statusProgress_->setRange(0, int(std::max<int64_t>(expected, 1)));
+        statusProgress_->setValue(int(written));
     } else {
         text = pngNote_;
     }

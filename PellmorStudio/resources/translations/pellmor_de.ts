@@ -2576,8 +2576,8 @@
         <translation>Hält die PNG-Serie an; bereits geschriebene Folien bleiben erhalten.</translation>
     </message>
     <message>
-        <source>PNG-Serie: %@ von %@ Folien geschrieben …</source>
-        <translation>PNG-Serie: %@ von %@ Folien geschrieben …</translation>
+        <source>PNG-Serie: %@ von %@ Folien …</source>
+        <translation>PNG-Serie: %@ von %@ Folien …</translation>
     </message>
     <message>
         <source>PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.</source>

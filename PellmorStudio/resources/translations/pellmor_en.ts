@@ -2576,8 +2576,8 @@
         <translation>Stops the PNG series; films already written are kept.</translation>
     </message>
     <message>
-        <source>PNG-Serie: %@ von %@ Folien geschrieben …</source>
-        <translation>PNG series: %@ of %@ films written …</translation>
+        <source>PNG-Serie: %@ von %@ Folien …</source>
+        <translation>PNG series: %@ of %@ films …</translation>
     </message>
     <message>
         <source>PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.</source>

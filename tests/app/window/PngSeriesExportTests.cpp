@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include "StencilCore/graphics/ImageFile.h"
+#include "kit/ProgramLook.h"
 #include "sidebar/SidebarControlsView.h"
 #include "window/MainWindowFixture.h"
 
@@ -74,7 +75,7 @@ TEST(PngSeriesExport, RunsInTheBackgroundCountingFilmsAndSaysWhereTheyWent)
     ASSERT_GT(films, 0);
     EXPECT_TRUE(f.statusShown());
     EXPECT_TRUE(f.status().startsWith(QStringLiteral("PNG-Serie: "))) << f.status().toStdString();
-    EXPECT_TRUE(f.status().endsWith(QStringLiteral(" von %1 Folien geschrieben …").arg(films))) << f.status().toStdString();
+    EXPECT_TRUE(f.status().endsWith(QStringLiteral(" von %1 Folien …").arg(films))) << f.status().toStdString();
     EXPECT_FALSE(f.find<QAbstractButton>("pngSeries")->isEnabled()) << "one series at a time";
     EXPECT_TRUE(f.find<QAbstractButton>("cancelExtrasExport")->isVisibleTo(f.window.get()));
 
@@ -135,6 +136,7 @@ TEST(PngSeriesExportScreenshots, StatusRowWhileWritingAndAfterInGermanAndEnglish
     const QString shots = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
     if (shots.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(shots));
+    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         PngSeriesFixture f;
         ASSERT_TRUE(f.loaded);
