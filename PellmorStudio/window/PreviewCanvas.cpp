@@ -77,6 +77,7 @@ void PreviewCanvas::refresh()
     loadButton_->setText(loc("Bild laden..."));
     layoutCard();
     syncClock();
+    prepareLayerImage();
     update();
 }
 
@@ -306,16 +307,7 @@ void PreviewCanvas::paintContours(QPainter& painter)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const auto& layers = projectVM_.layers();
-    std::vector<Uuid> ids;
-    ids.reserve(layers.size());
-    for (const StencilLayer& l : layers) ids.push_back(l.id());
-    const bool split = projectVM_.splitMode();
-    std::vector<DrawnLayer> drawn;
-    for (int i : overlay::drawnLayers(ids, projectVM_.activeLayerIndex(), projectVM_.isAdhesive(),
-                                      projectVM_.adhesiveSelection(), state_.isCumulativeMode()))
-        drawn.emplace_back(i, PreviewOverlayMath::showsPartB(state_.isPartBSelected(), split, layers[i]));
-    paintLayers(painter, drawn);
+    paintLayers(painter, drawnLayers());
 
     const double s = state_.bound.motifWidthMM() > 0 ? projectVM_.workWidth / state_.bound.motifWidthMM() : 0;
     const auto& weeds = overlays_.weedSegments();
@@ -356,71 +348,123 @@ void PreviewCanvas::paintContours(QPainter& painter)
     painter.restore();
 }
 
+std::vector<PreviewCanvas::DrawnLayer> PreviewCanvas::drawnLayers() const
+{
+    const auto& layers = projectVM_.layers();
+    std::vector<Uuid> ids;
+    ids.reserve(layers.size());
+    for (const StencilLayer& l : layers) ids.push_back(l.id());
+    const bool split = projectVM_.splitMode();
+    std::vector<DrawnLayer> drawn;
+    for (int i : overlay::drawnLayers(ids, projectVM_.activeLayerIndex(), projectVM_.isAdhesive(),
+                                      projectVM_.adhesiveSelection(), state_.isCumulativeMode()))
+        drawn.emplace_back(i, PreviewOverlayMath::showsPartB(state_.isPartBSelected(), split, layers[i]));
+    return drawn;
+}
+
+PreviewCanvas::LayerView PreviewCanvas::layerView(const QTransform& device, QRect visible,
+                                                  const std::vector<DrawnLayer>& drawn) const
+{
+    LayerView v;
+    const double scale = device.m11();
+    // Where the picture's top-left corner lands in device pixels: a whole part and a sub-pixel phase.
+    const QPointF origin(device.dx(), device.dy());
+    v.whole = QPointF(std::floor(origin.x()), std::floor(origin.y()));
+    // The zoomed picture with room for contour strokes and bridge markers, and the part of it on screen.
+    const int margin = int(std::ceil(5 * scale)) + 2;
+    v.picture = QRect(0, 0, int(std::ceil(projectVM_.workWidth * scale)), int(std::ceil(projectVM_.workHeight * scale)))
+                    .adjusted(-margin, -margin, margin, margin);
+    v.need = visible.translated(-v.whole.toPoint()) & v.picture;
+    v.key.revision = projectVM_.layersRevision;
+    v.key.count = projectVM_.layers().size();
+    v.key.drawn = drawn;
+    v.key.scale = scale;
+    v.key.phase = origin - v.whole;
+    v.key.workSize = QSize(projectVM_.workWidth, projectVM_.workHeight);
+    return v;
+}
+
+bool PreviewCanvas::layerImageCovers(const LayerView& v) const
+{
+    return layerCache_.key == v.key && layerCache_.region.contains(v.need) && !layerCache_.image.isNull();
+}
+
+bool PreviewCanvas::layerImageAskedFor(const LayerView& v) const
+{
+    return layerTask_.holdsTicket() && pendingKey_ == v.key && pendingRegion_.contains(v.need);
+}
+
+QRect PreviewCanvas::renderRegion(const LayerView& v)
+{
+    // Half a screen of room on every side, so panning re-renders rarely.
+    return v.need.adjusted(-v.need.width() / 2, -v.need.height() / 2, v.need.width() / 2, v.need.height() / 2) &
+           v.picture;
+}
+
+bool PreviewCanvas::zoomGestureRuns() const
+{
+    return zoomGestureClock_.isValid() && zoomGestureClock_.elapsed() < zoomSettleMs;
+}
+
+void PreviewCanvas::prepareLayerImage()
+{
+    // New layers are asked for as soon as they are published, so their render runs while the window
+    // still paints the previous ones, not only after the next paint.
+    if (!isVisible() || !projectVM_.currentWorkCGImage || projectVM_.workWidth <= 0 || projectVM_.workHeight <= 0 ||
+        !state_.bound.showContourPreview() || projectVM_.spraySimEnabled() || zoomGestureRuns())
+        return;
+    const std::vector<DrawnLayer> drawn = drawnLayers();
+    if (drawn.empty()) return;
+    const double dpr = devicePixelRatioF();
+    const QTransform device = workToCanvas() * QTransform::fromScale(dpr, dpr);
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() != device.m11()) return;
+    const LayerView v = layerView(device, QRect(0, 0, int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), drawn);
+    if (v.need.isEmpty() || layerImageCovers(v) || layerImageAskedFor(v)) return;
+    requestLayerImage(v, false);
+}
+
 void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn)
 {
     if (drawn.empty()) {
         shownLayersRevision_ = projectVM_.layersRevision;
         return;
     }
-    const auto& paints = layerPaints();
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QTransform device = painter.combinedTransform();
     device *= QTransform::fromScale(dpr, dpr);
     const double scale = device.m11();
     // Only an upright, evenly scaled view is cached; anything else (never used by the window) is drawn.
     if (device.type() > QTransform::TxScale || scale <= 0 || device.m22() != scale || !painter.device()) {
+        const auto& paints = layerPaints();
         for (const auto& [i, partB] : drawn)
             overlay::drawLayer(painter, partB ? paints[i].pathsB : paints[i].pathsA, paints[i].color, paints[i].bridges);
         shownLayersRevision_ = projectVM_.layersRevision;
         return;
     }
-    // Where the picture's top-left corner lands in device pixels: a whole part and a sub-pixel phase.
-    const QPointF origin(device.dx(), device.dy());
-    const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
-    const QPointF phase = origin - whole;
-    // The zoomed picture with room for contour strokes and bridge markers, and the part of it on screen.
-    const int margin = int(std::ceil(5 * scale)) + 2;
-    const QRect picture = QRect(0, 0, int(std::ceil(projectVM_.workWidth * scale)), int(std::ceil(projectVM_.workHeight * scale)))
-                              .adjusted(-margin, -margin, margin, margin);
     const QRect deviceRect(0, 0, int(std::ceil(painter.device()->width() * dpr)),
                            int(std::ceil(painter.device()->height() * dpr)));
     QRect visible = deviceRect;
     if (painter.hasClipping() && !painter.clipBoundingRect().isEmpty())
         visible &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
-    const QRect need = visible.translated(-whole.toPoint()) & picture;
-    if (need.isEmpty()) {
+    const LayerView v = layerView(device, visible, drawn);
+    if (v.need.isEmpty()) {
         shownLayersRevision_ = projectVM_.layersRevision;
         return;
     }
-
-    LayerImageKey key;
-    key.revision = projectVM_.layersRevision;
-    key.count = projectVM_.layers().size();
-    key.drawn = drawn;
-    key.scale = scale;
-    key.phase = phase;
-    key.workSize = QSize(projectVM_.workWidth, projectVM_.workHeight);
-    const LayerImageCache& c = layerCache_;
-    if (c.key == key && c.region.contains(need) && !c.image.isNull()) {
-        shownLayersRevision_ = key.revision;
+    if (layerImageCovers(v)) {
+        shownLayersRevision_ = v.key.revision;
         painter.save();
         // One image pixel on one device pixel.
         painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QPointF(whole + QPointF(c.region.topLeft())), c.image);
+        painter.drawImage(QPointF(v.whole + QPointF(layerCache_.region.topLeft())), layerCache_.image);
         painter.restore();
         return;
     }
     // While the wheel or a pinch zooms, nothing new is asked for until the gesture rests.
-    const bool midGesture = zoomGestureClock_.isValid() && zoomGestureClock_.elapsed() < zoomSettleMs &&
-                            c.key.sameLayers(key) && !c.image.isNull();
-    const bool asked = layerTask_.holdsTicket() && pendingKey_ == key && pendingRegion_.contains(need);
-    if (!midGesture && !asked) {
-        // Half a screen of room on every side, so panning re-renders rarely.
-        requestLayerImage(key, need.adjusted(-need.width() / 2, -need.height() / 2, need.width() / 2, need.height() / 2) &
-                                   picture);
-    }
-    drawLayerFallback(painter, key, whole, dpr);
+    const bool midGesture = zoomGestureRuns() && layerCache_.key.sameLayers(v.key) && !layerCache_.image.isNull();
+    if (!midGesture && !layerImageAskedFor(v)) requestLayerImage(v, true);
+    drawLayerFallback(painter, v.key, v.whole, dpr);
 }
 
 bool PreviewCanvas::LayerImageKey::operator==(const LayerImageKey& o) const
@@ -451,7 +495,16 @@ void PreviewCanvas::drawLayerFallback(QPainter& painter, const LayerImageKey& ke
     painter.restore();
 }
 
-void PreviewCanvas::requestLayerImage(const LayerImageKey& key, QRect region)
+void PreviewCanvas::requestLayerImage(const LayerView& view, bool afterFrame)
+{
+    // New layers or a new zoom: first the visible part alone, the quickest to show, then the room around
+    // it. A pan of the layers on show renders the roomy region at once.
+    const bool panned = layerCache_.key.sameLayers(view.key) && layerCache_.key.scale == view.key.scale;
+    const QRect roomy = renderRegion(view);
+    requestLayerImage(view.key, panned ? roomy : view.need, panned ? QRect() : roomy, afterFrame);
+}
+
+void PreviewCanvas::requestLayerImage(const LayerImageKey& key, QRect region, QRect thenRegion, bool afterFrame)
 {
     std::vector<LayerRenderInput> inputs;
     const auto& layers = projectVM_.layers();
@@ -467,22 +520,29 @@ void PreviewCanvas::requestLayerImage(const LayerImageKey& key, QRect region)
     pendingRegion_ = region;
     const QPointF phase = key.phase;
     const double scale = key.scale;
-    // Started once the paint in hand is over, so the render's threads do not compete with this frame.
-    layerTask_.defer(this, [this, inputs = std::move(inputs), key, region, phase, scale](TaskSlot::Ticket ticket) {
+    const auto start = [this, inputs = std::move(inputs), key, region, thenRegion, phase, scale](TaskSlot::Ticket ticket) {
         layerTask_.startWithTicket<QImage>(
             ticket, this,
             [inputs, region, phase, scale](const CancellationToken& cancel) {
                 return renderLayerImage(inputs, region, phase, scale, cancel);
             },
-            [this, key, region](QImage image) {
+            [this, key, region, thenRegion](QImage image) {
                 layerCache_.image = std::move(image);
                 layerCache_.region = region;
                 layerCache_.key = key;
-                // The slot's ticket is spent: nothing is pending any more.
+                // The slot's ticket is spent: nothing is pending any more, unless the room follows.
                 layerTask_.cancel();
+                if (!thenRegion.isEmpty() && !region.contains(thenRegion) && key.revision == projectVM_.layersRevision)
+                    requestLayerImage(key, thenRegion, QRect(), false);
                 update();
             });
-    });
+    };
+    // Asked for by a paint: started once that paint is over, so the render's threads do not compete
+    // with the frame.
+    if (afterFrame)
+        layerTask_.defer(this, start);
+    else
+        start(layerTask_.renew());
 }
 
 QImage PreviewCanvas::renderLayerImage(const std::vector<LayerRenderInput>& layers, QRect region, QPointF phase,

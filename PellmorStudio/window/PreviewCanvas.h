@@ -112,7 +112,24 @@ private:
     double computingOpacity() const;
     const std::vector<LayerPaint>& layerPaints();
     void paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn);
-    void requestLayerImage(const LayerImageKey& key, QRect region);
+    // The layers as a view shows them: the key of their image, the picture's whole-pixel position on the
+    // device, the zoomed picture (with room for strokes) and the part of it a paint needs.
+    struct LayerView {
+        LayerImageKey key;
+        QPointF whole;
+        QRect picture;
+        QRect need;
+    };
+    std::vector<DrawnLayer> drawnLayers() const;
+    LayerView layerView(const QTransform& device, QRect visible, const std::vector<DrawnLayer>& drawn) const;
+    bool layerImageCovers(const LayerView& v) const;
+    bool layerImageAskedFor(const LayerView& v) const;
+    static QRect renderRegion(const LayerView& v);
+    bool zoomGestureRuns() const;
+    void prepareLayerImage();
+    void requestLayerImage(const LayerView& view, bool afterFrame);
+    // Renders `region` in the background; once it is shown, `thenRegion` (if larger) follows.
+    void requestLayerImage(const LayerImageKey& key, QRect region, QRect thenRegion, bool afterFrame);
     void drawLayerFallback(QPainter& painter, const LayerImageKey& key, QPointF whole, double dpr);
     static QImage renderLayerImage(const std::vector<LayerRenderInput>& layers, QRect region, QPointF phase,
                                    double scale, const stencil::CancellationToken& cancel);

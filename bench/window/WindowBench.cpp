@@ -160,6 +160,7 @@ void BM_ChoiceToRepaintedPreview1600K6(benchmark::State& state)
     engine /= 3;
 
     double total = 0;
+    double toPublished = 0;  // of it, until the view model published the new layers
     int choice = 0;
     for (auto _ : state) {
         // Alternate between two bleed entries so that every choice is a change.
@@ -185,10 +186,12 @@ void BM_ChoiceToRepaintedPreview1600K6(benchmark::State& state)
         const double seconds = paints.lastPaint - start;
         QObject::disconnect(seen);
         total += seconds;
+        toPublished += published - start;
         state.SetIterationTime(seconds);
     }
     state.counters["engineMs"] = engine * 1000;
     state.counters["vsEngine"] = total / double(state.iterations()) / engine;
+    state.counters["publishedMs"] = toPublished / double(state.iterations()) * 1000;
     state.counters["layers"] = double(vm.layers().size());
 }
 BENCHMARK(BM_ChoiceToRepaintedPreview1600K6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
