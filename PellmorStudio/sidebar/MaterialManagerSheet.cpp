@@ -1,5 +1,6 @@
 #include "sidebar/MaterialManagerSheet.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,12 +44,14 @@ MaterialManagerSheet::MaterialManagerSheet(stencil::MaterialPresetManager& mater
     setObjectName(QStringLiteral("materialManagerSheet"));
     setWindowTitle(loc("Materialprofile & Schnittgeschwindigkeiten"));
     setModal(true);
-    setFixedSize(820, 460);
+    setFixedSize(720, 460);
 
-    const LibrarySheetFrame frame(this, {loc("Materialprofile & Schnittgeschwindigkeiten"), QStringLiteral("profiles"), 260, 400, 10, 8});
+    const LibrarySheetFrame frame(this, {loc("Materialprofile & Schnittgeschwindigkeiten"), QStringLiteral("profiles"), 260, 300, 10, 8});
     connect(frame.done, &QPushButton::clicked, this, &MaterialManagerSheet::finish);
     QSplitter* split = frame.split;
     list_ = frame.list;
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->viewport()->installEventFilter(this);
     auto* add = new QPushButton(QStringLiteral("+ ") + loc("Neu"), frame.listColumn);
     add->setObjectName(QStringLiteral("new"));
     add->setAutoDefault(false);
@@ -71,8 +74,7 @@ MaterialManagerSheet::MaterialManagerSheet(stencil::MaterialPresetManager& mater
     editor_ = buildEditor();
     right_->addWidget(editor_);
     split->setStretchFactor(1, 1);
-    // Profile names are long: give the list room for them instead of a scroll bar.
-    split->setSizes({400, 420});
+    split->setSizes({300, 420});
 
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
@@ -214,6 +216,12 @@ void MaterialManagerSheet::showEditor()
     }
 }
 
+bool MaterialManagerSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) refreshRowTexts();
+    return QDialog::eventFilter(watched, event);
+}
+
 void MaterialManagerSheet::rebuildList()
 {
     const QSignalBlocker quiet(list_);
@@ -235,6 +243,8 @@ void MaterialManagerSheet::refreshRowTexts()
         if (!cell) {
             cell = new QLabel(list_);
             cell->setTextFormat(Qt::RichText);
+            // Long profile names wrap within the column instead of running under a scroll bar.
+            cell->setWordWrap(true);
             cell->setContentsMargins(4, 2, 4, 2);
             list_->setItemWidget(item, cell);
         }
@@ -246,7 +256,8 @@ void MaterialManagerSheet::refreshRowTexts()
         cell->setText(QStringLiteral("<div style='font-size:12pt; font-weight:600'>%1</div>"
                                      "<div style='font-size:10pt; color:%3'>%2</div>")
                           .arg(name.toHtmlEscaped(), summary.toHtmlEscaped(), secondary));
-        item->setSizeHint(cell->sizeHint());
+        const int width = list_->viewport()->width() > 50 ? list_->viewport()->width() : 280;
+        item->setSizeHint(QSize(width, cell->heightForWidth(width)));
     }
 }
 

@@ -33,6 +33,10 @@ public:
     void makeEditedProfileActive();
     void finish();
 
+protected:
+    // The list's rows wrap their text to its width: a new width measures them again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Index of the edited profile in the library, or none.
     std::optional<size_t> editedIndex() const;

@@ -592,7 +592,6 @@ QImage PreviewCanvas::renderLayerImage(const std::vector<LayerRenderInput>& laye
             for (const QPointF& b : layer.bridges)
                 if (reach.contains(b)) bridges.push_back(b);
             overlay::drawLayer(p, path, layer.color, bridges);
-
         }
     };
     std::vector<std::thread> workers;
