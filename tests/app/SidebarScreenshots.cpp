@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QStyleFactory>
 
+#include "ScreenshotFolder.h"
 #include "kit/ProgramLook.h"
 #include "SidebarFixture.h"
 #include "SidebarShowcase.h"
@@ -16,10 +17,8 @@ namespace {
 
 TEST(SidebarScreenshots, PanelWithEveryBoxOpenInGermanAndEnglish)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         SidebarFixture s;
         setShowcaseLanguage(language);

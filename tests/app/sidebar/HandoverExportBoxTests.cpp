@@ -19,6 +19,7 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "ScreenshotFolder.h"
 #include "kit/Preferences.h"
 #include "kit/ProgramLook.h"
 #include "../../export/PdfTextReader.h"
@@ -480,10 +481,8 @@ TEST_F(HandoverExportBoxTest, PopoverClosesOnAClickElsewhereInTheWindow)
 
 TEST(HandoverExportBoxScreenshots, BottomBoxAndPopoverInGermanAndEnglish)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         forgetQuickLaunchSettings();
         SidebarFixture s;

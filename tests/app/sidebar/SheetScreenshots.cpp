@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "ScreenshotFolder.h"
 #include "../SidebarFixture.h"
 #include "kit/ProgramLook.h"
 #include "../SidebarShowcase.h"
@@ -14,10 +15,8 @@ namespace {
 
 TEST(SidebarScreenshots, LibrarySheetsInGermanAndEnglish)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         SidebarFixture s;
         setShowcaseLanguage(language);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ScreenshotFolder.h"
 #include "kit/ProgramLook.h"
 #include "../SidebarFixture.h"
 #include "../ViewModelTestSupport.h"
@@ -32,10 +33,8 @@ stencil::ImageRef engineImage(const QImage& picture)
 
 TEST(SprayTilesScreenshots, SprayTilesAndProfileInGermanAndEnglish)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         SidebarFixture s;
         setStored("showSidebarSpray", true);

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "ScreenshotFolder.h"
 #include "kit/ProgramLook.h"
 #include "LayerFixtures.h"
 #include "SidebarFixture.h"
@@ -531,10 +532,8 @@ QImage workshopShowcasePicture()
 
 TEST(WorkshopSectionScreenshots, OpenedSectionInGermanAndEnglish)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    applyProgramLook();
     QTemporaryDir pictures;
     const QUrl picture = viewmodeltest::writePicture(pictures, QStringLiteral("motiv.png"), workshopShowcasePicture());
     for (const char* language : {"de", "en"}) {

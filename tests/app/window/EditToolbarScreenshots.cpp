@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "ScreenshotFolder.h"
 #include "kit/ProgramLook.h"
 #include "window/AreaEditTools.h"
 #include "window/EditToolbar.h"
@@ -13,10 +14,8 @@
 
 TEST(EditToolbarScreenshots, EveryAreaModeInGermanAndEnglish)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         for (int width : {1440, 1100}) {
             MainWindowFixture f;

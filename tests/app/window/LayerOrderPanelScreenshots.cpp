@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "ScreenshotFolder.h"
 #include "kit/ProgramLook.h"
 #include "LayerPanelFixture.h"
 
@@ -27,10 +28,8 @@ void save(LayerPanelFixture& f, const QString& folder, const QString& name)
 
 TEST(LayerOrderPanelScreenshots, ColumnInGermanAndEnglish)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         const QString code = QString::fromUtf8(language);
         {

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "ScreenshotFolder.h"
 #include "LayerFixtures.h"
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "kit/ProgramLook.h"
@@ -19,10 +20,8 @@
 
 TEST(MaskBrushAndCutScreenshots, EveryModeInGermanAndEnglish)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    applyProgramLook();
 
     stencil::InMemoryPreferencesStore preferences;
     StencilProjectViewModel vm{preferences};
@@ -56,9 +55,8 @@ TEST(MaskBrushAndCutScreenshots, EveryModeInGermanAndEnglish)
 
 TEST(MaskBrushAndCutScreenshots, PipetteCursorEnlarged)
 {
-    const QString folder = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
     // On a mid grey, eight times enlarged, with the hot spot marked red.
     QImage picture(28 * 8, 28 * 8, QImage::Format_ARGB32);
     picture.fill(QColor(128, 128, 128));

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 
+#include "ScreenshotFolder.h"
 #include "StencilCore/graphics/ImageFile.h"
 #include "kit/ProgramLook.h"
 #include "sidebar/SidebarControlsView.h"
@@ -133,10 +134,8 @@ TEST(PngSeriesExport, FilmsThatCannotBeWrittenAreReportedAsAnIncompleteSeries)
 // when PELLMOR_SCREENSHOT_DIR names a folder (scripts/screenshots).
 TEST(PngSeriesExportScreenshots, StatusRowWhileWritingAndAfterInGermanAndEnglish)
 {
-    const QString shots = qEnvironmentVariable("PELLMOR_SCREENSHOT_DIR");
+    const QString shots = screenshotFolder();
     if (shots.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(shots));
-    applyProgramLook();
     for (const char* language : {"de", "en"}) {
         PngSeriesFixture f;
         ASSERT_TRUE(f.loaded);
