@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "PickerDriver.h"
 #include "QtPrinters.h"
 
 #include "StencilCore/graphics/PreferencesStore.h"
@@ -57,18 +58,7 @@ struct SidebarFixture {
     }
 
     // Chooses entry `index` of a picker as a user does: opens its menu and clicks the entry.
-    static void choose(UniformMenuPicker* picker, int index)
-    {
-        QTest::mouseClick(picker, Qt::LeftButton);
-        QMenu* menu = picker->menu();
-        QApplication::processEvents();
-        QAction* entry = menu->actions().at(index);
-        if (menu->isVisible())
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-        else
-            entry->trigger();
-        QApplication::processEvents();
-    }
+    static void choose(UniformMenuPicker* picker, int index) { choosePickerEntry(picker, index); }
 
     template <class T>
     T* find(const char* name) const

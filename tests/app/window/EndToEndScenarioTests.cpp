@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <cmath>
 
+#include "PickerDriver.h"
 #include "kit/UniformMenuPicker.h"
 #include "sidebar/HandoverExportBox.h"
 #include "sidebar/ModalDialogDriver.h"
@@ -68,19 +69,6 @@ T* findIn(QWidget& root, const char* name)
     return root.findChild<T*>(QString::fromUtf8(name));
 }
 
-// Chooses entry `index` of a picker as a user does: opens its menu and clicks the entry.
-void choose(UniformMenuPicker* picker, int index)
-{
-    QTest::mouseClick(picker, Qt::LeftButton);
-    QMenu* menu = picker->menu();
-    QApplication::processEvents();
-    QAction* entry = menu->actions().at(index);
-    if (menu->isVisible())
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    else
-        entry->trigger();
-    QApplication::processEvents();
-}
 
 // Index of the first entry of `picker` that is not the current choice; -1 when there is none.
 int otherEntry(UniformMenuPicker* picker)
@@ -303,7 +291,7 @@ TEST(EndToEndScenario, PictureToProductionBundleWithChangedSettings)
         auto* layers = findIn<UniformMenuPicker>(window, "layerCountPicker");
         ASSERT_NE(layers, nullptr);
         const int wanted = vm.kLayers == 3 ? 4 : 3;
-        choose(layers, wanted - 2);  // the entries run from 2 layers up
+        choosePickerEntry(layers, wanted - 2);  // the entries run from 2 layers up
         ASSERT_TRUE(settled(window));
         EXPECT_EQ(vm.kLayers, wanted);
         EXPECT_FALSE(vm.layers().empty());
@@ -315,7 +303,7 @@ TEST(EndToEndScenario, PictureToProductionBundleWithChangedSettings)
         const int before = vm.bleedPx;
         const int entry = otherEntry(bleed);
         ASSERT_GE(entry, 0);
-        choose(bleed, entry);
+        choosePickerEntry(bleed, entry);
         ASSERT_TRUE(settled(window));
         EXPECT_NE(vm.bleedPx, before);
         EXPECT_TRUE(bleed->checkedEntries().at(size_t(entry)));
@@ -328,7 +316,7 @@ TEST(EndToEndScenario, PictureToProductionBundleWithChangedSettings)
         const auto before = vm.selectedEngine();
         const int entry = otherEntry(tracer);
         ASSERT_GE(entry, 0);
-        choose(tracer, entry);
+        choosePickerEntry(tracer, entry);
         ASSERT_TRUE(settled(window));
         EXPECT_NE(vm.selectedEngine(), before);
         ASSERT_FALSE(vm.layers().empty());
