@@ -46,6 +46,20 @@ protected:
         vm.setLoadedImage(vm.currentWorkCGImage);
     }
 
+    // A 32 × 32 picture with one layer without contours, 8 mm wide, no split: ready for the bridge tool.
+    void giveBridgeToolScene()
+    {
+        constexpr int side = 32;
+        stencil::StencilLayer layer = viewmodeltest::handMadeLayer(0, side, 4);
+        layer.pathsA.clear();
+        layer.pathsB.clear();
+        vm.setLayers({layer});
+        giveWorkImage(side, side);
+        vm.lastMotifWidthMM = 8;
+        vm.setSplitMode(false);
+        state.bound.setBridgeToolActive(true);
+    }
+
     QTransform transform() const
     {
         return ZoomPan::previewTransform(canvasSize, QSizeF(vm.workWidth, vm.workHeight), state.zoomScale(),
@@ -254,15 +268,7 @@ TEST_F(PreviewToolDispatcherTest, ABrushStrokeIsThinnedAndAClickMakesAOnePointSt
 
 TEST_F(PreviewToolDispatcherTest, TwoBridgeClicksAddOneBridgeWithOneUndoStep)
 {
-    constexpr int side = 32;
-    StencilLayer layer = viewmodeltest::handMadeLayer(0, side, 4);
-    layer.pathsA.clear();
-    layer.pathsB.clear();
-    vm.setLayers({layer});
-    giveWorkImage(side, side);
-    vm.lastMotifWidthMM = 8;
-    vm.setSplitMode(false);
-    state.bound.setBridgeToolActive(true);
+    giveBridgeToolScene();
     // Another tool switched on as well: the bridge tool comes first.
     state.setIsPipetteActive(true);
 
@@ -291,15 +297,7 @@ TEST_F(PreviewToolDispatcherTest, TwoBridgeClicksAddOneBridgeWithOneUndoStep)
 
 TEST_F(PreviewToolDispatcherTest, TheCanvasHandsItsMouseEventsToTheDispatcher)
 {
-    constexpr int side = 32;
-    StencilLayer layer = viewmodeltest::handMadeLayer(0, side, 4);
-    layer.pathsA.clear();
-    layer.pathsB.clear();
-    vm.setLayers({layer});
-    giveWorkImage(side, side);
-    vm.lastMotifWidthMM = 8;
-    vm.setSplitMode(false);
-    state.bound.setBridgeToolActive(true);
+    giveBridgeToolScene();
     state.setZoomScale(4);
 
     PreviewCanvas canvas(vm, state);
