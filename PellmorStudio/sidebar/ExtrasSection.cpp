@@ -253,4 +253,5 @@ void ExtrasSection::startBatch()
     const QString folder = hooks.chooseFolder(loc("Zielordner für den Stapel-Export wählen"));
     if (folder.isEmpty()) return;
     hooks.runBatch(pictures, folder);
+    refresh();
 }

@@ -1,6 +1,7 @@
-// The sidebar's PNG series on the real window: it is written in the background while the status row
-// counts the films and offers a cancel; afterwards the row says where the films went, a cancelled series
-// says so, and a series that could not write every film is reported as an error, never as done.
+// The exports of the extras section on the real window. The PNG series is written in the background while
+// the status row counts the films and offers a cancel; afterwards the row says where the films went, a
+// cancelled series says so, and a series that could not write every film is reported as an error, never as
+// done. The same row stops a running batch after the picture in hand.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,8 +17,8 @@
 
 namespace {
 
-struct PngSeriesFixture : MainWindowFixture {
-    PngSeriesFixture()
+struct ExtrasFixture : MainWindowFixture {
+    ExtrasFixture()
     {
         show();
         loaded = loadPicture();
@@ -66,7 +67,7 @@ struct PngSeriesFixture : MainWindowFixture {
 
 TEST(PngSeriesExport, RunsInTheBackgroundCountingFilmsAndSaysWhereTheyWent)
 {
-    PngSeriesFixture f;
+    ExtrasFixture f;
     ASSERT_TRUE(f.loaded);
     QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
     QTest::mouseClick(f.find<QAbstractButton>("pngSeries"), Qt::LeftButton);
@@ -93,7 +94,7 @@ TEST(PngSeriesExport, RunsInTheBackgroundCountingFilmsAndSaysWhereTheyWent)
 
 TEST(PngSeriesExport, CancelStopsTheSeriesAndLeavesOnlyWholeFilms)
 {
-    PngSeriesFixture f;
+    ExtrasFixture f;
     ASSERT_TRUE(f.loaded);
     QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
     QTest::mouseClick(f.find<QAbstractButton>("pngSeries"), Qt::LeftButton);
@@ -108,7 +109,7 @@ TEST(PngSeriesExport, CancelStopsTheSeriesAndLeavesOnlyWholeFilms)
 
 TEST(PngSeriesExport, FilmsThatCannotBeWrittenAreReportedAsAnIncompleteSeries)
 {
-    PngSeriesFixture f;
+    ExtrasFixture f;
     ASSERT_TRUE(f.loaded);
     QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
     ASSERT_TRUE(f.runSeries(finished));
@@ -137,7 +138,7 @@ TEST(PngSeriesExportScreenshots, StatusRowWhileWritingAndAfterInGermanAndEnglish
     const QString shots = screenshotFolder();
     if (shots.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
     for (const char* language : {"de", "en"}) {
-        PngSeriesFixture f;
+        ExtrasFixture f;
         ASSERT_TRUE(f.loaded);
         Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(language));
         f.sidebar().refreshNow();
@@ -152,4 +153,22 @@ TEST(PngSeriesExportScreenshots, StatusRowWhileWritingAndAfterInGermanAndEnglish
         QTest::qWait(50);
         EXPECT_TRUE(extras->grab().save(QDir(shots).filePath(name.arg(QStringLiteral("done")))));
     }
+}
+
+TEST(BatchExport, CancelInTheStatusRowStopsAfterThePictureInHand)
+{
+    ExtrasFixture f;
+    ASSERT_TRUE(f.loaded);
+    QStringList pictures;
+    for (int i = 0; i < 3; ++i) pictures << f.writePicture(QStringLiteral("batch%1.png").arg(i + 1));
+    f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
+    QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
+    ASSERT_TRUE(f.vm().isBatchRunning());
+    QAbstractButton* cancel = f.find<QAbstractButton>("cancelExtrasExport");
+    ASSERT_TRUE(cancel->isVisibleTo(f.window.get())) << "the running batch offers a cancel";
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.vm().isBatchRunning(); }, 60000));
+    EXPECT_EQ(f.status(), QStringLiteral("Fertig: 1 von 3 exportiert")) << "the first picture was in hand";
+    EXPECT_FALSE(cancel->isVisibleTo(f.window.get()));
+    EXPECT_EQ(QDir(f.target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
