@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "kit/GoOnQuestion.h"
 #include "kit/LanguageService.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
@@ -22,21 +23,14 @@ bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent
         if (issue.level == PreflightIssue::Level::error) errors << QStringLiteral(u"\u2022 ") + issue.text;
     if (errors.isEmpty()) return true;
 
-    QMessageBox question(parent ? parent->window() : nullptr);
-    question.setObjectName(QStringLiteral("preflightQuestion"));
-    question.setWindowModality(Qt::WindowModal);
-    question.setIcon(QMessageBox::Warning);
-    question.setWindowTitle(loc("Export-Prüfung"));
-    question.setText(loc("Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?"));
-    question.setInformativeText(errors.join(QLatin1Char('\n')));
-    QPushButton* goOn = question.addButton(loc("Trotzdem exportieren"), QMessageBox::AcceptRole);
-    goOn->setObjectName(QStringLiteral("exportAnyway"));
-    QPushButton* cancel = question.addButton(loc("Abbrechen"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    question.setDefaultButton(cancel);
-    question.setEscapeButton(cancel);
-    question.exec();
-    return question.clickedButton() == goOn;
+    GoOnQuestion question;
+    question.objectName = QStringLiteral("preflightQuestion");
+    question.title = loc("Export-Prüfung");
+    question.text = loc("Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?");
+    question.details = errors.join(QLatin1Char('\n'));
+    question.action = loc("Trotzdem exportieren");
+    question.actionName = QStringLiteral("exportAnyway");
+    return askToGoOn(parent ? parent->window() : nullptr, question);
 }
 
 void showExportError(SidebarControlsView& sidebar, QWidget* parent, const QString& message, const QString& details)

@@ -12,6 +12,7 @@
 
 #include "StencilCore/model/SettingsTemplate.h"
 #include "StencilCore/model/SubstrateFormats.h"
+#include "kit/GoOnQuestion.h"
 #include "kit/LanguageService.h"
 #include "kit/NameTrimming.h"
 #include "sidebar/MaterialManagerSheet.h"
@@ -152,23 +153,18 @@ void SidebarControlsView::presentPaletteManagerSheet()
 
 void SidebarControlsView::presentResetAlert()
 {
-    QMessageBox alert(this);
-    alert.setObjectName(QStringLiteral("resetAlert"));
-    alert.setWindowModality(Qt::WindowModal);
-    alert.setIcon(QMessageBox::Warning);
-    alert.setWindowTitle(loc("Alles zurücksetzen?"));
-    alert.setText(loc("Alles zurücksetzen?"));
-    alert.setInformativeText(loc("Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die "
-                                 "Grundwerte zurück. Das Bild bleibt geladen."));
-    QPushButton* reset = alert.addButton(loc("Zurücksetzen"), QMessageBox::DestructiveRole);
-    reset->setObjectName(QStringLiteral("reset"));
-    QPushButton* cancel = alert.addButton(loc("Abbrechen"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    alert.setDefaultButton(cancel);
-    alert.setEscapeButton(cancel);
-    alert.exec();
+    GoOnQuestion question;
+    question.objectName = QStringLiteral("resetAlert");
+    question.title = loc("Alles zurücksetzen?");
+    question.text = loc("Alles zurücksetzen?");
+    question.details = loc("Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die "
+                           "Grundwerte zurück. Das Bild bleibt geladen.");
+    question.action = loc("Zurücksetzen");
+    question.actionName = QStringLiteral("reset");
+    question.actionRole = QMessageBox::DestructiveRole;
+    const bool reset = askToGoOn(this, question);
     setShowResetAlert(false);
-    if (alert.clickedButton() == reset) resetAllSettings();
+    if (reset) resetAllSettings();
 }
 
 void SidebarControlsView::presentSaveTemplateAlert()

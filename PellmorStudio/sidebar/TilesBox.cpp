@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "kit/DeferredNumberField.h"
+#include "kit/GoOnQuestion.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
@@ -264,18 +265,16 @@ void TilesBox::chooseTileExportFolder()
 
 bool TilesBox::askAboutTileCount(int64_t tiles, int64_t files)
 {
-    QMessageBox box(QMessageBox::Question, loc("Sehr viele Kacheln"),
-                    locf("Das Motiv wird in %@ Kacheln je Folie geteilt.", {tiles}), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("tileCountQuestion"));
-    box.setInformativeText(
-        locf("Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?", {files}));
-    QPushButton* go = box.addButton(loc("Exportieren"), QMessageBox::AcceptRole);
-    QPushButton* stop = box.addButton(loc("Abbrechen"), QMessageBox::RejectRole);
-    box.setDefaultButton(stop);
-    box.setEscapeButton(stop);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
-    return box.clickedButton() == go;
+    GoOnQuestion question;
+    question.objectName = QStringLiteral("tileCountQuestion");
+    question.icon = QMessageBox::Question;
+    question.title = loc("Sehr viele Kacheln");
+    question.text = locf("Das Motiv wird in %@ Kacheln je Folie geteilt.", {tiles});
+    question.details =
+        locf("Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?", {files});
+    question.action = loc("Exportieren");
+    question.actionName = QStringLiteral("exportTiles");
+    return askToGoOn(this, question);
 }
 
 void TilesBox::showFailure(const QString& message, const QString& details)
