@@ -1,7 +1,12 @@
 #include "StencilCore/graphics/ParallelWork.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -106,7 +111,49 @@ private:
     bool stopping_ = false;
 };
 
+// Tasks of the whole system that are runnable now, the calling thread included (the fourth field of
+// /proc/loadavg, "running/total"), or -1 where that cannot be read.
+int runnableTasksNow() {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    const char* end = text + n;
+    const char* p = text;
+    for (int field = 0; field < 3 && p != end; ++field) {  // skip the three load averages
+        while (p != end && *p != ' ') ++p;
+        while (p != end && *p == ' ') ++p;
+    }
+    int running = -1;
+    const auto [last, error] = std::from_chars(p, end, running);
+    if (error != std::errc() || last == end || *last != '/') return -1;
+    return running;
+}
+
+// The default thread count less the hardware threads that other runnable tasks take. Sampled at most every
+// 50 ms: a reading costs three system calls, and a separation makes hundreds of parallel calls.
+int defaultThreadsNow(int hardware) {
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<int64_t> sampledAt{0};
+    static std::atomic<int> threads{0};
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    const int last = threads.load(std::memory_order_relaxed);
+    if (last > 0 && now - sampledAt.load(std::memory_order_relaxed) < 50) return last;
+    const int running = runnableTasksNow();
+    const int n = running < 0 ? hardware : threadsBesideLoad(hardware, hardware, running - 1);
+    threads.store(n, std::memory_order_relaxed);
+    sampledAt.store(now, std::memory_order_relaxed);
+    return n;
+}
+
 }  // namespace
+
+int threadsBesideLoad(int wanted, int hardware, int otherRunnable) {
+    const int idle = hardware - std::max(otherRunnable, 0);
+    return std::max(1, std::min(wanted, idle));
+}
 
 int threadCount() {
     const int configured = configuredThreads.load(std::memory_order_relaxed);
@@ -121,7 +168,9 @@ void setThreadCount(int count) {
 
 void forEach(size_t count, const std::function<void(size_t)>& body) {
     if (count == 0) return;
-    const size_t threads = std::min<size_t>(size_t(threadCount()), count);
+    size_t threads = std::min<size_t>(size_t(threadCount()), count);
+    if (threads > 1 && !insideParallelWork && configuredThreads.load(std::memory_order_relaxed) <= 0)
+        threads = std::min<size_t>(threads, size_t(defaultThreadsNow(threadCount())));
     if (threads <= 1 || insideParallelWork) {
         for (size_t i = 0; i < count; ++i) body(i);
         return;

@@ -12,12 +12,18 @@ namespace stencil::ParallelWork {
 // hardware threads (at least 1) when none was set.
 int threadCount();
 
+// Threads a parallel call starts with when no count was set: `wanted`, less the hardware threads that
+// `otherRunnable` tasks of the machine occupy, at least 1. A helper that has to wait for a core holds up
+// the whole call, so on a busy machine fewer threads finish sooner.
+int threadsBesideLoad(int wanted, int hardware, int otherRunnable);
+
 // Sets the thread count for later calls; 0 or less restores the hardware default; values are capped at
 // 64. Safe to call from any thread; work already running keeps the count it started with.
 void setThreadCount(int count);
 
-// Calls `body(i)` once for every i in 0 ..< count, on up to threadCount() threads (the caller works too),
-// and returns when every call has returned. Runs serially for one thread, a single piece, or when called
+// Calls `body(i)` once for every i in 0 ..< count, on up to threadCount() threads (the caller works too;
+// without a set count, fewer while other tasks keep the hardware threads busy: threadsBesideLoad with the
+// runnable tasks the system counts now), and returns when every call has returned. Runs serially for one thread, a single piece, or when called
 // from inside parallel work (nested calls never wait for busy workers). The first exception a call throws
 // is rethrown here after all calls have finished. `body` must be safe to run concurrently for distinct i.
 void forEach(size_t count, const std::function<void(size_t)>& body);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -78,4 +81,50 @@ TEST(ParallelWorkTest, ThreadCountDefaultsToTheHardwareAndIsCapped) {
     EXPECT_EQ(ParallelWork::threadCount(), 64);
     ParallelWork::setThreadCount(-3);
     EXPECT_EQ(ParallelWork::threadCount(), int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
+}
+
+TEST(ParallelWorkTest, DefaultThreadsLeaveOutTheHardwareThreadsOthersKeepBusy) {
+    struct Case {
+        int wanted, hardware, others, expected;
+    };
+    for (const Case& c : {Case{8, 8, 0, 8}, Case{8, 8, 3, 5}, Case{8, 8, 7, 1}, Case{8, 8, 30, 1}, Case{4, 8, 2, 4},
+                          Case{4, 8, 6, 2}, Case{2, 2, 1, 1}, Case{1, 1, 0, 1}, Case{8, 8, -2, 8}})
+        EXPECT_EQ(ParallelWork::threadsBesideLoad(c.wanted, c.hardware, c.others), c.expected)
+            << c.wanted << " wanted, " << c.hardware << " hardware, " << c.others << " others";
+}
+
+TEST(ParallelWorkTest, ABusyMachineGetsNoMoreHelpersThanItHasIdleThreads) {
+    // Keep every hardware thread busy, then let a default-count call run pieces that sleep (so any helper
+    // it started would get a piece): it works on the calling thread alone. A count that was set is kept.
+    ParallelWork::setThreadCount(0);
+    const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    if (hardware < 2) GTEST_SKIP() << "one hardware thread";
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < hardware; ++i)
+        spinners.emplace_back([&stop] {
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the last sample of the load
+    auto threadsUsed = [] {
+        std::mutex lock;
+        std::set<std::thread::id> ids;
+        ParallelWork::forEach(32, [&](size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::lock_guard guard(lock);
+            ids.insert(std::this_thread::get_id());
+        });
+        return ids.size();
+    };
+    const size_t byDefault = threadsUsed();
+    size_t whenSet = 0;
+    {
+        ThreadCountScope scope(hardware);
+        whenSet = threadsUsed();
+    }
+    stop = true;
+    for (auto& t : spinners) t.join();
+    EXPECT_EQ(byDefault, 1u);
+    EXPECT_GT(whenSet, 1u);
 }
