@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "StencilCore/graphics/LargeBuffer.h"
 #include "StencilCore/graphics/ParallelWork.h"
 
 namespace stencil {
@@ -257,13 +258,14 @@ PathList tracePolygonContours(std::span<const uint8_t> mask, int width, int heig
     if (mask.size() / w < h) return result;  // fewer than width × height bytes (no overflow in the product)
 
     // Byte cells (a quarter of the memory of numbered ones; the walk is the same), framed by a row or
-    // column of zeros on every side. Bands of rows are filled side by side, so the fresh pages of a
-    // large grid are first touched on several threads.
+    // column of zeros on every side, in huge pages where the grid is large. Bands of rows are filled side
+    // by side, so the fresh pages of a large grid are first touched on several threads.
     const size_t C = w + 2, R = h + 2;
-    const auto grid = std::make_unique_for_overwrite<int8_t[]>(C * R);
+    LargeBuffer cells(C * R);
+    int8_t* const grid = reinterpret_cast<int8_t*>(cells.data());
     ParallelWork::forEachRange(R, 64, [&](size_t begin, size_t end) {
         for (size_t row = begin; row < end; ++row) {
-            int8_t* out = grid.get() + row * C;
+            int8_t* out = grid + row * C;
             if (row == 0 || row == R - 1) {
                 std::fill_n(out, C, int8_t{0});
                 continue;
@@ -274,7 +276,7 @@ PathList tracePolygonContours(std::span<const uint8_t> mask, int width, int heig
             for (size_t x = 0; x < w; ++x) out[x + 1] = static_cast<int8_t>(in[x] >> 7);  // 1 for 128 and above
         }
     });
-    const auto contours = followBordersIn(grid.get(), static_cast<ptrdiff_t>(C), static_cast<ptrdiff_t>(R));
+    const auto contours = followBordersIn(grid, static_cast<ptrdiff_t>(C), static_cast<ptrdiff_t>(R));
     if (contours.empty()) return result;
 
     const double tolerance = std::max(0.2 * level, 0.4) * pxScale;

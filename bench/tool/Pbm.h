@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "StencilCore/graphics/LargeBuffer.h"
 #include "StencilCore/model/Mask.h"
 
 namespace stencil::bench {
@@ -28,7 +29,9 @@ inline bool writePBM(const std::string& path, const MaskBytes& mask, int w, int 
     return bool(out);
 }
 
-inline bool readPBM(const std::string& path, MaskBytes& mask, int& w, int& h) {
+// Reads into a mask of w × h bytes (0 or 255) in the engine's large-array memory: a tracer program reads
+// its picture once and traces it, so the mask's fresh pages are touched in huge pages where possible.
+inline bool readPBM(const std::string& path, LargeBuffer& mask, int& w, int& h) {
     // Each PBM byte holds eight pixels, most significant bit first: expanded through a table.
     static const auto expanded = [] {
         std::array<std::array<uint8_t, 8>, 256> t{};
@@ -43,7 +46,7 @@ inline bool readPBM(const std::string& path, MaskBytes& mask, int& w, int& h) {
     in.get();  // the single white space after the header
     const int rowBytes = (w + 7) / 8;
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-    mask.assign(size_t(w) * size_t(h), 0);
+    mask = LargeBuffer(size_t(w) * size_t(h));  // every byte is written below
     for (int y = 0; y < h; ++y) {
         if (!in.read(reinterpret_cast<char*>(row.data()), rowBytes)) return false;
         uint8_t* out = mask.data() + size_t(y) * size_t(w);

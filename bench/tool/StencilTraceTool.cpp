@@ -24,15 +24,16 @@ int main(int argc, char** argv) {
         std::cerr << "usage: StencilTraceTool IN.pbm smooth|polygon\n";
         return 2;
     }
-    MaskBytes mask;
+    LargeBuffer mask;
     int w = 0, h = 0;
     if (!bench::readPBM(argv[1], mask, w, h)) {
         std::cerr << "cannot read " << argv[1] << "\n";
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    const PathList paths = name == "smooth" ? SmoothFitTracer::traceContours(mask, w, h, 2, 0.25, std::nullopt)
-                                            : tracePolygonContours(mask, w, h, 2, 1.0);
+    const std::span<const uint8_t> pixels = mask.bytes();
+    const PathList paths = name == "smooth" ? SmoothFitTracer::traceContours(pixels, w, h, 2, 0.25, std::nullopt)
+                                            : tracePolygonContours(pixels, w, h, 2, 1.0);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::cout << "paths " << paths.size() << " trace_ms " << ms << "\n";
     return 0;
