@@ -69,11 +69,15 @@ public:
         return pool;
     }
 
-    // Adds `helpers` tickets for the job, starting workers until there are at least that many.
+    // Adds `helpers` tickets for the job and sees that at least that many workers come. Only one missing
+    // worker is started here; each new worker starts the next one still missing, so the caller gets to
+    // its own pieces after one thread start instead of after all of them (a start is a costly system call
+    // on a virtual machine).
     void submit(const std::shared_ptr<Job>& job, int helpers) {
         {
             std::lock_guard guard(lock_);
-            while (int(workers_.size()) < helpers) workers_.emplace_back([this] { workerLoop(); });
+            wanted_ = std::max(wanted_, helpers);
+            if (int(workers_.size()) < helpers) workers_.emplace_back([this] { workerLoop(); });
             for (int i = 0; i < helpers; ++i) tickets_.push_back(job);
         }
         if (helpers == 1) wake_.notify_one();
@@ -90,7 +94,18 @@ public:
     }
 
 private:
+    void startAnotherIfWanted() {
+        std::lock_guard guard(lock_);
+        if (stopping_ || int(workers_.size()) >= wanted_) return;
+        try {
+            workers_.emplace_back([this] { workerLoop(); });
+        } catch (...) {
+            // No more threads to be had: the workers there are take the tickets.
+        }
+    }
+
     void workerLoop() {
+        startAnotherIfWanted();
         for (;;) {
             std::shared_ptr<Job> job;
             {
@@ -108,6 +123,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> tickets_;
     std::vector<std::thread> workers_;
+    int wanted_ = 0;  // the most helpers a job asked for
     bool stopping_ = false;
 };
 
