@@ -76,8 +76,58 @@ std::vector<uint8_t> dilatePass(const std::vector<uint8_t>& in, int width, int h
 // order in single precision. Four lanes at a time; each lane does exactly the scalar multiplies and adds
 // in the same order, so the result equals the plain loop bit for bit.
 using Float4 = float __attribute__((vector_size(16)));
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// weightedSum's blocks of 32 values with eight lanes where the processor has AVX2 (the same multiplies
+// and adds per lane, so the same bits); returns how many values it summed.
+using Float8 = float __attribute__((vector_size(32)));
+[[gnu::target("avx2")]] int weightedSumWide(float* dst, const float* const* src, const float* w, int taps, int n) {
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        Float8 a0, a1, a2, a3, b0, b1, b2, b3;
+        const float* s0 = src[0] + x;
+        std::memcpy(&a0, s0, 32);
+        std::memcpy(&a1, s0 + 8, 32);
+        std::memcpy(&a2, s0 + 16, 32);
+        std::memcpy(&a3, s0 + 24, 32);
+        const Float8 w0 = Float8{} + w[0];  // w[0] in every lane
+        a0 *= w0;
+        a1 *= w0;
+        a2 *= w0;
+        a3 *= w0;
+        for (int k = 1; k < taps; ++k) {
+            const float* sk = src[k] + x;
+            const Float8 wk = Float8{} + w[k];
+            std::memcpy(&b0, sk, 32);
+            std::memcpy(&b1, sk + 8, 32);
+            std::memcpy(&b2, sk + 16, 32);
+            std::memcpy(&b3, sk + 24, 32);
+            a0 += wk * b0;
+            a1 += wk * b1;
+            a2 += wk * b2;
+            a3 += wk * b3;
+        }
+        std::memcpy(dst + x, &a0, 32);
+        std::memcpy(dst + x + 8, &a1, 32);
+        std::memcpy(dst + x + 16, &a2, 32);
+        std::memcpy(dst + x + 24, &a3, 32);
+    }
+    return x;
+}
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 void weightedSum(float* dst, const float* const* src, const float* w, const Float4* wv, int taps, int n) {
     int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx2 && n >= 32) {
+        x = weightedSumWide(dst, src, w, taps, n);
+        if (x == n) return;
+    }
+#endif
     // Four independent blocks per step keep the multiply-add chains overlapping.
     for (; x + 16 <= n; x += 16) {
         Float4 a0, a1, a2, a3, b0, b1, b2, b3;
