@@ -1,4 +1,5 @@
 #include "kit/SectionStyles.h"
+#include "kit/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -81,7 +82,7 @@ QColor sectionTint(const QWidget* widget)
 
 SectionIconLabel::SectionIconLabel(const QString& title, const QString& iconName, const QColor& iconColor,
                                    QWidget* parent)
-    : QWidget(parent), icon_(new QLabel(this)), title_(new QLabel(title, this)), iconName_(iconName),
+    : QWidget(parent), icon_(new QLabel(this)), title_(new WrappingLabel(title, this)), iconName_(iconName),
       iconColor_(iconColor)
 {
     auto* row = new QHBoxLayout(this);
@@ -89,6 +90,7 @@ SectionIconLabel::SectionIconLabel(const QString& title, const QString& iconName
     row->setSpacing(6);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     row->addWidget(title_, 1, Qt::AlignVCenter);
+    // A title longer than its column (a long translation) goes on in a second line.
     icon_->setVisible(!iconName.isEmpty());
     refreshIcon();
 }

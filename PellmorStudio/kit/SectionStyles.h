@@ -24,7 +24,8 @@ void setSectionTint(QWidget* container, const QColor& tint);
 // The tint `widget` draws with: the nearest one set on it or a parent, else the default.
 QColor sectionTint(const QWidget* widget);
 
-// An icon in a colour of its own beside a title, 6 apart, centred vertically.
+// An icon in a colour of its own beside a title, 6 apart, centred vertically; a title too long for the
+// width wraps.
 class SectionIconLabel final : public QWidget {
     Q_OBJECT
 public:

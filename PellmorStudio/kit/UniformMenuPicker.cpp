@@ -1,15 +1,21 @@
 #include "kit/UniformMenuPicker.h"
 
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
 
 #include "kit/KitIcons.h"
 #include "kit/SectionStyles.h"
 
 UniformMenuPicker::UniformMenuPicker(int width, QWidget* parent) : QAbstractButton(parent), width_(width)
 {
-    setFixedSize(sizeHint());
+    // Never wider than asked; narrower only when the row has no more room.
+    setFixedHeight(22);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    resize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFont(kitFont(font(), 11));
     connect(this, &QAbstractButton::clicked, this, &UniformMenuPicker::openMenu);
@@ -67,6 +73,32 @@ QSize UniformMenuPicker::sizeHint() const
     return {width_, 22};
 }
 
+QSize UniformMenuPicker::minimumSizeHint() const
+{
+    return {std::min(width_, narrowestWidth), 22};
+}
+
+QRect UniformMenuPicker::titleRect() const
+{
+    const int chevronSide = 8;
+    const QRect content = rect().adjusted(8, 0, -8, 0);
+    return {content.left(), content.top(), content.width() - chevronSide - 4 - 2, content.height()};
+}
+
+bool UniformMenuPicker::event(QEvent* event)
+{
+    // A title cut short is shown whole above the picker's own explanation.
+    if (event->type() == QEvent::ToolTip) {
+        const QString title = currentTitle();
+        if (fontMetrics().horizontalAdvance(title) > titleRect().width()) {
+            const QString tip = toolTip().isEmpty() ? title : title + QStringLiteral("\n\n") + toolTip();
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+            return true;
+        }
+    }
+    return QAbstractButton::event(event);
+}
+
 void UniformMenuPicker::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -87,8 +119,8 @@ void UniformMenuPicker::paintEvent(QPaintEvent*)
     const QPixmap chevron = tintedSymbol(QStringLiteral("chevron.up.chevron.down"), chevronSide, secondary,
                                          devicePixelRatioF());
     painter.drawPixmap(content.right() - chevronSide + 1, content.center().y() - chevronSide / 2 + 1, chevron);
-    const QRect titleRect(content.left(), content.top(), content.width() - chevronSide - 4 - 2, content.height());
+    const QRect title = titleRect();
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(currentTitle(), Qt::ElideRight, titleRect.width()));
+    painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(currentTitle(), Qt::ElideRight, title.width()));
 }

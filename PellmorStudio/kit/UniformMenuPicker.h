@@ -1,6 +1,7 @@
 #pragma once
-// A pop-up menu of fixed size (width × 22) that shows the title of the selected option and lists every
-// option, with a check mark at each one equal to the selection. Titles are shown as passed (callers pass
+// A pop-up menu `width` wide and 22 high that shows the title of the selected option and lists every
+// option, with a check mark at each one equal to the selection. A row without room for the whole width may
+// narrow it down to `narrowestWidth`; the title is then cut with an ellipsis and its tooltip shows it whole. Titles are shown as passed (callers pass
 // looked-up texts). Choosing an entry writes its value through the selection binding.
 
 #include <QAbstractButton>
@@ -37,19 +38,24 @@ public:
     // The menu as it opens now (rebuilt on every opening).
     QMenu* menu();
 
+    // The narrowest a row may make a picker (a narrower `width` stays as given).
+    static constexpr int narrowestWidth = 96;
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 signals:
     // An entry was chosen and written.
     void chosen(int index);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setEntries(QStringList titles, std::function<bool(int)> isSelected, std::function<void(int)> choose);
     void openMenu();
+    QRect titleRect() const;
 
     int width_;
     QStringList titles_;

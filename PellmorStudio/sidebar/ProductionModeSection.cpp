@@ -81,10 +81,12 @@ ProductionModeSection::ProductionModeSection(SidebarControlsView& panel) : panel
     subFoil_->setObjectName(QStringLiteral("subFoilPicker"));
     subFoilLayout->addWidget(subFoilCaption_);
     subFoilLayout->addWidget(subFoil_);
-    grid->addWidget(subFoilRow_, 1, 0);
+    // A row alone in its line may reach into the second column, which keeps the grid narrow enough for the
+    // sidebar in every language.
+    grid->addWidget(subFoilRow_, 1, 0, 1, 2);
 
     passmarks_ = checkbox("passmarks", this);
-    grid->addWidget(passmarks_, 2, 0);
+    grid->addWidget(passmarks_, 2, 0, 1, 2);
     adhesive_ = checkbox("adhesive", this);
     weeding_ = checkbox("weeding", this);
     grid->addWidget(adhesive_, 3, 0);

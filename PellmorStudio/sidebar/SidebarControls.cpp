@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "kit/SectionStyles.h"
+#include "kit/WrappingLabel.h"
 #include "sidebar/SidebarLook.h"
 
 SegmentedChoice::SegmentedChoice(int width, QWidget* parent) : QWidget(parent)
@@ -98,7 +99,8 @@ void RecomputingSlider::showValue(int value)
 
 QLabel* makeCaption(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    // A caption longer than its row has room for (a long translation) takes a second line.
+    auto* label = new WrappingLabel(parent);
     label->setFont(sidebarFont(11));
     return label;
 }

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,7 +93,9 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
     scroll_->setObjectName(QStringLiteral("sidebarScroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sections fit the column's width; a horizontal bar is only the last resort for a desktop font far
+    // larger than the sections were laid out for, so that nothing is ever out of reach.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* columnWidget = new QWidget(scroll_);
     columnWidget->setObjectName(QStringLiteral("sidebarColumn"));
@@ -346,15 +347,6 @@ void SidebarControlsView::placeSections()
     }
 }
 
-// The column scrolls only vertically: the panel is never narrower than its widest row, so nothing is cut off.
-void SidebarControlsView::keepContentWidth()
-{
-    QWidget* column = scroll_->widget();
-    column->adjustSize();
-    const int scrollBar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
-    scroll_->setMinimumWidth(column->minimumSizeHint().width() + scrollBar + 2 * scroll_->frameWidth());
-}
-
 void SidebarControlsView::watchLibraries()
 {
     // The libraries tell before they change; read them once the change is done.
@@ -368,7 +360,6 @@ void SidebarControlsView::refreshNow()
 {
     refreshTimer_->stop();
     placeSections();
-    keepContentWidth();
     templateAndView_->refresh();
     materialProfile_->refresh();
     colorSeparation_->refresh();

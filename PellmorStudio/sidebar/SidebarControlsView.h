@@ -185,7 +185,6 @@ private:
     CollapsibleBox* addSection(const char* id, const char* title, const char* symbol, QWidget* content);
     void placeSections();
     void placeContent(QWidget* holder, QWidget* content);
-    void keepContentWidth();
     void watchLibraries();
     // Presents the two library sheets and the two alerts while their flags are set.
     void hostSheetsAndAlerts();

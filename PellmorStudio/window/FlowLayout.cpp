@@ -17,6 +17,12 @@ FlowLayout::~FlowLayout()
 
 void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
 
+void FlowLayout::addLineFiller(QWidget* widget)
+{
+    addWidget(widget);
+    fillers_.append(items_.last());
+}
+
 int FlowLayout::count() const { return int(items_.size()); }
 
 QLayoutItem* FlowLayout::itemAt(int index) const
@@ -28,6 +34,7 @@ QLayoutItem* FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= items_.size()) return nullptr;
     QLayoutItem* item = items_.takeAt(index);
+    fillers_.removeAll(item);
     invalidate();
     return item;
 }
@@ -86,14 +93,17 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     for (QLayoutItem* item : items_) {
         if (item->isEmpty()) continue;
         const QSize hint = item->sizeHint();
-        const int width = std::min(hint.width(), std::max(lineWidth, item->minimumSize().width()));
-        const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
+        const int minimum = item->minimumSize().width();
+        const bool fills = fillers_.contains(item);
+        int width = fills ? minimum : std::min(hint.width(), std::max(lineWidth, minimum));
         if (!lines.back().empty() && x + hSpace_ + width > lineWidth) {
             lines.emplace_back();
             x = 0;
         } else if (!lines.back().empty()) {
             x += hSpace_;
         }
+        if (fills) width = std::max(minimum, lineWidth - x);
+        const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
         lines.back().push_back({item, x, {width, height}});
         x += width;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // A row of controls that wraps onto further lines when the column is too narrow for one. Items keep their
 // natural width and are centred vertically in their line; an item that answers height-for-width (a nested
-// flow) and is wider than a line gets the whole line and wraps inside itself. Hidden items take no room.
+// flow) and is wider than a line gets the whole line and wraps inside itself. A line filler
+// (`addLineFiller`) takes the rest of its line, or a line of its own when less than its minimum width is
+// left. Hidden items take no room.
 
 #include <QLayout>
 #include <QList>
@@ -12,6 +14,8 @@ public:
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
+    // Adds `widget` as a line filler.
+    void addLineFiller(QWidget* widget);
     int count() const override;
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
@@ -32,6 +36,7 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> items_;
+    QList<QLayoutItem*> fillers_;
     int hSpace_;
     int vSpace_;
 };

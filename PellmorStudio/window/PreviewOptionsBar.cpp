@@ -15,6 +15,7 @@
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/PreviewOverlayRefresh.h"
 #include "window/ContentViewState.h"
+#include "window/FlowLayout.h"
 #include "window/ZoomPanController.h"
 
 namespace {
@@ -36,9 +37,7 @@ PreviewOptionsBar::PreviewOptionsBar(StencilProjectViewModel& projectVM, Content
     : QWidget(parent), projectVM_(projectVM), state_(state), paletteMgr_(paletteMgr)
 {
     setObjectName(QStringLiteral("previewOptionsBar"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* flow = new FlowLayout(this, 12, 6);
 
     title_ = smallLabel(this, 11, QFont::Bold, "previewTitle");
     zoomInButton_ = new SectionButton(QString(), SectionButton::Kind::standard, this);
@@ -74,25 +73,31 @@ PreviewOptionsBar::PreviewOptionsBar(StencilProjectViewModel& projectVM, Content
     subFoil_->setFixedWidth(130);
     activeLayer_ = smallLabel(this, 11, QFont::Medium, "activeLayerLabel");
 
-    for (QWidget* w : {static_cast<QWidget*>(title_), static_cast<QWidget*>(zoomInButton_),
-                       static_cast<QWidget*>(zoomOutButton_), static_cast<QWidget*>(scrollZooms_),
-                       static_cast<QWidget*>(zoomPercent_), static_cast<QWidget*>(resetButton_),
-                       static_cast<QWidget*>(divider), static_cast<QWidget*>(opacityTitle_),
-                       static_cast<QWidget*>(opacity_), static_cast<QWidget*>(opacityPercent_),
-                       static_cast<QWidget*>(cumulative_), static_cast<QWidget*>(partB_),
-                       static_cast<QWidget*>(noPartB_), static_cast<QWidget*>(singleSubFoil_),
-                       static_cast<QWidget*>(subFoilTitle_), static_cast<QWidget*>(subFoil_)})
-        row->addWidget(w);
-    row->addStretch(1);
-    row->addWidget(activeLayer_);
-    // The buttons and switches keep their whole text; the layer name gives way when the bar is narrow.
-    for (QWidget* w : {static_cast<QWidget*>(zoomInButton_), static_cast<QWidget*>(zoomOutButton_),
-                       static_cast<QWidget*>(resetButton_), static_cast<QWidget*>(scrollZooms_),
-                       static_cast<QWidget*>(cumulative_), static_cast<QWidget*>(partB_)})
-        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    activeLayer_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    activeLayer_->setMinimumWidth(0);
+    // One line when the column is wide enough, else the bar wraps; a control and its caption or value wrap
+    // as one piece.
+    const auto piece = [this](std::initializer_list<QWidget*> items) {
+        auto* holder = new QWidget(this);
+        auto* layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        for (QWidget* item : items) {
+            item->setParent(holder);
+            layout->addWidget(item, 0, Qt::AlignVCenter);
+        }
+        return holder;
+    };
+    subFoilPiece_ = piece({subFoilTitle_, subFoil_});
+    for (QWidget* w : {piece({title_, zoomInButton_, zoomOutButton_}), static_cast<QWidget*>(scrollZooms_),
+                       piece({zoomPercent_, resetButton_}), static_cast<QWidget*>(divider),
+                       piece({opacityTitle_, opacity_, opacityPercent_}), static_cast<QWidget*>(cumulative_),
+                       static_cast<QWidget*>(partB_), static_cast<QWidget*>(noPartB_),
+                       static_cast<QWidget*>(singleSubFoil_), subFoilPiece_})
+        flow->addWidget(w);
+    // The layer name takes what is left of its line, at the right, and gives way when the bar is narrow.
+    activeLayer_->setMinimumWidth(120);
     activeLayer_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    activeLayer_->installEventFilter(this);
+    flow->addLineFiller(activeLayer_);
 
     connect(zoomInButton_, &QAbstractButton::clicked, this, &PreviewOptionsBar::zoomIn);
     connect(zoomOutButton_, &QAbstractButton::clicked, this, &PreviewOptionsBar::zoomOut);
@@ -152,10 +157,10 @@ void PreviewOptionsBar::zoomOut() { zoomAboutCentre(state_, ZoomPan::zoomOutStep
 
 void PreviewOptionsBar::resetZoom() { state_.resetZoom(); }
 
-void PreviewOptionsBar::resizeEvent(QResizeEvent* event)
+bool PreviewOptionsBar::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    elideActiveLayer();
+    if (watched == activeLayer_ && event->type() == QEvent::Resize) elideActiveLayer();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewOptionsBar::elideActiveLayer()
@@ -202,6 +207,7 @@ void PreviewOptionsBar::refresh()
     subFoilTitle_->setText(loc("Teilfolie"));
     subFoilTitle_->setVisible(subFoils && parts.size() >= 2);
     subFoil_->setVisible(subFoils && parts.size() >= 2);
+    subFoilPiece_->setVisible(subFoils && parts.size() >= 2);
     subFoil_->setToolTip(loc("Zeigt nur eine Teilfolie der aktiven Ebene (Folien je Teil)."));
     subFoil_->clear();
     if (parts.size() >= 2) {

@@ -1,7 +1,8 @@
 #pragma once
 // The row of controls above the preview: zoom in and out about the centre, scrolling zooms, the zoom
 // shown in percent, back to 100 %, the picture's opacity, the cumulative view, part B, one part-film of
-// the active layer, and the name of the active layer. It keeps no state of its own: everything lives in
+// the active layer, and the name of the active layer (cut short when there is no room; its tooltip is whole).
+// The row wraps when the column is narrow. It keeps no state of its own: everything lives in
 // the window state, the view model and the stored settings.
 
 #include <QWidget>
@@ -39,7 +40,7 @@ public:
     void refresh();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void elideActiveLayer();
@@ -62,6 +63,7 @@ private:
     QLabel* singleSubFoil_;
     QLabel* subFoilTitle_;
     QComboBox* subFoil_;
+    QWidget* subFoilPiece_;
     QLabel* activeLayer_;
     QString activeLayerText_;
     bool refreshing_ = false;
