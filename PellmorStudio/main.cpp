@@ -5,9 +5,11 @@
 #include <QTimer>
 
 #include "kit/LanguageService.h"
+#include "kit/Preferences.h"
 #include "kit/ProgramLook.h"
 #include "window/MainWindow.h"
 #include "window/QuitGuard.h"
+#include "window/WindowPlacement.h"
 
 int main(int argc, char** argv)
 {
@@ -33,6 +35,14 @@ int main(int argc, char** argv)
     installSessionQuitGuard(app);
 
     MainWindow window;
+    // The window comes back where the user left it; a screenshot always has the same size.
+    if (!parser.isSet(screenshot)) {
+        restoreWindowPlacement(window, Preferences::shared());
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+            rememberWindowPlacement(window, Preferences::shared());
+            Preferences::shared().sync();
+        });
+    }
     window.show();
     if (parser.isSet(screenshot)) {
         if (!window.showScreenshotState(parser.value(state))) {

@@ -1,0 +1,117 @@
+// The window's size, position and maximised state survive a restart and come back onto a screen that is
+// there now.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "kit/Preferences.h"
+#include "window/WindowPlacement.h"
+
+namespace {
+
+struct FitCase {
+    const char* what;
+    QRect saved;
+    QRect expected;
+};
+
+TEST(WindowPlacement, SavedRectangleIsFittedIntoTheScreen)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize minimum(600, 400);
+    for (const FitCase& c : {
+             FitCase{"inside stays", QRect(100, 50, 900, 600), QRect(100, 50, 900, 600)},
+             FitCase{"larger shrinks", QRect(0, 0, 1920, 1200), QRect(0, 0, 1280, 800)},
+             FitCase{"on an unplugged screen to the right", QRect(2000, 100, 900, 600), QRect(380, 100, 900, 600)},
+             FitCase{"above and left of the screen", QRect(-500, -300, 900, 600), QRect(0, 0, 900, 600)},
+             FitCase{"hanging over the bottom", QRect(100, 500, 900, 600), QRect(100, 200, 900, 600)},
+             FitCase{"below the minimum grows", QRect(10, 10, 200, 100), QRect(10, 10, 600, 400)},
+         })
+        EXPECT_EQ(fitIntoScreen(c.saved, screen, minimum), c.expected) << c.what;
+    // A screen smaller than the minimum gets the whole screen; an offset screen keeps its offset.
+    EXPECT_EQ(fitIntoScreen(QRect(0, 0, 900, 600), QRect(0, 0, 500, 300), minimum), QRect(0, 0, 500, 300));
+    EXPECT_EQ(fitIntoScreen(QRect(0, 0, 900, 600), QRect(1280, 24, 1920, 1056), minimum), QRect(1280, 24, 900, 600));
+}
+
+TEST(WindowPlacement, UnusableStoredValuesAreIgnored)
+{
+    QTemporaryDir folder;
+    Preferences preferences(folder.filePath(QStringLiteral("placement.ini")));
+    EXPECT_FALSE(storedWindowPlacement(preferences).has_value());
+    const QString key = QString::fromUtf8(windowGeometryKey);
+    for (const QJsonValue& bad : {QJsonValue(QStringLiteral("100,100,800,600")), QJsonValue(QJsonArray{1, 2, 3}),
+                                  QJsonValue(QJsonArray{10, 10, 0, 600}), QJsonValue(QJsonArray{10, 10, 800, -5}),
+                                  QJsonValue(QJsonArray{10.5, 10, 800, 600}),
+                                  QJsonValue(QJsonArray{10, 10, 1e12, 600}),
+                                  QJsonValue(QJsonArray{10, QStringLiteral("a"), 800, 600})}) {
+        preferences.setValue(key, bad);
+        EXPECT_FALSE(storedWindowPlacement(preferences).has_value()) << bad.toVariant().toString().toStdString();
+    }
+    preferences.setValue(key, QJsonArray{-20, 30, 800, 600});
+    ASSERT_TRUE(storedWindowPlacement(preferences).has_value());
+    EXPECT_EQ(storedWindowPlacement(preferences)->normalGeometry, QRect(-20, 30, 800, 600));
+    EXPECT_FALSE(storedWindowPlacement(preferences)->maximized);
+}
+
+TEST(WindowPlacement, SizePositionAndMaximisedStateComeBackAtTheNextStart)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("placement.ini"));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect shown(available.topLeft() + QPoint(30, 20), QSize(available.width() / 2, available.height() / 2));
+    for (const bool maximized : {false, true}) {
+        {
+            Preferences preferences(file);
+            QWidget window;
+            window.setGeometry(shown);
+            if (maximized) window.showMaximized();
+            else window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized() == maximized; }, 5000));
+            rememberWindowPlacement(window, preferences);
+        }
+        // The next start reads the file afresh.
+        Preferences preferences(file);
+        QWidget window;
+        ASSERT_TRUE(restoreWindowPlacement(window, preferences));
+        EXPECT_EQ(window.geometry(), shown) << maximized;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMaximized() == maximized; }, 5000)) << maximized;
+        EXPECT_EQ(window.normalGeometry(), shown) << maximized;
+    }
+}
+
+TEST(WindowPlacement, AWindowLeftOnAScreenThatIsGoneComesBackOnThisOne)
+{
+    QTemporaryDir folder;
+    Preferences preferences(folder.filePath(QStringLiteral("placement.ini")));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    storeWindowPlacement({QRect(available.right() + 3000, available.bottom() + 2000, available.width() * 2,
+                                available.height() / 2),
+                          false},
+                         preferences);
+    QWidget window;
+    ASSERT_TRUE(restoreWindowPlacement(window, preferences));
+    EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x() << "," << window.geometry().y();
+    EXPECT_EQ(window.width(), available.width());
+    EXPECT_EQ(window.height(), available.height() / 2);
+}
+
+TEST(WindowPlacement, FirstStartShrinksAWindowLargerThanTheScreen)
+{
+    QTemporaryDir folder;
+    Preferences preferences(folder.filePath(QStringLiteral("placement.ini")));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(available.width() + 400, available.height() + 300);
+    EXPECT_FALSE(restoreWindowPlacement(window, preferences));
+    EXPECT_EQ(window.size(), available.size());
+}
+
+}  // namespace
