@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include "kit/Preferences.h"
 #include "kit/SectionInfoCatalogue.h"
@@ -37,6 +38,17 @@ QImage makeSamplePicture()
     painter.drawRect(150, 230, 130, 110);
     painter.drawPolygon(QPolygonF({QPointF(135, 235), QPointF(215, 160), QPointF(295, 235)}));
     return picture;
+}
+
+QSet<QString> allSectionIds()
+{
+    QSet<QString> ids;
+    for (const char* id : {SidebarControlsView::templateAndViewId, SidebarControlsView::materialProfileId,
+                           SidebarControlsView::colorSeparationId, SidebarControlsView::geometryId,
+                           SidebarControlsView::productionModeId, SidebarControlsView::extrasId,
+                           SidebarControlsView::sprayId, SidebarControlsView::workshopId})
+        ids.insert(QString::fromUtf8(id));
+    return ids;
 }
 
 }  // namespace
@@ -68,9 +80,28 @@ bool MainWindow::showScreenshotState(const QString& name)
         {"cutsim", [] {}},
         // The question before closing a project with unsaved changes.
         {"question", [this] { QTimer::singleShot(0, this, [this] { close(); }); }},
+        // A laptop screen filled by the window: the sections with the longest rows open, then every section
+        // open, then the picture tools on, which make the toolbar wrap.
+        {"laptop-material",
+         [this] {
+             sidebar_->setOpenSections({QString::fromUtf8(SidebarControlsView::materialProfileId),
+                                        QString::fromUtf8(SidebarControlsView::productionModeId)});
+         }},
+        {"laptop-sections", [this] { sidebar_->setOpenSections(allSectionIds()); }},
+        {"laptop-tools",
+         [this] {
+             state_.setShowRulers(true);
+             state_.setThinWarning(true);
+             state_.setIsAreaToolActive(true);
+         }},
     };
     for (const auto& [stateName, step] : separatedStates) {
         if (name != QLatin1String(stateName)) continue;
+        if (name.startsWith(QLatin1String("laptop-"))) {
+            for (const char* key : {"showSidebarExtras", "showSidebarSpray", "showSidebarWerkstatt"})
+                Preferences::shared().setValue(QString::fromUtf8(key), true);
+            if (QScreen* shown = screen()) setGeometry(shown->availableGeometry());
+        }
         screenshotPicture_ = QDir::temp().filePath(QStringLiteral("pellmor-screenshot-poster.png"));
         if (!makeSamplePicture().save(screenshotPicture_)) return false;
         screenshotStep_ = [this, step] {
