@@ -4,6 +4,8 @@
 
 #include "viewmodel/StencilProjectViewModel.h"
 
+#include <cmath>
+
 #include "StencilCore/model/ProjectLayerState.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/ProjectSettings.h"
@@ -107,9 +109,11 @@ std::optional<QByteArray> StencilProjectViewModel::exportProjectDocument(double 
     document.layerStates = ProjectLayerRestore::statesOf(layers(), names);
     document.settings = projectSettingsSnapshot();
     // Bridge ends and mask strokes are in work pixels; the size says which work image they belong to.
+    // With the separation's motif width it lets an opening make the same layers again.
     if (workWidth >= 1 && workHeight >= 1) {
         document.workWidth = workWidth;
         document.workHeight = workHeight;
+        if (std::isfinite(separationMotifWidthMM)) document.separationMotifWidthMM = separationMotifWidthMM;
     }
 
     if (embedImage) {

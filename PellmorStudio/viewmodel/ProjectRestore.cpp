@@ -36,16 +36,15 @@ std::map<QString, QString> layerNamesFromFile(const std::map<std::string, std::s
     return out;
 }
 
-// The work size the picture load will give for this picture and motif width: the longer side limited
-// as the load limits it, never enlarged. Nothing when the picture's size is unknown.
-std::optional<std::pair<int, int>> expectedWorkSize(const std::string& picturePath, double motifWidthMM)
+// The work size the picture load will give for this picture with `dimension` as the longest side: the
+// longer side limited as the load limits it, never enlarged. Nothing when the picture's size is unknown.
+std::optional<std::pair<int, int>> expectedWorkSize(const std::string& picturePath, double dimension)
 {
     const QString file = QString::fromStdString(picturePath);
     QImageReader reader(file);
     QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return std::nullopt;
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
-    const double dimension = ImageLoader::workDimension(PictureFileAccess::urlForPathBytes(picturePath), motifWidthMM);
     const double longer = std::max(size.width(), size.height());
     if (longer <= dimension) return std::make_pair(size.width(), size.height());
     const double factor = dimension / longer;
@@ -129,9 +128,22 @@ std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& by
         }
     }
 
-    // Bridge ends and mask strokes belong to the work size they were made on; the strokes feed the
-    // separation, so they are fitted to the coming work size before the load starts.
-    if (auto expected = expectedWorkSize(*picturePath, document.motifWidthMM)) {
+    // The layers are made again on the work image they were made on: its size is stored, while the
+    // motif width may have been changed after the separation. A stored size the picture no longer
+    // gives (the file was replaced) and an older file without one take the size of the separation's
+    // motif width. Bridge ends and mask strokes belong to the work size they were made on; the strokes
+    // feed the separation, so they are fitted to the coming work size before the load starts.
+    const double separationWidth = document.separationMotifWidthMM.value_or(document.motifWidthMM);
+    std::optional<double> storedDimension;
+    if (document.workWidth && document.workHeight) {
+        const double longer = static_cast<double>(std::max(*document.workWidth, *document.workHeight));
+        const auto stored = std::make_pair(static_cast<int>(*document.workWidth), static_cast<int>(*document.workHeight));
+        if (longer <= StencilEngine::maxWorkDimension && expectedWorkSize(*picturePath, longer) == stored) {
+            storedDimension = longer;
+        }
+    }
+    const double dimension = storedDimension.value_or(ImageLoader::workDimension(pictureURL, separationWidth));
+    if (auto expected = expectedWorkSize(*picturePath, dimension)) {
         document.fitEditsToWorkSize(expected->first, expected->second);
     }
 
@@ -190,8 +202,11 @@ std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& by
     pendingProjectRestore_ = restore;
 
     const StencilProjectDocument& d = restore->document;
-    loadImage(pictureURL, static_cast<int>(d.kLayers), d.bridgeWidth, d.motifWidthMM, d.splitMode, bleed, clean,
-              d.isAdhesive, true);
+    LoadRequest request = makeLoadRequest(pictureURL, static_cast<int>(d.kLayers), d.bridgeWidth, d.motifWidthMM,
+                                          d.splitMode, bleed, clean, d.isAdhesive, true);
+    request.workDimension = storedDimension;
+    request.separationMotifWidthMM = separationWidth;
+    startLoad(std::move(request));
     scheduleProjectRestore(restore->generation);
     return std::nullopt;
 }
@@ -279,7 +294,7 @@ void StencilProjectViewModel::rebuildRestoredLayers(const std::vector<int>& posi
     if (positions.empty() || workWidth < 1 || workHeight < 1) return;
     ManualBridgeBuilder::RebuildOptions options;
     options.bridgeWidth = isAdhesive() ? 0 : bridgeWidth;
-    options.motifWidthMM = lastMotifWidthMM;
+    options.motifWidthMM = separationMotifWidthMM;
     options.splitMode = splitMode() && !isAdhesive();
     options.bridgeStyle = bridgeStyle();
     options.tracingEngine = selectedEngine();

@@ -175,6 +175,10 @@ public:
     // Millimetres per work pixel the contours of the current layers were traced with. Kept per picture
     // so that a re-trace uses the scale of the layers it re-traces, whatever ran on the engine meanwhile.
     double traceMMPerPx = stencil::StencilEngine::referenceMMPerPx;
+    // The motif width the current layers were separated at. A later change of the motif width separates
+    // nothing anew, so it may differ from lastMotifWidthMM; rebuilds of the layers use it, and a project
+    // file keeps it so that opening the project separates exactly as before.
+    double separationMotifWidthMM = 200.0;
 
     // ---- Separation settings (reference pixels of 0.25 mm where named Px/Val/Width) ----------------
 
@@ -540,7 +544,13 @@ private:
         double rdpEpsilon = 3;
         bool emptiesAreaEdits = false;
         std::vector<stencil::AreaEdit> areaEdits;  // replayed on the new work image
+        // Set by a project opening: the longest work-image side the project was made at (else it
+        // follows the motif width) and the motif width its layers were separated at (else motifWidthMM).
+        std::optional<double> workDimension;
+        std::optional<double> separationMotifWidthMM;
     };
+    LoadRequest makeLoadRequest(const QUrl& file, int kLayers, double bridgeWidth, double motifWidthMM, bool splitMode,
+                                int bleedPx, int cleanVal, bool isAdhesive, bool keepProjectEdits) const;
     void startLoad(LoadRequest request);
     void publishLoad(const LoadRequest& request, LoadOutcome outcome);
     void startRecalculation(TaskSlot::Ticket ticket, stencil::ImageRef workImage, int kLayers, double smoothing,

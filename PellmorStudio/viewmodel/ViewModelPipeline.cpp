@@ -129,6 +129,16 @@ void StencilProjectViewModel::loadImage(const QUrl& file, int kLayers, double br
                                         bool splitMode, int bleedPx, int cleanVal, bool isAdhesive,
                                         bool keepProjectEdits)
 {
+    startLoad(makeLoadRequest(file, kLayers, bridgeWidth, motifWidthMM, splitMode, bleedPx, cleanVal, isAdhesive,
+                              keepProjectEdits));
+}
+
+StencilProjectViewModel::LoadRequest StencilProjectViewModel::makeLoadRequest(const QUrl& file, int kLayers,
+                                                                              double bridgeWidth, double motifWidthMM,
+                                                                              bool splitMode, int bleedPx, int cleanVal,
+                                                                              bool isAdhesive,
+                                                                              bool keepProjectEdits) const
+{
     LoadRequest request;
     request.file = file;
     request.kLayers = kLayers;
@@ -142,7 +152,7 @@ void StencilProjectViewModel::loadImage(const QUrl& file, int kLayers, double br
     // Reloading the same picture keeps its area edits and replays them; another picture starts clean.
     request.emptiesAreaEdits = !keepProjectEdits && file != loadedImageURL_;
     if (!request.emptiesAreaEdits) request.areaEdits = areaEdits_;
-    startLoad(std::move(request));
+    return request;
 }
 
 void StencilProjectViewModel::startLoad(LoadRequest request)
@@ -153,20 +163,21 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
     recalculationQueued_ = false;
     loadInFlight_ = request;
 
+    const double separationWidth = request.separationMotifWidthMM.value_or(request.motifWidthMM);
     const SeparationJob job = makeSeparationJob(
         *this, segmenter_,
         {request.kLayers, request.bleedPx, request.cleanVal, request.bridgeWidth, request.splitMode,
-         request.isAdhesive, request.rdpEpsilon, request.motifWidthMM});
+         request.isAdhesive, request.rdpEpsilon, separationWidth});
     const QUrl file = request.file;
-    const double motifWidthMM = request.motifWidthMM;
+    const std::optional<double> workDimension = request.workDimension;
     const std::vector<AreaEdit> edits = request.areaEdits;
 
     emit separationStarted();
     currentComputeTask.start<LoadOutcome>(
         this,
-        [job, file, motifWidthMM, edits](const CancellationToken& cancel) {
+        [job, file, separationWidth, workDimension, edits](const CancellationToken& cancel) {
             LoadOutcome outcome;
-            const double dimension = ImageLoader::workDimension(file, motifWidthMM);
+            const double dimension = workDimension.value_or(ImageLoader::workDimension(file, separationWidth));
             const ImageRef picture = ImageLoader::loadDownsampledCGImage(file, dimension);
             if (!picture) return outcome;
             const std::optional<StencilEngine::WorkImage> prepared =
@@ -215,6 +226,7 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     workWidth = separation.result.workWidth;
     workHeight = separation.result.workHeight;
     traceMMPerPx = separation.traceMMPerPx;
+    separationMotifWidthMM = request.separationMotifWidthMM.value_or(request.motifWidthMM);
     setLayers(std::move(separation.result.layers));
     setSeparationReport(separation.report);
     setMasterAdhesiveMask(makeMask(std::move(separation.result.masterAdhesiveMask)));
@@ -247,6 +259,8 @@ void StencilProjectViewModel::recalculateLayers(int kLayers, double smoothing, d
             request.rdpEpsilon = smoothing;
             request.bridgeWidth = bridgeWidth;
             request.motifWidthMM = motifWidthMM;
+            // Separated at this width now, on the work image the load was going to make.
+            request.separationMotifWidthMM.reset();
             request.splitMode = splitMode;
             request.bleedPx = bleedPx;
             request.cleanVal = cleanVal;
@@ -290,6 +304,7 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
             setSeparationReport(outcome.report);
             const int produced = static_cast<int>(outcome.result.layers.size());
             traceMMPerPx = outcome.traceMMPerPx;
+            separationMotifWidthMM = motifWidthMM;
             setLayers(std::move(outcome.result.layers));
             setMasterAdhesiveMask(makeMask(std::move(outcome.result.masterAdhesiveMask)));
             setSingleAdhesivePaths(std::move(outcome.result.singleAdhesivePaths));

@@ -49,6 +49,12 @@ StencilProjectDocument clampedForUse(const StencilProjectDocument& document) {
         d.workWidth.reset();
         d.workHeight.reset();
     }
+    // The separation's width belongs to the stored work size; without that, or when not positive, the
+    // layers count as separated at the motif width.
+    if (!usableWorkSize || (d.separationMotifWidthMM && !(*d.separationMotifWidthMM > 0))) {
+        d.separationMotifWidthMM.reset();
+    }
+    if (d.separationMotifWidthMM) d.separationMotifWidthMM = motifWidthMM.clamp(*d.separationMotifWidthMM);
     if (d.settings) {
         auto& s = *d.settings;
         if (s.bleedPx) s.bleedPx = bleedPx.clamp(*s.bleedPx);

@@ -70,7 +70,8 @@ double clampMotifWidth(double v);
 
 // A copy of the document with every number the project converts to whole pixels or counts
 // limited as above: kLayers, bridgeWidth, rdpEpsilon, a positive motifWidthMM,
-// backgroundMaskGrow, the work size (dropped when a side is outside 1…workSideLimit), the settings' bleed,
+// backgroundMaskGrow, the work size (dropped when a side is outside 1…workSideLimit) and the separation's
+// motif width (dropped with the work size or when not positive), the settings' bleed,
 // clean value and part-film count, and the positions and radii of manual bridges (pairs and
 // layer states), mask strokes and area edits. Everything else is copied unchanged.
 StencilProjectDocument clampedForUse(const StencilProjectDocument& document);

@@ -185,6 +185,7 @@ OrderedJson StencilProjectDocument::toJson() const {
     putIf(j, "embeddedImageExt", embeddedImageExt);
     putIf(j, "workWidth", workWidth);
     putIf(j, "workHeight", workHeight);
+    putIf(j, "separationMotifWidthMM", separationMotifWidthMM);
     return j;
 }
 
@@ -232,6 +233,7 @@ StencilProjectDocument StencilProjectDocument::fromJson(const JsonReader& r) {
     d.embeddedImageExt = r.optional<std::string>("embeddedImageExt");
     d.workWidth = r.optional<int64_t>("workWidth");
     d.workHeight = r.optional<int64_t>("workHeight");
+    d.separationMotifWidthMM = ModelJson::optionalFinite(r, "separationMotifWidthMM");
     return d;
 }
 

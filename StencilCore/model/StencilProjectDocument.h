@@ -100,6 +100,10 @@ struct StencilProjectDocument {
     // files without these keys are read as before.
     std::optional<int64_t> workWidth;
     std::optional<int64_t> workHeight;
+    // The motif width the layers were separated at, when the work size is stored. It differs from
+    // motifWidthMM once the width was changed after the separation (a width change alone separates
+    // nothing anew); files without it were separated at motifWidthMM.
+    std::optional<double> separationMotifWidthMM;
 
     StencilProjectDocument() = default;
     // The fourteen constructor fields; version is 1 and every other optional field absent.

@@ -285,7 +285,9 @@ TEST_F(ProjectRestoreTest, NumbersOutsideTheirRangesAreClamped)
     EXPECT_EQ(vm->subFoilCount(), 8);
 }
 
-// Bridge ends and mask strokes belong to the work size they were placed on.
+// Bridge ends and mask strokes belong to the work size they were placed on. An opening makes that work
+// image again, whatever the motif width was changed to after the separation; only a picture that no
+// longer gives it (or an older file without it) leads to another work size, and the points follow.
 TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
 {
     picture = savePicture(blockPicture(2000, 1000), QStringLiteral("Gross.png"));
@@ -294,27 +296,45 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
     ASSERT_EQ(vm->workHeight, 400);
     auto doc = documentOfLoadedPicture();
     EXPECT_EQ(doc["workWidth"], 800);
+    EXPECT_EQ(doc["separationMotifWidthMM"], 160);
     doc["motifWidthMM"] = 240;  // the width was changed after the bridges were placed
     doc["layerStates"][1]["manualBridges"] = nlohmann::json::array({100, 100, 200, 100});
     doc["maskStrokes"] = nlohmann::json::parse(R"([{"x":40,"y":20,"r":8,"add":true}])");
     auto older = doc;
     older.erase("workWidth");
     older.erase("workHeight");
+    older.erase("separationMotifWidthMM");
 
     openAndWait(bytes(doc), projectURL());
-    ASSERT_EQ(vm->workWidth, 1200);
-    ASSERT_EQ(vm->workHeight, 600);
+    EXPECT_EQ(vm->workWidth, 800);
+    EXPECT_EQ(vm->workHeight, 400);
+    EXPECT_EQ(vm->motifWidthMM(), 240);
+    EXPECT_EQ(vm->separationMotifWidthMM, 160);
     ASSERT_EQ(vm->layers()[1].manualBridges.size(), 1u);
-    EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{150, 150}));
-    EXPECT_EQ(vm->layers()[1].manualBridges[0].second, (stencil::Point{300, 150}));
+    EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{100, 100}));
     ASSERT_EQ(vm->maskStrokes().size(), 1u);
-    EXPECT_EQ(vm->maskStrokes()[0], stencil::MaskStroke(60, 30, 12, true));
-    EXPECT_EQ(json(*vm->exportProjectDocument(vm->lastMotifWidthMM, std::nullopt, false))["workWidth"], 1200);
+    EXPECT_EQ(vm->maskStrokes()[0], stencil::MaskStroke(40, 20, 8, true));
     EXPECT_FALSE(vm->isDirty());
 
+    // An older file: the work size of its motif width, as it was read before.
     openAndWait(bytes(older), projectURL());
+    EXPECT_EQ(vm->workWidth, 1200);
     EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{100, 100}));
     EXPECT_EQ(vm->maskStrokes()[0], stencil::MaskStroke(40, 20, 8, true));
+    EXPECT_EQ(json(*vm->exportProjectDocument(vm->lastMotifWidthMM, std::nullopt, false))["workWidth"], 1200);
+
+    // The picture was replaced by a smaller one: the stored size cannot be made again.
+    ASSERT_TRUE(blockPicture(600, 300).save(picture.toLocalFile(), "PNG"));
+    openAndWait(bytes(doc), projectURL());
+    ASSERT_EQ(vm->workWidth, 600);
+    ASSERT_EQ(vm->workHeight, 300);
+    ASSERT_EQ(vm->layers()[1].manualBridges.size(), 1u);
+    EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{75, 75}));
+    EXPECT_EQ(vm->layers()[1].manualBridges[0].second, (stencil::Point{150, 75}));
+    ASSERT_EQ(vm->maskStrokes().size(), 1u);
+    EXPECT_EQ(vm->maskStrokes()[0], stencil::MaskStroke(30, 15, 6, true));
+    EXPECT_EQ(json(*vm->exportProjectDocument(vm->lastMotifWidthMM, std::nullopt, false))["workWidth"], 600);
+    EXPECT_FALSE(vm->isDirty());
 }
 
 TEST_F(ProjectRestoreTest, SaveOpenSaveGivesTheSameBytes)

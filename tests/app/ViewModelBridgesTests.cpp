@@ -30,7 +30,7 @@ protected:
         model.setLayers({layer});
         model.workWidth = side;
         model.workHeight = side;
-        model.lastMotifWidthMM = 8;  // 0.25 mm per pixel: a bridge of 5 reference pixels is 5 px wide
+        model.separationMotifWidthMM = 8;  // 0.25 mm per pixel: a bridge of 5 reference pixels is 5 px wide
         model.setSplitMode(false);
     }
     void TearDown() override { drainBackgroundWork(); }

@@ -428,3 +428,24 @@ TEST(ProjectValueLimitsTest, UnusableWorkSizeIsDropped) {
         EXPECT_EQ(clamped.workHeight.has_value(), c.kept);
     }
 }
+
+TEST(ProjectValueLimitsTest, SeparationWidthBelongsToTheWorkSize) {
+    EXPECT_FALSE(decode(requiredOnly)->separationMotifWidthMM);
+    auto stored = decode(withMembers(R"("workWidth":1000,"workHeight":750,"separationMotifWidthMM":200)"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->separationMotifWidthMM, 200);
+    const auto bytes = *stored->encode();
+    EXPECT_EQ(StencilProjectDocument::decode(std::string(bytes.begin(), bytes.end()))->separationMotifWidthMM, 200);
+    EXPECT_FALSE(decode(withMembers(R"("separationMotifWidthMM":"200")")));
+
+    struct Case { std::optional<int64_t> w; double width; std::optional<double> kept; };
+    const Case cases[] = {{1000, 150, 150.0}, {std::nullopt, 150, std::nullopt}, {1000, 0, std::nullopt},
+                          {1000, -5, std::nullopt}, {1000, 1e9, 100000.0}};
+    for (const Case& c : cases) {
+        StencilProjectDocument d = sampleDocument();
+        d.workWidth = c.w;
+        d.workHeight = 750;
+        d.separationMotifWidthMM = c.width;
+        EXPECT_EQ(ProjectValueLimits::clampedForUse(d).separationMotifWidthMM, c.kept) << c.width;
+    }
+}

@@ -55,7 +55,7 @@ protected:
         layer.pathsB.clear();
         vm.setLayers({layer});
         giveWorkImage(side, side);
-        vm.lastMotifWidthMM = 8;
+        vm.separationMotifWidthMM = 8;  // the hand-made layer's scale: 0.25 mm per pixel
         vm.setSplitMode(false);
         state.bound.setBridgeToolActive(true);
     }
