@@ -55,6 +55,7 @@ fs::path StagingFolder::commit() {
         const int err = renameNoReplace(path_, target);
         if (err == 0) {
             committed_ = true;
+            AtomicFileWriter::syncFolder(parent_);
             return target;
         }
         // A non-empty folder in the way reports ENOTEMPTY on some systems.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -26,6 +27,8 @@ constexpr std::string_view kFolderKind = "partial";
 constexpr size_t kRandomDigits = 8;
 // Keeps the temporary name within the 255-byte file name limit, whatever the target is called.
 constexpr size_t kMaxNameBytesKept = 150;
+// A temporary changed this recently may belong to a live process whose id we cannot see.
+constexpr time_t kStaleAfterSeconds = 3600;
 
 std::string errnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
 
@@ -80,6 +83,18 @@ bool processRuns(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+// Gives the new file at `fd` the permission bits (and, where allowed, the group) of the regular file at
+// `target`, so saving over a file keeps who may read it. A private mode asked for is never widened.
+void keepPermissionsOf(const fs::path& target, int fd, unsigned mode) {
+    struct stat old{};
+    if (::lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    struct stat mine{};
+    // Failing is harmless: the file then has our group, as any new file would.
+    if (::fstat(fd, &mine) == 0 && mine.st_gid != old.st_gid) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    const mode_t kept = old.st_mode & 0777 & static_cast<mode_t>(mode | 0111);
+    (void)::fchmod(fd, kept);
+}
+
 // Cuts `name` to at most `limit` bytes without splitting a UTF-8 character.
 std::string cutName(const std::string& name, size_t limit) {
     if (name.size() <= limit) return name;
@@ -102,6 +117,7 @@ void AtomicFileWriter::removeStaleTemporaries(const fs::path& folder) {
     if (!listing) return;
     const int dirFd = ::dirfd(listing);
     const uid_t me = ::geteuid();
+    const time_t now = ::time(nullptr);
     std::vector<std::pair<std::string, bool>> stale;  // name, is a folder
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name(entry->d_name);
@@ -111,6 +127,7 @@ void AtomicFileWriter::removeStaleTemporaries(const fs::path& folder) {
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me) continue;
         const bool folderKind = parsed->kind == kFolderKind;
         if (folderKind ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtim.tv_sec < kStaleAfterSeconds) continue;
         if (processRuns(parsed->pid)) continue;
         stale.emplace_back(std::string(name), folderKind);
     }
@@ -121,6 +138,28 @@ void AtomicFileWriter::removeStaleTemporaries(const fs::path& folder) {
         if (isFolder) fs::remove_all(dir / name, ec);
         else fs::remove(dir / name, ec);
     }
+}
+
+fs::path AtomicFileWriter::linkTarget(const fs::path& path) {
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st{};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) return current;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return path;
+}
+
+void AtomicFileWriter::syncFolder(const fs::path& folder) {
+    const fs::path dir = folder.empty() ? fs::path(".") : folder;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Some file systems refuse to sync a folder; the file itself is on disk already.
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 AtomicFileWriter::AtomicFileWriter(const fs::path& target, unsigned mode) : target_(target) {
@@ -139,6 +178,7 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target, unsigned mode) : targ
         if (fd >= 0) {
             fd_ = fd;
             temporary_ = candidate;
+            keepPermissionsOf(target, fd, mode);
             return;
         }
         if (errno != EEXIST) {
@@ -188,6 +228,7 @@ bool AtomicFileWriter::commit() {
         return false;
     }
     committed_ = true;
+    syncFolder(target_.parent_path());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 
@@ -28,6 +29,16 @@ std::set<std::string> entries(const fs::path& folder) {
 }
 
 void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+// Makes `entry` look last changed `hours` ago.
+void age(const fs::path& entry, int hours) {
+    fs::last_write_time(entry, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+}
+
+unsigned modeOf(const fs::path& file) {
+    struct stat st{};
+    return ::lstat(file.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
 
 // The id of a process that has ended (and been reaped).
 pid_t endedProcessId() {
@@ -123,11 +134,19 @@ TEST(AtomicFileWriterTest, ClearsOnlyStaleTemporariesOfOurs) {
     // A staging folder of a killed bundle export, and a file that only looks like one.
     fs::create_directories(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee") / "inner");
     writeText(dir.path() / (".Tiger_Kacheln.partial-" + dead + "-00c0ffee"), "a file, not a staging folder");
+    for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
+    // The id may name a process in another PID namespace (or on another machine of a shared folder): a
+    // temporary changed within the hour is left alone even when no process of that id runs here.
+    const std::string recent = ".Tiger_06.svg.pellmor-tmp-" + dead + "-0badf00d";
+    writeText(dir.path() / recent, "being written elsewhere");
+    fs::create_directories(dir.path() / (".Tiger_Bundle2.partial-" + dead + "-00c0ffee"));
 
     ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "new.svg", std::string_view("x")));
     std::set<std::string> expected(kept.begin(), kept.end());
     expected.insert("new.svg");
     expected.insert(".Tiger_Kacheln.partial-" + dead + "-00c0ffee");
+    expected.insert(recent);
+    expected.insert(".Tiger_Bundle2.partial-" + dead + "-00c0ffee");
     EXPECT_EQ(entries(dir.path()), expected);
 }
 
@@ -135,6 +154,7 @@ TEST(AtomicFileWriterTest, AStagingFolderClearsStaleOnesBesideIt) {
     TempDir dir;
     const std::string dead = std::to_string(endedProcessId());
     fs::create_directories(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee") / "inner");
+    age(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee"), 2);
     StagingFolder staging(dir.path(), "Tiger_Bundle");
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{staging.path().filename().string()});
     EXPECT_EQ(staging.path().filename().string().rfind(".Tiger_Bundle.partial-" + std::to_string(::getpid()) + "-", 0), 0u);
@@ -178,9 +198,55 @@ TEST(AtomicFileWriterTest, AFullDiskOrAKillLeavesTheOldCutFiles) {
     EXPECT_EQ(readText(dir.path() / "Tiger_02.svg"), second);
     EXPECT_EQ(entries(dir.path()).size(), 3u) << "the killed write left its temporary";
 
-    // The next write into the folder clears it.
+    // The next write into the folder clears it, once it is old enough to be surely abandoned.
+    for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
     ASSERT_EQ(StencilExporter::writeCutFiles(films, "Tiger", sheetSettings(), "SVG", 0, dir.path()).size(), 2u);
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"Tiger_01.svg", "Tiger_02.svg"}));
+}
+
+TEST(AtomicFileWriterTest, AReplacedFileKeepsItsPermissions) {
+    TempDir dir;
+    struct Case {
+        unsigned oldMode, asked, expected;
+    };
+    // A private file stays private, a shared one stays shared; a private request never widens.
+    const Case cases[] = {{0600, 0666, 0600}, {0640, 0666, 0640}, {0664, 0666, 0664},
+                          {0644, 0600, 0600}, {0700, 0600, 0700}};
+    for (const Case& c : cases) {
+        const fs::path file = dir.path() / ("f" + std::to_string(c.oldMode) + "-" + std::to_string(c.asked));
+        writeText(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), c.oldMode), 0);
+        ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("new"), nullptr, c.asked));
+        EXPECT_EQ(readText(file), "new");
+        EXPECT_EQ(modeOf(file), c.expected) << std::oct << c.oldMode << " asked " << c.asked;
+    }
+}
+
+TEST(AtomicFileWriterTest, LinkTargetFollowsAChainOfLinks) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "real" / "deep");
+    const fs::path file = dir.path() / "real" / "deep" / "Projekt.pellmor";
+    writeText(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    fs::create_symlink("deep/Projekt.pellmor", dir.path() / "real" / "relative.pellmor");  // relative to its folder
+    fs::create_symlink(dir.path() / "real" / "relative.pellmor", dir.path() / "chosen.pellmor");
+    EXPECT_EQ(AtomicFileWriter::linkTarget(dir.path() / "chosen.pellmor"), dir.path() / "real" / "deep/Projekt.pellmor");
+    EXPECT_EQ(AtomicFileWriter::linkTarget(file), file);
+
+    // Writing there keeps both links and gives the real file the new content, private as it was.
+    ASSERT_TRUE(AtomicFileWriter::write(AtomicFileWriter::linkTarget(dir.path() / "chosen.pellmor"),
+                                        std::string_view("new")));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "chosen.pellmor"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "real" / "relative.pellmor"));
+    EXPECT_EQ(readText(file), "new");
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    // A dangling link names the file to create; a loop is given up on.
+    fs::create_symlink("neu.pellmor", dir.path() / "dangling.pellmor");
+    EXPECT_EQ(AtomicFileWriter::linkTarget(dir.path() / "dangling.pellmor"), dir.path() / "neu.pellmor");
+    fs::create_symlink("b", dir.path() / "a");
+    fs::create_symlink("a", dir.path() / "b");
+    EXPECT_EQ(AtomicFileWriter::linkTarget(dir.path() / "a"), dir.path() / "a");
 }
 
 }  // namespace
