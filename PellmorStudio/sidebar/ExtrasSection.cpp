@@ -18,6 +18,7 @@
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/SidebarLook.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "viewmodel/ViewModelSettings.h"
 
 using stencil::SettingsTemplate;
 
@@ -184,27 +185,25 @@ void ExtrasSection::rebuildTemplatesMenu()
 void ExtrasSection::applyTemplate(const SettingsTemplate& settingsTemplate)
 {
     StencilProjectViewModel& vm = panel_.projectVM();
-    vm.kLayers = int(std::clamp<int64_t>(settingsTemplate.kLayers, INT_MIN, INT_MAX));
-    vm.rdpEpsilon = settingsTemplate.rdpEpsilon;
-    vm.bleedPx = int(std::clamp<int64_t>(settingsTemplate.bleedPx, 0, 4));
-    vm.cleanVal = int(std::clamp<int64_t>(settingsTemplate.cleanVal, INT_MIN, INT_MAX));
-    vm.bridgeWidth = settingsTemplate.bridgeWidth;
+    const stencil::SettingValues values = settingsTemplate.appliedTo(ViewModelSettings::current(vm));
+    vm.kLayers = values.kLayers;
+    vm.rdpEpsilon = values.rdpEpsilon;
+    vm.bleedPx = values.bleedPx;
+    vm.cleanVal = values.cleanVal;
+    vm.bridgeWidth = values.bridgeWidth;
 
-    vm.setSplitMode(settingsTemplate.splitMode);
-    vm.setBridgeStyle(settingsTemplate.bridgeStyle);
-    vm.setMaxBridgeLengthMM(settingsTemplate.maxBridgeLengthMM);
-    vm.setRemoveBackground(settingsTemplate.removeBackground);
-    vm.setBackgroundMaskGrow(int(std::clamp<int64_t>(settingsTemplate.maskGrow, INT_MIN, INT_MAX)));
-    vm.setIsBleachMode(settingsTemplate.isBleachMode);
-    vm.setSelectedEngine(settingsTemplate.tracingEngine == std::optional<std::string>("visionPoly")
-                             ? stencil::TracingEngine::visionPoly
-                             : stencil::TracingEngine::smoothFit);
+    vm.setSplitMode(values.splitMode);
+    vm.setBridgeStyle(values.bridgeStyle);
+    vm.setMaxBridgeLengthMM(values.maxBridgeLengthMM);
+    vm.setRemoveBackground(values.removeBackground);
+    vm.setBackgroundMaskGrow(values.backgroundMaskGrow);
+    vm.setIsBleachMode(values.isBleachMode);
+    vm.setSelectedEngine(values.tracingEngine);
 
     SidebarBoundValues& bound = panel_.bound();
-    bound.setMotifWidthMM(settingsTemplate.motifWidthMM);
-    bound.setFrameMarginMM(settingsTemplate.frameMarginMM);
-    bound.setSelectedSubstrate(stencil::SubstrateBackgrounds::fromRawValue(settingsTemplate.substrate)
-                                   .value_or(stencil::SubstrateBackground::white));
+    bound.setMotifWidthMM(values.motifWidthMM);
+    bound.setFrameMarginMM(values.frameMarginMM);
+    bound.setSelectedSubstrate(values.substrate);
     vm.setSubstrate(bound.selectedSubstrate());
     panel_.triggerRecalculate();
 }

@@ -20,6 +20,7 @@
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "viewmodel/ViewModelSettings.h"
 
 namespace {
 
@@ -48,41 +49,44 @@ void SidebarControlsView::resetAllSettings()
 {
     const QScopedValueRollback<bool> resetting(resettingSettings_, true);
     StencilProjectViewModel& vm = projectVM_;
-    vm.kLayers = 3;
-    vm.rdpEpsilon = 3.0;
-    vm.bleedPx = 1;
-    vm.setSelectedEngine(stencil::TracingEngine::smoothFit);
-    vm.cleanVal = 2;
-    vm.bridgeWidth = 5.0;
-    vm.setSplitMode(true);
-    vm.setIsAdhesive(false);
-    vm.setIsBleachMode(false);
-    vm.setBridgeStyle(stencil::BridgeStyle::straight);
-    vm.setMaxBridgeLengthMM(0);
-    vm.setSubstrateToleranceDE(10.0);
-    vm.setStableBridges(true);
-    vm.setBridgeMaxSpanMM(60.0);
-    vm.setFormatID(QString::fromUtf8(stencil::SubstrateFormats::noneID));
-    vm.setFormatLandscape(false);
-    vm.setSubFoilCount(1);
-    vm.setRemoveBackground(false);
-    vm.setBackgroundMaskGrow(0);
+    // The defaults of the one settings record, written in this order; the custom format size, the
+    // minimum web and the spray values are left as they are.
+    const stencil::SettingValues& d = stencil::SettingValues::defaults();
+    vm.kLayers = d.kLayers;
+    vm.rdpEpsilon = d.rdpEpsilon;
+    vm.bleedPx = d.bleedPx;
+    vm.setSelectedEngine(d.tracingEngine);
+    vm.cleanVal = d.cleanVal;
+    vm.bridgeWidth = d.bridgeWidth;
+    vm.setSplitMode(d.splitMode);
+    vm.setIsAdhesive(d.isAdhesive);
+    vm.setIsBleachMode(d.isBleachMode);
+    vm.setBridgeStyle(d.bridgeStyle);
+    vm.setMaxBridgeLengthMM(d.maxBridgeLengthMM);
+    vm.setSubstrateToleranceDE(d.substrateToleranceDE);
+    vm.setStableBridges(d.stableBridges);
+    vm.setBridgeMaxSpanMM(d.bridgeMaxSpanMM);
+    vm.setFormatID(QString::fromStdString(d.formatID));
+    vm.setFormatLandscape(d.formatLandscape);
+    vm.setSubFoilCount(d.subFoilCount);
+    vm.setRemoveBackground(d.removeBackground);
+    vm.setBackgroundMaskGrow(d.backgroundMaskGrow);
     vm.setMaskStrokes({});
     vm.setLayerNames({});
-    vm.setOvercutMM(0.5);
-    vm.setEnableWeedingLines(false);
-    vm.setWeedingGridMM(50.0);
-    vm.setWeedingGapMM(3.0);
-    vm.setPassmarksEnabled(true);
+    vm.setOvercutMM(d.overcutMM);
+    vm.setEnableWeedingLines(d.enableWeedingLines);
+    vm.setWeedingGridMM(d.weedingGridMM);
+    vm.setWeedingGapMM(d.weedingGapMM);
+    vm.setPassmarksEnabled(d.passmarksEnabled);
     vm.setAdhesiveSelection({});
-    vm.setEnableEngraveText(true);
-    bound_.setMotifWidthMM(200);
-    bound_.setFrameMarginMM(20);
-    bound_.setPassmarkSizeMM(8);
-    bound_.setHoleDiameterMM(5);
-    bound_.setPassmarkTypeHole(false);
-    bound_.setSelectedSubstrate(stencil::SubstrateBackground::white);
-    vm.setSubstrate(stencil::SubstrateBackground::white);
+    vm.setEnableEngraveText(d.enableEngraveText);
+    bound_.setMotifWidthMM(d.motifWidthMM);
+    bound_.setFrameMarginMM(d.frameMarginMM);
+    bound_.setPassmarkSizeMM(d.passmarkSizeMM);
+    bound_.setHoleDiameterMM(d.holeDiameterMM);
+    bound_.setPassmarkTypeHole(d.passmarkTypeHole);
+    bound_.setSelectedSubstrate(d.substrate);
+    vm.setSubstrate(d.substrate);
     // Only the choice: the reset's own bleed, clean value, bridge width and margin stand.
     if (!materialMgr_.presets().empty()) bound_.setSelectedPreset(materialMgr_.presets().front());
     bound_.setBridgeToolActive(false);
@@ -95,25 +99,14 @@ void SidebarControlsView::saveTemplate()
 {
     const QString name = trimmedBlanksAndTabs(newTemplateName_);
     if (name.isEmpty()) return;
-    const StencilProjectViewModel& vm = projectVM_;
-    stencil::SettingsTemplate settings;
+    // The sizes and the painting ground as the sidebar shows them.
+    stencil::SettingValues values = ViewModelSettings::current(projectVM_);
+    values.motifWidthMM = bound_.motifWidthMM();
+    values.frameMarginMM = bound_.frameMarginMM();
+    values.substrate = bound_.selectedSubstrate();
+    stencil::SettingsTemplate settings = stencil::SettingsTemplate::capturing(values);
     settings.id = stencil::Uuid::random();
     settings.name = name.toStdString();
-    settings.kLayers = vm.kLayers;
-    settings.rdpEpsilon = vm.rdpEpsilon;
-    settings.bleedPx = vm.bleedPx;
-    settings.cleanVal = vm.cleanVal;
-    settings.bridgeWidth = vm.bridgeWidth;
-    settings.splitMode = vm.splitMode();
-    settings.bridgeStyle = vm.bridgeStyle();
-    settings.maxBridgeLengthMM = vm.maxBridgeLengthMM();
-    settings.motifWidthMM = bound_.motifWidthMM();
-    settings.frameMarginMM = bound_.frameMarginMM();
-    settings.substrate = stencil::SubstrateBackgrounds::rawValue(bound_.selectedSubstrate());
-    settings.removeBackground = vm.removeBackground();
-    settings.maskGrow = vm.backgroundMaskGrow();
-    settings.isBleachMode = vm.isBleachMode();
-    settings.tracingEngine = stencil::TracingEngines::rawValue(vm.selectedEngine());
     templateMgr_->add(settings);
 }
 

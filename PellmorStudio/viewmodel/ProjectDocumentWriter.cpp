@@ -12,6 +12,7 @@
 #include "StencilCore/model/ProjectValueLimits.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ViewModelSettings.h"
 
 using namespace stencil;
 
@@ -40,34 +41,35 @@ void StencilProjectViewModel::setFrameMarginMM(std::optional<double> value)
 
 ProjectSettings StencilProjectViewModel::projectSettingsSnapshot() const
 {
+    const SettingValues v = ViewModelSettings::current(*this);
     ProjectSettings s;
-    s.substrate = SubstrateBackgrounds::rawValue(substrate());
-    s.tracingEngine = selectedEngine() == TracingEngine::smoothFit ? "smoothFit" : "visionPoly";
-    s.bleedPx = bleedPx;
-    s.cleanVal = cleanVal;
-    s.frameMarginMM = lastFrameMarginMM;
-    s.minWebMM = minWebMM();
-    s.passmarksEnabled = passmarksEnabled();
-    s.engraveText = enableEngraveText();
-    s.weedingLines = enableWeedingLines();
-    s.weedingGridMM = weedingGridMM();
-    s.weedingGapMM = weedingGapMM();
-    s.spraySimEnabled = spraySimEnabled();
-    s.spraySoftness = spraySoftness();
-    s.sprayGrain = sprayGrain();
-    s.spraySpatter = spraySpatter();
-    s.sprayFlow = sprayFlow();
-    s.sprayGunID = sprayGunID().toStdString();
-    s.spraySeed = spraySeed();
+    s.substrate = SubstrateBackgrounds::rawValue(v.substrate);
+    s.tracingEngine = TracingEngines::rawValue(v.tracingEngine);
+    s.bleedPx = v.bleedPx;
+    s.cleanVal = v.cleanVal;
+    s.frameMarginMM = lastFrameMarginMM;  // only one handed over
+    s.minWebMM = v.minWebMM;
+    s.passmarksEnabled = v.passmarksEnabled;
+    s.engraveText = v.enableEngraveText;
+    s.weedingLines = v.enableWeedingLines;
+    s.weedingGridMM = v.weedingGridMM;
+    s.weedingGapMM = v.weedingGapMM;
+    s.spraySimEnabled = v.spraySimEnabled;
+    s.spraySoftness = v.spraySoftness;
+    s.sprayGrain = v.sprayGrain;
+    s.spraySpatter = v.spraySpatter;
+    s.sprayFlow = v.sprayFlow;
+    s.sprayGunID = v.sprayGunID;
+    s.spraySeed = v.spraySeed;
     s.activeLayerIndex = activeLayerIndex();
-    s.substrateToleranceDE = substrateToleranceDE();
-    s.stableBridges = stableBridges();
-    s.bridgeMaxSpanMM = bridgeMaxSpanMM();
-    s.formatID = formatID().toStdString();
-    s.formatLandscape = formatLandscape();
-    s.formatCustomW = formatCustomW();
-    s.formatCustomH = formatCustomH();
-    if (subFoilCount() >= 2) s.subFoilCount = subFoilCount();
+    s.substrateToleranceDE = v.substrateToleranceDE;
+    s.stableBridges = v.stableBridges;
+    s.bridgeMaxSpanMM = v.bridgeMaxSpanMM;
+    s.formatID = v.formatID;
+    s.formatLandscape = v.formatLandscape;
+    s.formatCustomW = v.formatCustomW;
+    s.formatCustomH = v.formatCustomH;
+    if (v.subFoilCount >= 2) s.subFoilCount = v.subFoilCount;
     return s;
 }
 

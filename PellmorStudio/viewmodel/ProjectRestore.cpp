@@ -150,13 +150,14 @@ std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& by
     const ProjectSettings* settings = document.settings ? &*document.settings : nullptr;
     setIsBleachMode(document.isBleachMode);
     rdpEpsilon = document.rdpEpsilon;
-    setBridgeStyle(document.bridgeStyle.value_or(BridgeStyle::straight));
-    setMaxBridgeLengthMM(document.maxBridgeLengthMM.value_or(0));
-    setRemoveBackground(document.removeBackground.value_or(false));
-    setBackgroundMaskGrow(static_cast<int>(document.backgroundMaskGrow.value_or(0)));
+    const SettingValues& defaults = SettingValues::defaults();
+    setBridgeStyle(document.bridgeStyle.value_or(defaults.bridgeStyle));
+    setMaxBridgeLengthMM(document.maxBridgeLengthMM.value_or(defaults.maxBridgeLengthMM));
+    setRemoveBackground(document.removeBackground.value_or(defaults.removeBackground));
+    setBackgroundMaskGrow(static_cast<int>(document.backgroundMaskGrow.value_or(defaults.backgroundMaskGrow)));
     setLayerNames(layerNamesFromFile(document.layerNames.value_or(std::map<std::string, std::string>{})));
     setMaskStrokes(document.maskStrokes.value_or(std::vector<MaskStroke>{}));
-    setSubstrate(settings ? settings->substrateForReading() : SubstrateBackground::white);
+    setSubstrate(settings ? settings->substrateForReading() : defaults.substrate);
     const TracingEngine tracer = (settings ? settings->tracerForReading() : std::nullopt).value_or(selectedEngine());
     if (tracer != selectedEngine()) {
         // The old layers are about to be replaced: no re-trace of them.

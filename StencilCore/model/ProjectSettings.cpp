@@ -74,8 +74,9 @@ ProjectSettings ProjectSettings::fromJson(const JsonReader& reader) {
 }
 
 SubstrateBackground ProjectSettings::substrateForReading() const {
-    if (!substrate) return SubstrateBackground::white;
-    return SubstrateBackgrounds::fromRawValue(*substrate).value_or(SubstrateBackground::white);
+    const SubstrateBackground fallback = SettingValues::defaults().substrate;
+    if (!substrate) return fallback;
+    return SubstrateBackgrounds::fromRawValue(*substrate).value_or(fallback);
 }
 
 std::optional<TracingEngine> ProjectSettings::tracerForReading() const {
@@ -83,8 +84,30 @@ std::optional<TracingEngine> ProjectSettings::tracerForReading() const {
     return TracingEngines::fromRawValue(*tracingEngine);
 }
 
+double ProjectSettings::substrateToleranceDEForReading() const {
+    return substrateToleranceDE.value_or(SettingValues::defaults().substrateToleranceDE);
+}
+bool ProjectSettings::stableBridgesForReading() const {
+    return stableBridges.value_or(SettingValues::defaults().stableBridges);
+}
+double ProjectSettings::bridgeMaxSpanMMForReading() const {
+    return bridgeMaxSpanMM.value_or(SettingValues::defaults().bridgeMaxSpanMM);
+}
+std::string ProjectSettings::formatIDForReading() const {
+    return formatID.value_or(SettingValues::defaults().formatID);
+}
+bool ProjectSettings::formatLandscapeForReading() const {
+    return formatLandscape.value_or(SettingValues::defaults().formatLandscape);
+}
+double ProjectSettings::formatCustomWForReading() const {
+    return formatCustomW.value_or(SettingValues::defaults().formatCustomW);
+}
+double ProjectSettings::formatCustomHForReading() const {
+    return formatCustomH.value_or(SettingValues::defaults().formatCustomH);
+}
+
 int ProjectSettings::subFoilCountForReading() const {
-    return ProjectValueLimits::subFoilCount.clamp(subFoilCount.value_or(1));
+    return ProjectValueLimits::subFoilCount.clamp(subFoilCount.value_or(SettingValues::defaults().subFoilCount));
 }
 
 } // namespace stencil

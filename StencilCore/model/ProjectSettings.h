@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StencilCore/graphics/Json.h"
+#include "StencilCore/model/SettingValues.h"
 #include "StencilCore/model/StencilEnums.h"
 
 #include <cstdint>
@@ -56,14 +57,14 @@ struct ProjectSettings {
     // The tracer only for exactly "visionPoly" or "smoothFit"; nothing (no change) otherwise,
     // also for the older "potrace".
     std::optional<TracingEngine> tracerForReading() const;
-    // The fields that are always set on reading, with their defaults for an absent value.
-    double substrateToleranceDEForReading() const { return substrateToleranceDE.value_or(10); }
-    bool stableBridgesForReading() const { return stableBridges.value_or(true); }
-    double bridgeMaxSpanMMForReading() const { return bridgeMaxSpanMM.value_or(60); }
-    std::string formatIDForReading() const { return formatID.value_or("none"); }
-    bool formatLandscapeForReading() const { return formatLandscape.value_or(false); }
-    double formatCustomWForReading() const { return formatCustomW.value_or(300); }
-    double formatCustomHForReading() const { return formatCustomH.value_or(400); }
+    // The fields that are always set on reading, with the setting defaults for an absent value.
+    double substrateToleranceDEForReading() const;
+    bool stableBridgesForReading() const;
+    double bridgeMaxSpanMMForReading() const;
+    std::string formatIDForReading() const;
+    bool formatLandscapeForReading() const;
+    double formatCustomWForReading() const;
+    double formatCustomHForReading() const;
     // The part-film count, 1 when absent, limited to the picker's 1…8.
     int subFoilCountForReading() const;
 };

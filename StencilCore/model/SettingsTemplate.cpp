@@ -2,6 +2,9 @@
 
 #include "StencilCore/model/ModelJson.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace stencil {
 
 OrderedJson SettingsTemplate::toJson() const {
@@ -60,6 +63,47 @@ SettingsTemplate SettingsTemplate::fromJson(const JsonReader& r) {
     t.accentColors = r.optional<int64_t>("accentColors");
     t.tracingEngine = r.optional<std::string>("tracingEngine");
     return t;
+}
+
+SettingsTemplate SettingsTemplate::capturing(const SettingValues& values) {
+    SettingsTemplate t;
+    t.kLayers = values.kLayers;
+    t.rdpEpsilon = values.rdpEpsilon;
+    t.bleedPx = values.bleedPx;
+    t.cleanVal = values.cleanVal;
+    t.bridgeWidth = values.bridgeWidth;
+    t.splitMode = values.splitMode;
+    t.bridgeStyle = values.bridgeStyle;
+    t.maxBridgeLengthMM = values.maxBridgeLengthMM;
+    t.motifWidthMM = values.motifWidthMM;
+    t.frameMarginMM = values.frameMarginMM;
+    t.substrate = SubstrateBackgrounds::rawValue(values.substrate);
+    t.removeBackground = values.removeBackground;
+    t.maskGrow = values.backgroundMaskGrow;
+    t.isBleachMode = values.isBleachMode;
+    t.tracingEngine = TracingEngines::rawValue(values.tracingEngine);
+    return t;
+}
+
+SettingValues SettingsTemplate::appliedTo(SettingValues values) const {
+    const auto toInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    values.kLayers = toInt(kLayers);
+    values.rdpEpsilon = rdpEpsilon;
+    values.bleedPx = static_cast<int>(std::clamp<int64_t>(bleedPx, 0, 4));
+    values.cleanVal = toInt(cleanVal);
+    values.bridgeWidth = bridgeWidth;
+    values.splitMode = splitMode;
+    values.bridgeStyle = bridgeStyle;
+    values.maxBridgeLengthMM = maxBridgeLengthMM;
+    values.removeBackground = removeBackground;
+    values.backgroundMaskGrow = toInt(maskGrow);
+    values.isBleachMode = isBleachMode;
+    values.tracingEngine = TracingEngines::fromRawValue(tracingEngine.value_or(""))
+                               .value_or(SettingValues::defaults().tracingEngine);
+    values.motifWidthMM = motifWidthMM;
+    values.frameMarginMM = frameMarginMM;
+    values.substrate = SubstrateBackgrounds::fromRawValue(substrate).value_or(SettingValues::defaults().substrate);
+    return values;
 }
 
 } // namespace stencil

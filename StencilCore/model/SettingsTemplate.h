@@ -2,6 +2,7 @@
 
 #include "StencilCore/graphics/Json.h"
 #include "StencilCore/graphics/Uuid.h"
+#include "StencilCore/model/SettingValues.h"
 #include "StencilCore/model/StencilEnums.h"
 
 #include <cstdint>
@@ -17,20 +18,20 @@ namespace stencil {
 struct SettingsTemplate {
     Uuid id = Uuid::random();
     std::string name;
-    int64_t kLayers = 3;
-    double rdpEpsilon = 3;
-    int64_t bleedPx = 1;
-    int64_t cleanVal = 2;
-    double bridgeWidth = 5;
-    bool splitMode = false;
-    BridgeStyle bridgeStyle = BridgeStyle::straight;
-    double maxBridgeLengthMM = 0;  // 0 means unlimited
-    double motifWidthMM = 200;
-    double frameMarginMM = 20;
-    std::string substrate = "white";  // SubstrateBackground text, not checked
-    bool removeBackground = false;
-    int64_t maskGrow = 0;
-    bool isBleachMode = false;
+    int64_t kLayers = SettingValues::defaults().kLayers;
+    double rdpEpsilon = SettingValues::defaults().rdpEpsilon;
+    int64_t bleedPx = SettingValues::defaults().bleedPx;
+    int64_t cleanVal = SettingValues::defaults().cleanVal;
+    double bridgeWidth = SettingValues::defaults().bridgeWidth;
+    bool splitMode = SettingValues::defaults().splitMode;
+    BridgeStyle bridgeStyle = SettingValues::defaults().bridgeStyle;
+    double maxBridgeLengthMM = SettingValues::defaults().maxBridgeLengthMM;  // 0 means unlimited
+    double motifWidthMM = SettingValues::defaults().motifWidthMM;
+    double frameMarginMM = SettingValues::defaults().frameMarginMM;
+    std::string substrate = SubstrateBackgrounds::rawValue(SettingValues::defaults().substrate);  // not checked
+    bool removeBackground = SettingValues::defaults().removeBackground;
+    int64_t maskGrow = SettingValues::defaults().backgroundMaskGrow;
+    bool isBleachMode = SettingValues::defaults().isBleachMode;
     std::optional<std::string> imageFilterID;
     std::optional<std::map<std::string, double>> imageFilterValues;
     std::optional<int64_t> accentColors;
@@ -45,6 +46,12 @@ struct SettingsTemplate {
     // non-finite number; null optional keys read as absent.
     OrderedJson toJson() const;
     static SettingsTemplate fromJson(const JsonReader& reader);
+
+    // A template of the settings' separation values, sizes and painting ground (a new id, no name).
+    static SettingsTemplate capturing(const SettingValues& values);
+    // `values` with the template's fields laid over them as the project applies them: the bleed limited
+    // to 0…4, counts to the int range, an unknown painting ground or tracer text gives the default.
+    SettingValues appliedTo(SettingValues values) const;
 };
 
 } // namespace stencil

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "StencilCore/model/ProjectSettings.h"
 #include "StencilCore/model/ProjectValueLimits.h"
+#include "StencilCore/model/SettingValues.h"
 #include "StencilCore/model/SettingsTemplateManager.h"
 
+#include <climits>
 #include <limits>
 
 #include <string>
@@ -189,4 +192,84 @@ TEST(SettingsTemplateTest, ClampedForUse) {
 
     const SettingsTemplate ordinary = named("Normal");
     EXPECT_EQ(ProjectValueLimits::clampedForUse(ordinary), ordinary);
+}
+
+// The template's own defaults are the settings' defaults, and a captured template gives its values back
+// as the project applies them.
+TEST(SettingsTemplateTest, CapturesAndAppliesTheSettingValues) {
+    const SettingValues& defaults = SettingValues::defaults();
+    SettingsTemplate fromDefaults = SettingsTemplate::capturing(defaults);
+    const SettingsTemplate plain;
+    fromDefaults.id = plain.id;
+    EXPECT_EQ(fromDefaults.tracingEngine, std::optional<std::string>("smoothFit"));
+    fromDefaults.tracingEngine.reset();
+    EXPECT_EQ(fromDefaults, plain);
+    EXPECT_EQ(plain.appliedTo(defaults), defaults);
+
+    SettingValues moved = defaults;
+    moved.kLayers = 6;
+    moved.rdpEpsilon = 1.5;
+    moved.bleedPx = 3;
+    moved.cleanVal = 7;
+    moved.bridgeWidth = 9;
+    moved.splitMode = false;
+    moved.bridgeStyle = BridgeStyle::curved;
+    moved.maxBridgeLengthMM = 12;
+    moved.motifWidthMM = 333;
+    moved.frameMarginMM = 14;
+    moved.substrate = SubstrateBackground::walnut;
+    moved.removeBackground = true;
+    moved.backgroundMaskGrow = -2;
+    moved.isBleachMode = true;
+    moved.tracingEngine = TracingEngine::visionPoly;
+    EXPECT_EQ(SettingsTemplate::capturing(moved).appliedTo(defaults), moved);
+
+    // Not part of a template: kept from the values it is applied to.
+    SettingValues other = defaults;
+    other.isAdhesive = true;
+    other.overcutMM = 2;
+    const SettingValues applied = plain.appliedTo(other);
+    EXPECT_TRUE(applied.isAdhesive);
+    EXPECT_EQ(applied.overcutMM, 2);
+}
+
+TEST(SettingsTemplateTest, AppliedValuesAreLimitedAndUnknownTextsGiveTheDefaults) {
+    struct Case { int64_t bleed; int64_t layers; const char* ground; std::optional<std::string> tracer;
+                  int bleedOut; int layersOut; SubstrateBackground groundOut; TracingEngine tracerOut; };
+    const Case cases[] = {
+        {7, 4, "black", "visionPoly", 4, 4, SubstrateBackground::black, TracingEngine::visionPoly},
+        {-2, int64_t(1) << 40, "nonsense", "potrace", 0, INT_MAX, SettingValues::defaults().substrate,
+         SettingValues::defaults().tracingEngine},
+        {2, -(int64_t(1) << 40), "white", std::nullopt, 2, INT_MIN, SubstrateBackground::white,
+         SettingValues::defaults().tracingEngine},
+    };
+    SettingValues start = SettingValues::defaults();
+    start.tracingEngine = TracingEngine::visionPoly;
+    start.substrate = SubstrateBackground::black;
+    for (const Case& c : cases) {
+        SettingsTemplate t;
+        t.bleedPx = c.bleed;
+        t.kLayers = c.layers;
+        t.substrate = c.ground;
+        t.tracingEngine = c.tracer;
+        const SettingValues v = t.appliedTo(start);
+        EXPECT_EQ(v.bleedPx, c.bleedOut) << c.bleed;
+        EXPECT_EQ(v.kLayers, c.layersOut) << c.layers;
+        EXPECT_EQ(v.substrate, c.groundOut) << c.ground;
+        EXPECT_EQ(v.tracingEngine, c.tracerOut) << c.tracer.value_or("-");
+    }
+}
+
+TEST(ProjectSettingsTest, AbsentValuesReadAsTheSettingDefaults) {
+    const SettingValues& d = SettingValues::defaults();
+    const ProjectSettings empty;
+    EXPECT_EQ(empty.substrateForReading(), d.substrate);
+    EXPECT_EQ(empty.substrateToleranceDEForReading(), d.substrateToleranceDE);
+    EXPECT_EQ(empty.stableBridgesForReading(), d.stableBridges);
+    EXPECT_EQ(empty.bridgeMaxSpanMMForReading(), d.bridgeMaxSpanMM);
+    EXPECT_EQ(empty.formatIDForReading(), d.formatID);
+    EXPECT_EQ(empty.formatLandscapeForReading(), d.formatLandscape);
+    EXPECT_EQ(empty.formatCustomWForReading(), d.formatCustomW);
+    EXPECT_EQ(empty.formatCustomHForReading(), d.formatCustomH);
+    EXPECT_EQ(empty.subFoilCountForReading(), d.subFoilCount);
 }

@@ -16,6 +16,7 @@
 #include "StencilCore/model/SubstrateFormats.h"
 #include "kit/NameTrimming.h"
 #include "sidebar/ExtrasSection.h"
+#include "viewmodel/ViewModelSettings.h"
 
 namespace {
 
@@ -171,6 +172,57 @@ TEST_F(SidebarAlertsTest, ResetPutsEverySettingBackAndSelectsTheFirstProfileWith
     // The observer works again after the reset.
     f.bound.setSelectedPreset(f.materials->presets().back());
     EXPECT_EQ(f.bound.frameMarginMM(), 10);
+}
+
+// The reset, a template and a fresh project agree on the defaults: all three come from one record.
+TEST_F(SidebarAlertsTest, ResetTemplateAndFreshProjectAgreeWithTheSettingDefaults)
+{
+    const stencil::SettingValues& defaults = stencil::SettingValues::defaults();
+    EXPECT_EQ(ViewModelSettings::current(f.vm), defaults) << "a fresh project starts with the defaults";
+
+    moveEverySettingAway();
+    f.vm.setSpraySoftness(9);
+    f.vm.setMinWebMM(2.5);
+    f.vm.setFormatCustomW(123);
+    const stencil::SettingValues moved = ViewModelSettings::current(f.vm);
+    clickResetAlert("reset");
+    // What the reset leaves alone stays; everything else is the record's default.
+    stencil::SettingValues expected = defaults;
+    expected.formatCustomW = moved.formatCustomW;
+    expected.formatCustomH = moved.formatCustomH;
+    expected.minWebMM = moved.minWebMM;
+    expected.spraySoftness = moved.spraySoftness;
+    expected.sprayGunID = moved.sprayGunID;
+    expected.frameMarginMM = f.vm.lastFrameMarginMM.value_or(defaults.frameMarginMM);
+    EXPECT_EQ(ViewModelSettings::current(f.vm), expected);
+    EXPECT_EQ(f.bound.motifWidthMM(), defaults.motifWidthMM);
+    EXPECT_EQ(f.bound.frameMarginMM(), defaults.frameMarginMM);
+    EXPECT_EQ(f.bound.passmarkSizeMM(), defaults.passmarkSizeMM);
+    EXPECT_EQ(f.bound.holeDiameterMM(), defaults.holeDiameterMM);
+    EXPECT_EQ(f.bound.passmarkTypeHole(), defaults.passmarkTypeHole);
+
+    // A template made without values of its own applies the defaults.
+    moveEverySettingAway();
+    const stencil::SettingValues before = ViewModelSettings::current(f.vm);
+    f.panel->findChild<ExtrasSection*>()->applyTemplate(stencil::SettingsTemplate{});
+    const stencil::SettingValues applied = ViewModelSettings::current(f.vm);
+    EXPECT_EQ(applied.kLayers, defaults.kLayers);
+    EXPECT_EQ(applied.rdpEpsilon, defaults.rdpEpsilon);
+    EXPECT_EQ(applied.bleedPx, defaults.bleedPx);
+    EXPECT_EQ(applied.cleanVal, defaults.cleanVal);
+    EXPECT_EQ(applied.bridgeWidth, defaults.bridgeWidth);
+    EXPECT_EQ(applied.splitMode, defaults.splitMode);
+    EXPECT_EQ(applied.bridgeStyle, defaults.bridgeStyle);
+    EXPECT_EQ(applied.maxBridgeLengthMM, defaults.maxBridgeLengthMM);
+    EXPECT_EQ(applied.removeBackground, defaults.removeBackground);
+    EXPECT_EQ(applied.backgroundMaskGrow, defaults.backgroundMaskGrow);
+    EXPECT_EQ(applied.isBleachMode, defaults.isBleachMode);
+    EXPECT_EQ(applied.tracingEngine, defaults.tracingEngine);
+    EXPECT_EQ(applied.substrate, defaults.substrate);
+    EXPECT_EQ(f.bound.motifWidthMM(), defaults.motifWidthMM);
+    EXPECT_EQ(f.bound.frameMarginMM(), defaults.frameMarginMM);
+    EXPECT_EQ(applied.isAdhesive, before.isAdhesive) << "not part of a template";
+    EXPECT_EQ(applied.overcutMM, before.overcutMM) << "not part of a template";
 }
 
 TEST_F(SidebarAlertsTest, ResetWithAnEmptyProfileLibraryKeepsTheProfileAndWritesTheRest)
