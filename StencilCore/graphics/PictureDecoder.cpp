@@ -44,16 +44,20 @@ uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 // ---- PNG ----------------------------------------------------------------------------------------------
 
-Decoded decodePNG(std::span<const uint8_t> bytes) {
+Decoded decodePNG(std::span<const uint8_t> bytes, bool headerOnly) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
     const long long w = png.width, h = png.height;
     const double leastCompressed = double(h) * (1.0 + double((w + 7) / 8)) / kDeflateRatio;
-    if (!sizeAllowed(w, h) || double(bytes.size()) < leastCompressed) {
+    if (!sizeAllowed(w, h) || (!headerOnly && double(bytes.size()) < leastCompressed)) {
         png_image_free(&png);
         return {};
+    }
+    if (headerOnly) {
+        png_image_free(&png);
+        return {nullptr, int(w), int(h)};
     }
     png.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> rgba = pixelBuffer(int(w), int(h));
@@ -86,7 +90,7 @@ void jpegProgress(j_common_ptr info) {
     if (d->input_scan_number > kMaxJpegScans) jpegFail(info);
 }
 
-Decoded decodeJPEG(std::span<const uint8_t> bytes, int maxDimension) {
+Decoded decodeJPEG(std::span<const uint8_t> bytes, int maxDimension, bool headerOnly) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     jpeg_progress_mgr progress{};
@@ -109,9 +113,9 @@ Decoded decodeJPEG(std::span<const uint8_t> bytes, int maxDimension) {
         return {};
     }
     const int originalW = int(info.image_width), originalH = int(info.image_height);
-    if (!sizeAllowed(originalW, originalH)) {
+    if (!sizeAllowed(originalW, originalH) || headerOnly) {
         jpeg_destroy_decompress(&info);
-        return {};
+        return headerOnly && sizeAllowed(originalW, originalH) ? Decoded{nullptr, originalW, originalH} : Decoded{};
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -184,7 +188,7 @@ struct GifCloser {
 
 // The first frame, as its own picture (the logical screen around it is left out: a large empty screen
 // would only add transparent margin).
-Decoded decodeGIF(std::span<const uint8_t> bytes) {
+Decoded decodeGIF(std::span<const uint8_t> bytes, bool headerOnly) {
     GifSource source{bytes};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gifRead, &error));
@@ -209,7 +213,9 @@ Decoded decodeGIF(std::span<const uint8_t> bytes) {
         const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
         const int w = frame.Width, h = frame.Height;
         const double leastCompressed = double(w) * double(h) / kLzwRatio;
-        if (!colors || !sizeAllowed(w, h) || double(bytes.size() - source.offset) < leastCompressed) return {};
+        if (!colors || !sizeAllowed(w, h)) return {};
+        if (headerOnly) return {nullptr, w, h};
+        if (double(bytes.size() - source.offset) < leastCompressed) return {};
         std::vector<uint8_t> rgba = pixelBuffer(w, h);
         std::vector<GifPixelType> line(static_cast<size_t>(w));
         auto readRow = [&](int y) {
@@ -241,9 +247,10 @@ Decoded decodeGIF(std::span<const uint8_t> bytes) {
 
 // ---- WebP ---------------------------------------------------------------------------------------------
 
-Decoded decodeWebP(std::span<const uint8_t> bytes) {
+Decoded decodeWebP(std::span<const uint8_t> bytes, bool headerOnly) {
     int w = 0, h = 0;
     if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h) || !sizeAllowed(w, h)) return {};
+    if (headerOnly) return {nullptr, w, h};
     std::vector<uint8_t> rgba = pixelBuffer(w, h);
     if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), rgba.data(), rgba.size(), w * 4)) return {};
     return straight(w, h, std::move(rgba), w, h);
@@ -277,7 +284,7 @@ int tiffClose(thandle_t) { return 0; }
 toff_t tiffSize(thandle_t handle) { return static_cast<TiffSource*>(handle)->bytes.size(); }
 int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }  // handled: no stderr noise
 
-Decoded decodeTIFF(std::span<const uint8_t> bytes) {
+Decoded decodeTIFF(std::span<const uint8_t> bytes, bool headerOnly) {
     TiffSource source{bytes};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
@@ -297,7 +304,9 @@ Decoded decodeTIFF(std::span<const uint8_t> bytes) {
     const double leastCompressed = double(w) * double(h) * bits * samples / 8.0 / kLzwRatio;
     Decoded result;
     char why[1024] = {};
-    if (sizeAllowed(w, h) && double(bytes.size()) >= leastCompressed && TIFFRGBAImageOK(tiff, why)) {
+    if (headerOnly) {
+        if (sizeAllowed(w, h)) result = {nullptr, int(w), int(h)};
+    } else if (sizeAllowed(w, h) && double(bytes.size()) >= leastCompressed && TIFFRGBAImageOK(tiff, why)) {
         std::vector<uint8_t> rgba = pixelBuffer(int(w), int(h));
         // Packed words with red in the lowest byte: bytes red, green, blue, alpha; alpha premultiplied.
         if (TIFFReadRGBAImageOriented(tiff, w, h, reinterpret_cast<uint32_t*>(rgba.data()), ORIENTATION_TOPLEFT,
@@ -312,7 +321,7 @@ Decoded decodeTIFF(std::span<const uint8_t> bytes) {
 
 // ---- BMP (stb_image after our own header check) -------------------------------------------------------
 
-Decoded decodeBMP(std::span<const uint8_t> bytes) {
+Decoded decodeBMP(std::span<const uint8_t> bytes, bool headerOnly) {
     // File header (14 bytes) and at least the 12-byte core header; stb takes the length as an int.
     if (bytes.size() < 26 || bytes.size() > size_t(INT_MAX)) return {};
     const uint8_t* b = bytes.data();
@@ -338,6 +347,7 @@ Decoded decodeBMP(std::span<const uint8_t> bytes) {
     // Uncompressed rows only (stb reads no run-length BMP): the file must hold every row.
     const bool plain = compression == 0 || compression == 3 || compression == 6;
     if (!knownDepth || !plain || !sizeAllowed(w, h)) return {};
+    if (headerOnly) return {nullptr, int(w), int(h)};
     const long long rowBytes = (w * bitsPerPixel + 31) / 32 * 4;
     if (dataOffset > bytes.size() || rowBytes * h > static_cast<long long>(bytes.size() - dataOffset)) return {};
 
@@ -375,12 +385,13 @@ std::optional<long long> pnmNumber(std::span<const uint8_t> bytes, size_t& at) {
     return value;
 }
 
-Decoded decodePNM(std::span<const uint8_t> bytes) {
+Decoded decodePNM(std::span<const uint8_t> bytes, bool headerOnly) {
     const int channels = bytes[1] == '6' ? 3 : 1;
     size_t at = 2;
     const auto w = pnmNumber(bytes, at), h = pnmNumber(bytes, at), maxValue = pnmNumber(bytes, at);
     // 16-bit samples (maximum above 255) are refused.
     if (!w || !h || !maxValue || *maxValue < 1 || *maxValue > 255 || !sizeAllowed(*w, *h)) return {};
+    if (headerOnly) return {nullptr, int(*w), int(*h)};
     if (at >= bytes.size() || !std::strchr(" \t\r\n\v\f", bytes[at]) || bytes[at] == 0) return {};
     ++at;  // exactly one white-space byte before the samples
     const size_t samples = size_t(*w) * size_t(*h) * size_t(channels);
@@ -397,6 +408,60 @@ Decoded decodePNM(std::span<const uint8_t> bytes) {
     }
     return straight(int(*w), int(*h), std::move(rgba), int(*w), int(*h));
 }
+
+// ---- EXIF orientation ------------------------------------------------------------------------------------
+
+// The Orientation entry (1…8) of the first directory of a TIFF-structured block; 1 when there is none.
+int tiffBlockOrientation(std::span<const uint8_t> block) {
+    if (block.size() < 8) return 1;
+    const bool little = block[0] == 'I' && block[1] == 'I';
+    if (!little && !(block[0] == 'M' && block[1] == 'M')) return 1;
+    const auto u16 = [&](size_t at) -> uint32_t {
+        return little ? block[at] | (block[at + 1] << 8) : (block[at] << 8) | block[at + 1];
+    };
+    const auto u32 = [&](size_t at) -> uint32_t { return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2); };
+    if (u16(2) != 42) return 1;
+    const size_t directory = u32(4);
+    if (directory > block.size() || block.size() - directory < 2) return 1;
+    const size_t entries = u16(directory);
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t at = directory + 2 + i * 12;
+        if (at > block.size() || block.size() - at < 12) break;
+        if (u16(at) != 0x0112) continue;
+        const uint32_t value = u16(at + 2) == 3 ? u16(at + 8) : 0;  // SHORT, held in the entry itself
+        return value >= 1 && value <= 8 ? int(value) : 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int jpegOrientation(std::span<const uint8_t> bytes) {
+    // The markers before the first scan; the EXIF block is an APP1 segment starting "Exif\0\0".
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != 0xFF) return 1;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return 1;  // the scan or the end: no EXIF block before it
+        const size_t length = (size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (length < 2) return 1;
+        const size_t end = std::min(bytes.size(), at + 2 + length);
+        if (marker == 0xE1 && end >= at + 10 && std::memcmp(bytes.data() + at + 4, "Exif\0\0", 6) == 0)
+            return tiffBlockOrientation(bytes.subspan(at + 10, end - (at + 10)));
+        at += 2 + length;
+    }
+    return 1;
+}
+
+namespace {
 
 bool startsWith(std::span<const uint8_t> bytes, std::string_view magic, size_t at = 0) {
     return bytes.size() >= at + magic.size() && std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
@@ -421,18 +486,37 @@ std::pair<int, int> reducedSize(int w, int h, int maxDimension) {
     return {std::max(1, static_cast<int>(std::floor(w * s))), std::max(1, static_cast<int>(std::floor(h * s)))};
 }
 
-Decoded decode(std::span<const uint8_t> bytes, int maxDimension) {
-    switch (sniff(bytes)) {
-    case Format::png: return decodePNG(bytes);
-    case Format::jpeg: return decodeJPEG(bytes, maxDimension);
-    case Format::gif: return decodeGIF(bytes);
-    case Format::webp: return decodeWebP(bytes);
-    case Format::tiff: return decodeTIFF(bytes);
-    case Format::bmp: return decodeBMP(bytes);
-    case Format::pnm: return decodePNM(bytes);
+namespace {
+
+Decoded decodeAs(Format format, std::span<const uint8_t> bytes, int maxDimension, bool headerOnly) {
+    switch (format) {
+    case Format::png: return decodePNG(bytes, headerOnly);
+    case Format::jpeg: return decodeJPEG(bytes, maxDimension, headerOnly);
+    case Format::gif: return decodeGIF(bytes, headerOnly);
+    case Format::webp: return decodeWebP(bytes, headerOnly);
+    case Format::tiff: return decodeTIFF(bytes, headerOnly);
+    case Format::bmp: return decodeBMP(bytes, headerOnly);
+    case Format::pnm: return decodePNM(bytes, headerOnly);
     case Format::unknown: break;
     }
     return {};
+}
+
+Decoded withOrientation(Format format, std::span<const uint8_t> bytes, Decoded decoded) {
+    if (format == Format::jpeg && decoded.originalWidth > 0) decoded.orientation = jpegOrientation(bytes);
+    return decoded;
+}
+
+}  // namespace
+
+Decoded decode(std::span<const uint8_t> bytes, int maxDimension) {
+    const Format format = sniff(bytes);
+    return withOrientation(format, bytes, decodeAs(format, bytes, maxDimension, false));
+}
+
+Decoded probe(std::span<const uint8_t> bytes) {
+    const Format format = sniff(bytes);
+    return withOrientation(format, bytes, decodeAs(format, bytes, 0, true));
 }
 
 }  // namespace stencil::PictureDecoder

@@ -27,6 +27,7 @@ struct Decoded {
     ImageRef image;           // nullptr when the bytes are not a readable picture
     int originalWidth = 0;    // the size the file declares, before any reduced decoding
     int originalHeight = 0;
+    int orientation = 1;      // EXIF orientation 1…8 of a JPEG: how the stored pixels are turned to show
 };
 
 // The size a w × h picture is reduced to so its longer side is `maxDimension` (aspect kept, sides
@@ -36,5 +37,13 @@ std::pair<int, int> reducedSize(int w, int h, int maxDimension);
 // Decodes the first picture of the file. With `maxDimension` above 0 a decoder that can decode at a
 // reduced scale (JPEG) does so, never below reducedSize(); the caller reduces the rest.
 Decoded decode(std::span<const uint8_t> bytes, int maxDimension = 0);
+
+// The size and orientation the header declares, without decoding pixels (image stays null; the size 0
+// when the header is not readable or declares more than maxPixels). Works on the leading part of a file
+// as long as the header lies within it; whether the rest is whole is only found out by decode().
+Decoded probe(std::span<const uint8_t> bytes);
+
+// The EXIF orientation (1…8) a JPEG carries before its first scan; 1 when it carries none.
+int jpegOrientation(std::span<const uint8_t> bytes);
 
 }  // namespace stencil::PictureDecoder

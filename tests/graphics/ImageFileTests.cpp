@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <new>
 
 #include "StencilCore/graphics/ImageFile.h"
 
@@ -63,4 +66,64 @@ TEST(ImageFileTest, UnreadableInputGivesNothingAndWritesAreAtomic) {
     for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1u);
     std::filesystem::remove_all(dir);
+}
+
+TEST(ImageFileTest, OnlyRegularFilesUpToTheLimitAreRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pellmor-readfile-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string plain = (dir / "plain.bin").string();
+    {
+        std::FILE* f = std::fopen(plain.c_str(), "wb");
+        std::fputs("0123456789", f);
+        std::fclose(f);
+    }
+    fs::create_symlink(plain, dir / "link-to-plain");
+    fs::create_symlink("/dev/zero", dir / "link-to-zero");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // Larger than the limit without taking disk space.
+    {
+        std::FILE* f = std::fopen((dir / "sparse.bin").c_str(), "wb");
+        std::fclose(f);
+        fs::resize_file(dir / "sparse.bin", 64 << 20);
+    }
+
+    using F = ImageFile::ReadFailure;
+    struct Case {
+        const char* name;
+        size_t limit;
+        F failure;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"plain.bin", 100, F::none, 10},           {"link-to-plain", 100, F::none, 10},
+        {"plain.bin", 10, F::none, 10},            {"plain.bin", 9, F::tooLarge, 0},
+        {"sparse.bin", 1 << 20, F::tooLarge, 0},   {"link-to-zero", 1 << 20, F::notRegularFile, 0},
+        {"fifo", 1 << 20, F::notRegularFile, 0},   {".", 1 << 20, F::notRegularFile, 0},
+        {"missing", 1 << 20, F::unreadable, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.limit));
+        F failure = F::outOfMemory;
+        const auto bytes = ImageFile::readFile((dir / c.name).string(), c.limit, &failure);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(bytes.has_value(), c.failure == F::none);
+        if (bytes) {
+            EXPECT_EQ(bytes->size(), c.bytes);
+        }
+    }
+    // The leading part of a file is read whatever the file's size; the same kinds are refused.
+    const auto start = ImageFile::readFileStart((dir / "sparse.bin").string(), 4096);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->size(), 4096u);
+    EXPECT_EQ(ImageFile::readFileStart(plain, 4096)->size(), 10u);
+    EXPECT_FALSE(ImageFile::readFileStart((dir / "fifo").string(), 4096));
+    EXPECT_FALSE(ImageFile::readFileStart((dir / "link-to-zero").string(), 4096));
+
+    // Storage that cannot be had is reported as such.
+    F failure = F::none;
+    EXPECT_FALSE(ImageFile::readFileInto(plain, 100, [](size_t) -> uint8_t* { throw std::bad_alloc(); }, &failure));
+    EXPECT_EQ(failure, F::outOfMemory);
+    fs::remove_all(dir);
 }

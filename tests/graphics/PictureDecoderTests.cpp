@@ -100,10 +100,7 @@ TEST(PictureDecoderTest, CutOffFilesFail) {
 
 TEST(PictureDecoderTest, ShortFilesDeclaringHugePicturesAreRefused) {
     // Headers that say 14000 × 14000 (or more than the pixel limit) with nothing or little behind them.
-    pf::Bytes gifHeader = pf::text("GIF89a");
-    gifHeader.insert(gifHeader.end(), {0xB0, 0x36, 0xB0, 0x36, 0x80, 0, 0, 0, 0, 0, 255, 255, 255});
-    gifHeader.insert(gifHeader.end(), {0x2C, 0, 0, 0, 0, 0xB0, 0x36, 0xB0, 0x36, 0, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B});
-    pf::Bytes bmpHeader = pf::bmp(2, 2, 14000, 14000);
+    const pf::Bytes gifHeader = pf::hugeGifHeader();
 
     pf::Bytes pngHuge = pf::png(8, 8);  // IHDR width and height at 16 and 20, its CRC at 29
     putBE(pngHuge, 16, 20000);
@@ -125,7 +122,7 @@ TEST(PictureDecoderTest, ShortFilesDeclaringHugePicturesAreRefused) {
 
     const std::vector<std::pair<const char*, pf::Bytes>> cases = {
         {"35-byte gif", gifHeader},
-        {"70-byte bmp", pf::Bytes(bmpHeader.begin(), bmpHeader.begin() + 70)},
+        {"70-byte bmp", pf::hugeBmpHeader()},
         {"29-byte ppm", pf::text("P6\n14000 14000\n255\n0123456789")},
         {"png above the limit", pngHuge},
         {"short png", pngShort},
@@ -196,4 +193,63 @@ TEST(PictureDecoderTest, AProjectFileWithABrokenEmbeddedPictureOpensWithoutOne) 
     ASSERT_TRUE(reopened->embeddedImage);
     EXPECT_FALSE(ImageFile::decode(*reopened->embeddedImage));
     EXPECT_FALSE(ImageFile::decode(*reopened->embeddedImage, 1600));
+}
+
+TEST(PictureDecoderTest, TheHeaderAloneTellsTheSizeEvenOfTheLeadingPartOfAFile) {
+    auto formats = everyFormat(40, 24);
+    formats.push_back({"gif", pf::gif(40, 24), 0});
+    for (const FormatCase& c : formats) {
+        // libtiff writes the directory behind the strips: a TIFF's header is the whole file.
+        const size_t headerEnd = std::string_view(c.name) == "tiff" ? c.bytes.size() : std::min<size_t>(c.bytes.size(), 1024);
+        for (const size_t keep : {c.bytes.size(), headerEnd}) {
+            const pf::Bytes start(c.bytes.begin(), c.bytes.begin() + std::ptrdiff_t(keep));
+            const auto size = ImageFile::uprightSize(start);
+            ASSERT_TRUE(size) << c.name << ", " << keep << " bytes";
+            EXPECT_EQ(*size, std::make_pair(40, 24)) << c.name;
+            EXPECT_FALSE(PictureDecoder::probe(start).image) << c.name << ": no pixels are decoded";
+        }
+    }
+    // Above the pixel limit the header is refused as decode() refuses it.
+    EXPECT_FALSE(ImageFile::uprightSize(pf::bmp(2, 2, 20000, 20000)));
+    EXPECT_FALSE(ImageFile::uprightSize(pf::text("not a picture at all")));
+}
+
+TEST(PictureDecoderTest, AJpegArrivesUprightAsItsExifOrientationSays) {
+    // The pattern's stored corners differ: red grows to the right, blue downwards. For each orientation,
+    // where the stored top-left and top-right corners show.
+    enum Corner { topLeft, topRight, bottomLeft, bottomRight };
+    struct Case {
+        int orientation;
+        Corner storedTopLeft;
+        Corner storedTopRight;
+    };
+    const Case cases[] = {{1, topLeft, topRight},    {2, topRight, topLeft},     {3, bottomRight, bottomLeft},
+                          {4, bottomLeft, bottomRight}, {5, topLeft, bottomLeft},  {6, topRight, bottomRight},
+                          {7, bottomRight, topRight},   {8, bottomLeft, topLeft}};
+    const pf::Bytes stored = pf::jpeg(40, 24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const pf::Bytes file = pf::withExifOrientation(stored, c.orientation);
+        const bool turned = c.orientation >= 5;
+        const ImageRef img = ImageFile::decode(file);
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->width(), turned ? 24 : 40);
+        EXPECT_EQ(img->height(), turned ? 40 : 24);
+        EXPECT_EQ(ImageFile::uprightSize(file), std::make_pair(img->width(), img->height()));
+        const auto at = [&](Corner corner) {
+            const int x = corner == topRight || corner == bottomRight ? img->width() - 1 : 0;
+            const int y = corner == bottomLeft || corner == bottomRight ? img->height() - 1 : 0;
+            return img->pixel(x, y);
+        };
+        EXPECT_LT(at(c.storedTopLeft).r, 40);
+        EXPECT_LT(at(c.storedTopLeft).b, 40);
+        EXPECT_GT(at(c.storedTopRight).r, 215);
+        EXPECT_LT(at(c.storedTopRight).b, 40);
+
+        // Reduced while decoding, the reduced picture is turned the same way.
+        const ImageRef small = ImageFile::decode(file, 20);
+        ASSERT_TRUE(small);
+        EXPECT_EQ(small->width(), turned ? 12 : 20);
+        EXPECT_EQ(small->height(), turned ? 20 : 12);
+    }
 }

@@ -72,6 +72,18 @@ inline Bytes jpeg(int w, int h, bool progressive = false) {
     return bytes;
 }
 
+// The JPEG with an EXIF block right after its start marker whose Orientation entry is `orientation`
+// (big-endian TIFF structure, one directory entry: 0x0112, SHORT, count 1).
+inline Bytes withExifOrientation(const Bytes& jpegBytes, int orientation) {
+    const Bytes exif = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0x00, 0x00, 'M', 'M', 0x00, 0x2A, 0x00, 0x00,
+                        0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00,
+                        uint8_t(orientation), 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    Bytes out(jpegBytes.begin(), jpegBytes.begin() + 2);
+    out.insert(out.end(), exif.begin(), exif.end());
+    out.insert(out.end(), jpegBytes.begin() + 2, jpegBytes.end());
+    return out;
+}
+
 inline int gifCollect(GifFileType* gif, const GifByteType* data, int length) {
     auto* out = static_cast<Bytes*>(gif->UserData);
     out->insert(out->end(), data, data + length);
@@ -186,6 +198,20 @@ inline Bytes ppm(int w, int h) {
     const Bytes rgba = pattern(w, h);
     for (size_t i = 0; i < size_t(w) * size_t(h); ++i) b.insert(b.end(), &rgba[i * 4], &rgba[i * 4] + 3);
     return b;
+}
+
+// A GIF of 35 bytes whose screen and only frame declare 14000 × 14000 pixels, with one tiny block of
+// picture data behind them.
+inline Bytes hugeGifHeader() {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 0xB0, 0x36, 0xB0, 0x36, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, 0xB0, 0x36, 0xB0, 0x36, 0, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B});
+    return b;
+}
+
+// The first 70 bytes of a BMP whose header declares 14000 × 14000 pixels.
+inline Bytes hugeBmpHeader() {
+    const Bytes whole = bmp(2, 2, 14000, 14000);
+    return Bytes(whole.begin(), whole.begin() + 70);
 }
 
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
