@@ -110,8 +110,10 @@ TEST(ParallelWorkTest, ABusyMachineGetsNoMoreHelpersThanItHasIdleThreads) {
     auto threadsUsed = [] {
         std::mutex lock;
         std::set<std::thread::id> ids;
-        ParallelWork::forEach(32, [&](size_t) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // A quarter of a second of sleeping pieces: time enough for a started helper to take some even
+        // while other test processes keep the machine busy.
+        ParallelWork::forEach(64, [&](size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
             std::lock_guard guard(lock);
             ids.insert(std::this_thread::get_id());
         });
