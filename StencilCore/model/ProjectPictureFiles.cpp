@@ -62,6 +62,69 @@ std::string environment(const char* name) {
 
 bool isAbsolute(const std::string& p) { return !p.empty() && p.front() == '/'; }
 
+// SHA-256 of `bytes` (FIPS 180-4), as 64 lower-case hex digits.
+std::string sha256Hex(const std::vector<uint8_t>& bytes) {
+    static constexpr uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    const auto rotr = [](uint32_t x, int n) { return (x >> n) | (x << (32 - n)); };
+    std::vector<uint8_t> message = bytes;
+    const uint64_t bitLength = static_cast<uint64_t>(bytes.size()) * 8;
+    message.push_back(0x80);
+    while (message.size() % 64 != 56) message.push_back(0);
+    for (int shift = 56; shift >= 0; shift -= 8) message.push_back(static_cast<uint8_t>(bitLength >> shift));
+    for (std::size_t block = 0; block < message.size(); block += 64) {
+        uint32_t w[64];
+        for (int i = 0; i < 16; ++i) {
+            const uint8_t* b = &message[block + 4 * static_cast<std::size_t>(i)];
+            w[i] = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+        }
+        for (int i = 16; i < 64; ++i) {
+            const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+        for (int i = 0; i < 64; ++i) {
+            const uint32_t t1 = hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+            const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+            hh = g;
+            g = f;
+            f = e;
+            e = d + t1;
+            d = c;
+            c = b;
+            b = a;
+            a = t1 + t2;
+        }
+        h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e, h[5] += f, h[6] += g, h[7] += hh;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint32_t word : h)
+        for (int shift = 28; shift >= 0; shift -= 4) hex += digits[(word >> shift) & 0xF];
+    return hex;
+}
+
+// The byte length of the bidirectional control character at `i` of valid UTF-8 text (U+061C, U+200E,
+// U+200F, U+202A...U+202E, U+2066...U+2069), else 0.
+std::size_t bidiControlLength(const std::string& text, std::size_t i) {
+    const auto at = [&](std::size_t k) { return k < text.size() ? static_cast<uint8_t>(text[k]) : 0; };
+    if (at(i) == 0xD8 && at(i + 1) == 0x9C) return 2;
+    if (at(i) != 0xE2) return 0;
+    const uint8_t b1 = at(i + 1), b2 = at(i + 2);
+    if (b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE))) return 3;
+    if (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9) return 3;
+    return 0;
+}
+
 } // namespace
 
 std::vector<uint8_t> bookmarkForPath(const std::string& path) {
@@ -138,6 +201,11 @@ std::string safeBaseName(const std::string& baseName) {
     name.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size(); ++i) {
         const uint8_t c = static_cast<uint8_t>(valid[i]);
+        // Bidirectional controls make a name display as something else ("gnp.sh" shown as "hs.png").
+        if (const std::size_t length = bidiControlLength(valid, i)) {
+            i += length - 1;
+            continue;
+        }
         const bool c1Control = c == 0xC2 && i + 1 < valid.size() && static_cast<uint8_t>(valid[i + 1]) <= 0x9F;
         if (c1Control) ++i;  // U+0080...U+009F: both bytes give one "_"
         // Control characters and the separator never reach a file name.
@@ -242,14 +310,25 @@ bool writeAutosave(const StencilProjectDocument& document, const std::string& fo
     return writeFileAtomically(folder + "/" + autosaveFileName(document.baseName), *data);
 }
 
-std::optional<std::string> extractEmbeddedPicture(const StencilProjectDocument& document, const std::string& root) {
-    if (!document.embeddedImage) return std::nullopt;
-    if (!ensurePrivateFolder(root)) return std::nullopt;
-    auto folder = ensurePrivateFolder(root + "/ProjektBilder");
-    if (!folder) return std::nullopt;
+std::string extractedPictureName(const std::string& baseName, const std::vector<uint8_t>& bytes,
+                                 const std::optional<std::string>& extension) {
+    return safeBaseName(baseName) + "-" + sha256Hex(bytes).substr(0, 16) + "." + safeExtension(extension);
+}
+
+std::optional<std::string> extractEmbeddedPicture(const StencilProjectDocument& document, const std::string& root,
+                                                  std::string* error) {
+    const auto failed = [&](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    if (!document.embeddedImage) return failed("");
+    const std::string folderPath = root + "/ProjektBilder";
+    if (!ensurePrivateFolder(root)) return failed(root);
+    auto folder = ensurePrivateFolder(folderPath);
+    if (!folder) return failed(folderPath);
     const std::string path =
-        *folder + "/" + safeBaseName(document.baseName) + "." + safeExtension(document.embeddedImageExt);
-    if (!writeFileAtomically(path, *document.embeddedImage)) return std::nullopt;
+        *folder + "/" + extractedPictureName(document.baseName, *document.embeddedImage, document.embeddedImageExt);
+    if (!writeFileAtomically(path, *document.embeddedImage)) return failed(path);
     return path;
 }
 

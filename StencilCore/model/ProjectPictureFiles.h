@@ -39,7 +39,8 @@ std::string safeExtension(const std::optional<std::string>& extension);
 std::string validUtf8(const std::string& text);
 
 // A base name read from a file made into one safe file name: bytes that are not valid UTF-8 become
-// U+FFFD, "/", NUL and every other control character become "_", a leading "-" or "~" becomes "_", a
+// U+FFFD, "/", NUL and every other control character become "_", bidirectional controls (U+061C,
+// U+200E, U+200F, U+202A...U+202E, U+2066...U+2069) are dropped, a leading "-" or "~" becomes "_", a
 // name that is empty, "." or ".." becomes "Stencil", and a name longer than 200 bytes is cut at a
 // character boundary. Never fails.
 std::string safeBaseName(const std::string& baseName);
@@ -78,10 +79,17 @@ bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 // the private folder `folder` (created when missing). False on any failure (encoding included).
 bool writeAutosave(const StencilProjectDocument& document, const std::string& folder);
 
+// The name a carried picture is extracted under: safeBaseName(baseName), "-", the first 16 hex digits of
+// the SHA-256 of its bytes, "." and safeExtension(extension). Two projects whose pictures share a name
+// but not their content never share the extracted file.
+std::string extractedPictureName(const std::string& baseName, const std::vector<uint8_t>& bytes,
+                                 const std::optional<std::string>& extension);
+
 // Writes the document's embedded picture into the private folder `root`/ProjektBilder under
-// safeBaseName(baseName) + "." + safeExtension(embeddedImageExt). Nothing when there is no
-// embedded picture, the folder cannot be made private or the write fails.
-std::optional<std::string> extractEmbeddedPicture(const StencilProjectDocument& document, const std::string& root);
+// extractedPictureName(). Nothing when there is no embedded picture, a folder cannot be made private
+// (a link, someone else's) or the write fails; `error` then names the folder or file that failed.
+std::optional<std::string> extractEmbeddedPicture(const StencilProjectDocument& document, const std::string& root,
+                                                  std::string* error = nullptr);
 
 // Where the reader finds the picture: the bookmarked file when it resolves, else the extracted
 // embedded picture, else nothing.

@@ -112,6 +112,14 @@ TEST(ProjectPictureNamesTest, BaseNameTable) {
         {"-rf", "_rf"},              {"~Katze", "_Katze"}, {"a-b~c", "a-b~c"},
         // Bytes that are not UTF-8 (Latin-1, a cut character, an overlong "/") become U+FFFD.
         {"K\xE4tze", "K\xEF\xBF\xBDtze"}, {"ab\xC3", "ab\xEF\xBF\xBD"}, {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Bidirectional controls would show the name reversed ("Rechnung<RLO>gnp.exe"): they are dropped.
+        {"Rechnung\xE2\x80\xAEgnp.sh", "Rechnunggnp.sh"},
+        {"a\xD8\x9C" "b\xE2\x80\x8E" "c\xE2\x80\x8F" "d\xE2\x80\xAA" "e\xE2\x80\xAB" "f\xE2\x80\xAC" "g\xE2\x80\xAD" "h",
+         "abcdefgh"},
+        {"\xE2\x81\xA6" "x\xE2\x81\xA7" "y\xE2\x81\xA8" "z\xE2\x81\xA9", "xyz"},
+        {"\xE2\x80\xAE", "Stencil"}, {"\xE2\x80\xAE-rf", "_rf"},
+        // Characters next to them stay ("\u2028" is no bidirectional control; "\u05D0" is Hebrew).
+        {"\xE2\x80\xA8\xD7\x90", "\xE2\x80\xA8\xD7\x90"},
     };
     for (const auto& c : cases) EXPECT_EQ(ProjectPictureFiles::safeBaseName(c.name), c.safe) << c.name;
 
@@ -137,16 +145,47 @@ TEST_F(ProjectPictureFilesTest, AutosaveWorksForANameThatIsNotUtf8) {
 TEST_F(ProjectPictureFilesTest, ExtractsIntoPrivateFolder) {
     const auto path = ProjectPictureFiles::extractEmbeddedPicture(withPicture("../Katze", "jpg"), root());
     ASSERT_TRUE(path);
-    EXPECT_EQ(*path, root() + "/ProjektBilder/.._Katze.jpg");
+    // The first 16 hex digits of the SHA-256 of "PICTURE".
+    EXPECT_EQ(*path, root() + "/ProjektBilder/.._Katze-a15820b16c7daa37.jpg");
     EXPECT_EQ(contents(*path), "PICTURE");
     EXPECT_EQ(modeOf(root() + "/ProjektBilder"), 0700u);
     EXPECT_EQ(modeOf(*path), 0600u);
 
     const auto odd = ProjectPictureFiles::extractEmbeddedPicture(withPicture("..", "../../x"), root());
     ASSERT_TRUE(odd);
-    EXPECT_EQ(*odd, root() + "/ProjektBilder/Stencil.png");
+    EXPECT_EQ(*odd, root() + "/ProjektBilder/Stencil-a15820b16c7daa37.png");
     // Nothing was written outside the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);
+}
+
+// Two projects whose pictures have one name share no extracted file: each keeps its own picture.
+TEST_F(ProjectPictureFilesTest, PicturesOfOneNameButOtherContentGetFilesOfTheirOwn) {
+    StencilProjectDocument first = withPicture("Logo", "png");
+    StencilProjectDocument second = withPicture("Logo", "png");
+    second.embeddedImage = bytes("ANOTHER PICTURE");
+    const auto a = ProjectPictureFiles::extractEmbeddedPicture(first, root());
+    const auto b = ProjectPictureFiles::extractEmbeddedPicture(second, root());
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    EXPECT_EQ(contents(*a), "PICTURE");
+    EXPECT_EQ(contents(*b), "ANOTHER PICTURE");
+    EXPECT_EQ(ProjectPictureFiles::extractEmbeddedPicture(first, root()), a) << "the same picture, the same file";
+
+    // Known SHA-256 values, also across the 64-byte blocks: the empty text, 200 times "a".
+    EXPECT_EQ(ProjectPictureFiles::extractedPictureName("x", {}, "png"), "x-e3b0c44298fc1c14.png");
+    EXPECT_EQ(ProjectPictureFiles::extractedPictureName("x", std::vector<uint8_t>(200, 'a'), std::nullopt),
+              "x-c2a908d98f5df987.png");
+}
+
+TEST_F(ProjectPictureFilesTest, AFolderThatCannotBeUsedIsNamed) {
+    const std::string other = root() + "/other";
+    fs::create_directories(other);
+    fs::create_directories(root() + "/cache");
+    fs::create_directory_symlink(other, root() + "/cache/ProjektBilder");
+    std::string error;
+    EXPECT_FALSE(ProjectPictureFiles::extractEmbeddedPicture(withPicture("a", "png"), root() + "/cache", &error));
+    EXPECT_EQ(error, root() + "/cache/ProjektBilder");
+    EXPECT_TRUE(fs::is_empty(other));
 }
 
 TEST_F(ProjectPictureFilesTest, WideFolderIsNarrowedAndLinkRefused) {
