@@ -1,9 +1,17 @@
 #include "kit/Preferences.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
+#include <QtDebug>
+#include <algorithm>
 #include <cmath>
+
+#include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/model/ProjectPictureFiles.h"
 
 namespace {
 
@@ -23,6 +31,53 @@ std::optional<QJsonValue> parseJsonText(const QString& text)
     return document.array().at(0);
 }
 
+// The INI file is written the way QSettings reads it back: every key in the section [General] ("/" as
+// "\\", other characters outside a safe set as %XX or %UXXXX), every value one quoted string with
+// backslash escapes, bytes as "@ByteArray(...)".
+QByteArray iniKey(const QString& key)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const QChar qc : key) {
+        const char16_t ch = qc.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+                   ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch / 16];
+            out += hex[ch % 16];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4) out += hex[(ch >> shift) & 0xF];
+        }
+    }
+    return out;
+}
+
+QByteArray iniValue(const QString& text)
+{
+    const auto isHex = [](char16_t ch) {
+        return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+    };
+    QByteArray out = "\"";
+    // A "\x" escape takes every hex digit after it, so a digit right after one is escaped as well.
+    bool afterHexEscape = false;
+    for (const QChar qc : text) {
+        const char16_t ch = qc.unicode();
+        const bool hexEscape = ch < 0x20 || ch >= 0x7F || (afterHexEscape && isHex(ch));
+        if (ch == '"') out += "\\\"";
+        else if (ch == '\\') out += "\\\\";
+        else if (hexEscape) out += "\\x" + QByteArray::number(ch, 16);
+        else out += char(ch);
+        afterHexEscape = hexEscape;
+    }
+    out += '"';
+    return out;
+}
+
 bool isWholeNumber(const QJsonValue& value)
 {
     if (!value.isDouble()) return false;
@@ -39,31 +94,36 @@ Preferences& Preferences::shared()
 }
 
 Preferences::Preferences(QObject* parent)
-    : QObject(parent),
-      settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QCoreApplication::organizationName(),
-                                            QCoreApplication::applicationName()))
+    : Preferences(QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                            QCoreApplication::applicationName())
+                      .fileName(),
+                  parent)
 {
-    loadAll();
 }
 
-Preferences::Preferences(const QString& iniFilePath, QObject* parent)
-    : QObject(parent), settings_(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
+Preferences::Preferences(const QString& iniFilePath, QObject* parent) : QObject(parent), filePath_(iniFilePath)
 {
+    writeTimer_.setSingleShot(true);
+    writeTimer_.setInterval(writeDelayMs);
+    connect(&writeTimer_, &QTimer::timeout, this, [this] {
+        if (dirty_) sync();
+    });
     loadAll();
 }
 
 Preferences::~Preferences()
 {
-    settings_->sync();
+    if (dirty_) sync();
 }
 
 void Preferences::loadAll()
 {
+    // QSettings only reads here; it is never handed a value, so it never writes the file itself.
+    const QSettings settings(filePath_, QSettings::IniFormat);
     std::lock_guard guard(lock_);
     values_.clear();
-    for (const QString& key : settings_->allKeys()) {
-        const QVariant raw = settings_->value(key);
+    for (const QString& key : settings.allKeys()) {
+        const QVariant raw = settings.value(key);
         if (raw.typeId() == QMetaType::QByteArray) {
             values_.insert(key, raw.toByteArray());
         } else if (auto parsed = parseJsonText(raw.toString())) {
@@ -85,13 +145,41 @@ std::optional<Preferences::Entry> Preferences::entry(const QString& key) const
 
 void Preferences::store(const QString& key, Entry value)
 {
-    if (const auto* bytesValue = std::get_if<QByteArray>(&value)) settings_->setValue(key, *bytesValue);
-    else settings_->setValue(key, jsonText(std::get<QJsonValue>(value)));
     {
         std::lock_guard guard(lock_);
         values_.insert(key, std::move(value));
     }
+    scheduleWrite();
     emit changed(key);
+}
+
+void Preferences::scheduleWrite()
+{
+    dirty_ = true;
+    // Changes made in one go (a whole palette list, a slider dragged) reach the disk as one write; each
+    // write is flushed to the disk, which is too slow to do for every step of a drag.
+    if (!writeTimer_.isActive()) writeTimer_.start();
+}
+
+QByteArray Preferences::iniText() const
+{
+    std::lock_guard guard(lock_);
+    QStringList keys = values_.keys();
+    std::sort(keys.begin(), keys.end());
+    QByteArray text = "[General]\n";
+    for (const QString& key : keys) {
+        if (key.isEmpty()) continue;
+        const Entry& value = values_.value(key);
+        QString stored;
+        if (const auto* bytesValue = std::get_if<QByteArray>(&value))
+            stored = QStringLiteral("@ByteArray(") + QString::fromLatin1(*bytesValue) + QLatin1Char(')');
+        else
+            stored = jsonText(std::get<QJsonValue>(value));
+        // A text that starts with "@" would read as a typed value.
+        if (std::holds_alternative<QJsonValue>(value) && stored.startsWith(QLatin1Char('@'))) stored.prepend('@');
+        text += iniKey(key) + '=' + iniValue(stored) + '\n';
+    }
+    return text;
 }
 
 QJsonValue Preferences::value(const QString& key) const
@@ -132,11 +220,11 @@ bool Preferences::containsKey(const QString& key) const
 
 void Preferences::remove(const QString& key)
 {
-    settings_->remove(key);
     {
         std::lock_guard guard(lock_);
         values_.remove(key);
     }
+    scheduleWrite();
     emit changed(key);
 }
 
@@ -206,7 +294,26 @@ void Preferences::setBoolean(const std::string& key, bool value)
     setValue(QString::fromStdString(key), QJsonValue(value));
 }
 
-void Preferences::sync()
+bool Preferences::sync()
 {
-    settings_->sync();
+    if (!dirty_) return true;
+    const QByteArray text = iniText();
+    const std::string file = QFile::encodeName(filePath_).toStdString();
+    const std::string folder = QFile::encodeName(QFileInfo(filePath_).absolutePath()).toStdString();
+    std::string error;
+    // The settings folder is the user's alone: a link there could hand the file to someone else.
+    if (!stencil::ProjectPictureFiles::ensurePrivateFolder(folder))
+        error = "the folder " + folder + " is not a private folder of this user (a link, someone else's or no folder)";
+    else if (!stencil::AtomicFileWriter::write(file, std::string_view(text.constData(), size_t(text.size())), &error,
+                                               0600) &&
+             error.empty())
+        error = "cannot write " + file;
+    if (!error.empty()) {
+        writeError_ = QString::fromStdString(error);
+        qWarning().noquote() << "Preferences not saved, the previous file is kept:" << writeError_;
+        return false;
+    }
+    dirty_ = false;
+    writeError_.clear();
+    return true;
 }
