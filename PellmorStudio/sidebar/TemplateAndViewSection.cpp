@@ -117,9 +117,10 @@ void TemplateAndViewSection::saveProjectFile()
         return;
     }
     // Written to a temporary name, flushed and renamed into place, so a failed write (a full disk
-    // included, which a buffered writer may miss) leaves any old file intact and nothing half-written.
+    // included, which a buffered writer may miss) leaves any old file intact and nothing half-written. A
+    // project file that is a link stays one: its real file gets the new content.
     std::string error;
-    if (!stencil::AtomicFileWriter::write(QFile::encodeName(path).toStdString(),
+    if (!stencil::AtomicFileWriter::write(stencil::AtomicFileWriter::linkTarget(QFile::encodeName(path).toStdString()),
                                           std::string_view(document->constData(), size_t(document->size())), &error)) {
         fail(locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, QString::fromStdString(error)}));
         return;

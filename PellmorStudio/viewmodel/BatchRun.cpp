@@ -11,10 +11,12 @@
 
 #include "StencilCore/engine/SilhouetteBuilder.h"
 #include "StencilCore/engine/StencilComputation.h"
+#include "StencilCore/model/ProjectPictureFiles.h"
 #include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/ImageLoader.h"
 #include "viewmodel/PaletteSnapshot.h"
+#include "viewmodel/PictureFileAccess.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 using namespace stencil;
@@ -74,7 +76,10 @@ bool exportPicture(const QUrl& file, const QString& folder, StencilEngine& engin
 {
     BatchPicture picture = separatePicture(file, engine, settings, segmenter, cancel);
     if (!picture.separated || cancel.isCancelled()) return false;
-    const QString baseName = QFileInfo(file.toLocalFile()).completeBaseName();
+    // A name from the file system may be anything ("...png" would give ".."): made safe as every other
+    // name taken from a file, so the bundle stays inside the chosen folder.
+    const QString baseName = QString::fromStdString(ProjectPictureFiles::safeBaseName(
+        ProjectPictureFiles::baseNameOfPicture(PictureFileAccess::pathBytes(file))));
     const QString subFolder = QDir(folder).filePath(baseName);
     const bool folderExisted = QDir(subFolder).exists();
     QDir().mkpath(subFolder);  // a failure shows as a failed export

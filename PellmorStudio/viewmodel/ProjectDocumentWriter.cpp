@@ -75,17 +75,20 @@ ProjectSettings StencilProjectViewModel::projectSettingsSnapshot() const
 
 std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
 {
-    const std::string path = PictureFileAccess::pathBytes(loadedImageURL());
-    const auto stamp = PictureFileAccess::stampOf(path);
     const bool cacheIsForThisURL = embeddedImageCache && embeddedImageCache->first == loadedImageURL();
-    // The cached bytes stand for the file only while it is unchanged; a file that is gone keeps
-    // the bytes last read from it, which are still the project's picture.
-    if (cacheIsForThisURL && (!stamp || embeddedImageCacheStamp == stamp)) return embeddedImageCache->second;
+    // A carried picture's extracted file is only a copy that anyone may replace: the project shows the
+    // carried bytes.
+    if (cacheIsForThisURL && embeddedImageCacheIsCarried) return embeddedImageCache->second;
 
+    // The content decides, not the time stamp: a file replaced within one tick by one of equal size
+    // holds other bytes all the same. A file that is gone keeps the bytes last read from it, which
+    // are still the project's picture.
+    const std::string path = PictureFileAccess::pathBytes(loadedImageURL());
     auto bytes = PictureFileAccess::readWholeFile(path);
     if (!bytes) return cacheIsForThisURL ? std::optional<QByteArray>(embeddedImageCache->second) : std::nullopt;
+    if (cacheIsForThisURL && embeddedImageCache->second == *bytes) return embeddedImageCache->second;
     embeddedImageCache = std::make_pair(loadedImageURL(), *bytes);
-    embeddedImageCacheStamp = stamp;
+    embeddedImageCacheIsCarried = false;
     return bytes;
 }
 

@@ -52,6 +52,14 @@ std::optional<std::pair<int, int>> expectedWorkSize(const std::string& picturePa
                           std::max(1, static_cast<int>(std::lround(size.height() * factor))));
 }
 
+// Whether the picture loader can read the file at `path` as a picture (its header at least).
+bool isDecodablePicture(const std::string& path)
+{
+    QImageReader reader(PictureFileAccess::urlForPathBytes(path).toLocalFile());
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && !size.isEmpty();
+}
+
 } // namespace
 
 struct StencilProjectViewModel::PendingProjectRestore {
@@ -63,7 +71,7 @@ struct StencilProjectViewModel::PendingProjectRestore {
 };
 
 std::optional<QUrl> StencilProjectViewModel::extractEmbeddedPicture(const QByteArray& bytes, const QString& baseName,
-                                                                     const QString& ext)
+                                                                     const QString& ext, QString* failedPath)
 {
     StencilProjectDocument carrier;
     carrier.baseName = baseName.toStdString();
@@ -71,8 +79,12 @@ std::optional<QUrl> StencilProjectViewModel::extractEmbeddedPicture(const QByteA
     carrier.embeddedImageExt = ext.toStdString();
     // Per user, never the shared temporary folder; names from the file are made safe there.
     const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    const auto path = ProjectPictureFiles::extractEmbeddedPicture(carrier, QFile::encodeName(root).toStdString());
-    if (!path) return std::nullopt;
+    std::string failed;
+    const auto path = ProjectPictureFiles::extractEmbeddedPicture(carrier, QFile::encodeName(root).toStdString(), &failed);
+    if (!path) {
+        if (failedPath) *failedPath = QFile::decodeName(QByteArray::fromStdString(failed));
+        return std::nullopt;
+    }
     return PictureFileAccess::urlForPathBytes(*path);
 }
 
@@ -94,18 +106,28 @@ std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& by
     // Numbers outside what the controls offer are limited before anything uses them.
     StencilProjectDocument document = ProjectValueLimits::clampedForUse(*decoded);
 
-    // The picture: the stored path when its file is readable, else the copy carried in the file.
+    // The picture: the stored path when its file is a readable picture, else the copy carried in the file.
     std::optional<std::string> picturePath;
     bool pictureIsCarriedCopy = false;
     if (document.imageURLBookmark) picturePath = ProjectPictureFiles::resolveBookmark(*document.imageURLBookmark);
+    // A file there that is no picture (replaced or damaged since) gives way to the carried copy.
+    if (picturePath && document.embeddedImage && !isDecodablePicture(*picturePath)) picturePath.reset();
+    QString unusablePath;
     if (!picturePath && document.embeddedImage) {
         const QByteArray carried(reinterpret_cast<const char*>(document.embeddedImage->data()),
                                  static_cast<qsizetype>(document.embeddedImage->size()));
         if (auto url = extractEmbeddedPicture(carried, QString::fromStdString(document.baseName),
-                                              QString::fromStdString(document.embeddedImageExt.value_or("png")))) {
+                                              QString::fromStdString(document.embeddedImageExt.value_or("png")),
+                                              &unusablePath)) {
             picturePath = PictureFileAccess::pathBytes(*url);
             pictureIsCarriedCopy = true;
         }
+    }
+    if (!picturePath && document.embeddedImage) {
+        return locf("Das Bild des Projekts wurde nicht gefunden, und die im Projekt gespeicherte Kopie konnte "
+                    "nicht nach „%@“ geschrieben werden: Der Ordner ist eine Verknüpfung, gehört einem anderen "
+                    "Benutzer oder ist nicht beschreibbar.",
+                    {unusablePath});
     }
     if (!picturePath) {
         return loc("Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei "
@@ -116,16 +138,12 @@ std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& by
     // The carried bytes spare reading the picture at the next save, but only while they are the
     // file's bytes: a stored file changed since the save is read again then.
     embeddedImageCache.reset();
-    embeddedImageCacheStamp.reset();
+    embeddedImageCacheIsCarried = false;
     if (document.embeddedImage) {
         const QByteArray carried(reinterpret_cast<const char*>(document.embeddedImage->data()),
                                  static_cast<qsizetype>(document.embeddedImage->size()));
         embeddedImageCache = std::make_pair(pictureURL, carried);
-        const auto stamp = PictureFileAccess::stampOf(*picturePath);
-        if (stamp && (pictureIsCarriedCopy ||
-                      (stamp->size == carried.size() && PictureFileAccess::readWholeFile(*picturePath) == carried))) {
-            embeddedImageCacheStamp = stamp;
-        }
+        embeddedImageCacheIsCarried = pictureIsCarriedCopy;
     }
 
     // The layers are made again on the work image they were made on: its size is stored, while the

@@ -776,10 +776,10 @@ public:
     const std::optional<double>& frameMarginMM() const { return lastFrameMarginMM; }
     void setFrameMarginMM(std::optional<double> value);
 
-    // Size and modification time of the picture file whose bytes embeddedImageCache holds; the cache
-    // serves only while the file is unchanged (or gone). None: the cached bytes are not known to be
-    // the file's.
-    std::optional<PictureFileAccess::Stamp> embeddedImageCacheStamp;
+    // The cache holds a picture carried in the opened project, shown from its extracted copy: those
+    // bytes are the project's picture whatever becomes of the copy's file. Otherwise the cache serves
+    // only while the picture file has the same content (or is gone).
+    bool embeddedImageCacheIsCarried = false;
 
     // The JSON bytes of the project document (version 2): nothing when no picture is loaded or the
     // document cannot be encoded. A given frame margin is remembered as the project's. With
@@ -798,9 +798,10 @@ public:
     // are restored and the project counts as saved under `projectURL` (`projectRestored()`).
     std::optional<QString> loadProject(const QByteArray& bytes, const QUrl& projectURL = {});
     // Writes a picture carried in a project file to the user's own cache folder "ProjektBilder" under a
-    // safe name; nothing when that fails.
+    // safe name of its own (the content's hash in it); nothing when that fails, and `failedPath` then
+    // names the folder or file that could not be used.
     static std::optional<QUrl> extractEmbeddedPicture(const QByteArray& bytes, const QString& baseName,
-                                                      const QString& ext);
+                                                      const QString& ext, QString* failedPath = nullptr);
     // Area edits, painting-ground format and part-film count of a document (defaults when absent).
     void applyFormatSettings(const stencil::StencilProjectDocument& document);
     // Lays saved layer states over the current layers (colours, names, manual bridges, order).
@@ -808,8 +809,12 @@ public:
 
     // The autosave file of the current base name, in the user's own application-data folder.
     QString autosaveURL() const;
-    // Writes the autosave file now (without the picture); failures are dropped. Runs on autoSaveDue().
+    // Writes the autosave file now (without the picture). Runs on autoSaveDue(). A write that cannot be
+    // completed (a full disk, a folder that is not the user's own) keeps the previous autosave file,
+    // sets autoSaveError() and emits autoSaveFailed(); the project in memory is untouched.
     void writeAutoSave();
+    // Why the last autosave was not written; empty after one that was.
+    const QString& autoSaveError() const { return autoSaveError_; }
     // The content fingerprint; nothing without a picture.
     std::optional<QByteArray> projectFingerprint();
     // Recomputes isDirty from the fingerprint. Runs on dirtyCheckDue() and after every autosave.
@@ -835,6 +840,8 @@ signals:
     void frameMarginMMChanged();
     // The autosave file was written.
     void autoSaveWritten();
+    // The autosave file could not be written: why, naming the file or folder.
+    void autoSaveFailed(const QString& message);
     // An opened project's layer states were restored and it counts as saved.
     void projectRestored();
 
@@ -846,6 +853,7 @@ private:
     };
     // What an opening restores once its picture load has published (ProjectRestore.cpp).
     struct PendingProjectRestore;
+    QString autoSaveError_;
     std::optional<QByteArray> embeddedPictureBytes();
     void publishProjectGeometry(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
     void notePictureLoadPublished();

@@ -5,9 +5,10 @@
 #include "viewmodel/StencilProjectViewModel.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QtDebug>
 
+#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/ProjectSettings.h"
 #include "StencilCore/model/StencilProjectDocument.h"
@@ -18,16 +19,16 @@ using namespace stencil;
 
 namespace {
 
-// Replaces `path` with `bytes` as a whole; on failure the old file stays and `error` says why.
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
+// Replaces `path` with `bytes` as a whole, never through a link at `path`; on failure (a full disk
+// included, which a buffered writer may miss) the old file stays and `error` says why.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error, unsigned mode = 0666)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (AtomicFileWriter::write(QFile::encodeName(path).toStdString(),
+                                std::string_view(bytes.constData(), size_t(bytes.size())), &reason, mode))
+        return true;
+    if (error) *error = QString::fromStdString(reason);
+    return false;
 }
 
 } // namespace
@@ -55,8 +56,25 @@ void StencilProjectViewModel::writeAutoSave()
 {
     const auto bytes = exportProjectDocument(lastMotifWidthMM, std::nullopt, false);
     if (!bytes) return;
-    // A failed autosave is dropped; the project in memory is untouched.
-    if (writeAtomically(autosaveURL(), *bytes, nullptr)) emit autoSaveWritten();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString file = autosaveURL();
+    QString failure;
+    // A folder that is a link, or someone else's, could show the project to others or lead the write
+    // onto another file: nothing is written there.
+    if (!ProjectPictureFiles::ensurePrivateFolder(QFile::encodeName(folder).toStdString())) {
+        failure = locf("Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater "
+                       "Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).",
+                       {folder});
+    } else if (QString reason; !writeAtomically(file, *bytes, &reason, 0600)) {
+        failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
+    }
+    autoSaveError_ = failure;
+    if (failure.isEmpty()) {
+        emit autoSaveWritten();
+    } else {
+        qWarning().noquote() << failure;
+        emit autoSaveFailed(failure);
+    }
     updateDirtyNow();
 }
 
@@ -101,7 +119,10 @@ StencilProjectViewModel::ProjectSaveResult StencilProjectViewModel::saveProject(
         return result;
     }
     QString reason;
-    if (!writeAtomically(path, *bytes, &reason)) {
+    // A project file that is a link stays one: its real file gets the new content.
+    const QString realFile = QFile::decodeName(
+        QByteArray::fromStdString(AtomicFileWriter::linkTarget(QFile::encodeName(path).toStdString()).string()));
+    if (!writeAtomically(realFile, *bytes, &reason)) {
         result.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, reason});
         return result;
     }

@@ -93,6 +93,24 @@ TEST_F(BatchRun, SameBaseNamesGetTheirOwnBundlesAndAFailureIsNamed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.batchStatus().has_value(); }, 5000)) << "the final text goes";
 }
 
+// A picture's name never leads its bundle out of the chosen folder, nor shows a reversed name.
+TEST_F(BatchRun, PictureNamesAreMadeSafeForTheBundleFolder)
+{
+    const QDir chosen(target.filePath(QStringLiteral("gewaehlt")));
+    ASSERT_TRUE(chosen.mkpath(QStringLiteral(".")));
+    const QUrl dots = writePicture(pictures, QStringLiteral("...png"), twoColourPicture());
+    const QUrl reversed = writePicture(pictures, QStringLiteral("Logo\u202Egnp.png"), twoColourPicture());
+    model.runBatch({dots, reversed}, QUrl::fromLocalFile(chosen.path()), palette, 200, 20, 8, false, 5,
+                   QStringLiteral("Vinyl"), QStringLiteral("Weiß"));
+    ASSERT_TRUE(waitFinished());
+    EXPECT_TRUE(model.batchFailures.isEmpty()) << model.batchFailures.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("gewaehlt")})
+        << "nothing beside the chosen folder";
+    EXPECT_EQ(chosen.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Logognp"), QStringLiteral("Stencil")}));
+    EXPECT_TRUE(chosen.exists(QStringLiteral("Stencil/Stencil_Bundle/Stencil_Jobsheet.pdf")));
+}
+
 TEST_F(BatchRun, NothingStartsWithoutPicturesOrWhileTheLastTextShows)
 {
     runBatch({});

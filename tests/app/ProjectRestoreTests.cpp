@@ -6,8 +6,10 @@
 #include <QDirIterator>
 #include <QSignalSpy>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "kit/LanguageService.h"
 
@@ -204,8 +206,10 @@ TEST_F(ProjectRestoreTest, CarriedPictureIsUsedWhenTheBookmarkFails)
     doc["baseName"] = "Urlaub/Strand";
 
     openAndWait(bytes(doc), projectURL());
-    const QString expected = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                             QStringLiteral("/ProjektBilder/Urlaub_Strand.png");
+    const QString expected =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ProjektBilder/") +
+        QString::fromStdString(stencil::ProjectPictureFiles::extractedPictureName(
+            "Urlaub/Strand", std::vector<uint8_t>(carried.begin(), carried.end()), "png"));
     EXPECT_EQ(vm->loadedImageURL(), QUrl::fromLocalFile(expected));
     EXPECT_EQ(readFile(expected), carried);
     struct stat folder {};
@@ -216,6 +220,94 @@ TEST_F(ProjectRestoreTest, CarriedPictureIsUsedWhenTheBookmarkFails)
     EXPECT_EQ(vm->embeddedImageCache->first, QUrl::fromLocalFile(expected));
     EXPECT_EQ(vm->embeddedImageCache->second, carried);
     EXPECT_FALSE(vm->isDirty());
+}
+
+// Two projects (two windows, two runs) whose pictures are both called "Logo.png": each extracts and
+// saves its own picture, even when someone replaces its extracted file.
+TEST_F(ProjectRestoreTest, PicturesOfOneNameStayApartAndSavesEmbedTheirOwn)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a")) && QDir(dir.path()).mkpath(QStringLiteral("b")));
+    const QUrl pictureA = savePicture(blockPicture(240, 160), QStringLiteral("a/Logo.png"));
+    const QUrl pictureB = savePicture(blockPicture(160, 240), QStringLiteral("b/Logo.png"));
+    const QByteArray bytesA = readFile(pictureA.toLocalFile()), bytesB = readFile(pictureB.toLocalFile());
+    ASSERT_NE(bytesA, bytesB);
+    const auto carriedDocument = [&](const QUrl& picture) {
+        loadAndWait(picture);
+        auto doc = documentOfLoadedPicture(true);
+        doc["imageURLBookmark"] = QByteArray("/gibt/es/nicht/Logo.png").toBase64().toStdString();
+        return doc;
+    };
+    const auto docA = carriedDocument(pictureA), docB = carriedDocument(pictureB);
+
+    auto second = std::make_unique<StencilProjectViewModel>(preferences);
+    openAndWait(bytes(docA), QUrl::fromLocalFile(path(QStringLiteral("a.pellmor"))));
+    vm.swap(second);
+    openAndWait(bytes(docB), QUrl::fromLocalFile(path(QStringLiteral("b.pellmor"))));
+    vm.swap(second);  // vm: project A, second: project B
+    const QString extractedA = vm->loadedImageURL().toLocalFile(), extractedB = second->loadedImageURL().toLocalFile();
+    EXPECT_NE(extractedA, extractedB);
+    EXPECT_TRUE(extractedA.contains(QStringLiteral("/ProjektBilder/Logo"))) << extractedA.toStdString();
+    EXPECT_EQ(readFile(extractedA), bytesA);
+    EXPECT_EQ(readFile(extractedB), bytesB);
+
+    // Someone replaces A's extracted file with B's picture, even with A's time stamp: A still saves A.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(extractedA).constData(), &before), 0);
+    writeFile(extractedA, bytesB);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(extractedA).constData(), times, 0), 0);
+    const QUrl savedA = QUrl::fromLocalFile(path(QStringLiteral("a-gespeichert.pellmor")));
+    ASSERT_TRUE(vm->saveProject(savedA).written);
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(json(readFile(savedA.toLocalFile()))["embeddedImage"].get<std::string>())),
+              bytesA);
+    const QUrl savedB = QUrl::fromLocalFile(path(QStringLiteral("b-gespeichert.pellmor")));
+    ASSERT_TRUE(second->saveProject(savedB).written);
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(json(readFile(savedB.toLocalFile()))["embeddedImage"].get<std::string>())),
+              bytesB);
+}
+
+// A stored file that is there but no picture (replaced, damaged) gives way to the copy in the project.
+TEST_F(ProjectRestoreTest, AStoredFileThatIsNoPictureFallsBackToTheCarriedCopy)
+{
+    loadAndWait(picture);
+    const QByteArray carried = readFile(picture.toLocalFile());
+    auto doc = documentOfLoadedPicture(true);
+    writeFile(picture.toLocalFile(), "no picture any more");
+    openAndWait(bytes(doc), projectURL());
+    EXPECT_NE(vm->loadedImageURL(), picture);
+    EXPECT_TRUE(vm->loadedImageURL().toLocalFile().contains(QStringLiteral("/ProjektBilder/")));
+    EXPECT_EQ(readFile(vm->loadedImageURL().toLocalFile()), carried);
+    EXPECT_FALSE(vm->layers().empty());
+}
+
+// A picture folder that is a link is refused, and the message says so instead of "no copy stored".
+TEST_F(ProjectRestoreTest, ALinkedPictureFolderIsNamedInTheMessage)
+{
+    loadAndWait(picture);
+    auto doc = documentOfLoadedPicture(true);
+    doc["imageURLBookmark"] = QByteArray("/gibt/es/nicht.png").toBase64().toStdString();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString folder = cache + QStringLiteral("/ProjektBilder");
+    ASSERT_TRUE(QDir().mkpath(cache));
+    const bool existed = QFileInfo::exists(folder);
+    if (existed) {
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".real")));
+    }
+    const QString elsewhere = path(QStringLiteral("fremd"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    const auto message = vm->loadProject(bytes(doc), projectURL());
+    ASSERT_TRUE(QFile::remove(folder));
+    if (existed) {
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".real"), folder));
+    }
+
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->contains(folder)) << message->toStdString();
+    EXPECT_NE(*message, loc("Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei "
+                            "verschoben), und im Projekt ist keine Kopie gespeichert."));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_EQ(vm->loadedImageURL(), picture) << "the open project stays";
 }
 
 TEST_F(ProjectRestoreTest, HostileNamesWriteNothingOutsideTheirFolder)
@@ -229,7 +321,11 @@ TEST_F(ProjectRestoreTest, HostileNamesWriteNothingOutsideTheirFolder)
 
     // Every file that took a name from this document lies in the picture folder.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    const QString expected = cache + QStringLiteral("/ProjektBilder/.._.._.._evil.png");
+    const QByteArray carried = QByteArray::fromBase64(QByteArray::fromStdString(doc["embeddedImage"].get<std::string>()));
+    const QString expected = cache + QStringLiteral("/ProjektBilder/") +
+                             QString::fromStdString(stencil::ProjectPictureFiles::extractedPictureName(
+                                 "../../../evil", std::vector<uint8_t>(carried.begin(), carried.end()), "png/../../../../x"));
+    EXPECT_TRUE(expected.endsWith(QStringLiteral(".png")));
     EXPECT_TRUE(QFile::exists(expected));
     for (const QString& root : {QFileInfo(cache).path(), dir.path()}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

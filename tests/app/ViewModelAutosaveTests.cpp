@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "StencilCore/model/StencilColor.h"
@@ -30,6 +33,38 @@ protected:
         vm->setLayers({layer(0, StencilColor(200, 200, 200)), layer(1, StencilColor(10, 20, 250))});
     }
 };
+
+unsigned modeOf(const QString& file)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// Runs `write` in a child process whose files may not grow beyond `limitBytes`, as on a full disk; the
+// child's exit code is what `write` returns. Only the writer runs there (no worker threads in a fork).
+template <class Write>
+int underFileSizeLimit(rlim_t limitBytes, Write write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{limitBytes, limitBytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(write());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Files of the folder that start with `prefix`, hidden ones (temporaries) included.
+QStringList filesStartingWith(const QString& folder, const QString& prefix)
+{
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(prefix) || name.startsWith(QLatin1Char('.') + prefix)) names << name;
+    return names;
+}
 
 TEST_F(ViewModelAutosaveTest, BurstOfEditsWritesOnceHalfASecondAfterTheLast)
 {
@@ -159,6 +194,89 @@ TEST_F(ViewModelAutosaveTest, SaveReplacesTheWholeFileOrNothing)
     EXPECT_EQ(json(readFile(target))["baseName"], vm->baseName().toStdString());
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("projekt*")}, QDir::Files).size(), 1);
+}
+
+TEST_F(ViewModelAutosaveTest, AFullDiskKeepsThePreviousAutosaveAndSaysSo)
+{
+    vm->writeAutoSave();
+    const QString file = vm->autosaveURL();
+    const QByteArray previous = readFile(file);
+    ASSERT_GT(previous.size(), 200);
+    ASSERT_TRUE(vm->autoSaveError().isEmpty());
+
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Himmel über dem Meer")}});
+    const int failed = underFileSizeLimit(100, [&] {
+        QSignalSpy failures(vm.get(), &StencilProjectViewModel::autoSaveFailed);
+        QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
+        vm->writeAutoSave();
+        const bool reported = failures.count() == 1 && written.count() == 0 && !vm->autoSaveError().isEmpty() &&
+                              vm->autoSaveError().contains(file) &&
+                              failures.at(0).at(0).toString() == vm->autoSaveError();
+        return reported ? 1 : 0;
+    });
+    EXPECT_EQ(failed, 1) << "the failed autosave reports itself, naming the file";
+    EXPECT_EQ(readFile(file), previous) << "the previous autosave is kept byte for byte";
+    EXPECT_EQ(filesStartingWith(QFileInfo(file).path(), QFileInfo(file).fileName()), QStringList{QFileInfo(file).fileName()});
+
+    // With room again the next autosave goes through and clears the report.
+    vm->writeAutoSave();
+    EXPECT_TRUE(vm->autoSaveError().isEmpty());
+    EXPECT_NE(readFile(file), previous);
+}
+
+// The autosave folder and file are the user's own: a link there never takes the project elsewhere.
+TEST_F(ViewModelAutosaveTest, LinksAtTheAutosaveFolderOrFileAreNotFollowed)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    vm->writeAutoSave();
+    const QString file = vm->autosaveURL();
+
+    // A planted link at the autosave's name: the victim keeps its content, the link is replaced.
+    const QString victim = path(QStringLiteral("profile"));
+    writeFile(victim, "export PATH=/usr/bin\n");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(victim, file));
+    vm->writeAutoSave();
+    EXPECT_EQ(readFile(victim), "export PATH=/usr/bin\n");
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(json(readFile(file))["baseName"], vm->baseName().toStdString());
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    // The folder itself a link to someone's shared folder: nothing is written there, and the user is told.
+    const QString shared = path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString moved = folder + QStringLiteral(".real");
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(QFile::link(shared, folder));
+    QSignalSpy failures(vm.get(), &StencilProjectViewModel::autoSaveFailed);
+    vm->writeAutoSave();
+    const QStringList landed = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString error = vm->autoSaveError();
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    EXPECT_TRUE(landed.isEmpty()) << landed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(failures.count(), 1);
+    EXPECT_TRUE(error.contains(folder)) << error.toStdString();
+}
+
+// Saving over a project keeps what the file was: its permissions, and a link stays a link to the
+// file that now holds the new content.
+TEST_F(ViewModelAutosaveTest, SavingOverAFileKeepsItsModeAndItsLink)
+{
+    const QString real = path(QStringLiteral("echt.pellmor"));
+    writeFile(real, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+    ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(real)).written);
+    EXPECT_EQ(modeOf(real), 0600u);
+
+    const QString linked = path(QStringLiteral("verknuepft.pellmor"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("echt.pellmor"), linked));
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Himmel")}});
+    ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(linked)).written);
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(json(readFile(real))["layerNames"]["#C8C8C8"], "Himmel");
+    EXPECT_EQ(modeOf(real), 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("pellmor-tmp")).size(), 0);
 }
 
 TEST(ViewModelAutosaveNoPicture, WritesNothingAndStaysClean)

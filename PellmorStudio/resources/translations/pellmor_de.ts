@@ -480,12 +480,24 @@
         <translation>Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei verschoben), und im Projekt ist keine Kopie gespeichert.</translation>
     </message>
     <message>
+        <source>Das Bild des Projekts wurde nicht gefunden, und die im Projekt gespeicherte Kopie konnte nicht nach „%@“ geschrieben werden: Der Ordner ist eine Verknüpfung, gehört einem anderen Benutzer oder ist nicht beschreibbar.</source>
+        <translation>Das Bild des Projekts wurde nicht gefunden, und die im Projekt gespeicherte Kopie konnte nicht nach „%@“ geschrieben werden: Der Ordner ist eine Verknüpfung, gehört einem anderen Benutzer oder ist nicht beschreibbar.</translation>
+    </message>
+    <message>
         <source>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</source>
         <translation>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</translation>
     </message>
     <message>
         <source>Die Datei „%@“ konnte nicht gespeichert werden: %@</source>
         <translation>Die Datei „%@“ konnte nicht gespeichert werden: %@</translation>
+    </message>
+    <message>
+        <source>Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</source>
+        <translation>Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</translation>
+    </message>
+    <message>
+        <source>Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@</source>
+        <translation>Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@</translation>
     </message>
     <message>
         <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>

@@ -480,12 +480,24 @@
         <translation>The project's picture was not found (drive not connected or file moved), and the project holds no copy of it.</translation>
     </message>
     <message>
+        <source>Das Bild des Projekts wurde nicht gefunden, und die im Projekt gespeicherte Kopie konnte nicht nach „%@“ geschrieben werden: Der Ordner ist eine Verknüpfung, gehört einem anderen Benutzer oder ist nicht beschreibbar.</source>
+        <translation>The project's picture was not found, and the copy kept in the project could not be written to “%@”: the folder is a link, belongs to another user or cannot be written to.</translation>
+    </message>
+    <message>
         <source>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</source>
         <translation>The file “%@” could not be saved: no picture is loaded.</translation>
     </message>
     <message>
         <source>Die Datei „%@“ konnte nicht gespeichert werden: %@</source>
         <translation>The file “%@” could not be saved: %@</translation>
+    </message>
+    <message>
+        <source>Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</source>
+        <translation>The autosave was not written: the folder “%@” is not a private folder of the user (a link, someone else's folder or no folder).</translation>
+    </message>
+    <message>
+        <source>Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@</source>
+        <translation>The autosave “%@” could not be written: %@</translation>
     </message>
     <message>
         <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
