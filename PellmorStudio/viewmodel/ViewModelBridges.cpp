@@ -58,12 +58,12 @@ void StencilProjectViewModel::undoLastManualBridge()
 void StencilProjectViewModel::rebuildLayerMasksAndContours(int layerIndex)
 {
     if (!validIndex(layerIndex, layers_.size()) || workWidth < 1 || workHeight < 1) return;
-    // The engine traces with the scale stored in it: use the one these layers were traced with. Bridges
-    // get the width of the layers' separation too, whatever the motif width was changed to since.
-    engine->setTraceMMPerPx(traceMMPerPx);
-    StencilLayer rebuilt =
-        ManualBridgeBuilder::rebuild(layers_[size_t(layerIndex)], workWidth, workHeight, bridgeWidth, separationMotifWidthMM,
-                                     splitMode_, bridgeStyle_, *engine, selectedEngine_, rdpEpsilon, minContourPoints);
+    // Traced at the scale these layers were traced with, passed along: the scale stored in the shared
+    // engine belongs to whichever run stored it last. Bridges get the width of the layers' separation too,
+    // whatever the motif width was changed to since.
+    StencilLayer rebuilt = ManualBridgeBuilder::rebuild(layers_[size_t(layerIndex)], workWidth, workHeight, bridgeWidth,
+                                                        separationMotifWidthMM, splitMode_, bridgeStyle_, *engine,
+                                                        selectedEngine_, rdpEpsilon, minContourPoints, traceMMPerPx);
     modifyLayers([&](LayerList& layers) { layers[size_t(layerIndex)] = std::move(rebuilt); });
 }
 

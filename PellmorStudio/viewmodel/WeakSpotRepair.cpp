@@ -44,10 +44,9 @@ Result repair(std::vector<StencilLayer> layers, const Settings& settings, Stenci
     }
     const size_t n = size_t(w) * size_t(h);
     const auto trace = [&](const Mask& mask) {
-        // The engine traces with the scale stored in it; these layers were traced with their own.
-        engine.setTraceMMPerPx(settings.traceMMPerPx);
+        // At the scale these layers were traced with, not the one stored in the shared engine.
         return engine.traceContours(maskBytes(mask), w, h, settings.tracer, settings.epsilon,
-                                    settings.minContourPoints);
+                                    settings.minContourPoints, settings.traceMMPerPx);
     };
 
     for (StencilLayer& layer : layers) {

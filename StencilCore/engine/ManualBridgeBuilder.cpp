@@ -164,9 +164,11 @@ StencilLayer rebuild(const StencilLayer& layer, int width, int height, const Reb
         }
     }
 
+    // The scale is read once, so both films of the layer are traced at the same one.
+    const double mmPerPx = options.traceMMPerPx.value_or(engine.traceMMPerPx());
     const auto trace = [&](const MaskBytes& mask) {
         return engine.traceContours(mask, width, height, options.tracingEngine, options.epsilon,
-                                    options.minPointCount);
+                                    options.minPointCount, mmPerPx);
     };
     StencilLayer result = layer;
     result.pathsA = trace(a);
@@ -190,7 +192,8 @@ StencilLayer rebuild(const StencilLayer& layer, int width, int height, const Reb
 
 StencilLayer rebuild(const StencilLayer& layer, int width, int height, double bridgeWidth, double motifWidthMM,
                      bool splitMode, BridgeStyle bridgeStyle, const StencilEngine& engine,
-                     TracingEngine tracingEngine, double epsilon, int minPointCount) {
+                     TracingEngine tracingEngine, double epsilon, int minPointCount,
+                     std::optional<double> traceMMPerPx) {
     RebuildOptions options;
     options.bridgeWidth = bridgeWidth;
     options.motifWidthMM = motifWidthMM;
@@ -199,6 +202,7 @@ StencilLayer rebuild(const StencilLayer& layer, int width, int height, double br
     options.tracingEngine = tracingEngine;
     options.epsilon = epsilon;
     options.minPointCount = minPointCount;
+    options.traceMMPerPx = traceMMPerPx;
     return rebuild(layer, width, height, options, engine);
 }
 

@@ -3,6 +3,8 @@
 // hand: draws every manual bridge into fresh copies of the raw masks, gives film B an offset bridge in
 // split mode, restricts film B to where it differs from film A, and traces the contours again.
 
+#include <optional>
+
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/model/StencilEnums.h"
 #include "StencilCore/model/StencilLayer.h"
@@ -17,6 +19,9 @@ struct RebuildOptions {
     TracingEngine tracingEngine = TracingEngine::smoothFit;
     double epsilon = 1;                              // contour smoothing level of the project
     int minPointCount = 0;                           // accepted, not used
+    // Millimetres per work pixel the layer was traced with. Unset: the scale stored in the engine, which
+    // another run on the same engine may change at any time; callers that can run beside others set it.
+    std::optional<double> traceMMPerPx;
 };
 
 // Returns a copy of `layer` with maskA, maskB, pathsA and pathsB recomputed from rawMaskA, rawMaskB and
@@ -27,9 +32,10 @@ struct RebuildOptions {
 StencilLayer rebuild(const StencilLayer& layer, int width, int height, const RebuildOptions& options,
                      const StencilEngine& engine);
 
-// Positional form of the above.
+// Positional form of the above; traces at `traceMMPerPx` when given.
 StencilLayer rebuild(const StencilLayer& layer, int width, int height, double bridgeWidth, double motifWidthMM,
                      bool splitMode, BridgeStyle bridgeStyle, const StencilEngine& engine,
-                     TracingEngine tracingEngine, double epsilon, int minPointCount);
+                     TracingEngine tracingEngine, double epsilon, int minPointCount,
+                     std::optional<double> traceMMPerPx = std::nullopt);
 
 }  // namespace stencil::ManualBridgeBuilder

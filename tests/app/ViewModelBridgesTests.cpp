@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/engine/ManualBridgeBuilder.h"
+#include "StoredScaleRival.h"
 #include "ViewModelTestSupport.h"
 
 using namespace stencil;
@@ -63,6 +65,41 @@ TEST_F(ViewModelBridges, AddRebuildsTheLayerAndUndoRestoresItsOldMasks)
     model.redo();
     EXPECT_EQ(model.layers()[0].maskA, bridged.maskA) << "redo brings the bridge back without a rebuild";
     EXPECT_EQ(model.layers()[0].manualBridges.size(), 1u);
+}
+
+TEST_F(ViewModelBridges, ARebuildKeepsTheLayersScaleWhileAnotherRunStoresItsOwn)
+{
+    model.traceMMPerPx = 0.25;
+    const double rivalScale = 4.0;
+    const std::vector<BridgeEnds> bridges = {{{2, 16}, {30, 16}}, {{16, 2}, {16, 30}}, {{2, 8}, {30, 8}}};
+    StencilEngine quiet;
+    // The layer as the view model holds it (bridge ends snapped to its contours), rebuilt on an engine
+    // of its own.
+    const auto expected = [&](const std::vector<BridgeEnds>& placed, double mmPerPx) {
+        StencilLayer layer = handMadeLayer(0, side, 4);
+        layer.manualBridges = placed;
+        return ManualBridgeBuilder::rebuild(layer, side, side, model.bridgeWidth, model.separationMotifWidthMM, false,
+                                            model.bridgeStyle(), quiet, model.selectedEngine(), model.rdpEpsilon, 0,
+                                            mmPerPx)
+            .pathsA;
+    };
+    ASSERT_NE(expected({bridges[0]}, 0.25), expected({bridges[0]}, rivalScale))
+        << "the two scales must give different contours for this test to see a mix-up";
+
+    StoredScaleRival rival(*model.engine, rivalScale);
+    for (int round = 0; round < 10; ++round) {
+        for (size_t i = 0; i < bridges.size(); ++i) {
+            model.addManualBridge(bridges[i].first, bridges[i].second);
+            ASSERT_EQ(model.layers()[0].manualBridges.size(), i + 1);
+            EXPECT_EQ(model.layers()[0].pathsA, expected(model.layers()[0].manualBridges, 0.25))
+                << "round " << round << ", after bridge " << i;
+        }
+        while (!model.layers()[0].manualBridges.empty()) {
+            model.undoLastManualBridge();
+            EXPECT_EQ(model.layers()[0].pathsA, expected(model.layers()[0].manualBridges, 0.25))
+                << "round " << round << ", " << model.layers()[0].manualBridges.size() << " bridges left";
+        }
+    }
 }
 
 TEST_F(ViewModelBridges, RemovingTheLastBridgeIsOneUndoStep)

@@ -11,6 +11,7 @@
 
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "LayerFixtures.h"
+#include "StoredScaleRival.h"
 #include "ViewModelTestSupport.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
@@ -216,6 +217,32 @@ TEST_F(ViewModelWorkshop, OvertakenRepairAndAnalysisAreDropped)
 
 // A minimum web far beyond the picture (the field has no upper limit) must neither overflow a radius
 // nor keep the repair busy for ages.
+TEST_F(ViewModelWorkshop, ARepairKeepsItsLayersScaleWhileAnotherRunStoresItsOwn)
+{
+    WeakSpotRepair::Settings settings;
+    settings.width = W;
+    settings.height = H;
+    settings.checkRadius = 3;
+    settings.tracer = TracingEngine::smoothFit;
+    settings.traceMMPerPx = 0.1;
+    const std::vector<StencilLayer> layers = {layerOf(weakWebMask())};
+    StencilEngine quiet;
+    const WeakSpotRepair::Result alone = WeakSpotRepair::repair(layers, settings, quiet);
+    ASSERT_GT(alone.changedPixels, 0);
+    const double rivalScale = 2.0;
+    EXPECT_NE(alone.layers[0].pathsA, quiet.traceContours(maskBytes(alone.layers[0].maskA), W, H, settings.tracer,
+                                                          settings.epsilon, 0, rivalScale))
+        << "the two scales must give different contours for this test to see a mix-up";
+
+    StencilEngine shared;
+    StoredScaleRival rival(shared, rivalScale);
+    for (int run = 0; run < 8; ++run) {
+        const WeakSpotRepair::Result beside = WeakSpotRepair::repair(layers, settings, shared);
+        ASSERT_EQ(beside.layers.size(), 1u);
+        EXPECT_EQ(beside.layers[0].pathsA, alone.layers[0].pathsA) << "run " << run;
+    }
+}
+
 TEST_F(ViewModelWorkshop, HugeMinimumWebIsClampedToThePicture)
 {
     EXPECT_EQ(WeakSpotRepair::widenRadius(1e300, 0.1, W, H), W);

@@ -293,4 +293,26 @@ TEST_F(ManualBridgeBuilderTest, BuiltInTracersSeeTheBridges) {
     }
 }
 
+TEST_F(ManualBridgeBuilderTest, AGivenScaleWinsOverTheOneStoredInTheEngine) {
+    engine.setExternalTracer(nullptr);
+    const int w = 120, h = 80;
+    MaskBytes raw = filled(w, h, 0);
+    for (int y = 10; y < 70; ++y) {
+        for (int x = 10; x < 110; ++x) raw[size_t(y) * w + size_t(x)] = 255;
+    }
+    const StencilLayer layer = layerWith(raw, std::nullopt, {{{60, 5}, {60, 75}}});
+    ManualBridgeBuilder::RebuildOptions o = scaleOne(false);
+    o.motifWidthMM = 30;
+    StencilEngine atLayerScale;
+    atLayerScale.setTraceMMPerPx(0.25);
+    const PathList expected = ManualBridgeBuilder::rebuild(layer, w, h, o, atLayerScale).pathsA;
+
+    engine.setTraceMMPerPx(5);
+    ASSERT_NE(ManualBridgeBuilder::rebuild(layer, w, h, o, engine).pathsA, expected)
+        << "without a given scale the stored one is used";
+    o.traceMMPerPx = 0.25;
+    EXPECT_EQ(ManualBridgeBuilder::rebuild(layer, w, h, o, engine).pathsA, expected);
+    EXPECT_EQ(engine.traceMMPerPx(), 5) << "the stored scale is left alone";
+}
+
 }  // namespace
