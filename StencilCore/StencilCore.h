@@ -8,6 +8,7 @@
 #include "StencilCore/engine/ForegroundSegmenter.h"
 #include "StencilCore/engine/ImageEditing.h"
 #include "StencilCore/engine/ManualBridgeBuilder.h"
+#include "StencilCore/engine/MaskEdgeRefinement.h"
 #include "StencilCore/engine/MaskCleanup.h"
 #include "StencilCore/engine/OrientationField.h"
 #include "StencilCore/engine/PictureRaster.h"

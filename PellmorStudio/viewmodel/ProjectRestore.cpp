@@ -319,8 +319,8 @@ void StencilProjectViewModel::rebuildRestoredLayers(const std::vector<int>& posi
     options.tracingEngine = selectedEngine();
     options.epsilon = rdpEpsilon;
     options.minPointCount = minContourPoints;
-    // Traced at the scale of the layers being rebuilt, whatever ran on the engine before.
-    engine->setTraceMMPerPx(traceMMPerPx);
+    // Traced at the scale of the layers being rebuilt, whatever another run stores in the shared engine.
+    options.traceMMPerPx = traceMMPerPx;
     modifyLayers([&](LayerList& list) {
         for (int position : positions) {
             if (position < 0 || position >= static_cast<int>(list.size())) continue;

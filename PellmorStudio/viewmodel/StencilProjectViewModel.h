@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "StencilCore/engine/ForegroundSegmenter.h"
+#include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/geometry/BridgeStability.h"
 #include "StencilCore/geometry/SubFoilSplitter.h"
@@ -246,6 +247,13 @@ public:
     // A picture load, recalculation or re-trace is running.
     bool isComputing() const { return isComputing_; }
     void setIsComputing(bool value);
+    // The stage the running picture load or recalculation has reached, as the run reports it; nothing
+    // before the run reports one, during a re-trace and when no computation runs.
+    const std::optional<stencil::StencilComputation::SeparationStage>& computingStage() const
+    {
+        return computingStage_;
+    }
+    void setComputingStage(std::optional<stencil::StencilComputation::SeparationStage> value);
 
     // Change counter of the layer data; raised by every write of layers, adhesive paths or selection.
     int64_t layersRevision = 0;
@@ -471,6 +479,7 @@ signals:
     void layerNamesChanged();
     void separationReportChanged();
     void isComputingChanged();
+    void computingStageChanged();
     void bridgeStartPointChanged();
     void currentHoverPointChanged();
     void passmarksEnabledChanged();
@@ -553,6 +562,8 @@ private:
                                 int bleedPx, int cleanVal, bool isAdhesive, bool keepProjectEdits) const;
     void startLoad(LoadRequest request);
     void publishLoad(const LoadRequest& request, LoadOutcome outcome);
+    // Reports a run's stages to `computingStage` on the GUI thread while `ticket` is current.
+    stencil::StencilComputation::SeparationProgressCallback stageReporter(TaskSlot::Ticket ticket);
     void startRecalculation(TaskSlot::Ticket ticket, stencil::ImageRef workImage, int kLayers, double smoothing,
                             double bridgeWidth, double motifWidthMM, bool splitMode, int bleedPx, int cleanVal,
                             bool isAdhesive);
@@ -596,6 +607,7 @@ private:
     std::map<QString, QString> layerNames_;
     std::optional<stencil::SeparationReport> separationReport_;
     bool isComputing_ = false;
+    std::optional<stencil::StencilComputation::SeparationStage> computingStage_;
 
     std::optional<stencil::Point> bridgeStartPoint_;
     std::optional<stencil::Point> currentHoverPoint_;

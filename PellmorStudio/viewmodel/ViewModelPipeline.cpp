@@ -2,7 +2,9 @@
 // The GUI thread takes a snapshot, the separation or tracing runs on a pool thread, and the result is
 // published back on the GUI thread only while it is still the one wanted.
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -108,13 +110,14 @@ SeparationJob makeSeparationJob(const StencilProjectViewModel& model,
 }
 
 StencilProjectViewModel::SeparationOutcome runSeparationJob(const SeparationJob& job, const ImageRef& workImage,
-                                                            int width, int height, const CancellationToken& cancel)
+                                                            int width, int height, const CancellationToken& cancel,
+                                                            const StencilComputation::SeparationProgressCallback& progress)
 {
     StencilProjectViewModel::SeparationOutcome outcome;
     std::optional<SeparationReport> report;
     outcome.result = StencilComputation::runSeparation(
         *job.engine, workImage, width, height, job.settings, [&report](const SeparationReport& r) { report = r; },
-        cancel, job.segmenter);
+        cancel, job.segmenter, progress);
     outcome.report = report;
     // The scale these layers were traced with, kept with them for later re-traces.
     outcome.traceMMPerPx = StencilComputation::workingValues(job.settings, outcome.result.workWidth).traceScale;
@@ -122,6 +125,19 @@ StencilProjectViewModel::SeparationOutcome runSeparationJob(const SeparationJob&
 }
 
 }  // namespace
+
+StencilComputation::SeparationProgressCallback StencilProjectViewModel::stageReporter(TaskSlot::Ticket ticket)
+{
+    // Called on the pool thread; the stage is shown only while this computation is still the current one.
+    return [guard = QPointer<StencilProjectViewModel>(this), ticket](StencilComputation::SeparationStage stage) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, ticket, stage] {
+                if (guard && guard->currentComputeTask.isCurrent(ticket)) guard->setComputingStage(stage);
+            },
+            Qt::QueuedConnection);
+    };
+}
 
 // ---- Picture load -------------------------------------------------------------------------------------
 
@@ -172,10 +188,13 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
     const std::optional<double> workDimension = request.workDimension;
     const std::vector<AreaEdit> edits = request.areaEdits;
 
+    setComputingStage(std::nullopt);
     emit separationStarted();
-    currentComputeTask.start<LoadOutcome>(
-        this,
-        [job, file, separationWidth, workDimension, edits](const CancellationToken& cancel) {
+    const TaskSlot::Ticket ticket = currentComputeTask.renew();
+    currentComputeTask.startWithTicket<LoadOutcome>(
+        ticket, this,
+        [job, file, separationWidth, workDimension, edits,
+         progress = stageReporter(ticket)](const CancellationToken& cancel) {
             LoadOutcome outcome;
             const double dimension = workDimension.value_or(ImageLoader::workDimension(file, separationWidth));
             const ImageRef picture = ImageLoader::loadDownsampledCGImage(file, dimension);
@@ -189,7 +208,7 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
             outcome.pictureSize = Size{double(picture->width()), double(picture->height())};
             if (cancel.isCancelled()) return outcome;
             outcome.separation = runSeparationJob(job, outcome.editedWorkImage, prepared->workWidth,
-                                                  prepared->workHeight, cancel);
+                                                  prepared->workHeight, cancel, progress);
             return outcome;
         },
         [this, request](LoadOutcome outcome) { publishLoad(request, std::move(outcome)); });
@@ -200,6 +219,7 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     loadInFlight_.reset();
     if (!outcome.readable) {
         // The project stays as it was: picture, layers, file name, settings and area edits.
+        setComputingStage(std::nullopt);
         setIsComputing(false);
         emit computationFailed(locf("Das Bild „%@“ konnte nicht geladen werden.",
                                     {QFileInfo(request.file.toLocalFile()).fileName()}));
@@ -294,11 +314,12 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
     const int height = workHeight;
     const int activeBefore = activeLayerIndex_;
 
+    setComputingStage(std::nullopt);
     emit separationStarted();
     currentComputeTask.startWithTicket<SeparationOutcome>(
         ticket, this,
-        [job, workImage, width, height](const CancellationToken& cancel) {
-            return runSeparationJob(job, workImage, width, height, cancel);
+        [job, workImage, width, height, progress = stageReporter(ticket)](const CancellationToken& cancel) {
+            return runSeparationJob(job, workImage, width, height, cancel, progress);
         },
         [this, activeBefore, motifWidthMM](SeparationOutcome outcome) {
             setSeparationReport(outcome.report);
@@ -347,11 +368,9 @@ void StencilProjectViewModel::retraceLayers()
         [=](const CancellationToken& cancel) {
             RetraceOutcome outcome;
             auto trace = [&](const Mask& mask) {
-                // The engine traces with the scale stored in it, which other runs may change: store this
-                // picture's scale right before each trace. To be replaced by the engine's trace call
-                // that takes the scale explicitly.
-                engineRef->setTraceMMPerPx(scale);
-                return engineRef->traceContours(maskBytes(mask), width, height, tracer, epsilon, minContourPoints);
+                // At this picture's own scale: the one stored in the shared engine may be another run's.
+                return engineRef->traceContours(maskBytes(mask), width, height, tracer, epsilon, minContourPoints,
+                                                scale);
             };
             for (const LayerInput& input : inputs) {
                 if (cancel.isCancelled()) return outcome;
@@ -393,6 +412,7 @@ void StencilProjectViewModel::publishRetrace(RetraceOutcome outcome)
 
 void StencilProjectViewModel::finishComputation()
 {
+    setComputingStage(std::nullopt);
     setIsComputing(false);
     undoStack.clear();
     redoStack.clear();

@@ -696,6 +696,19 @@ void PreviewCanvas::paintEmptyCard(QPainter& painter, QSizeF size)
     painter.restore();
 }
 
+QString PreviewCanvas::computingText() const
+{
+    using Stage = StencilComputation::SeparationStage;
+    const std::optional<Stage> stage = projectVM_.computingStage();
+    if (!stage) return loc("Berechne Schichten...");
+    switch (*stage) {
+    case Stage::subjectMask: return loc("Motiv wird freigestellt...");
+    case Stage::colours: return loc("Farben werden getrennt...");
+    case Stage::layers: return loc("Schichten werden nachgezeichnet...");
+    }
+    return loc("Berechne Schichten...");
+}
+
 void PreviewCanvas::paintComputing(QPainter& painter, QSizeF size, double opacity)
 {
     painter.save();
@@ -705,7 +718,8 @@ void PreviewCanvas::paintComputing(QPainter& painter, QSizeF size, double opacit
     font.setPointSizeF(13);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    const QString text = loc("Berechne Schichten...");
+    const QString text = computingText();
+    shownComputingText_ = text;
     const QFontMetricsF fm(font);
     const double w = std::max(fm.horizontalAdvance(text), 32.0) + 48;
     const double h = 32 + 14 + fm.height() + 36;

@@ -2,7 +2,8 @@
 // The preview: the painting ground as backdrop and, over it, the work image with the separation's layers,
 // contours, markers and aids, zoomed and panned as a whole by one transform (work pixels to screen:
 // canvas centre + pan + zoom × (p − work centre)). Without a picture it shows a card inviting to load one;
-// while layers are computed a dimming overlay fades in; rulers and the format warning lie on top.
+// while layers are computed a dimming overlay fades in, saying which stage the computation is in; rulers
+// and the format warning lie on top.
 //
 // One widget paints everything. It reads the view model and the window state and changes nothing but
 // zoom and pan (wheel, touchpad, pinch, drag). `paintPreview` draws into any painter, so tests and
@@ -43,6 +44,8 @@ public:
     bool layerRenderPending() const { return layerTask_.holdsTicket(); }
     // The layers revision the last paint showed in full (not from a previous image); −1 before any.
     int64_t shownLayersRevision() const { return shownLayersRevision_; }
+    // What the computing overlay said when it was last painted; empty before it ever was.
+    const QString& shownComputingText() const { return shownComputingText_; }
 
     // Everything at `now` into `painter`, over a canvas of `size` points.
     void paintPreview(QPainter& painter, QSizeF size, const QDateTime& now);
@@ -110,6 +113,8 @@ private:
     void layoutCard();
     QRectF cardRect(QSizeF size) const;
     double computingOpacity() const;
+    // What the running computation is doing, in words: the stage the view model reports.
+    QString computingText() const;
     const std::vector<LayerPaint>& layerPaints();
     void paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn);
     // The layers as a view shows them: the key of their image, the picture's whole-pixel position on the
@@ -173,6 +178,7 @@ private:
 
     // Fade of the computing overlay: from `fadeFrom_` towards the computing state since `fadeClock_`.
     bool computing_ = false;
+    QString shownComputingText_;
     double fadeFrom_ = 0;
     QElapsedTimer fadeClock_;
 };

@@ -66,12 +66,12 @@ QImage cutout(const QImage& work, const MaskBytes& mask)
 }  // namespace PreviewOverlayMath
 
 namespace {
-// The subject mask of the picture, grown and painted with the strokes; empty when there is no subject or
-// the result has the wrong size.
+// The subject mask of the picture, grown and painted with the strokes; empty when there is no subject,
+// the result has the wrong size or the work was cancelled.
 MaskBytes subjectMask(const ImageRef& picture, const std::shared_ptr<const ForegroundSegmenter>& segmenter, int grow,
-                      const std::vector<MaskStroke>& strokes)
+                      const std::vector<MaskStroke>& strokes, const CancellationToken& cancel)
 {
-    std::optional<MaskBytes> m = ForegroundMasker::mask(picture, segmenter);
+    std::optional<MaskBytes> m = ForegroundMasker::mask(picture, segmenter, cancel);
     if (!m) return {};
     const int w = picture->width();
     const int h = picture->height();
@@ -158,8 +158,8 @@ void PreviewOverlayRefresh::refreshMaskOverlay()
     const int grow = PreviewOverlayMath::workPixelGrow(projectVM_.backgroundMaskGrow(), state_.bound.motifWidthMM(), work->width());
     state_.maskOverlayTask.start<QImage>(
         this,
-        [work, grow, strokes = projectVM_.maskStrokes(), segmenter = projectVM_.segmenter()](const CancellationToken&) {
-            const MaskBytes m = subjectMask(work, segmenter, grow, strokes);
+        [work, grow, strokes = projectVM_.maskStrokes(), segmenter = projectVM_.segmenter()](const CancellationToken& cancel) {
+            const MaskBytes m = subjectMask(work, segmenter, grow, strokes, cancel);
             return m.empty() ? QImage() : PreviewOverlayMath::maskTint(m, work->width(), work->height());
         },
         [this](QImage image) { setImage(state_.maskOverlay(), &ContentViewState::setMaskOverlay, std::move(image)); });
@@ -176,8 +176,8 @@ void PreviewOverlayRefresh::refreshPreviewCutout()
     const int grow = PreviewOverlayMath::workPixelGrow(projectVM_.backgroundMaskGrow(), state_.bound.motifWidthMM(), work->width());
     state_.previewCutoutTask.start<QImage>(
         this,
-        [work, grow, strokes = projectVM_.maskStrokes(), segmenter = projectVM_.segmenter()](const CancellationToken&) {
-            const MaskBytes m = subjectMask(work, segmenter, grow, strokes);
+        [work, grow, strokes = projectVM_.maskStrokes(), segmenter = projectVM_.segmenter()](const CancellationToken& cancel) {
+            const MaskBytes m = subjectMask(work, segmenter, grow, strokes, cancel);
             return m.empty() ? QImage() : PreviewOverlayMath::cutout(toQImage(work), m);
         },
         [this](QImage image) { setImage(state_.previewCutout(), &ContentViewState::setPreviewCutout, std::move(image)); });

@@ -3,20 +3,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
+#include "StencilCore/engine/MaskEdgeRefinement.h"
 #include "StencilCore/engine/PictureRaster.h"
 
 namespace stencil {
 namespace {
 
+// One computation of a mask under way, so that a second caller for the same key can wait for it.
+struct Flight {
+    ImageRef picture;
+    std::shared_ptr<const ForegroundSegmenter> segmenter;
+    bool mode = false;
+    bool finished = false;
+    bool cancelled = false;  // ended without a result anyone else may take
+    std::optional<MaskBytes> result;
+};
+
 struct MaskCache {
     std::mutex lock;
+    std::condition_variable flightEnded;
     ImageRef picture;
     std::shared_ptr<const ForegroundSegmenter> segmenter;
     MaskBytes mask;
     bool mode = false;
     bool filled = false;
+    std::vector<std::shared_ptr<Flight>> flights;
 };
 
 MaskCache& maskCache() {
@@ -33,36 +48,79 @@ std::optional<std::vector<uint8_t>> rgbaOf(const Image& picture) {
     return rasterizePicture(picture, picture.width(), picture.height(), ro);
 }
 
+// The stages of a mask, uncached.
+std::optional<MaskBytes> computeMask(const ImageRef& picture, const std::shared_ptr<const ForegroundSegmenter>& segmenter,
+                                     bool mode, const CancellationToken& cancel) {
+    auto map = segmenter->foreground(picture, cancel);
+    if (!map || !map->isValid() || cancel.isCancelled()) return std::nullopt;
+    MaskBytes m = ForegroundMasker::maskFromMap(*map, picture, cancel);
+    if (m.empty() || cancel.isCancelled()) return std::nullopt;
+    if (mode) m = ForegroundMasker::refineIllustrationMask(m, *picture);
+    if (cancel.isCancelled()) return std::nullopt;
+    return m;
+}
+
 }  // namespace
 
 std::optional<MaskBytes> ForegroundMasker::mask(const ImageRef& picture,
-                                                std::shared_ptr<const ForegroundSegmenter> segmenter) {
+                                                std::shared_ptr<const ForegroundSegmenter> segmenter,
+                                                const CancellationToken& cancel) {
     if (!picture) return std::nullopt;
     if (!segmenter) segmenter = defaultForegroundSegmenter();
     MaskCache& cache = maskCache();
     bool mode;
+    std::shared_ptr<Flight> own;
     {
-        std::lock_guard<std::mutex> guard(cache.lock);
+        std::unique_lock<std::mutex> guard(cache.lock);
         mode = illustrationMode.load();
-        if (cache.filled && cache.picture == picture && cache.segmenter == segmenter && cache.mode == mode)
-            return cache.mask;
+        for (;;) {
+            if (cache.filled && cache.picture == picture && cache.segmenter == segmenter && cache.mode == mode)
+                return cache.mask;
+            const auto running = std::find_if(cache.flights.begin(), cache.flights.end(), [&](const auto& f) {
+                return f->picture == picture && f->segmenter == segmenter && f->mode == mode;
+            });
+            if (running == cache.flights.end()) break;
+            const std::shared_ptr<Flight> other = *running;
+            // Woken when a flight ends; the short timeout is for our own cancellation, which has no signal.
+            while (!other->finished && !cancel.isCancelled())
+                cache.flightEnded.wait_for(guard, std::chrono::milliseconds(10));
+            if (cancel.isCancelled()) return std::nullopt;
+            if (!other->cancelled) return other->result;
+        }
+        own = std::make_shared<Flight>();
+        own->picture = picture;
+        own->segmenter = segmenter;
+        own->mode = mode;
+        cache.flights.push_back(own);
     }
 
-    auto map = segmenter->foreground(picture);
-    if (!map || !map->isValid()) return std::nullopt;
-    MaskBytes m = maskFromForegroundMap(*map, picture->width(), picture->height());
-    if (m.empty()) return std::nullopt;
-    if (mode) m = refineIllustrationMask(m, *picture);
+    std::optional<MaskBytes> m = computeMask(picture, segmenter, mode, cancel);
 
     {
         std::lock_guard<std::mutex> guard(cache.lock);
-        cache.picture = picture;
-        cache.segmenter = segmenter;
-        cache.mask = m;
-        cache.mode = mode;
-        cache.filled = true;
+        own->finished = true;
+        own->cancelled = cancel.isCancelled();
+        if (!own->cancelled) own->result = m;
+        if (m && !own->cancelled) {
+            cache.picture = picture;
+            cache.segmenter = segmenter;
+            cache.mask = *m;
+            cache.mode = mode;
+            cache.filled = true;
+        }
+        cache.flights.erase(std::find(cache.flights.begin(), cache.flights.end(), own));
     }
+    cache.flightEnded.notify_all();
+    if (cancel.isCancelled()) return std::nullopt;
     return m;
+}
+
+MaskBytes ForegroundMasker::maskFromMap(const ForegroundMap& map, const ImageRef& picture,
+                                        const CancellationToken& cancel) {
+    if (!picture || !map.isValid()) return {};
+    const int W = picture->width(), H = picture->height();
+    if (map.width >= W && map.height >= H) return maskFromForegroundMap(map, W, H);
+    return MaskEdgeRefinement::enlarge(map, picture, {}, cancel).value_or(MaskBytes{});
 }
 
 MaskBytes ForegroundMasker::maskFromForegroundMap(const ForegroundMap& map, int width, int height) {

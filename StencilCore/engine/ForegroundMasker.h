@@ -1,8 +1,8 @@
 #pragma once
 // The subject mask of a picture for background removal: the foreground map of a segmenter turned into a
-// 0/255 mask of the picture's size, refined for illustrations on a plain backdrop, cached for the last
-// picture; plus growing/shrinking a mask, replacing a picture's background by one colour, measuring the
-// share of a colour, and painting the user's mask-brush strokes.
+// 0/255 mask of the picture's size along the picture's edges, refined for illustrations on a plain
+// backdrop, cached for the last picture; plus growing/shrinking a mask, replacing a picture's background
+// by one colour, measuring the share of a colour, and painting the user's mask-brush strokes.
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "StencilCore/engine/ForegroundSegmenter.h"
+#include "StencilCore/graphics/CancellationToken.h"
 #include "StencilCore/graphics/Image.h"
 #include "StencilCore/model/EditRecords.h"
 #include "StencilCore/model/Mask.h"
@@ -25,11 +26,22 @@ struct ForegroundMasker {
     inline static std::atomic<bool> illustrationMode{true};
 
     // The subject mask (255 subject, 0 background) of `picture`'s width × height, or nothing when the
-    // picture is null or the segmenter finds no subject. `segmenter` null means the default (grabCut).
+    // picture is null, the segmenter finds no subject or `cancel` fires. `segmenter` null means the
+    // default (grabCut). Stages: the segmenter's map, `maskFromMap`, and in illustration mode
+    // `refineIllustrationMask`; `cancel` is checked between them and inside the first two.
     // The last result is cached by picture identity (the same ImageRef object), illustration mode and
-    // segmenter; a failure leaves the cache unchanged.
+    // segmenter; a failure or cancellation leaves the cache unchanged. A call for what another call is
+    // computing right now waits for that result instead of computing it twice (and computes it itself
+    // when the other call is cancelled).
     static std::optional<MaskBytes> mask(const ImageRef& picture,
-                                         std::shared_ptr<const ForegroundSegmenter> segmenter = nullptr);
+                                         std::shared_ptr<const ForegroundSegmenter> segmenter = nullptr,
+                                         const CancellationToken& cancel = {});
+
+    // A segmenter's map as a mask of `picture`'s size: a map smaller than the picture is enlarged along
+    // the picture's edges (`MaskEdgeRefinement::enlarge`), any other is sampled by the nearest-pixel rule
+    // (`maskFromForegroundMap`). Empty for an invalid map, a null picture, or when cancelled.
+    static MaskBytes maskFromMap(const ForegroundMap& map, const ImageRef& picture,
+                                 const CancellationToken& cancel = {});
 
     // Samples a foreground map to width × height by the nearest-pixel rule (row min(y × bh ÷ H, bh − 1),
     // column likewise, integer division): 255 where the map marks foreground, 0 elsewhere. Empty for an

@@ -29,7 +29,25 @@ bool ForegroundMap::isForeground(int x, int y) const {
     return data[row + size_t(x)] >= 128;
 }
 
+namespace {
+thread_local int roundsOfLastSegment = 0;
+}
+
+int GrabCutSegmenter::lastRoundCount() { return roundsOfLastSegment; }
+
 std::optional<ForegroundMap> GrabCutSegmenter::foreground(const ImageRef& picture) const {
+    return foreground(picture, CancellationToken());
+}
+
+std::optional<ForegroundMap> GrabCutSegmenter::foreground(const ImageRef& picture,
+                                                          const CancellationToken& cancel) const {
+    if (cancel.isCancelled()) return std::nullopt;
+    const std::optional<ReducedPicture> reduced = reduce(picture);
+    if (!reduced) return std::nullopt;
+    return segment(*reduced, cancel);
+}
+
+std::optional<GrabCutSegmenter::ReducedPicture> GrabCutSegmenter::reduce(const ImageRef& picture) const {
     if (!picture) return std::nullopt;
     const int W = picture->width(), H = picture->height();
     if (W < 8 || H < 8) return std::nullopt;
@@ -45,17 +63,26 @@ std::optional<ForegroundMap> GrabCutSegmenter::foreground(const ImageRef& pictur
     auto rgbx = rasterizePicture(*picture, w, h, ro);
     if (!rgbx) return std::nullopt;
 
+    ReducedPicture reduced;
+    reduced.width = w;
+    reduced.height = h;
+    reduced.bgr.resize(size_t(w) * size_t(h) * 3);
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+        reduced.bgr[3 * i] = (*rgbx)[4 * i + 2];
+        reduced.bgr[3 * i + 1] = (*rgbx)[4 * i + 1];
+        reduced.bgr[3 * i + 2] = (*rgbx)[4 * i];
+    }
+    return reduced;
+}
+
+std::optional<ForegroundMap> GrabCutSegmenter::segment(const ReducedPicture& reduced,
+                                                       const CancellationToken& cancel) const {
+    roundsOfLastSegment = 0;
+    const int w = reduced.width, h = reduced.height;
+    if (w < 8 || h < 8 || reduced.bgr.size() < size_t(w) * size_t(h) * 3) return std::nullopt;
     try {
-        cv::Mat bgr(h, w, CV_8UC3);
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* src = rgbx->data() + size_t(y) * size_t(w) * 4;
-            uint8_t* dst = bgr.ptr<uint8_t>(y);
-            for (int x = 0; x < w; ++x) {
-                dst[3 * x] = src[4 * x + 2];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x];
-            }
-        }
+        // OpenCV only reads the pixels through this header.
+        const cv::Mat bgr(h, w, CV_8UC3, const_cast<uint8_t*>(reduced.bgr.data()));
         const int dx = std::max(1, int(std::lround(w * options_.borderInset)));
         const int dy = std::max(1, int(std::lround(h * options_.borderInset)));
         const cv::Rect rect(dx, dy, w - 2 * dx, h - 2 * dy);
@@ -64,7 +91,19 @@ std::optional<ForegroundMap> GrabCutSegmenter::foreground(const ImageRef& pictur
         cv::Mat labels(h, w, CV_8UC1, cv::Scalar(cv::GC_BGD));
         cv::Mat bgdModel, fgdModel;
         cv::theRNG() = cv::RNG(options_.seed);  // thread-local: keeps the result repeatable
-        cv::grabCut(bgr, labels, rect, bgdModel, fgdModel, std::max(1, options_.iterations), cv::GC_INIT_WITH_RECT);
+        // One round per call, so cancellation is seen between rounds; the first call also sets the labels
+        // from the rectangle and seeds the colour models.
+        const int rounds = std::max(1, options_.iterations);
+        cv::Mat before;
+        for (int round = 0; round < rounds; ++round) {
+            if (cancel.isCancelled()) return std::nullopt;
+            if (round > 0) labels.copyTo(before);
+            cv::grabCut(bgr, labels, rect, bgdModel, fgdModel, 1, round == 0 ? cv::GC_INIT_WITH_RECT : cv::GC_EVAL);
+            roundsOfLastSegment = round + 1;
+            if (round > 0 && double(cv::countNonZero(labels != before)) <= options_.settledShare * double(w) * double(h))
+                break;
+        }
+        if (cancel.isCancelled()) return std::nullopt;
 
         ForegroundMap map;
         map.width = w;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "StencilCore/graphics/CancellationToken.h"
 #include "StencilCore/graphics/Image.h"
 
 namespace stencil {
@@ -35,13 +36,27 @@ public:
     // The foreground map of `picture`, or nothing when no subject is found or the picture cannot be
     // read. Must be callable from several threads at once.
     virtual std::optional<ForegroundMap> foreground(const ImageRef& picture) const = 0;
+    // The same, giving up with nothing once `cancel` fires. A segmenter that cannot stop part-way
+    // (this default) still gives nothing when it was cancelled meanwhile.
+    virtual std::optional<ForegroundMap> foreground(const ImageRef& picture, const CancellationToken& cancel) const {
+        if (cancel.isCancelled()) return std::nullopt;
+        std::optional<ForegroundMap> map = foreground(picture);
+        if (cancel.isCancelled()) return std::nullopt;
+        return map;
+    }
 };
 
 // Settings of the grabCut segmentation; the defaults are what the engine uses.
 struct GrabCutOptions {
-    int maxSide = 512;            // the picture is reduced (never enlarged) to this longer side first
+    // The picture is reduced (never enlarged) to this longer side first. GrabCut's cost grows with the
+    // pixels; the map's outline is brought back onto the picture's edges when it is enlarged.
+    int maxSide = 384;
     double borderInset = 0.04;    // the initial subject rectangle lies this share of each side inside
-    int iterations = 5;           // grabCut refinement rounds
+    int iterations = 5;           // grabCut refinement rounds at most; they end early once the labels settle
+    // The labels count as settled after a round that changes at most this share of them. Later rounds
+    // only move single pixels along the outline (a few in a hundred thousand), which the enlargement
+    // along the picture's edges decides anew anyway.
+    double settledShare = 0.001;
     uint64_t seed = 0x5EED5EEDu;  // fixed random seed so results repeat
     double minSubjectShare = 0.002;   // less foreground than this share of the picture: no subject
     double maxRectangleShare = 0.98;  // foreground filling this share of the rectangle: nothing set apart
@@ -52,11 +67,32 @@ struct GrabCutOptions {
 // 8 × 8, cannot be read, OpenCV fails, or no subject is found: the foreground is almost empty
 // (below `minSubjectShare` of the picture) or covers nearly the whole rectangle (`maxRectangleShare`),
 // i.e. the picture has no part that sets itself apart from its border.
+//
+// The work runs in two stages, also callable one by one (the benchmark times them): `reduce` draws the
+// picture at the reduced size, `segment` runs grabCut on it one round at a time, checking `cancel`
+// before each round and ending the rounds once the labels have settled (`settledShare`).
 class GrabCutSegmenter final : public ForegroundSegmenter {
 public:
+    // The picture at the reduced size, three bytes per pixel (blue, green, red), rows without padding.
+    struct ReducedPicture {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> bgr;
+    };
+
     explicit GrabCutSegmenter(GrabCutOptions options = {}) : options_(options) {}
     std::optional<ForegroundMap> foreground(const ImageRef& picture) const override;
+    std::optional<ForegroundMap> foreground(const ImageRef& picture, const CancellationToken& cancel) const override;
     const GrabCutOptions& options() const { return options_; }
+
+    // Stage one: the picture reduced (never enlarged) to `maxSide`, transparent parts white; nothing for
+    // a null picture, one smaller than 8 × 8, or one that cannot be drawn.
+    std::optional<ReducedPicture> reduce(const ImageRef& picture) const;
+    // Stage two: grabCut on the reduced picture; nothing when cancelled, when OpenCV fails or when no
+    // subject is found (see above).
+    std::optional<ForegroundMap> segment(const ReducedPicture& reduced, const CancellationToken& cancel = {}) const;
+    // Rounds the last `segment` call on this thread ran (for the benchmark).
+    static int lastRoundCount();
 
 private:
     GrabCutOptions options_;

@@ -88,7 +88,8 @@ SeparationWorkingValues workingValues(const SeparationSettings& st, int workWidt
 SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, int workWidth, int workHeight,
                                const SeparationSettings& st, const SeparationReportCallback& report,
                                const CancellationToken& cancel,
-                               const std::shared_ptr<const ForegroundSegmenter>& segmenter) {
+                               const std::shared_ptr<const ForegroundSegmenter>& segmenter,
+                               const SeparationProgressCallback& progress) {
     SeparationResult result;
     result.workWidth = workWidth;
     result.workHeight = workHeight;
@@ -109,7 +110,8 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
     int kPrime = st.k;
     if (!st.isBleachMode) {
         if (st.removeBackground && image) {
-            if (auto subject = ForegroundMasker::mask(image, segmenter)) {
+            if (progress) progress(SeparationStage::subjectMask);
+            if (auto subject = ForegroundMasker::mask(image, segmenter, cancel)) {
                 const int W = image->width(), H = image->height();
                 MaskBytes m = ForegroundMasker::adjust(*subject, W, H, growPx);
                 StencilAnalysis::paintStrokes(m, W, H, st.maskStrokes);
@@ -118,6 +120,9 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
         }
         kPrime = saturatingAdd(st.k, 1);  // one colour more, for the painting ground
     }
+
+    if (cancel.isCancelled()) return result;
+    if (progress) progress(SeparationStage::colours);
 
     // Flat colours.
     const std::optional<int> flat = StencilAnalysis::dominantColorCount(image, 16, 0.005, 0.03, 0.25, 14);
@@ -195,6 +200,7 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
         rep.substrateSharePercent = detail.substrateSharePercent;
         if (report) report(rep);
     }
+    if (progress) progress(SeparationStage::layers);
 
     auto trace = [&](const MaskBytes& m) {
         return engine.traceContours(m, workWidth, workHeight, st.tracingEngine, st.epsilon, st.minContourPoints,

@@ -87,6 +87,14 @@ SeparationWorkingValues workingValues(const SeparationSettings& settings, int wo
 
 using SeparationReportCallback = std::function<void(const SeparationReport&)>;
 
+// The stages of a separation run, in the order they begin.
+enum class SeparationStage {
+    subjectMask,  // finding the subject, only when the background is removed
+    colours,      // separating the colours
+    layers,       // bridging and tracing the layers
+};
+using SeparationProgressCallback = std::function<void(SeparationStage)>;
+
 // Separates `cgImage` (the work image of workWidth × workHeight) into stencil layers: scales the settings,
 // optionally replaces the background through the subject mask of `segmenter` (null: the default),
 // caps the colour count by the flat-colour count, separates, drops the painting-ground colours (or builds
@@ -95,12 +103,15 @@ using SeparationReportCallback = std::function<void(const SeparationReport&)>;
 // the motif width), passed down explicitly, so runs sharing one engine do not disturb each other; the
 // scale is also stored in the engine, for later re-traces only.
 // `report` is called once on this thread before the layers are bridged (never in bleach mode).
-// `cancel` is checked before each layer and before the adhesive mask; a run cancelled before or during
-// the layers returns no layers. Never throws; an unreadable picture gives no layers.
+// `progress` is called on this thread as each stage begins.
+// `cancel` is checked inside the subject mask, before the colour separation, before each layer and
+// before the adhesive mask; a run cancelled before or during the layers returns no layers. Never
+// throws; an unreadable picture gives no layers.
 SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, int workWidth, int workHeight,
                                const SeparationSettings& settings, const SeparationReportCallback& report = {},
                                const CancellationToken& cancel = {},
-                               const std::shared_ptr<const ForegroundSegmenter>& segmenter = nullptr);
+                               const std::shared_ptr<const ForegroundSegmenter>& segmenter = nullptr,
+                               const SeparationProgressCallback& progress = {});
 
 struct UncoveredDetail {
     int lostDarkCount = 0;            // groups of ≥ 1 mm² of core pixels far from the ground, uncovered

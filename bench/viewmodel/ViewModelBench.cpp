@@ -20,6 +20,7 @@
 #include <set>
 
 #include "../BenchPictures.h"
+#include "../SubjectPicture.h"
 #include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -99,6 +100,53 @@ void BM_ViewModelRecalculation1600K6(benchmark::State& state)
     state.counters["layers"] = static_cast<double>(model->layers().size());
 }
 BENCHMARK(BM_ViewModelRecalculation1600K6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Background removal switched on (the click on "Hintergrund entfernen": the setting, then the
+// recalculation the sidebar asks for) to published layers, against the same recalculation with removal
+// off, both through the view model on a 1600 × 1000 photo with a subject. Each round gets a copy of the
+// work image under a new identity, so the subject mask is computed afresh as after a new picture.
+// Goal: removal on at most twice removal off.
+QUrl subjectPictureFile()
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("subject_1600x1000.png"));
+    if (!QFile::exists(path)) {
+        const ImageRef picture = bench::makeSubjectPicture(1600, 1000);
+        QImage image(1600, 1000, QImage::Format_ARGB32);
+        for (int y = 0; y < 1000; ++y) std::memcpy(image.scanLine(y), picture->row(y), size_t(1600) * 4);
+        image.save(path);
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
+{
+    const bool remove = state.range(0) != 0;
+    InMemoryPreferencesStore preferences;
+    StencilProjectViewModel model(preferences);
+    model.loadImage(subjectPictureFile(), 6, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
+                    model.cleanVal, model.isAdhesive(), false);
+    waitForLayers(model);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Image& work = *model.currentWorkCGImage;
+        model.currentWorkCGImage = Image::make(work.width(), work.height(), work.layout(), work.data(), work.bytesPerRow());
+        model.setRemoveBackground(false);
+        state.ResumeTiming();
+        model.setRemoveBackground(remove);
+        model.recalculateLayers(6, model.rdpEpsilon, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
+                                model.cleanVal, model.isAdhesive());
+        waitForLayers(model);
+    }
+    state.counters["workWidth"] = model.workWidth;
+    state.counters["layers"] = static_cast<double>(model.layers().size());
+}
+BENCHMARK(BM_ViewModelBackgroundRemoval1600K6)
+    ->ArgName("removeBackground")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Bytes held by layer lists, counting every shared mask and path buffer once.
 class RetainedBytes {

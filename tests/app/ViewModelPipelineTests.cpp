@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "StencilCore/graphics/PreferencesStore.h"
+#include "HeldSegmenter.h"
+#include "StoredScaleRival.h"
 #include "ViewModelTestSupport.h"
 
 using namespace stencil;
@@ -250,6 +252,32 @@ TEST_F(ViewModelPipeline, TracerAThenBThenAGivesTwoRetracesAndTheLastTracerWins)
     EXPECT_TRUE(polygonDiffers);
 }
 
+TEST_F(ViewModelPipeline, ARetraceKeepsItsPicturesScaleWhileAnotherRunStoresItsOwn)
+{
+    loadAndSettle(threeColours);
+    const double scale = model.traceMMPerPx;
+    const double rivalScale = 0.05;
+    StencilEngine quiet;
+    const auto traced = [&](const StencilLayer& layer, TracingEngine tracer, double mmPerPx) {
+        return quiet.traceContours(maskBytes(layer.maskA), model.workWidth, model.workHeight, tracer,
+                                   model.rdpEpsilon, 0, mmPerPx);
+    };
+    for (const TracingEngine tracer : {TracingEngine::visionPoly, TracingEngine::smoothFit}) {
+        ASSERT_NE(traced(model.layers()[0], tracer, scale), traced(model.layers()[0], tracer, rivalScale))
+            << "the two scales must give different contours for this test to see a mix-up";
+    }
+
+    for (const TracingEngine tracer : {TracingEngine::visionPoly, TracingEngine::smoothFit, TracingEngine::visionPoly}) {
+        {
+            StoredScaleRival rival(*model.engine, rivalScale);
+            model.setSelectedEngine(tracer);
+            ASSERT_TRUE(settle(model));
+        }
+        for (const StencilLayer& layer : model.layers())
+            EXPECT_EQ(layer.pathsA, traced(layer, tracer, scale)) << TracingEngines::rawValue(tracer);
+    }
+}
+
 TEST_F(ViewModelPipeline, ARetraceTracesPartBOnlyInSplitMode)
 {
     loadAndSettle(threeColours);
@@ -430,6 +458,93 @@ TEST_F(ViewModelPipeline, ALayerWhoseMaskChangedDuringARetraceIsTracedAgain)
                                                           TracingEngine::visionPoly, model.rdpEpsilon,
                                                           StencilProjectViewModel::minContourPoints);
     EXPECT_EQ(model.layers()[0].pathsA, expected);
+}
+
+// ---- Background removal: stages and cancellation ----
+
+class ViewModelSubjectSearch : public ::testing::Test {
+protected:
+    using Stage = StencilComputation::SeparationStage;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        threeColours = writePicture(folder, QStringLiteral("photo.png"), threeColourPicture());
+        twoColours = writePicture(folder, QStringLiteral("second.png"), twoColourPicture());
+    }
+    void TearDown() override { drainBackgroundWork(); }
+
+    static void load(StencilProjectViewModel& model, const QUrl& file)
+    {
+        model.loadImage(file, 3, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx, model.cleanVal,
+                        model.isAdhesive(), false);
+    }
+
+    QTemporaryDir folder;
+    QUrl threeColours;
+    QUrl twoColours;
+    InMemoryPreferencesStore preferences;
+};
+
+TEST_F(ViewModelSubjectSearch, TheStagesFollowOneAnotherWhileTheSubjectIsSoughtFirst)
+{
+    const auto segmenter = std::make_shared<HeldSegmenter>();
+    StencilProjectViewModel model{preferences, segmenter};
+    std::vector<std::optional<Stage>> stages;
+    QObject::connect(&model, &StencilProjectViewModel::computingStageChanged,
+                     [&] { stages.push_back(model.computingStage()); });
+    model.setRemoveBackground(true);
+    load(model, threeColours);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.computingStage() == Stage::subjectMask; }, 20000));
+    EXPECT_EQ(segmenter->started.load(), 1);
+    segmenter->released = true;
+    ASSERT_TRUE(settle(model));
+    EXPECT_FALSE(model.layers().empty());
+    EXPECT_FALSE(model.computingStage().has_value()) << "no stage once the layers are published";
+    std::vector<Stage> reached;
+    for (const auto& stage : stages)
+        if (stage) reached.push_back(*stage);
+    EXPECT_EQ(reached, (std::vector<Stage>{Stage::subjectMask, Stage::colours, Stage::layers}));
+}
+
+TEST_F(ViewModelSubjectSearch, ANewPictureOrSwitchingTheRemovalOffStopsTheSearch)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StencilProjectViewModel&)> interrupt;
+        bool removalAfter;
+        bool secondPicture;
+    };
+    const std::vector<Case> cases = {
+        {"a new picture", [this](StencilProjectViewModel& m) { load(m, twoColours); }, true, true},
+        {"removal switched off",
+         [](StencilProjectViewModel& m) {
+             // As the sidebar's check box does it.
+             m.setRemoveBackground(false);
+             m.recalculateLayers(3, m.rdpEpsilon, m.bridgeWidth, 200.0, m.splitMode(), m.bleedPx, m.cleanVal,
+                                 m.isAdhesive());
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto segmenter = std::make_shared<HeldSegmenter>();
+        StencilProjectViewModel model{preferences, segmenter};
+        model.setRemoveBackground(true);
+        load(model, threeColours);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
+
+        c.interrupt(model);
+        // The held search sees its cancellation; nothing else would end it within 30 s.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->cancelled.load() == 1; }, 20000));
+        segmenter->released = true;
+        ASSERT_TRUE(settle(model));
+        EXPECT_EQ(model.loadedImageURL(), c.secondPicture ? twoColours : threeColours);
+        EXPECT_EQ(model.removeBackground(), c.removalAfter);
+        EXPECT_FALSE(model.layers().empty());
+        EXPECT_EQ(segmenter->started.load(), c.removalAfter ? 2 : 1);
+        drainBackgroundWork();
+    }
 }
 
 TEST_F(ViewModelPipeline, AResultFinishingAfterTheViewModelIsGoneIsDropped)

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "RunnerTestPictures.h"
 #include "StencilCore/engine/ForegroundMasker.h"
@@ -334,4 +337,203 @@ TEST(ForegroundMasker, GrabCutMaskOfARingOnWhiteGetsItsHoleBackInIllustrationMod
     EXPECT_EQ((*refined)[size_t(60 * 120 + 60)], 255);  // the hole's centre
     EXPECT_EQ((*refined)[size_t(2 * 120 + 2)], 0);
     EXPECT_EQ((*plain)[size_t(60 * 120 + 60)], 0);  // the segmentation alone drops the hole
+}
+
+namespace {
+
+// A work-size photo with a known subject: a quadrilateral in textured blues on a textured backdrop of
+// greens and browns, its rim anti-aliased (4 × 4 samples per pixel), in the engine's BGRA layout.
+// Edge AB is a long shallow diagonal, edge DA a steep one.
+struct SubjectPhoto {
+    static constexpr int W = 1600, H = 1000;
+    static constexpr double ax = 400, ay = 180, bx = 1220, by = 420, cx = 1120, cy = 850, dx = 300, dy = 700;
+    ImageRef picture;
+    MaskBytes truth;  // 255 where the pixel centre lies inside the subject
+};
+
+// Inside the quadrilateral A B C D (clockwise on screen).
+bool insideSubject(double x, double y) {
+    const double px[4] = {SubjectPhoto::ax, SubjectPhoto::bx, SubjectPhoto::cx, SubjectPhoto::dx};
+    const double py[4] = {SubjectPhoto::ay, SubjectPhoto::by, SubjectPhoto::cy, SubjectPhoto::dy};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        if ((px[j] - px[i]) * (y - py[i]) - (py[j] - py[i]) * (x - px[i]) < 0) return false;
+    }
+    return true;
+}
+
+const SubjectPhoto& subjectPhoto() {
+    static const SubjectPhoto photo = [] {
+        SubjectPhoto s;
+        const int W = SubjectPhoto::W, H = SubjectPhoto::H;
+        std::vector<uint8_t> bgra(size_t(W) * size_t(H) * 4);
+        s.truth.assign(size_t(W) * size_t(H), 0);
+        uint32_t noise = 12345;
+        auto jitter = [&noise](int spread) {
+            noise = noise * 1664525u + 1013904223u;
+            return int(noise >> 24) % (2 * spread + 1) - spread;
+        };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int covered = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) covered += insideSubject(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
+                const double cover = covered / 16.0;
+                if (insideSubject(x + 0.5, y + 0.5)) s.truth[size_t(y) * size_t(W) + size_t(x)] = 255;
+                // Backdrop: leafy greens and browns in blotches and fine grain.
+                const double blotch = std::sin(x / 23.0) * std::cos(y / 31.0) + 0.5 * std::sin((x + 2 * y) / 57.0);
+                const double back[3] = {95 + 30 * blotch + jitter(22), 120 + 25 * blotch + jitter(22),
+                                        60 + 15 * blotch + jitter(18)};
+                // Subject: blues with stripes and grain.
+                const double stripe = std::sin((x - y) / 9.0);
+                const double front[3] = {60 + 15 * stripe + jitter(15), 75 + 15 * stripe + jitter(15),
+                                         185 + 25 * stripe + jitter(15)};
+                uint8_t* p = bgra.data() + (size_t(y) * size_t(W) + size_t(x)) * 4;
+                for (int c = 0; c < 3; ++c)
+                    p[2 - c] = uint8_t(std::clamp(std::lround(cover * front[c] + (1 - cover) * back[c]), 0l, 255l));
+                p[3] = 255;
+            }
+        s.picture = Image::make(W, H, PixelLayout::BGRAPremultipliedFirst, std::move(bgra));
+        return s;
+    }();
+    return photo;
+}
+
+double intersectionOverUnion(const MaskBytes& a, const MaskBytes& b) {
+    size_t both = 0, either = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        both += a[i] && b[i];
+        either += a[i] || b[i];
+    }
+    return either ? double(both) / double(either) : 0;
+}
+
+// The largest distance, in pixels, between where the mask's outline crosses each column (or row) and
+// the straight subject edge from (x0, y0) to (x1, y1), over the middle four fifths of the edge. The
+// subject lies on the side the mask's first row (or column) past the edge belongs to.
+int widestStep(const MaskBytes& mask, double x0, double y0, double x1, double y1) {
+    const int W = SubjectPhoto::W;
+    const bool byColumn = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    int worst = 0;
+    const double from = byColumn ? std::min(x0, x1) : std::min(y0, y1);
+    const double to = byColumn ? std::max(x0, x1) : std::max(y0, y1);
+    const double span = to - from;
+    for (int t = int(from + span / 10); t < int(to - span / 10); ++t) {
+        // The edge's crossing of this column (row) at the pixel centre, and the first pixel beyond it.
+        const double c = t + 0.5;
+        const double along = byColumn ? y0 + (y1 - y0) * (c - x0) / (x1 - x0) : x0 + (x1 - x0) * (c - y0) / (y1 - y0);
+        const int ideal = int(std::ceil(along - 0.5));
+        auto at = [&](int s) {
+            return byColumn ? mask[size_t(s) * size_t(W) + size_t(t)] : mask[size_t(t) * size_t(W) + size_t(s)];
+        };
+        // The subject side is the one the truth marks just past the edge; find where the mask switches.
+        const bool subjectAfter = byColumn ? insideSubject(c, ideal + 0.5) : insideSubject(ideal + 0.5, c);
+        int found = ideal + 12;
+        for (int s = ideal - 12; s <= ideal + 12; ++s)
+            if ((at(s) != 0) == subjectAfter && (at(s - 1) != 0) != subjectAfter) {
+                if (std::abs(s - ideal) < std::abs(found - ideal)) found = s;
+            }
+        worst = std::max(worst, std::abs(found - ideal));
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST(ForegroundMaskerEdges, TheEnlargedMaskFollowsTheSubjectsEdgesWithoutSteps) {
+    IllustrationModeGuard guard;
+    ForegroundMasker::illustrationMode = false;
+    const SubjectPhoto& photo = subjectPhoto();
+    const auto segmenter = std::make_shared<GrabCutSegmenter>();
+    const auto map = segmenter->foreground(photo.picture);
+    ASSERT_TRUE(map);
+    ASSERT_LT(map->width, SubjectPhoto::W) << "the segmentation runs on a reduced picture";
+
+    // Sampled up pixel by pixel the outline shows the reduction's steps; the test must be able to see them.
+    const MaskBytes nearest = ForegroundMasker::maskFromForegroundMap(*map, SubjectPhoto::W, SubjectPhoto::H);
+    EXPECT_GT(widestStep(nearest, SubjectPhoto::ax, SubjectPhoto::ay, SubjectPhoto::bx, SubjectPhoto::by), 1);
+
+    const auto mask = ForegroundMasker::mask(photo.picture, segmenter);
+    ASSERT_TRUE(mask);
+    ASSERT_EQ(mask->size(), photo.truth.size());
+    EXPECT_GE(intersectionOverUnion(*mask, photo.truth), 0.95);
+    const double edges[2][4] = {{SubjectPhoto::ax, SubjectPhoto::ay, SubjectPhoto::bx, SubjectPhoto::by},
+                                {SubjectPhoto::dx, SubjectPhoto::dy, SubjectPhoto::ax, SubjectPhoto::ay}};
+    for (const auto& e : edges)
+        EXPECT_LE(widestStep(*mask, e[0], e[1], e[2], e[3]), 1) << "edge from (" << e[0] << ", " << e[1] << ")";
+}
+
+namespace {
+
+// Holds each search until released or cancelled (at most 30 s), then marks the left half as the subject.
+class GateSegmenter : public ForegroundSegmenter {
+public:
+    std::optional<ForegroundMap> foreground(const ImageRef& picture) const override {
+        return foreground(picture, CancellationToken());
+    }
+    std::optional<ForegroundMap> foreground(const ImageRef&, const CancellationToken& cancel) const override {
+        ++calls;
+        for (int waited = 0; !open.load() && !cancel.isCancelled() && waited < 30000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (cancel.isCancelled()) return std::nullopt;
+        ForegroundMap m;
+        m.width = m.height = m.bytesPerRow = 20;
+        m.data.assign(400, 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 10; ++x) m.data[size_t(y * 20 + x)] = 255;
+        return m;
+    }
+    mutable std::atomic<int> calls{0};
+    std::atomic<bool> open{false};
+};
+
+bool waitUntil(const std::function<bool()>& condition) {
+    for (int waited = 0; waited < 20000; ++waited) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+}  // namespace
+
+TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputingItAgain) {
+    IllustrationModeGuard guard;
+    ForegroundMasker::illustrationMode = false;
+    auto seg = std::make_shared<GateSegmenter>();
+    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    std::optional<MaskBytes> first, second;
+    std::thread a([&] { first = ForegroundMasker::mask(pic, seg); });
+    ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
+    std::thread b([&] { second = ForegroundMasker::mask(pic, seg); });
+    seg->open = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(seg->calls.load(), 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(count255(*first), 200u);
+    EXPECT_EQ(*second, *first);
+}
+
+TEST(ForegroundMasker, ACancelledComputationGivesNothingCachesNothingAndLeavesTheWaiterToCompute) {
+    IllustrationModeGuard guard;
+    ForegroundMasker::illustrationMode = false;
+    auto seg = std::make_shared<GateSegmenter>();
+    auto pic = uniform(20, 20, RGB{4, 5, 6});
+    CancellationSource source;
+    std::optional<MaskBytes> cancelled = MaskBytes{1}, waiter;
+    std::thread a([&] { cancelled = ForegroundMasker::mask(pic, seg, source.token()); });
+    ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
+    std::thread b([&] { waiter = ForegroundMasker::mask(pic, seg); });
+    source.cancel();
+    a.join();
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 2; })) << "the waiter computes the mask itself";
+    seg->open = true;
+    b.join();
+    ASSERT_TRUE(waiter);
+    EXPECT_EQ(count255(*waiter), 200u);
+    EXPECT_EQ(seg->calls.load(), 2);
+    // A caller already cancelled gives nothing at once.
+    EXPECT_FALSE(ForegroundMasker::mask(uniform(20, 20, RGB{7, 8, 9}), seg, source.token()));
 }

@@ -313,6 +313,46 @@ TEST(SeparationRun, BackgroundRemovalPaintsTheBackgroundInTheGroundColour) {
     EXPECT_EQ(shapes, (std::set<int>{1, 2}));
 }
 
+TEST(SeparationRun, StagesAreReportedAndACancelDuringTheSubjectSearchEndsTheRun) {
+    using Stage = StencilComputation::SeparationStage;
+    // Cancels its own run while it looks for the subject, as a new picture does.
+    struct CancellingSegmenter : LeftHalfSegmenter {
+        explicit CancellingSegmenter(CancellationSource s) : source(std::move(s)) {}
+        using LeftHalfSegmenter::foreground;
+        std::optional<ForegroundMap> foreground(const ImageRef& picture, const CancellationToken&) const override {
+            source.cancel();
+            return LeftHalfSegmenter::foreground(picture);
+        }
+        mutable CancellationSource source;
+    };
+    auto pic = picture(kW, kH, [](int x, int) { return x < kW / 2 ? kRed : kBlue; });
+    StencilEngine engine;
+    auto settings = logoSettings();
+    settings.removeBackground = true;
+    std::vector<Stage> stages;
+    const auto record = [&stages](Stage stage) { stages.push_back(stage); };
+
+    auto whole = StencilComputation::runSeparation(engine, pic, kW, kH, settings, {}, {},
+                                                   std::make_shared<LeftHalfSegmenter>(), record);
+    EXPECT_FALSE(whole.layers.empty());
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::subjectMask, Stage::colours, Stage::layers}));
+
+    stages.clear();
+    CancellationSource source;
+    bool reported = false;
+    auto cut = StencilComputation::runSeparation(
+        engine, pic, kW, kH, settings, [&reported](const SeparationReport&) { reported = true; }, source.token(),
+        std::make_shared<CancellingSegmenter>(source), record);
+    EXPECT_TRUE(cut.layers.empty());
+    EXPECT_FALSE(reported) << "the colours are not separated after a cancel";
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::subjectMask}));
+
+    stages.clear();
+    settings.removeBackground = false;
+    StencilComputation::runSeparation(engine, pic, kW, kH, settings, {}, {}, nullptr, record);
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::colours, Stage::layers}));
+}
+
 TEST(SeparationRun, TraceScaleFollowsTheMotifWidth) {
     StencilEngine engine;
     auto settings = logoSettings();

@@ -1544,6 +1544,18 @@
         <translation>Berechne Schichten...</translation>
     </message>
     <message>
+        <source>Motiv wird freigestellt...</source>
+        <translation>Motiv wird freigestellt...</translation>
+    </message>
+    <message>
+        <source>Farben werden getrennt...</source>
+        <translation>Farben werden getrennt...</translation>
+    </message>
+    <message>
+        <source>Schichten werden nachgezeichnet...</source>
+        <translation>Schichten werden nachgezeichnet...</translation>
+    </message>
+    <message>
         <source>Gesamt %@ × %@</source>
         <translation>Gesamt %@ × %@</translation>
     </message>

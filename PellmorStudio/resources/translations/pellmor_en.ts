@@ -1544,6 +1544,18 @@
         <translation>Computing layers...</translation>
     </message>
     <message>
+        <source>Motiv wird freigestellt...</source>
+        <translation>Cutting out the subject...</translation>
+    </message>
+    <message>
+        <source>Farben werden getrennt...</source>
+        <translation>Separating the colours...</translation>
+    </message>
+    <message>
+        <source>Schichten werden nachgezeichnet...</source>
+        <translation>Tracing the layers...</translation>
+    </message>
+    <message>
         <source>Gesamt %@ × %@</source>
         <translation>Total %@ × %@</translation>
     </message>

@@ -1,0 +1,161 @@
+// Background removal on a 1600 × 1000 photo-like work image with a subject, stage by stage: reducing the
+// picture for the segmentation, grabCut on it, enlarging its map to the work size (along the picture's
+// edges, and the plain nearest-pixel sampling for comparison), the illustration clean-up, filling the
+// background, and the separation that follows on the filled picture; then the whole run with removal on
+// against the run with removal off (goal: the whole at most twice the separation alone).
+#include <benchmark/benchmark.h>
+
+#include "StencilCore/engine/ForegroundMasker.h"
+#include "StencilCore/engine/ForegroundSegmenter.h"
+#include "StencilCore/engine/StencilComputation.h"
+#include "StencilCore/engine/StencilEngine.h"
+#include "SubjectPicture.h"
+
+using namespace stencil;
+
+namespace {
+
+constexpr int workWidth = 1600, workHeight = 1000;
+
+const ImageRef& workPicture() {
+    static const ImageRef picture = bench::makeSubjectPicture(workWidth, workHeight);
+    return picture;
+}
+
+const GrabCutSegmenter& segmenter() {
+    static const GrabCutSegmenter instance;
+    return instance;
+}
+
+const GrabCutSegmenter::ReducedPicture& reduced() {
+    static const GrabCutSegmenter::ReducedPicture r = *segmenter().reduce(workPicture());
+    return r;
+}
+
+const ForegroundMap& foregroundMap() {
+    static const ForegroundMap map = *segmenter().segment(reduced());
+    return map;
+}
+
+const MaskBytes& subjectMask() {
+    static const MaskBytes mask = ForegroundMasker::maskFromMap(foregroundMap(), workPicture());
+    return mask;
+}
+
+// A copy of the work picture under a new identity, so the subject-mask cache does not answer.
+ImageRef freshCopy() {
+    const Image& p = *workPicture();
+    return Image::make(p.width(), p.height(), p.layout(), p.data(), p.bytesPerRow());
+}
+
+StencilComputation::SeparationSettings settings(bool removeBackground) {
+    StencilComputation::SeparationSettings s = bench::separationSettings(6, TracingEngine::smoothFit);
+    s.removeBackground = removeBackground;
+    return s;
+}
+
+void BM_SubjectMaskReduce(benchmark::State& state) {
+    workPicture();
+    for (auto _ : state) {
+        auto r = segmenter().reduce(workPicture());
+        benchmark::DoNotOptimize(r.has_value());
+    }
+    state.counters["reducedWidth"] = reduced().width;
+}
+BENCHMARK(BM_SubjectMaskReduce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// GrabCut on the reduced picture, at the default reduction and at the former 512 px.
+void BM_SubjectMaskSegment(benchmark::State& state) {
+    GrabCutOptions options;
+    options.maxSide = int(state.range(0));
+    const GrabCutSegmenter custom(options);
+    const auto input = custom.reduce(workPicture());
+    for (auto _ : state) {
+        auto map = custom.segment(*input);
+        benchmark::DoNotOptimize(map.has_value());
+    }
+    state.counters["rounds"] = GrabCutSegmenter::lastRoundCount();
+}
+BENCHMARK(BM_SubjectMaskSegment)
+    ->ArgName("maxSide")
+    ->Arg(GrabCutOptions().maxSide)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_SubjectMaskEnlargeAlongEdges(benchmark::State& state) {
+    foregroundMap();
+    for (auto _ : state) {
+        auto mask = ForegroundMasker::maskFromMap(foregroundMap(), workPicture());
+        benchmark::DoNotOptimize(mask.size());
+    }
+}
+BENCHMARK(BM_SubjectMaskEnlargeAlongEdges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SubjectMaskEnlargeNearest(benchmark::State& state) {
+    foregroundMap();
+    for (auto _ : state) {
+        auto mask = ForegroundMasker::maskFromForegroundMap(foregroundMap(), workWidth, workHeight);
+        benchmark::DoNotOptimize(mask.size());
+    }
+}
+BENCHMARK(BM_SubjectMaskEnlargeNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SubjectMaskCleanUp(benchmark::State& state) {
+    subjectMask();
+    for (auto _ : state) {
+        auto mask = ForegroundMasker::refineIllustrationMask(subjectMask(), *workPicture());
+        benchmark::DoNotOptimize(mask.size());
+    }
+}
+BENCHMARK(BM_SubjectMaskCleanUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SubjectMaskFillBackground(benchmark::State& state) {
+    subjectMask();
+    for (auto _ : state) {
+        auto filled = ForegroundMasker::fillBackground(workPicture(), subjectMask(), 255, 255, 255);
+        benchmark::DoNotOptimize(filled.get());
+    }
+}
+BENCHMARK(BM_SubjectMaskFillBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The separation that follows, on the picture with its background filled.
+void BM_SubjectMaskSeparationAfter(benchmark::State& state) {
+    const ImageRef filled = ForegroundMasker::fillBackground(workPicture(), subjectMask(), 255, 255, 255);
+    StencilEngine engine;
+    for (auto _ : state) {
+        auto r = StencilComputation::runSeparation(engine, filled, workWidth, workHeight, settings(false));
+        benchmark::DoNotOptimize(r.layers.size());
+    }
+}
+BENCHMARK(BM_SubjectMaskSeparationAfter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole mask as the separation run asks for it (a new picture each time, nothing cached).
+void BM_SubjectMaskWhole(benchmark::State& state) {
+    workPicture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ImageRef picture = freshCopy();
+        state.ResumeTiming();
+        auto mask = ForegroundMasker::mask(picture);
+        benchmark::DoNotOptimize(mask.has_value());
+    }
+}
+BENCHMARK(BM_SubjectMaskWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The separation run of the same work picture with background removal off (arg 0) and on (arg 1, the
+// subject mask computed afresh every time).
+void BM_SubjectMaskRunSeparation(benchmark::State& state) {
+    const bool remove = state.range(0) != 0;
+    StencilEngine engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ImageRef picture = freshCopy();
+        state.ResumeTiming();
+        auto r = StencilComputation::runSeparation(engine, picture, workWidth, workHeight, settings(remove));
+        benchmark::DoNotOptimize(r.layers.size());
+    }
+}
+BENCHMARK(BM_SubjectMaskRunSeparation)->ArgName("removeBackground")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// A subject finder that holds every search until it is released or the search is cancelled, so a test can
+// act while the subject is being looked for. Marks the middle half of the picture as the subject.
+
+#include <QTest>
+
+#include <atomic>
+
+#include "StencilCore/engine/ForegroundSegmenter.h"
+
+namespace viewmodeltest {
+
+class HeldSegmenter final : public stencil::ForegroundSegmenter {
+public:
+    std::optional<stencil::ForegroundMap> foreground(const stencil::ImageRef& picture) const override
+    {
+        return foreground(picture, stencil::CancellationToken());
+    }
+    std::optional<stencil::ForegroundMap> foreground(const stencil::ImageRef& picture,
+                                                     const stencil::CancellationToken& cancel) const override
+    {
+        ++started;
+        // Held at most 30 s, so a search nobody cancels ends the test instead of hanging it.
+        for (int waited = 0; !released.load() && !cancel.isCancelled() && waited < 30000; waited += 5) QTest::qSleep(5);
+        if (cancel.isCancelled()) {
+            ++cancelled;
+            return std::nullopt;
+        }
+        if (!picture) return std::nullopt;
+        stencil::ForegroundMap map;
+        map.width = 4;
+        map.height = 4;
+        map.bytesPerRow = 4;
+        map.data.assign(16, 0);
+        for (int y = 1; y < 3; ++y)
+            for (int x = 1; x < 3; ++x) map.data[size_t(y) * 4 + size_t(x)] = 255;
+        return map;
+    }
+
+    mutable std::atomic<int> started{0};
+    mutable std::atomic<int> cancelled{0};
+    std::atomic<bool> released{false};
+};
+
+}  // namespace viewmodeltest
