@@ -216,6 +216,10 @@ void filterTile(const Box& tile, const Box& region, const Guide& guide, const fl
         a[1][i] = float(ag);
         a[2][i] = float(ab);
         b[i] = float(mp - ar * m[0] - ag * m[1] - ab * m[2]);
+        // Where the window's colours hardly vary the filter only blurs the mask, which would wear away
+        // parts thinner than the window: there the soft mask itself counts instead.
+        const double variance = std::max(0.0, sv[0] + sv[3] + sv[5]);
+        scratch.plane(BB, n)[i] = float(variance / (variance + eps));
     }
 
     // q = mean(a) · I + mean(b), cut at one half, for the tile's pixels.
@@ -223,11 +227,13 @@ void filterTile(const Box& tile, const Box& region, const Guide& guide, const fl
     for (int c = 0; c < 3; ++c) boxMean(a[c], meanA[c], scratch.sums, w, h, r);
     float* meanB = scratch.plane(GB, n);
     boxMean(b, meanB, scratch.sums, w, h, r);
+    const float* edgeWeight = scratch.plane(BB, n);
     for (int y = tile.y0; y < tile.y1; ++y) {
         const size_t row = size_t(y - region.y0) * size_t(w);
         for (int x = tile.x0; x < tile.x1; ++x) {
             const size_t k = row + size_t(x - region.x0);
-            const float q = meanA[0][k] * I[0][k] + meanA[1][k] * I[1][k] + meanA[2][k] * I[2][k] + meanB[k];
+            const float filtered = meanA[0][k] * I[0][k] + meanA[1][k] * I[1][k] + meanA[2][k] * I[2][k] + meanB[k];
+            const float q = edgeWeight[k] * filtered + (1 - edgeWeight[k]) * p[k];
             out[size_t(y) * size_t(W) + size_t(x)] = q >= 0.5f ? 255 : 0;
         }
     }

@@ -537,3 +537,18 @@ TEST(ForegroundMasker, ACancelledComputationGivesNothingCachesNothingAndLeavesTh
     // A caller already cancelled gives nothing at once.
     EXPECT_FALSE(ForegroundMasker::mask(uniform(20, 20, RGB{7, 8, 9}), seg, source.token()));
 }
+
+TEST(ForegroundMaskerEdges, WhereThePictureShowsNoEdgeTheEnlargedMapKeepsItsShape) {
+    // A coarse 4 × 4 map with its middle cells as the subject, on a flat picture ten times its size: the
+    // window spans half the picture, yet the middle stays subject and the border background.
+    ForegroundMap map;
+    map.width = map.height = map.bytesPerRow = 4;
+    map.data.assign(16, 0);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 3; ++x) map.data[size_t(y * 4 + x)] = 255;
+    const MaskBytes m = ForegroundMasker::maskFromMap(map, uniform(40, 40, RGB{120, 120, 120}));
+    ASSERT_EQ(m.size(), 1600u);
+    for (int i : {16, 20, 23}) EXPECT_EQ(m[size_t(20 * 40 + i)], 255) << i;
+    for (int i : {0, 4, 36, 39}) EXPECT_EQ(m[size_t(20 * 40 + i)], 0) << i;
+    EXPECT_EQ(m[0], 0);
+}
