@@ -9,7 +9,7 @@
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
-bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent)
+bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent, ExportedPieces pieces)
 {
     StencilProjectViewModel& vm = sidebar.projectVM();
     if (!vm.preflightEnabled()) return true;
@@ -19,8 +19,11 @@ bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent
                            bound.passmarkTypeHole(), bound.holeDiameterMM());
     // Listed with a plain bullet: colour emoji need a font fallback that not every desktop has.
     QStringList errors;
-    for (const PreflightIssue& issue : issues)
-        if (issue.level == PreflightIssue::Level::error) errors << QStringLiteral(u"\u2022 ") + issue.text;
+    for (const PreflightIssue& issue : issues) {
+        if (issue.level != PreflightIssue::Level::error) continue;
+        if (pieces == ExportedPieces::tiles && issue.topic == PreflightIssue::Topic::plotterBed) continue;
+        errors << QStringLiteral(u"\u2022 ") + issue.text;
+    }
     if (errors.isEmpty()) return true;
 
     GoOnQuestion question;

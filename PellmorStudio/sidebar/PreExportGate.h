@@ -6,10 +6,15 @@
 class QWidget;
 class SidebarControlsView;
 
+// What is about to be exported: whole films, or tiles that each fit the plotter bed (for them a film
+// larger than the bed is no fault).
+enum class ExportedPieces { wholeFilms, tiles };
+
 // With the pre-export check switched on in the project, runs it on the sidebar's current values; when it
-// finds errors, asks once (listing them) whether to export all the same. Returns whether to go on: true
-// with the check off, without errors, or when the user chooses to export anyway.
-bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent);
+// finds errors that concern `pieces`, asks once (listing them) whether to export all the same. Returns
+// whether to go on: true with the check off, without such errors, or when the user chooses to export anyway.
+bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent,
+                                   ExportedPieces pieces = ExportedPieces::wholeFilms);
 
 // One error alert: the sidebar's error hook when set (tests answer it without a window), else a
 // window-modal message on `parent`'s window.

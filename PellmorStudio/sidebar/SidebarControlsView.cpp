@@ -306,7 +306,7 @@ void SidebarControlsView::buildSections()
     addSection(workshopId, LOC_NOOP("WERKSTATT-ANALYSE"), "checklist", workshopHolder_);
     auto* workshop = new WorkshopSection(*this);
     auto* tiles = new TilesBox(*this);
-    tiles->confirmBeforeExport = [this, tiles] { return confirmExportDespitePreflight(*this, tiles); };
+    tiles->confirmBeforeExport = [this, tiles] { return confirmExportDespitePreflight(*this, tiles, ExportedPieces::tiles); };
     workshop->setTilesBox(tiles);
     workshop->setSprayProfileBox(new SprayProfileBox(*this));
     setWorkshopSection(workshop);

@@ -24,9 +24,10 @@ std::vector<PreflightIssue> StencilProjectViewModel::preflightIssues(double moti
 {
     using Level = PreflightIssue::Level;
     std::vector<PreflightIssue> issues;
-    const auto add = [&issues](Level level, QString text) {
+    const auto add = [&issues](Level level, QString text, PreflightIssue::Topic topic = PreflightIssue::Topic::general) {
         PreflightIssue issue;
         issue.level = level;
+        issue.topic = topic;
         issue.text = std::move(text);
         issues.push_back(std::move(issue));
     };
@@ -47,7 +48,8 @@ std::vector<PreflightIssue> StencilProjectViewModel::preflightIssues(double moti
             add(Level::error, locf("Folie %@ × %@ passt nicht auf das Plotterbett (%@ × %@). Kachel-Export in der "
                                    "Werkstatt-Analyse nutzen.",
                                    {formatLength(0, needW), formatLength(0, needH), formatLength(0, tileBedW_),
-                                    formatLength(0, tileBedH_)}));
+                                    formatLength(0, tileBedH_)}),
+                PreflightIssue::Topic::plotterBed);
     }
 
     if (passmarksEnabled_ && !isAdhesive_ && !isBleachMode_) {

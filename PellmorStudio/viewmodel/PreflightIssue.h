@@ -7,9 +7,13 @@
 
 struct PreflightIssue {
     enum class Level { error, warning, info };
+    // What a finding is about, where an export has to tell findings apart: the tile export exists for
+    // films larger than the plotter bed, so that finding does not concern it.
+    enum class Topic { general, plotterBed };
 
     stencil::Uuid id = stencil::Uuid::random();  // fresh for every finding (identity in lists)
     Level level = Level::info;
+    Topic topic = Topic::general;
     QString text;
 
     // The emoji shown before the text.

@@ -15,6 +15,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -198,6 +200,62 @@ TEST_F(TilesBoxTest, GateSayingNoStopsBeforeTheFolderPanel)
     EXPECT_EQ(folderRequests, 1);
     EXPECT_FALSE(f.vm.isExportingTiles());
     EXPECT_EQ(f.vm.tileExportNote(), QStringLiteral("earlier"));
+}
+
+// The sidebar's own gate before a tile export: a film larger than the bed is what tiles are for, so that
+// finding never stops them; any other error still asks.
+TEST_F(TilesBoxTest, SidebarGateLetsTilesPassAFilmLargerThanTheBed)
+{
+    auto* wired = f.panel->findChild<TilesBox*>();
+    ASSERT_NE(wired, nullptr);
+    ASSERT_TRUE(wired->confirmBeforeExport);
+    box->confirmBeforeExport = wired->confirmBeforeExport;
+    f.vm.setPreflightEnabled(true);
+    f.vm.setTileBedW(200);
+    f.vm.setTileBedH(300);
+    // Every pre-export question is answered "cancel" and remembered.
+    QStringList questions;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible()) return;
+        questions << question->objectName() + QLatin1Char('|') + question->informativeText();
+        if (auto* cancel = question->findChild<QPushButton*>(QStringLiteral("cancel"))) cancel->click();
+        else question->reject();
+    });
+    answerer.start();
+    const struct {
+        bool emptyFilm;
+        int questions;
+        int folderRequests;
+    } cases[] = {{false, 0, 1}, {true, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emptyFilm ? "with an empty film" : "only too large for the bed");
+        f.vm.setLayers({viewmodeltest::handMadeLayer(0, 32, 1),
+                        viewmodeltest::handMadeLayer(1, 32, c.emptyFilm ? 16 : 2)});
+        f.vm.workWidth = 32;
+        f.vm.workHeight = 32;
+        f.bound.setMotifWidthMM(300);  // 340 × 340 mm with its frame: larger than the bed either way
+        settle();
+        ASSERT_TRUE(exportButton()->isVisible());
+        const auto issues = f.vm.preflightIssues(300, f.bound.frameMarginMM(), f.bound.passmarkSizeMM(),
+                                                 f.bound.passmarkTypeHole(), f.bound.holeDiameterMM());
+        ASSERT_TRUE(std::any_of(issues.begin(), issues.end(), [](const PreflightIssue& issue) {
+            return issue.text.contains(QStringLiteral("Plotterbett"));
+        }));
+        folderRequests = 0;
+        questions.clear();
+        chosenFolder.clear();  // stop at the folder panel
+        QTest::mouseClick(exportButton(), Qt::LeftButton);
+        EXPECT_EQ(questions.size(), c.questions) << questions.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(folderRequests, c.folderRequests);
+        for (const QString& question : questions) {
+            EXPECT_TRUE(question.startsWith(QStringLiteral("preflightQuestion|"))) << question.toStdString();
+            EXPECT_FALSE(question.contains(QStringLiteral("Plotterbett"))) << question.toStdString();
+            EXPECT_TRUE(question.contains(QStringLiteral("leer"))) << question.toStdString();
+        }
+    }
 }
 
 TEST_F(TilesBoxTest, MoreThanAHundredTilesAskFirst)
