@@ -143,7 +143,7 @@ void MainWindow::buildLayout()
         for (const QString& picture : pictures) urls.push_back(QUrl::fromLocalFile(picture));
         projectVM_->runBatch(urls, QUrl::fromLocalFile(folder), *paletteMgr_, b.motifWidthMM(), b.frameMarginMM(),
                              b.passmarkSizeMM(), b.passmarkTypeHole(), b.holeDiameterMM(),
-                             QString::fromStdString(b.selectedPreset().name), substrateDisplayName(b.selectedSubstrate()));
+                             materialProfileDisplayName(b.selectedPreset().name), substrateDisplayName(b.selectedSubstrate()));
     };
 
     // Centre column: options bar, edit toolbar, preview; the bars stay above a zoomed preview.
@@ -210,7 +210,8 @@ void MainWindow::buildMenus()
     viewMenuContent_ = new ViewMenuContent(viewMenu_);
 
     helpMenu_ = menuBar()->addMenu(QString());
-    manualAction_ = helpMenu_->addAction(QString(), QKeySequence(Qt::Key_F1), this, [] { openManual(); });
+    manualAction_ = helpMenu_->addAction(QString(), QKeySequence(Qt::Key_F1), this,
+                                         [this] { openManual(this, manualSearchFolders, openManualFile); });
 
     connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
         if (key == QLatin1String(appLanguageKey)) retranslate();

@@ -18,6 +18,7 @@
 #include "StencilCore/model/PaletteManager.h"
 #include "StencilCore/model/StencilColor.h"
 #include "window/ContentViewState.h"
+#include "window/ManualOpener.h"
 
 class QAction;
 class QMenu;
@@ -74,6 +75,10 @@ public:
 
     // How the picture is chosen; replaceable so that tests run without a file dialog. Empty: cancelled.
     std::function<QString()> choosePictureFile;
+    // Where the manual is looked for and how it is opened (empty: the desktop's PDF viewer); replaceable
+    // so that tests run without one.
+    QStringList manualSearchFolders = manualFolders();
+    std::function<LaunchResult(const QString& path)> openManualFile;
 
     // Puts the window into a named state for a screenshot; false for an unknown name.
     bool showScreenshotState(const QString& state);

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QUrl>
 
 #include "kit/LanguageService.h"
@@ -29,16 +30,23 @@ std::optional<QString> findManual(const QString& language, const QStringList& fo
     return std::nullopt;
 }
 
-bool openManual(const std::function<void(const QString& path)>& open)
+bool openManual(QWidget* parent, const QStringList& folders,
+                const std::function<LaunchResult(const QString& path)>& open)
 {
-    const std::optional<QString> manual = findManual(appLanguage(), manualFolders());
+    const std::optional<QString> manual = findManual(appLanguage(), folders);
     if (!manual) {
         QApplication::beep();
         return false;
     }
-    if (open)
-        open(*manual);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(*manual));
-    return true;
+    const LaunchResult result =
+        open ? open(*manual) : ExternalLauncher::launch(QString(), QUrl::fromLocalFile(*manual));
+    if (result.started) return true;
+    // Told like a failed hand-over to a cutting program, with the full path to open it by hand.
+    const QString message = loc("Die Bedienungsanleitung konnte nicht geöffnet werden");
+    QMessageBox alert(QMessageBox::Warning, message, message, QMessageBox::Ok, parent ? parent->window() : nullptr);
+    alert.setObjectName(QStringLiteral("manualNotOpenedAlert"));
+    alert.setWindowModality(Qt::WindowModal);
+    alert.setInformativeText(result.message + QLatin1Char('\n') + QDir::toNativeSeparators(*manual));
+    alert.exec();
+    return false;
 }

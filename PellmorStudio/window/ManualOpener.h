@@ -7,6 +7,10 @@
 #include <functional>
 #include <optional>
 
+#include "kit/ExternalLauncher.h"
+
+class QWidget;
+
 // "Handbuch_DE.pdf" for the language "de", "Handbuch_EN.pdf" for every other code.
 QString manualFileName(const QString& language);
 // Folders searched for the manuals, in order: the program's own folder, then ../share/pellmor-studio.
@@ -14,6 +18,9 @@ QStringList manualFolders();
 // The first existing manual of `language` in `folders`; nothing when there is none.
 std::optional<QString> findManual(const QString& language, const QStringList& folders);
 
-// Opens the manual of the chosen interface language with `open` (the desktop's default application when
-// empty); a missing file only beeps. Returns whether a file was handed over.
-bool openManual(const std::function<void(const QString& path)>& open = {});
+// Opens the manual of the chosen interface language found in `folders` with `open` (the desktop's default
+// application when empty). A missing file only beeps; a manual that cannot be opened (no PDF viewer set
+// up) is reported in an alert on `parent`'s window naming the file, so it can be opened by hand. Returns
+// whether the manual was opened.
+bool openManual(QWidget* parent, const QStringList& folders,
+                const std::function<LaunchResult(const QString& path)>& open = {});

@@ -460,6 +460,10 @@
         <translation>Für „%@“ ist kein Programm eingerichtet.</translation>
     </message>
     <message>
+        <source>Die Bedienungsanleitung konnte nicht geöffnet werden</source>
+        <translation>Die Bedienungsanleitung konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
         <source>Verschmelzen</source>
         <translation>Verschmelzen</translation>
     </message>

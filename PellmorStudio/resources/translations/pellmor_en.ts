@@ -460,6 +460,10 @@
         <translation>No program is set up for “%@”.</translation>
     </message>
     <message>
+        <source>Die Bedienungsanleitung konnte nicht geöffnet werden</source>
+        <translation>The user manual could not be opened</translation>
+    </message>
+    <message>
         <source>Verschmelzen</source>
         <translation>Merge</translation>
     </message>

@@ -4,9 +4,13 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarControlsView.h"
 #include "window/MainWindowFixture.h"
@@ -127,4 +131,59 @@ TEST(Manual, LanguageChoosesTheFileAndAMissingOneIsNotFound)
     QFile(first.filePath(QStringLiteral("Handbuch_DE.pdf"))).open(QIODevice::WriteOnly);
     EXPECT_EQ(findManual(QStringLiteral("de"), {first.path(), second.path()}),
               first.filePath(QStringLiteral("Handbuch_DE.pdf")));
+}
+
+// F1 on a machine that cannot open the manual (no PDF viewer) says so in an alert naming the file, in the
+// chosen language; a manual that opens shows nothing more.
+TEST(Manual, F1ReportsAManualTheDesktopCannotOpen)
+{
+    struct Case {
+        const char* language;
+        bool viewerThere;
+        const char* alertText;  // empty: no alert
+    };
+    for (const Case& c : {Case{"de", false, "Die Bedienungsanleitung konnte nicht geöffnet werden"},
+                          Case{"en", false, "The user manual could not be opened"}, Case{"en", true, ""}}) {
+        SCOPED_TRACE(std::string(c.language) + (c.viewerThere ? " with a viewer" : " without a viewer"));
+        MainWindowFixture f;
+        Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(c.language));
+        QTemporaryDir folder;
+        for (const char* name : {"Handbuch_DE.pdf", "Handbuch_EN.pdf"})
+            QFile(folder.filePath(QString::fromUtf8(name))).open(QIODevice::WriteOnly);
+        f.window->manualSearchFolders = {folder.path()};
+        QStringList handedOver;
+        f.window->openManualFile = [&](const QString& path) {
+            handedOver << path;
+            // What the launcher answers when the desktop has no program for the file.
+            return c.viewerThere ? LaunchResult{true, QString()}
+                                 : LaunchResult{false, locf("Für „%@“ ist kein Programm eingerichtet.",
+                                                            {QFileInfo(path).fileName()})};
+        };
+        f.show();
+        QString shown;
+        int alerts = 0;
+        QTimer answerer;
+        answerer.setInterval(10);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!alert || alert->objectName() != QLatin1String("manualNotOpenedAlert")) return;
+            ++alerts;
+            shown = alert->text() + QLatin1Char('|') + alert->informativeText();
+            alert->accept();
+        });
+        answerer.start();
+        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        const QString file = folder.filePath(c.language == std::string("de") ? QStringLiteral("Handbuch_DE.pdf")
+                                                                              : QStringLiteral("Handbuch_EN.pdf"));
+        QTRY_COMPARE(handedOver, QStringList{file});
+        if (*c.alertText) {
+            QTRY_COMPARE(alerts, 1);
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.alertText))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QFileInfo(file).fileName())) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(file))) << shown.toStdString();
+        } else {
+            QApplication::processEvents();
+            EXPECT_EQ(alerts, 0);
+        }
+    }
 }
