@@ -1,5 +1,8 @@
 #include "kit/DisplayNames.h"
 
+#include <algorithm>
+
+#include "StencilCore/model/MaterialPreset.h"
 #include "kit/LanguageService.h"
 #include "kit/UnitFormat.h"
 
@@ -83,6 +86,14 @@ const QStringList& sprayGunModelKeys()
         QString::fromUtf8(LOC_NOOP("Infinity CR Plus (groß)")),
     };
     return keys;
+}
+
+QString materialProfileDisplayName(const std::string& name)
+{
+    const std::vector<stencil::MaterialPreset>& builtIn = stencil::MaterialPreset::standardDefaults();
+    const bool isBuiltIn = std::any_of(builtIn.begin(), builtIn.end(),
+                                       [&name](const stencil::MaterialPreset& preset) { return preset.name == name; });
+    return isBuiltIn ? appLanguageLocalizer(QString::fromStdString(name)) : QString::fromStdString(name);
 }
 
 stencil::JobSheetLabels jobSheetLabels()

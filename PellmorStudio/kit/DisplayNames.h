@@ -18,6 +18,10 @@ QString sprayGunLabel(const stencil::SprayGun& gun);
 // The German keys of the built-in guns' model names (they live in the engine's table).
 const QStringList& sprayGunModelKeys();
 
+// A material profile's name in the chosen language: the built-in profiles' names are translated, a name
+// the user gave is kept as written.
+QString materialProfileDisplayName(const std::string& name);
+
 // The captions of the job sheet and the project report in the chosen language (the engine's defaults are
 // the German texts).
 stencil::JobSheetLabels jobSheetLabels();

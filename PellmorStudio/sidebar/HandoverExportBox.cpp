@@ -285,7 +285,7 @@ void HandoverExportBox::exportProductionBundle()
     p.subFoilCount = vm.effectiveSubFoilCount();
     p.tracingEngine = vm.selectedEngine();
     p.substrateDesc = substrateDisplayName(vm.substrate()).toStdString();
-    p.presetName = bound.selectedPreset().name;
+    p.presetName = materialProfileDisplayName(bound.selectedPreset().name).toStdString();
     p.labels = jobSheetLabels();
     p.isDarkShirt = vm.isBleachMode();
     if (bound.selectedPreset().speedMMPerSec > 0) p.cuttingSpeedMMPerSec = bound.selectedPreset().speedMMPerSec;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "kit/DeferredNumberField.h"
+#include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "kit/UnitFormat.h"
 #include "sidebar/LibrarySheetFrame.h"
@@ -207,7 +208,9 @@ void MaterialManagerSheet::showEditor()
     }
     right_->setCurrentIndex(1);
     const stencil::MaterialPreset& preset = materialMgr_.presets()[*index];
-    if (name_->text() != QString::fromStdString(preset.name)) name_->setText(QString::fromStdString(preset.name));
+    // A built-in profile reads in the chosen language; what the user types becomes the profile's own name.
+    const QString name = materialProfileDisplayName(preset.name);
+    if (name_->text() != name) name_->setText(name);
     const QString unit = unitInchEnabled() ? QStringLiteral("in") : QStringLiteral("mm");
     for (auto& [label, speed] : unitLabels_) label->setText(speed ? unit + QStringLiteral("/s") : unit);
     for (DeferredNumberField* field : numberFields_) {
@@ -248,7 +251,7 @@ void MaterialManagerSheet::refreshRowTexts()
             cell->setContentsMargins(4, 2, 4, 2);
             list_->setItemWidget(item, cell);
         }
-        const QString name = appLanguageLocalizer(QString::fromStdString(preset.name));
+        const QString name = materialProfileDisplayName(preset.name);
         const QString summary = profileSummary(preset);
         item->setData(Qt::AccessibleTextRole, name + QLatin1Char('\n') + summary);
         // Rich text knows no palette roles: the summary's colour is written out.

@@ -325,7 +325,7 @@ void MaterialProfileSection::refreshPickers()
     // the whole profile from the library.
     std::vector<std::pair<stencil::Uuid, QString>> profiles;
     for (const stencil::MaterialPreset& preset : materials.presets())
-        profiles.emplace_back(preset.id, appLanguageLocalizer(QString::fromStdString(preset.name)));
+        profiles.emplace_back(preset.id, materialProfileDisplayName(preset.name));
     material_->bind(Binding<stencil::Uuid>{[&bound, &materials] {
                                                const stencil::Uuid selected = bound.selectedPreset().id;
                                                for (const stencil::MaterialPreset& preset : materials.presets())

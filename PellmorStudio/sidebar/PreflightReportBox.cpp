@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
@@ -121,7 +122,7 @@ void PreflightReportBox::saveProjectReport()
     const SidebarBoundValues& bound = panel_.bound();
     const stencil::MaterialPreset& preset = bound.selectedPreset();
     std::function<bool()> write = panel_.projectVM().reportPDFWriter(
-        QUrl::fromLocalFile(path), bound.motifWidthMM(), bound.frameMarginMM(), QString::fromStdString(preset.name),
+        QUrl::fromLocalFile(path), bound.motifWidthMM(), bound.frameMarginMM(), materialProfileDisplayName(preset.name),
         preset.speedMMPerSec, bound.passmarkSizeMM(), bound.passmarkTypeHole(), bound.holeDiameterMM(),
         panel_.paletteMgr());
     if (!write) {

@@ -108,12 +108,16 @@ public:
         stencil::Mask mask;  // only in state `mask`
     };
 
-    // Cached total cut length, valid for one layers revision and mode.
+    // Cached total cut length in mm, valid for one layers revision, mode, tracer, work image and motif width.
     struct StatsCache {
         int64_t revision = 0;
         bool splitMode = false;
         bool isAdhesive = false;
-        double cutLengthPx = 0;
+        int subFoilCount = 1;
+        stencil::TracingEngine engine = stencil::TracingEngine::smoothFit;
+        int64_t workWidth = 0, workHeight = 0;
+        double motifWidthMM = 0;
+        double cutLengthMM = 0;
     };
 
     // Cached part-film split of all layers, valid for one layers revision, count and mode.

@@ -1,6 +1,9 @@
 // Production figures derived from the current layers and settings, with the two caches keyed on the
 // layers revision, and the layer-count suggestion for the shown picture.
 
+#include <cmath>
+
+#include "StencilCore/export/StencilExporter.h"
 #include "viewmodel/LayerCountSuggestion.h"
 #include "viewmodel/ProductionFigures.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -15,15 +18,30 @@ TilePlan StencilProjectViewModel::tilePlan(double motifW, double margin) const
 StencilProjectViewModel::CuttingStats StencilProjectViewModel::totalCuttingStats(double motifWidthMM,
                                                                                  double speedMMPerSec)
 {
-    if (!(imageSize_.width > 0)) return {};
-    const bool cached = statsCache && statsCache->revision == layersRevision &&
-                        statsCache->splitMode == splitMode_ && statsCache->isAdhesive == isAdhesive_;
+    if (!(imageSize_.width > 0) || workWidth < 1 || workHeight < 1) return {};
+    if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return {};
+    // The length the job sheet and the report show: the films' contours as laid out at this motif width.
+    const int parts = effectiveSubFoilCount();
+    const bool cached = statsCache && statsCache->revision == layersRevision && statsCache->splitMode == splitMode_ &&
+                        statsCache->isAdhesive == isAdhesive_ && statsCache->subFoilCount == parts &&
+                        statsCache->engine == selectedEngine() && statsCache->workWidth == workWidth &&
+                        statsCache->workHeight == workHeight && statsCache->motifWidthMM == motifWidthMM;
     if (!cached) {
-        const double lengthPx =
-            ProductionFigures::cutLengthPx(layers_, splitMode_, isAdhesive_, isAdhesive_ ? effectiveAdhesivePaths() : PathList{});
-        statsCache = StatsCache{layersRevision, splitMode_, isAdhesive_, lengthPx};
+        StencilExporter::FilmListOptions options;
+        options.splitMode = splitMode_;
+        options.isAdhesive = isAdhesive_;
+        options.adhesivePaths = isAdhesive_ ? effectiveAdhesivePaths() : PathList{};
+        options.tracingEngine = selectedEngine();
+        options.subFoilCount = parts;
+        const StencilExporter::SheetSettings settings = sheetSettings(motifWidthMM, 0, 0, false, 0);
+        double lengthMM = 0;
+        for (const StencilExporter::ExportFilm& film : StencilExporter::filmContours(layers_, options))
+            lengthMM += StencilExporter::cutLengthMM(film, settings);
+        statsCache = StatsCache{layersRevision, splitMode_, isAdhesive_, parts, selectedEngine(),
+                                workWidth,      workHeight, motifWidthMM, lengthMM};
     }
-    return ProductionFigures::cuttingStats(statsCache->cutLengthPx, motifWidthMM, imageSize_.width, speedMMPerSec);
+    return {statsCache->cutLengthMM / 1000.0,
+            int64_t(StencilExporter::cuttingSeconds(statsCache->cutLengthMM, speedMMPerSec))};
 }
 
 int64_t StencilProjectViewModel::foilCount()

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "kit/UnitFormat.h"
 #include "sidebar/SidebarBoundValues.h"
@@ -105,7 +106,7 @@ void ProjectDataSection::refresh()
     // non-breaking one and a word joiner follows its slash.
     QString speed = formatSpeed(preset.speedMMPerSec);
     speed.replace(QLatin1Char(' '), QChar(0x00A0)).replace(QStringLiteral("/"), QStringLiteral("/") + QChar(0x2060));
-    values_[3]->setText(appLanguageLocalizer(QString::fromStdString(preset.name)) + QStringLiteral(" (") + speed +
+    values_[3]->setText(materialProfileDisplayName(preset.name) + QStringLiteral(" (") + speed +
                         QStringLiteral(")"));
 
     const StencilProjectViewModel::CuttingStats stats = projectVM_.totalCuttingStats(width, preset.speedMMPerSec);

@@ -69,6 +69,14 @@ CutSheet CutSheet::frameOnly(double widthMM, double heightMM, const Rect& motifR
     return sheet;
 }
 
+std::vector<CutContour> CutSheet::motifContours(const PathList& paths, const Options& o) {
+    const double motifW = std::clamp(sane(o.motifWidthMM, 0), 0.0, kMaxSheetMM);
+    const double motifH = std::clamp(sane(o.motifHeightMM, 0), 0.0, kMaxSheetMM);
+    const double imgW = sane(o.imageWidthPx, 0), imgH = sane(o.imageHeightPx, 0);
+    if (imgW <= 0 || imgH <= 0 || motifW <= 0 || motifH <= 0) return {};
+    return CutGeometry::contoursFromPaths(paths, SheetMapping{motifW / imgW, motifH / imgH, 0, 0});
+}
+
 CutSheet CutSheet::build(const PathList& paths, const Options& o) {
     const double margin = std::clamp(sane(o.marginMM, 0), 0.0, kMaxSheetMM);
     const double motifW = std::clamp(sane(o.motifWidthMM, 0), 0.0, kMaxSheetMM);

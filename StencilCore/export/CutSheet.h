@@ -58,6 +58,10 @@ struct CutSheet {
     /// a sheet without contours; paths with bad coordinates are dropped.
     static CutSheet build(const PathList& paths, const Options& options);
 
+    /// The motif contours of `paths` as build() maps them into the motif's frame (motif size over
+    /// image size, without the margin's offset), before they are oriented. Empty when a size is unusable.
+    static std::vector<CutContour> motifContours(const PathList& paths, const Options& options);
+
     /// Sheet of given size with frame and marks only, for the caller to add already mapped
     /// contours to (tiles). `motifRect` is where the motif part lies on the sheet.
     static CutSheet frameOnly(double widthMM, double heightMM, const Rect& motifRect, const Options& options);

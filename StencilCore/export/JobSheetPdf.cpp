@@ -23,6 +23,10 @@ constexpr double kPageH = 841.89;
 constexpr double kLeft = 40;
 constexpr double kRight = kPageW - 40;
 constexpr double kBottom = kPageH - 40;
+// Texts longer than this many characters are cut; everything shorter is drawn whole, wrapped.
+constexpr size_t kLongText = 2000;
+// Lines a film's title or note may take in its row.
+constexpr size_t kRowLines = 3;
 
 // Cairo refuses invalid UTF-8 and then stops drawing altogether: replace bad bytes, cut long texts.
 std::string cleanText(const std::string& s, size_t maxChars = 90) {
@@ -69,15 +73,85 @@ struct Pdf {
     cairo_t* cr = nullptr;
     int page = 1;
 
-    // Draws `s` from (x, y), cut with "…" to `maxWidth` points (0: up to the right page margin).
-    void text(double x, double y, const std::string& s, double size, bool bold = false, double gray = 0,
-              double maxWidth = 0) {
+    void font(double size, bool bold) {
         cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                                bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, size);
+    }
+    // Width of `t` in the current font.
+    double advance(const std::string& t) {
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, t.c_str(), &ext);
+        return ext.x_advance;
+    }
+    double advance(const std::string& t, double size, bool bold) {
+        font(size, bold);
+        return advance(cleanText(t, kLongText));
+    }
+    // `s` broken into lines no wider than `maxWidth`: between words, and inside a word only when the
+    // word alone is too wide. Beyond `maxLines` (0: no limit) the last line ends in "…": only for
+    // absurdly long texts, which would push everything else off a one-page document.
+    std::vector<std::string> wrapped(const std::string& s, double size, bool bold, double maxWidth,
+                                     size_t maxLines = 0) {
+        font(size, bold);
+        const std::string t = cleanText(s, kLongText);
+        std::vector<std::string> lines;
+        std::string line;
+        size_t at = 0;
+        while (at <= t.size()) {
+            size_t end = t.find(' ', at);
+            if (end == std::string::npos) end = t.size();
+            const std::string word = t.substr(at, end - at);
+            at = end + 1;
+            if (word.empty()) continue;
+            const std::string joined = line.empty() ? word : line + " " + word;
+            if (advance(joined) <= maxWidth) {
+                line = joined;
+                continue;
+            }
+            if (!line.empty()) lines.push_back(line);
+            line = word;
+            while (line.size() > 1 && advance(line) > maxWidth) {
+                // The longest start of the word that fits, whole characters only (at least one).
+                size_t cut = line.size();
+                do {
+                    --cut;
+                    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+                } while (cut > 0 && advance(line.substr(0, cut)) > maxWidth);
+                if (cut == 0) {
+                    cut = 1;
+                    while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) ++cut;
+                }
+                lines.push_back(line.substr(0, cut));
+                line.erase(0, cut);
+            }
+        }
+        if (!line.empty() || lines.empty()) lines.push_back(line);
+        if (maxLines > 0 && lines.size() > maxLines) {
+            std::string rest = lines[maxLines - 1];
+            for (size_t k = maxLines; k < lines.size(); ++k) rest += " " + lines[k];
+            lines.resize(maxLines);
+            lines.back() = fitted(rest + "…", maxWidth);
+        }
+        return lines;
+    }
+    // Draws `s` from (x, y) wrapped to `maxWidth`, one line every `lineHeight`; returns the baseline
+    // below its last line.
+    double paragraph(double x, double y, const std::string& s, double size, bool bold, double gray, double maxWidth,
+                     double lineHeight, size_t maxLines = 0) {
+        for (const std::string& line : wrapped(s, size, bold, maxWidth, maxLines)) {
+            text(x, y, line, size, bold, gray, maxWidth);
+            y += lineHeight;
+        }
+        return y;
+    }
+    // Draws `s` from (x, y), cut with "…" to `maxWidth` points (0: up to the right page margin).
+    void text(double x, double y, const std::string& s, double size, bool bold = false, double gray = 0,
+              double maxWidth = 0) {
+        font(size, bold);
         cairo_set_source_rgb(cr, gray, gray, gray);
         cairo_move_to(cr, x, y);
-        const std::string t = fitted(cleanText(s), maxWidth > 0 ? maxWidth : kRight - x);
+        const std::string t = fitted(cleanText(s, kLongText), maxWidth > 0 ? maxWidth : kRight - x);
         cairo_show_text(cr, t.c_str());
     }
     std::string fitted(std::string t, double maxWidth) {
@@ -251,15 +325,56 @@ private:
 };
 
 void header(Pdf& p, const JobSheet& s, const std::string& title, double& y) {
-    p.text(kLeft, y, title + " – " + s.projectName, 18, true);
-    y += 20;
+    y = p.paragraph(kLeft, y, title + " – " + s.projectName, 18, true, 0, kRight - kLeft, 22) - 2;
     p.text(kLeft, y, s.labels.date + ": " + (s.dateText.empty() ? todayText() : s.dateText), 10, false, 0.3);
     y += 22;
 }
 
-void infoLine(Pdf& p, double x, double y, const std::string& label, const std::string& value) {
-    p.text(x, y, label + ":", 10, true);
-    p.text(x + 95, y, value, 10, false, 0, 160);
+struct Info {
+    std::string label, value;
+};
+
+// A column of captioned values from `x` to `right`: every value starts after the column's longest
+// caption and wraps within the column.
+struct InfoColumn {
+    double x = 0, valueX = 0, valueWidth = 0;
+    std::vector<std::string> labels;
+    std::vector<std::vector<std::string>> values;
+
+    InfoColumn(Pdf& p, double left, double right, const std::vector<Info>& rows) : x(left) {
+        double widest = 0;
+        for (const Info& row : rows) {
+            labels.push_back(row.label + ":");
+            widest = std::max(widest, p.advance(labels.back(), kSize, true));
+        }
+        valueX = x + widest + 6;
+        valueWidth = std::max(right - valueX, 40.0);
+        for (const Info& row : rows) values.push_back(p.wrapped(row.value, kSize, false, valueWidth));
+    }
+    size_t lines(size_t row) const { return row < values.size() ? values[row].size() : 0; }
+    void draw(Pdf& p, size_t row, double y) const {
+        if (row >= values.size()) return;
+        p.text(x, y, labels[row], kSize, true);
+        for (const std::string& line : values[row]) {
+            p.text(valueX, y, line, kSize, false, 0, valueWidth);
+            y += kLine;
+        }
+    }
+    static constexpr double kSize = 10, kLine = 13;
+};
+
+double totalLengthMM(const JobSheet& s) {
+    if (s.totalCutLengthMM >= 0) return s.totalCutLengthMM;
+    double total = 0;
+    for (const JobSheetFilm& f : s.films) total += f.cutLengthMM;
+    return total;
+}
+
+double totalSeconds(const JobSheet& s) {
+    if (s.totalSeconds >= 0) return s.totalSeconds;
+    double total = 0;
+    for (const JobSheetFilm& f : s.films) total += f.estimatedSeconds;
+    return total;
 }
 
 }  // namespace
@@ -291,33 +406,45 @@ bool writeJobSheet(const JobSheet& s, const std::filesystem::path& file, std::st
     double y = 60;
     header(p, s, s.labels.jobSheet, y);
 
-    double totalLength = 0, totalTime = 0;
-    for (const JobSheetFilm& f : s.films) {
-        totalLength += f.cutLengthMM;
-        totalTime += f.estimatedSeconds;
-    }
     const double col2 = kLeft + 260;
-    infoLine(p, kLeft, y, s.labels.motif, mmText(s.motifWidthMM, s.motifHeightMM));
-    infoLine(p, col2, y, s.labels.sheet, mmText(s.sheetWidthMM, s.sheetHeightMM));
-    y += 15;
-    infoLine(p, kLeft, y, s.labels.material, s.materialProfile);
-    infoLine(p, col2, y, s.labels.ground, s.paintingGround);
-    y += 15;
-    infoLine(p, kLeft, y, s.labels.marks, s.marksText.empty() ? "–" : s.marksText);
-    infoLine(p, col2, y, s.labels.total,
-             fmt("%.2f m", totalLength / 1000) + " · " + durationText(totalTime));
-    y += 15;
+    const InfoColumn left(p, kLeft, col2 - 12,
+                          {{s.labels.motif, mmText(s.motifWidthMM, s.motifHeightMM)},
+                           {s.labels.material, s.materialProfile},
+                           {s.labels.marks, s.marksText.empty() ? "–" : s.marksText}});
+    const InfoColumn right(p, col2, kRight,
+                           {{s.labels.sheet, mmText(s.sheetWidthMM, s.sheetHeightMM)},
+                            {s.labels.ground, s.paintingGround},
+                            {s.labels.total, fmt("%.2f m", totalLengthMM(s) / 1000) + " · " + durationText(totalSeconds(s))}});
+    for (size_t row = 0; row < 3; ++row) {
+        left.draw(p, row, y);
+        right.draw(p, row, y);
+        y += double(std::max<size_t>({left.lines(row), right.lines(row), 1})) * InfoColumn::kLine + 2;
+    }
     for (const std::string& n : s.notes) {
-        p.text(kLeft, y, n, 9, false, 0.3);
-        y += 12;
+        if (y > kBottom - 60) {
+            p.newPage();
+            y = 50;
+        }
+        y = p.paragraph(kLeft, y, n, 9, false, 0.3, kRight - kLeft, 12);
     }
     y += 14;
     p.text(kLeft, y, s.labels.films, 13, true);
     y += 10;
 
-    constexpr double kRowH = 70;
+    const double textX = kLeft + 96;
     for (const JobSheetFilm& f : s.films) {
-        if (y + kRowH > kBottom) {
+        // Title, note and file name wrap in the space left of the figures; the row grows with them.
+        const std::string length = fmt("%.2f m", f.cutLengthMM / 1000), time = durationText(f.estimatedSeconds);
+        const double figures = std::max(p.advance(length, 11, true), p.advance(time, 10, false));
+        const double textW = kRight - figures - 12 - textX;
+        const std::string& second = f.note.empty() ? f.fileName : f.note;
+        const std::string third = f.note.empty() ? std::string() : f.fileName;
+        const size_t titleLines = p.wrapped(filmTitle(f), 12, true, textW, kRowLines).size();
+        const size_t secondLines = second.empty() ? 0 : p.wrapped(second, 9, false, textW, kRowLines).size();
+        const size_t thirdLines = third.empty() ? 0 : p.wrapped(third, 9, false, textW, kRowLines).size();
+        const double textBottom = 20 + double(titleLines - 1) * 15 + 16 + double(secondLines + thirdLines) * 12;
+        const double rowH = std::max(70.0, textBottom + 4);
+        if (y + rowH > kBottom) {
             p.newPage();
             y = 50;
         }
@@ -329,12 +456,12 @@ bool writeJobSheet(const JobSheet& s, const std::filesystem::path& file, std::st
         cairo_stroke(p.cr);
         drawThumbnail(p.cr, f.sheet, kLeft, y + 5, 60, 60);
         swatch(p.cr, f.color, kLeft + 72, y + 8, 16);
-        p.text(kLeft + 96, y + 20, filmTitle(f), 12, true, 0, kRight - 80 - (kLeft + 96));
-        p.text(kLeft + 96, y + 36, f.note.empty() ? f.fileName : f.note, 9, false, 0.3, kRight - 80 - (kLeft + 96));
-        if (!f.note.empty() && !f.fileName.empty()) p.text(kLeft + 96, y + 50, f.fileName, 9, false, 0.3);
-        p.textRight(kRight, y + 20, fmt("%.2f m", f.cutLengthMM / 1000), 11, true);
-        p.textRight(kRight, y + 36, durationText(f.estimatedSeconds), 10);
-        y += kRowH;
+        double line = p.paragraph(textX, y + 20, filmTitle(f), 12, true, 0, textW, 15, kRowLines) + 1;
+        if (!second.empty()) line = p.paragraph(textX, line, second, 9, false, 0.3, textW, 12, kRowLines);
+        if (!third.empty()) p.paragraph(textX, line, third, 9, false, 0.3, textW, 12, kRowLines);
+        p.textRight(kRight, y + 20, length, 11, true);
+        p.textRight(kRight, y + 36, time, 10);
+        y += rowH;
     }
     return out.finish(error);
 }
@@ -348,61 +475,87 @@ bool writeReport(const JobSheet& s, const std::filesystem::path& file, std::stri
     double y = 60;
     header(p, s, s.labels.report, y);
 
-    // Motif on the left, dimensions on the right.
+    // Motif on the left, dimensions on the right; long values wrap in their column.
     const double box = 230;
     drawMotif(p.cr, s.films, kLeft, y, box, box);
     const double x2 = kLeft + box + 20;
     double y2 = y + 12;
     auto info = [&](const std::string& label, const std::string& value) {
-        p.text(x2, y2, label + ":", 10, true);
-        p.text(x2, y2 + 13, value, 10);
-        y2 += 32;
+        y2 = p.paragraph(x2, y2, label + ":", 10, true, 0, kRight - x2, 13);
+        y2 = p.paragraph(x2, y2, value, 10, false, 0, kRight - x2, 13) + 6;
     };
     info(s.labels.motif, mmText(s.motifWidthMM, s.motifHeightMM));
     info(s.labels.sheet, mmText(s.sheetWidthMM, s.sheetHeightMM));
     info(s.labels.marks, s.marksText.empty() ? "–" : s.marksText);
     info(s.labels.material, s.materialProfile);
     info(s.labels.ground, s.paintingGround);
-    y += box + 28;
+    y = std::max(y + box, y2 - 12) + 28;
 
     p.text(kLeft, y, s.labels.films, 13, true);
     y += 18;
-    double totalLength = 0, totalTime = 0;
+
+    // Columns of a film row: swatch and title, the note (colour mix), length and time at the right.
+    const double titleX = kLeft + 18, noteX = kLeft + 250, timeRight = kRight;
+    double timeW = 0, lengthW = 0;
     for (const JobSheetFilm& f : s.films) {
-        totalLength += f.cutLengthMM;
-        totalTime += f.estimatedSeconds;
+        timeW = std::max(timeW, p.advance(durationText(f.estimatedSeconds), 9, false));
+        lengthW = std::max(lengthW, p.advance(fmt("%.2f m", f.cutLengthMM / 1000), 9, false));
     }
-    const size_t reserve = 5 + s.costLines.size() + s.notes.size();
-    const double rowH = 17;
-    const size_t fit = static_cast<size_t>(std::max(0.0, (kBottom - y - reserve * 14.0) / rowH));
-    size_t shown = 0;
-    for (const JobSheetFilm& f : s.films) {
-        if (shown + 1 >= fit && shown + 1 < s.films.size()) {
-            p.text(kLeft, y + 4, "… +" + std::to_string(s.films.size() - shown), 10);
-            y += rowH;
+    timeW = std::max(timeW, p.advance(durationText(totalSeconds(s)), 9, true));
+    lengthW = std::max(lengthW, p.advance(fmt("%.2f m", totalLengthMM(s) / 1000), 9, true));
+    const double lengthRight = timeRight - timeW - 12;
+    const double titleW = noteX - 10 - titleX;
+    const double noteW = lengthRight - lengthW - 10 - noteX;
+    constexpr double rowLine = 12;
+    auto rowHeight = [&](const JobSheetFilm& f) {
+        const size_t title = p.wrapped(filmTitle(f), 10, true, titleW, kRowLines).size();
+        const size_t note = f.note.empty() ? 0 : p.wrapped(f.note, 9, false, noteW, kRowLines).size();
+        return double(std::max(title, note) - 1) * rowLine + 17;
+    };
+
+    // The costs and notes below the films are measured first: films that do not fit above them are
+    // summarised in one line, so every cost line and note is printed whole.
+    const double totalRowH = 24;
+    auto blockHeight = [&](const std::vector<std::string>& lines) {
+        if (lines.empty()) return 0.0;
+        double h = 15 + 8;
+        for (const std::string& l : lines) h += double(p.wrapped(l, 9, false, kRight - kLeft).size()) * 13;
+        return h;
+    };
+    const double below = totalRowH + blockHeight(s.costLines) + blockHeight(s.notes);
+    // Lowest baseline of the total row that leaves the last note's baseline on the page.
+    const double filmsBottom = kBottom - below + 21;
+    for (size_t i = 0; i < s.films.size(); ++i) {
+        const JobSheetFilm& f = s.films[i];
+        const double h = rowHeight(f);
+        const bool last = i + 1 == s.films.size();
+        // Room for this row, and for the summary line of the rest unless this is the last film.
+        if (y + h + (last ? 0 : 17) > filmsBottom && i > 0) {
+            p.text(kLeft, y + 4, "… +" + std::to_string(s.films.size() - i), 10);
+            y += 17;
             break;
         }
         p.bookmark(filmTitle(f), y);
         swatch(p.cr, f.color, kLeft, y - 9, 11);
-        p.text(kLeft + 18, y, filmTitle(f), 10, true, 0, 225);
-        if (!f.note.empty()) p.text(kLeft + 250, y, f.note, 9, false, 0.3, kRight - 110 - (kLeft + 250));
-        p.textRight(kRight - 60, y, fmt("%.2f m", f.cutLengthMM / 1000), 9);
-        p.textRight(kRight, y, durationText(f.estimatedSeconds), 9);
-        y += rowH;
-        ++shown;
+        p.paragraph(titleX, y, filmTitle(f), 10, true, 0, titleW, rowLine, kRowLines);
+        if (!f.note.empty()) p.paragraph(noteX, y, f.note, 9, false, 0.3, noteW, rowLine, kRowLines);
+        p.textRight(lengthRight, y, fmt("%.2f m", f.cutLengthMM / 1000), 9);
+        p.textRight(timeRight, y, durationText(f.estimatedSeconds), 9);
+        y += h;
     }
-    p.text(kLeft + 18, y, s.labels.total, 10, true);
-    p.textRight(kRight - 60, y, fmt("%.2f m", totalLength / 1000), 9, true);
-    p.textRight(kRight, y, durationText(totalTime), 9, true);
-    y += 24;
+    p.text(titleX, y, s.labels.total, 10, true, 0, lengthRight - lengthW - 10 - titleX);
+    p.textRight(lengthRight, y, fmt("%.2f m", totalLengthMM(s) / 1000), 9, true);
+    p.textRight(timeRight, y, durationText(totalSeconds(s)), 9, true);
+    y += totalRowH;
     auto block = [&](const std::string& title, const std::vector<std::string>& lines) {
         if (lines.empty() || y > kBottom - 14) return;
         p.text(kLeft, y, title, 12, true);
         y += 15;
         for (const std::string& l : lines) {
-            if (y > kBottom) break;
-            p.text(kLeft, y, l, 9);
-            y += 13;
+            // A line that no longer fits is left out whole rather than cut.
+            const double h = double(p.wrapped(l, 9, false, kRight - kLeft).size()) * 13;
+            if (y + h - 13 > kBottom) break;
+            y = p.paragraph(kLeft, y, l, 9, false, 0, kRight - kLeft, 13);
         }
         y += 8;
     };

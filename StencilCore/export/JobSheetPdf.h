@@ -54,6 +54,8 @@ struct JobSheet {
     std::string paintingGround;
     std::string marksText;          ///< e.g. "Kreuze 8 mm" or "Bohrungen Ø 5 mm"; empty = none
     std::vector<JobSheetFilm> films;
+    double totalCutLengthMM = -1;        ///< the project's cut length; below 0: the films' lengths summed
+    double totalSeconds = -1;            ///< the cutting time of that length; below 0: the films' times summed
     std::vector<std::string> costLines;  ///< report only
     std::vector<std::string> notes;
     JobSheetLabels labels;

@@ -79,18 +79,26 @@ std::string marksText(const SheetSettings& s, const JobSheetLabels& labels) {
 }
 
 // The figures are those of the contours as laid out on the sheet: what the cutter actually cuts, with
-// the motif's own scale on each axis and any kerf compensation.
-JobSheetFilm jobSheetFilm(const ExportFilm& f, const CutSheet& sheet, double speed) {
+// the motif's own scale on each axis and any kerf compensation (cutLengthMM).
+JobSheetFilm jobSheetFilm(const ExportFilm& f, const CutSheet& sheet, const SheetSettings& settings, double speed) {
     JobSheetFilm j;
     j.number = f.number;
     j.suffix = f.suffix;
     j.color = f.color;
     j.colorName = f.colorName;
     j.fileName = f.fileStem;
-    j.cutLengthMM = sheet.cutLengthMM();
+    j.cutLengthMM = cutLengthMM(f, settings);
     j.estimatedSeconds = j.cutLengthMM / std::max(finiteOr(speed, 1), 1.0);
     j.sheet = sheet;
     return j;
+}
+
+// The films' lengths summed in their order, as the program's own figures sum them, and the time of that.
+void setTotals(JobSheet& job, double speed) {
+    double length = 0;
+    for (const JobSheetFilm& f : job.films) length += f.cutLengthMM;
+    job.totalCutLengthMM = length;
+    job.totalSeconds = cuttingSeconds(length, speed);
 }
 
 JobSheet jobSheetBase(const std::string& project, const SheetSettings& s, const CutSheet* anySheet,
@@ -137,8 +145,11 @@ std::string filmStem(const std::string& baseName, int number, const std::string&
     return stem;
 }
 
-std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<StencilLayer>& layers,
-                                 const FilmListOptions& options, const PaletteManager& palette) {
+namespace {
+
+// The films of filmList(); without a palette the colour names and file stems stay empty.
+std::vector<ExportFilm> makeFilms(const std::string& baseName, const std::vector<StencilLayer>& layers,
+                              const FilmListOptions& options, const PaletteManager* palette) {
     std::vector<ExportFilm> films;
     const auto cutContours = [&](PathList paths) {
         return options.tracingEngine == TracingEngine::visionPoly ? PixelEdgeOutline::outline(paths) : paths;
@@ -151,7 +162,7 @@ std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<
             f.color = StencilColor(40, 40, 40);
             f.paths = cutContours(options.adhesivePaths);
             if (f.paths.empty()) return films;
-            f.fileStem = fileSafe(baseName, "Stencil") + "_" + kAdhesiveName;
+            if (palette) f.fileStem = fileSafe(baseName, "Stencil") + "_" + kAdhesiveName;
             films.push_back(std::move(f));
         }
         return films;
@@ -159,9 +170,9 @@ std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<
     const int count = std::clamp(options.subFoilCount, 1, 8);
     for (size_t i = 0; i < layers.size(); ++i) {
         const StencilLayer& layer = layers[i];
-        const std::string name = options.isDarkShirt
-                                     ? std::string(kBleachName)
-                                     : palette.getColorDescription(layer.color.b, layer.color.g, layer.color.r);
+        const std::string name = !palette              ? std::string()
+                                 : options.isDarkShirt ? std::string(kBleachName)
+                                                       : palette->getColorDescription(layer.color.b, layer.color.g, layer.color.r);
         for (SubFoilSplitter::FoilPart& part : SubFoilSplitter::foilParts(layer, options.splitMode, count)) {
             if (part.paths.empty()) continue;
             ExportFilm f;
@@ -171,14 +182,27 @@ std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<
             f.colorName = name;
             f.paths = cutContours(std::move(part.paths));
             if (f.paths.empty()) continue;
-            f.fileStem = filmStem(baseName, f.number, name, part.suffix);
+            if (palette) f.fileStem = filmStem(baseName, f.number, name, part.suffix);
             films.push_back(std::move(f));
         }
     }
     return films;
 }
 
-CutSheet sheetFor(const ExportFilm& film, const std::string& baseName, const SheetSettings& s) {
+}  // namespace
+
+std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<StencilLayer>& layers,
+                                 const FilmListOptions& options, const PaletteManager& palette) {
+    return makeFilms(baseName, layers, options, &palette);
+}
+
+std::vector<ExportFilm> filmContours(const std::vector<StencilLayer>& layers, const FilmListOptions& options) {
+    return makeFilms(std::string(), layers, options, nullptr);
+}
+
+namespace {
+
+CutSheet::Options sheetOptions(const SheetSettings& s) {
     CutSheet::Options o;
     o.imageWidthPx = std::clamp(finiteOr(s.imageWidthPx, 0), 0.0, kMaxImagePx);
     o.imageHeightPx = std::clamp(finiteOr(s.imageHeightPx, 0), 0.0, kMaxImagePx);
@@ -189,13 +213,37 @@ CutSheet sheetFor(const ExportFilm& film, const std::string& baseName, const She
     o.passmarkSizeMM = s.passmarkSizeMM;
     o.passTypeHole = s.passTypeHole;
     o.holeDiameterMM = s.holeDiameterMM;
-    o.engraveLabel = s.enableEngraveText ? filmLabel(film, baseName) : std::string();
     o.weedingLines = s.enableWeedingLines;
     o.weedingGridMM = s.weedingGridMM;
     o.weedingGapMM = s.weedingGapMM;
-    // An installed kerf compensation adjusts what is cut (the default passes the paths through).
+    return o;
+}
+
+// An installed kerf compensation adjusts what is cut (the default passes the paths through).
+PathList compensated(const ExportFilm& film, const CutSheet::Options& o) {
     const double mmPerPx = o.imageWidthPx > 0 ? o.motifWidthMM / o.imageWidthPx : 0;
-    CutSheet sheet = CutSheet::build(kerfHooks().apply(film.paths, mmPerPx), o);
+    return kerfHooks().apply(film.paths, mmPerPx);
+}
+
+}  // namespace
+
+double cutLengthMM(const ExportFilm& film, const SheetSettings& settings) {
+    const CutSheet::Options o = sheetOptions(settings);
+    double total = 0;
+    for (const CutContour& c : CutSheet::motifContours(compensated(film, o), o)) total += c.length();
+    return total;
+}
+
+double cuttingSeconds(double lengthMM, double speedMMPerSec) {
+    const double speed = std::isfinite(speedMMPerSec) ? std::max(speedMMPerSec, 1.0) : 1.0;
+    const double length = std::isnan(lengthMM) ? 0.0 : std::max(lengthMM, 0.0);
+    return std::min(std::trunc(length / speed), 1e15);
+}
+
+CutSheet sheetFor(const ExportFilm& film, const std::string& baseName, const SheetSettings& s) {
+    CutSheet::Options o = sheetOptions(s);
+    o.engraveLabel = s.enableEngraveText ? filmLabel(film, baseName) : std::string();
+    CutSheet sheet = CutSheet::build(compensated(film, o), o);
     sheet.title = filmLabel(film, baseName);
     sheet.color = film.color;
     return sheet;
@@ -269,7 +317,8 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
     JobSheet job = jobSheetBase(p.baseName, settings, &sheets.front(), p.presetName, p.substrateDesc, p.dateText,
                                 p.labels);
     for (size_t i = 0; i < films.size(); ++i)
-        job.films.push_back(jobSheetFilm(films[i], sheets[i], p.cuttingSpeedMMPerSec));
+        job.films.push_back(jobSheetFilm(films[i], sheets[i], settings, p.cuttingSpeedMMPerSec));
+    setTotals(job, p.cuttingSpeedMMPerSec);
     if (p.isAdhesive) {
         // The adhesive film serves every colour: list the spraying order.
         for (size_t i = 0; i < p.layers.size(); ++i) {
@@ -351,10 +400,11 @@ bool exportReportPDF(const std::filesystem::path& file, const std::vector<Export
     JobSheet job = jobSheetBase(report.projectName, settings, sheets.empty() ? nullptr : &sheets.front(),
                                 report.presetName, report.substrateDesc, report.dateText, report.labels);
     for (size_t i = 0; i < films.size(); ++i) {
-        job.films.push_back(jobSheetFilm(films[i], sheets[i], report.speedMMPerSec));
+        job.films.push_back(jobSheetFilm(films[i], sheets[i], settings, report.speedMMPerSec));
         const auto mix = report.colorMixes.find(films[i].color.hex());
         if (mix != report.colorMixes.end()) job.films.back().note = mix->second;
     }
+    setTotals(job, report.speedMMPerSec);
     job.costLines = report.costLines;
     job.notes = report.notes;
     return JobSheetPdf::writeReport(job, file);

@@ -51,6 +51,9 @@ struct FilmListOptions {
 std::vector<ExportFilm> filmList(const std::string& baseName, const std::vector<StencilLayer>& layers,
                                  const FilmListOptions& options, const PaletteManager& palette);
 
+/// The same films with empty colour names and file stems: for figures that need only the contours.
+std::vector<ExportFilm> filmContours(const std::vector<StencilLayer>& layers, const FilmListOptions& options);
+
 /// `text` reduced to letters, digits, '-' and '_' (umlauts spelled out, other characters become '-'),
 /// at most 40 characters; `fallback` when nothing is left.
 std::string fileSafe(const std::string& text, const std::string& fallback);
@@ -122,6 +125,16 @@ struct SheetSettings {
 
 /// The sheet of one film with these settings (label: base name, number and suffix, colour name).
 CutSheet sheetFor(const ExportFilm& film, const std::string& baseName, const SheetSettings& settings);
+
+/// Length in mm of what the cutter cuts for `film`: its contours as laid out at the motif's size (with
+/// any kerf compensation; frame, marks and weeding lines not counted). A project's cut length is the
+/// sum over its films in their order; the job sheet, the report and the program's figures all take it
+/// from here.
+double cutLengthMM(const ExportFilm& film, const SheetSettings& settings);
+
+/// Whole seconds to cut `lengthMM` at `speedMMPerSec`; speeds below 1 mm/s, non-finite ones included,
+/// count as 1 mm/s.
+double cuttingSeconds(double lengthMM, double speedMMPerSec);
 
 /// What a running PNG series reports and asks while it writes (both may be called from worker threads).
 struct PngSeriesProgress {

@@ -89,8 +89,8 @@ TEST_F(ViewModelProduction, CuttingFiguresUseTheCachedLength)
     EXPECT_EQ(model.totalCuttingStats(200, 0).estimatedTimeSec, 440);
     ASSERT_TRUE(model.statsCache.has_value());
 
-    model.statsCache->cutLengthPx = 1000;  // the cache is what answers while its keys hold
-    EXPECT_EQ(model.totalCuttingStats(100, 1).estimatedTimeSec, 1000);
+    model.statsCache->cutLengthMM = 1000;  // the cache is what answers while its keys hold
+    EXPECT_EQ(model.totalCuttingStats(200, 1).estimatedTimeSec, 1000);
     model.setSplitMode(false);
     EXPECT_EQ(model.totalCuttingStats(100, 1).estimatedTimeSec, 160);
 

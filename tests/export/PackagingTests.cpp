@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "ExportTestSupport.h"
@@ -157,6 +158,93 @@ TEST(JobSheetPdfTests, ReportIsOnePageAndSurvivesBadText) {
             EXPECT_TRUE(pdfContainsText(pdf, s.films[i].colorName));
         }
     }
+}
+
+JobSheetLabels englishLabels() {
+    JobSheetLabels l;
+    l.jobSheet = "Job sheet";
+    l.report = "Project report";
+    l.date = "Date";
+    l.motif = "Motif";
+    l.sheet = "Film";
+    l.material = "Material profile";
+    l.ground = "Painting ground";
+    l.marks = "Registration marks";
+    l.marksCrosses = "Crosses";
+    l.marksHoles = "Holes";
+    l.films = "Films in spraying order";
+    l.total = "Total";
+    l.costs = "Costs";
+    l.notes = "Notes";
+    return l;
+}
+
+// A job with the longest captions of a language, long names and whole sentences as notes.
+JobSheet wordyJobSheet(const JobSheetLabels& labels) {
+    JobSheet s = sampleJobSheet(5);
+    s.labels = labels;
+    s.projectName = "Wandbild Tigerkopf mit Dschungelhintergrund und Schriftzug – zweite Fassung";
+    s.materialProfile = "Klebefolie / Maskierfilm (Plotter) – eigene Einstellung für die große Werkstatt";
+    s.paintingGround = "Leinwand auf Keilrahmen, grundiert";
+    s.marksText = labels.marksHoles + " Ø 5.0 mm";
+    s.films[1].colorName = "Ultramarinblau dunkel (eigene Mischung für den Hintergrund)";
+    s.films[2].note = "2 Teile Karminrot + 1 Teil Titanweiß + ein Tropfen Schwarz";
+    s.films[3].colorName = "≈ Olivgrün";
+    s.costLines = {"Film: 4.20 €", "Cutting (16.40 m): 3.30 €", "Paint (12.5 ml): 1.10 €"};
+    s.notes = {"Film 2: 3 island(s) have fewer bridges than their size needs – unstable. Add a bridge by hand or "
+               "increase the bridge spacing.",
+               "Folie 4: 12 winzige Folieninsel(n) unter 0.8 mm² – sie fallen beim Entgittern ab.",
+               "Sprühreihenfolge: 240 mm² mit heller Farbe über dunkler."};
+    return s;
+}
+
+// Read through the PDF's drawn text: no text overlaps another or leaves the margins, nothing is cut
+// off, and every note reads whole.
+TEST(JobSheetPdfTests, LongCaptionsNamesAndNotesAreLaidOutWhole) {
+    TempDir dir;
+    for (const JobSheetLabels& labels : {JobSheetLabels{}, englishLabels()}) {
+        const JobSheet s = wordyJobSheet(labels);
+        for (const bool report : {false, true}) {
+            SCOPED_TRACE(labels.marks + (report ? " report" : " job sheet"));
+            const auto file = dir.path() / "wordy.pdf";
+            ASSERT_TRUE(report ? JobSheetPdf::writeReport(s, file) : JobSheetPdf::writeJobSheet(s, file));
+            const std::vector<PdfTextRun> runs = pdfTextRuns(readText(file));
+            ASSERT_GT(runs.size(), 20u);
+            for (const std::string& fault : pdfLayoutFaults(runs, 40, 595.28 - 40)) ADD_FAILURE() << fault;
+            const std::string text = pdfJoinedText(runs);
+            for (const std::string& note : s.notes) EXPECT_NE(text.find(note), std::string::npos) << note;
+            for (const std::string& name : {s.materialProfile, s.films[1].colorName, s.films[2].note})
+                EXPECT_NE(text.find(name), std::string::npos) << name;
+            EXPECT_NE(text.find(labels.marks + ":"), std::string::npos);
+            if (report)
+                for (const std::string& cost : s.costLines) EXPECT_NE(text.find(cost), std::string::npos) << cost;
+        }
+    }
+}
+
+// The reader's positions and widths are the ones drawn: a run of known glyphs at a known place.
+TEST(PdfTextReaderTests, RunsCarryTheirPlaceAndWidth) {
+    TempDir dir;
+    JobSheet s = sampleJobSheet(1);
+    s.projectName = "Tiger";
+    const auto file = dir.path() / "one.pdf";
+    ASSERT_TRUE(JobSheetPdf::writeJobSheet(s, file));
+    const std::vector<PdfTextRun> runs = pdfTextRuns(readText(file));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0].text, "Auftragsblatt – Tiger");
+    EXPECT_NEAR(runs[0].x, 40, 0.01);
+    EXPECT_NEAR(runs[0].y, 60, 0.01);
+    EXPECT_NEAR(runs[0].size, 18, 0.01);
+    // A title of 21 characters at 18 pt is some 200 pt wide, never 0 and never the page.
+    EXPECT_GT(runs[0].width, 150);
+    EXPECT_LT(runs[0].width, 260);
+    // The value of a caption starts after the caption.
+    const auto caption = std::find_if(runs.begin(), runs.end(), [](const PdfTextRun& r) { return r.text == "Motiv:"; });
+    ASSERT_NE(caption, runs.end());
+    ASSERT_NE(caption + 1, runs.end());
+    EXPECT_EQ(caption[1].text, "200.0 × 150.0 mm");
+    EXPECT_NEAR(caption[1].y, caption->y, 0.01);
+    EXPECT_GT(caption[1].x, caption->right());
 }
 
 TEST(JobSheetPdfTests, UnwritableTargetFailsCleanly) {

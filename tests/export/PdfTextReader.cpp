@@ -3,9 +3,13 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <regex>
 #include <vector>
 
@@ -257,6 +261,370 @@ std::string pdfDrawnText(const std::string& pdf) {
             }
         }
     }
+    return text;
+}
+
+namespace {
+
+// Glyph widths of a font in thousandths of its size: /FirstChar + /Widths of a simple font, or /W and
+// /DW of the descendant of a composite (Type0) font.
+struct FontMetrics {
+    ToUnicode unicode;
+    std::map<uint32_t, double> widths;
+    double defaultWidth = 0;
+
+    double width(uint32_t code) const {
+        const auto found = widths.find(code);
+        return found == widths.end() ? defaultWidth : found->second;
+    }
+};
+
+std::vector<double> numbersIn(const std::string& text) {
+    std::vector<double> numbers;
+    static const std::regex number(R"(-?\d+(?:\.\d+)?|-?\.\d+)");
+    for (std::sregex_iterator it(text.begin(), text.end(), number), last; it != last; ++it)
+        numbers.push_back(std::stod(it->str()));
+    return numbers;
+}
+
+// The text between the brackets that follow `key` in `dict` (nested brackets included).
+std::string bracketed(const std::string& dict, const std::string& key) {
+    const size_t at = dict.find(key);
+    if (at == std::string::npos) return {};
+    const size_t open = dict.find('[', at);
+    if (open == std::string::npos) return {};
+    int depth = 0;
+    for (size_t i = open; i < dict.size(); ++i) {
+        if (dict[i] == '[') ++depth;
+        if (dict[i] == ']' && --depth == 0) return dict.substr(open + 1, i - open - 1);
+    }
+    return {};
+}
+
+std::optional<int> reference(const std::string& dict, const std::string& key) {
+    const std::regex ref(key + R"(\s+(\d+) 0 R)");
+    std::smatch m;
+    if (!std::regex_search(dict, m, ref)) return std::nullopt;
+    return std::stoi(m[1]);
+}
+
+std::optional<double> numberAfter(const std::string& dict, const std::string& key) {
+    const std::regex value(key + R"(\s+(-?[\d.]+))");
+    std::smatch m;
+    if (!std::regex_search(dict, m, value)) return std::nullopt;
+    return std::stod(m[1]);
+}
+
+FontMetrics fontMetrics(const std::map<int, PdfObject>& objects, const PdfObject& font) {
+    FontMetrics metrics;
+    if (const auto cmap = reference(font.dict, "/ToUnicode"))
+        if (const auto found = objects.find(*cmap); found != objects.end())
+            metrics.unicode = parseCMap(found->second.stream);
+    if (font.dict.find("/Type0") != std::string::npos) {
+        // Composite font: the widths live in its descendant, as /W [first [w ...] first last w ...].
+        static const std::regex descendant(R"(/DescendantFonts\s*\[\s*(\d+) 0 R)");
+        std::smatch m;
+        if (!std::regex_search(font.dict, m, descendant)) return metrics;
+        const auto child = objects.find(std::stoi(m[1]));
+        if (child == objects.end()) return metrics;
+        metrics.defaultWidth = numberAfter(child->second.dict, "/DW").value_or(1000);
+        const std::string w = bracketed(child->second.dict, "/W");
+        size_t i = 0;
+        while (i < w.size()) {
+            while (i < w.size() && std::isspace(static_cast<unsigned char>(w[i]))) ++i;
+            if (i >= w.size()) break;
+            size_t end = i;
+            while (end < w.size() && !std::isspace(static_cast<unsigned char>(w[end])) && w[end] != '[') ++end;
+            const uint32_t first = static_cast<uint32_t>(std::stoul(w.substr(i, end - i)));
+            i = end;
+            while (i < w.size() && std::isspace(static_cast<unsigned char>(w[i]))) ++i;
+            if (i < w.size() && w[i] == '[') {
+                const size_t close = w.find(']', i);
+                uint32_t code = first;
+                for (double width : numbersIn(w.substr(i + 1, close - i - 1))) metrics.widths[code++] = width;
+                i = close + 1;
+            } else {
+                size_t stop = i;
+                while (stop < w.size() && !std::isspace(static_cast<unsigned char>(w[stop]))) ++stop;
+                const uint32_t last = static_cast<uint32_t>(std::stoul(w.substr(i, stop - i)));
+                i = stop;
+                while (i < w.size() && std::isspace(static_cast<unsigned char>(w[i]))) ++i;
+                size_t valueEnd = i;
+                while (valueEnd < w.size() && !std::isspace(static_cast<unsigned char>(w[valueEnd]))) ++valueEnd;
+                const double width = std::stod(w.substr(i, valueEnd - i));
+                i = valueEnd;
+                for (uint32_t code = first; code <= last && code - first < 65536; ++code) metrics.widths[code] = width;
+            }
+        }
+        return metrics;
+    }
+    const uint32_t first = static_cast<uint32_t>(numberAfter(font.dict, "/FirstChar").value_or(0));
+    uint32_t code = first;
+    for (double width : numbersIn(bracketed(font.dict, "/Widths"))) metrics.widths[code++] = width;
+    return metrics;
+}
+
+// A 2-D affine matrix [a b c d e f] as PDF writes them: x' = a x + c y + e, y' = b x + d y + f.
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    // This matrix applied first, then `then`.
+    Matrix operator*(const Matrix& then) const {
+        return {a * then.a + b * then.c,         a * then.b + b * then.d,         c * then.a + d * then.c,
+                c * then.b + d * then.d,         e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
+    }
+    double x(double px, double py) const { return a * px + c * py + e; }
+    double y(double px, double py) const { return b * px + d * py + f; }
+};
+
+struct Operand {
+    enum class Kind { number, string, name, array } kind = Kind::number;
+    double number = 0;
+    std::string text;              // string bytes or name
+    std::vector<Operand> items;    // array elements (numbers and strings)
+};
+
+// Reads one operand or operator at s[i]; an operator comes back as a name-less `op`.
+bool nextToken(const std::string& s, size_t& i, Operand& operand, std::string& op) {
+    op.clear();
+    while (i < s.size()) {
+        const char c = s[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '%') {
+            while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
+        } else {
+            break;
+        }
+    }
+    if (i >= s.size()) return false;
+    const char c = s[i];
+    if (s.compare(i, 2, "<<") == 0 || s.compare(i, 2, ">>") == 0) {
+        i += 2;
+        op = "<<";  // dictionaries (inline images, marked content) are skipped
+        return true;
+    }
+    if (c == '(') {
+        operand = Operand{Operand::Kind::string, 0, literalString(s, i), {}};
+    } else if (c == '<') {
+        operand = Operand{Operand::Kind::string, 0, hexString(s, i), {}};
+    } else if (c == '/') {
+        size_t end = i + 1;
+        while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end])) && !std::strchr("/[]()<>", s[end]))
+            ++end;
+        operand = Operand{Operand::Kind::name, 0, s.substr(i + 1, end - i - 1), {}};
+        i = end;
+    } else if (c == '[') {
+        ++i;
+        Operand array{Operand::Kind::array, 0, {}, {}};
+        Operand item;
+        std::string inner;
+        while (i < s.size()) {
+            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+            if (i < s.size() && s[i] == ']') {
+                ++i;
+                break;
+            }
+            if (!nextToken(s, i, item, inner)) break;
+            if (inner.empty()) array.items.push_back(item);
+        }
+        operand = std::move(array);
+    } else if (c == '-' || c == '+' || c == '.' || std::isdigit(static_cast<unsigned char>(c))) {
+        size_t end = i + 1;
+        while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.')) ++end;
+        operand = Operand{Operand::Kind::number, std::atof(s.substr(i, end - i).c_str()), {}, {}};
+        i = end;
+    } else {
+        size_t end = i + 1;
+        while (end < s.size() && (std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == '*' ||
+                                  s[end] == '\'' || s[end] == '"'))
+            ++end;
+        op = s.substr(i, end - i);
+        i = end;
+    }
+    return true;
+}
+
+std::vector<int> references(const std::string& text) {
+    std::vector<int> numbers;
+    static const std::regex ref(R"((\d+) 0 R)");
+    for (std::sregex_iterator it(text.begin(), text.end(), ref), last; it != last; ++it)
+        numbers.push_back(std::stoi((*it)[1]));
+    return numbers;
+}
+
+// Adjustments of a TJ array smaller than this (thousandths of the font size) are kerning inside one
+// run; larger ones start a new run.
+constexpr double kRunGap = 250;
+
+}  // namespace
+
+std::vector<PdfTextRun> pdfTextRuns(const std::string& pdf) {
+    const std::map<int, PdfObject> objects = readObjects(pdf);
+    std::map<std::string, FontMetrics> fonts;
+    static const std::regex resource(R"(/(f-\d+-\d+)\s+(\d+) 0 R)");
+    for (const auto& [number, object] : objects)
+        for (std::sregex_iterator it(object.dict.begin(), object.dict.end(), resource), last; it != last; ++it)
+            if (const auto font = objects.find(std::stoi((*it)[2])); font != objects.end())
+                fonts[(*it)[1]] = fontMetrics(objects, font->second);
+
+    // Pages in the order of the page tree.
+    std::vector<int> pages;
+    for (const auto& [number, object] : objects)
+        if (object.dict.find("/Type /Pages") != std::string::npos)
+            for (int kid : references(bracketed(object.dict, "/Kids"))) pages.push_back(kid);
+
+    std::vector<PdfTextRun> runs;
+    for (size_t pageIndex = 0; pageIndex < pages.size(); ++pageIndex) {
+        const auto page = objects.find(pages[pageIndex]);
+        if (page == objects.end()) continue;
+        const std::vector<double> box = numbersIn(bracketed(page->second.dict, "/MediaBox"));
+        const double height = box.size() == 4 ? box[3] : 841.89;
+        std::vector<int> contents;
+        if (const auto single = reference(page->second.dict, "/Contents")) contents.push_back(*single);
+        else contents = references(bracketed(page->second.dict, "/Contents"));
+
+        for (int content : contents) {
+            const auto stream = objects.find(content);
+            if (stream == objects.end()) continue;
+            const std::string& s = stream->second.stream;
+            std::vector<Matrix> saved;
+            Matrix ctm, tm, tlm;
+            const FontMetrics* font = nullptr;
+            double fontSize = 0, charSpacing = 0, wordSpacing = 0, scaling = 1, leading = 0;
+            std::vector<Operand> operands;
+            Operand operand;
+            std::string op;
+
+            // Draws `codes` at the text matrix and moves it on; the run is added to `run`.
+            auto show = [&](const std::string& codes, PdfTextRun& run) {
+                if (!font) return;
+                const size_t bytes = font->unicode.codeBytes;
+                for (size_t k = 0; k + bytes <= codes.size(); k += bytes) {
+                    uint32_t code = 0;
+                    for (size_t b = 0; b < bytes; ++b) code = (code << 8) | static_cast<unsigned char>(codes[k + b]);
+                    const double advance = (font->width(code) / 1000 * fontSize + charSpacing +
+                                            (bytes == 1 && code == 32 ? wordSpacing : 0)) *
+                                           scaling;
+                    tm = Matrix{1, 0, 0, 1, advance, 0} * tm;
+                }
+                run.text += decodeCodes(codes, font->unicode);
+            };
+            auto begin = [&]() {
+                const Matrix m = tm * ctm;
+                PdfTextRun run;
+                run.page = int(pageIndex);
+                run.x = m.x(0, 0);
+                run.y = height - m.y(0, 0);
+                run.size = std::abs(fontSize * std::hypot(m.c, m.d));
+                return run;
+            };
+            auto finish = [&](PdfTextRun& run) {
+                const Matrix m = tm * ctm;
+                run.width = m.x(0, 0) - run.x;
+                if (!run.text.empty()) runs.push_back(run);
+            };
+            auto number = [&](size_t fromEnd) {
+                return operands.size() >= fromEnd && operands[operands.size() - fromEnd].kind == Operand::Kind::number
+                           ? operands[operands.size() - fromEnd].number
+                           : 0.0;
+            };
+            auto nextLine = [&](double tx, double ty) {
+                tlm = Matrix{1, 0, 0, 1, tx, ty} * tlm;
+                tm = tlm;
+            };
+
+            for (size_t i = 0; nextToken(s, i, operand, op);) {
+                if (op.empty()) {
+                    operands.push_back(operand);
+                    continue;
+                }
+                if (op == "q") {
+                    saved.push_back(ctm);
+                } else if (op == "Q") {
+                    if (!saved.empty()) {
+                        ctm = saved.back();
+                        saved.pop_back();
+                    }
+                } else if (op == "cm") {
+                    ctm = Matrix{number(6), number(5), number(4), number(3), number(2), number(1)} * ctm;
+                } else if (op == "BT") {
+                    tm = tlm = Matrix{};
+                } else if (op == "Tm") {
+                    tm = tlm = Matrix{number(6), number(5), number(4), number(3), number(2), number(1)};
+                } else if (op == "Td") {
+                    nextLine(number(2), number(1));
+                } else if (op == "TD") {
+                    leading = -number(1);
+                    nextLine(number(2), number(1));
+                } else if (op == "T*") {
+                    nextLine(0, -leading);
+                } else if (op == "TL") {
+                    leading = number(1);
+                } else if (op == "Tc") {
+                    charSpacing = number(1);
+                } else if (op == "Tw") {
+                    wordSpacing = number(1);
+                } else if (op == "Tz") {
+                    scaling = number(1) / 100;
+                } else if (op == "Tf") {
+                    fontSize = number(1);
+                    const auto found = operands.size() >= 2 ? fonts.find(operands[operands.size() - 2].text) : fonts.end();
+                    font = found == fonts.end() ? nullptr : &found->second;
+                } else if ((op == "Tj" || op == "'" || op == "\"") && !operands.empty()) {
+                    if (op != "Tj") nextLine(0, -leading);
+                    PdfTextRun run = begin();
+                    show(operands.back().text, run);
+                    finish(run);
+                } else if (op == "TJ" && !operands.empty()) {
+                    PdfTextRun run = begin();
+                    for (const Operand& item : operands.back().items) {
+                        if (item.kind == Operand::Kind::number) {
+                            if (std::abs(item.number) >= kRunGap) {
+                                finish(run);
+                                tm = Matrix{1, 0, 0, 1, -item.number / 1000 * fontSize * scaling, 0} * tm;
+                                run = begin();
+                            } else {
+                                tm = Matrix{1, 0, 0, 1, -item.number / 1000 * fontSize * scaling, 0} * tm;
+                            }
+                        } else {
+                            show(item.text, run);
+                        }
+                    }
+                    finish(run);
+                }
+                operands.clear();
+            }
+        }
+    }
+    return runs;
+}
+
+std::vector<std::string> pdfLayoutFaults(const std::vector<PdfTextRun>& runs, double left, double right) {
+    constexpr double slack = 0.05;  // points; rounding of positions in the file
+    std::vector<std::string> faults;
+    auto where = [](const PdfTextRun& r) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " (page %d, x %.1f–%.1f, y %.1f)", r.page + 1, r.x, r.right(), r.y);
+        return "\"" + r.text + "\"" + buf;
+    };
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const PdfTextRun& a = runs[i];
+        if (a.x < left - slack || a.right() > right + slack) faults.push_back("outside the margins: " + where(a));
+        if (a.text.find("\u2026") != std::string::npos) faults.push_back("cut off: " + where(a));
+        for (size_t k = i + 1; k < runs.size(); ++k) {
+            const PdfTextRun& b = runs[k];
+            if (a.page != b.page) continue;
+            const bool across = a.x < b.right() - slack && b.x < a.right() - slack;
+            const bool down = a.top() < b.bottom() - slack && b.top() < a.bottom() - slack;
+            if (across && down) faults.push_back("overlap: " + where(a) + " and " + where(b));
+        }
+    }
+    return faults;
+}
+
+std::string pdfJoinedText(const std::vector<PdfTextRun>& runs) {
+    std::string text;
+    for (const PdfTextRun& r : runs) text += (text.empty() ? "" : " ") + r.text;
     return text;
 }
 

@@ -205,6 +205,54 @@ TEST_F(StencilExporterTests, JobSheetShowsCutLengthTimeAndTotalsOfEveryFilm) {
     }
 }
 
+// A project has one cut length: the films' contours as laid out, summed in film order. The sheets, the job
+// sheet's total and the figures computed without a palette all give it, also for polygon contours that are
+// cut along pixel edges.
+TEST_F(StencilExporterTests, OneCutLengthForSheetsJobSheetAndFigures) {
+    TempDir dir;
+    auto p = parameters(dir.path());
+    p.exportDXF = false;
+    p.tracingEngine = TracingEngine::visionPoly;
+    p.cuttingSpeedMMPerSec = 7;
+    StencilExporter::FilmListOptions options;
+    options.splitMode = p.splitMode;
+    options.tracingEngine = p.tracingEngine;
+    StencilExporter::SheetSettings settings;
+    settings.imageWidthPx = p.imageWidthPx;
+    settings.imageHeightPx = p.imageHeightPx;
+    settings.motifWidthMM = p.motifWidthMM;
+    settings.motifHeightMM = p.motifHeightMM;
+    settings.marginMM = p.marginMM;
+
+    const auto named = StencilExporter::filmList(p.baseName, p.layers, options, palette);
+    const auto bare = StencilExporter::filmContours(p.layers, options);
+    ASSERT_EQ(named.size(), bare.size());
+    ASSERT_GE(named.size(), 3u);
+    double total = 0;
+    for (size_t i = 0; i < named.size(); ++i) {
+        EXPECT_TRUE(bare[i].colorName.empty() || bare[i].colorName == named[i].colorName);
+        const double length = StencilExporter::cutLengthMM(bare[i], settings);
+        EXPECT_EQ(length, StencilExporter::cutLengthMM(named[i], settings));
+        EXPECT_NEAR(length, StencilExporter::sheetFor(named[i], p.baseName, settings).cutLengthMM(), 1e-6 * length);
+        total += length;
+    }
+    ASSERT_GT(total, 0);
+
+    const auto files = StencilExporter::exportBundle(p, palette);
+    const std::string text = pdfDrawnText(readText(files.back()));
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.2f m · ", total / 1000);
+    const std::string expected =
+        figure + JobSheetPdf::durationText(StencilExporter::cuttingSeconds(total, p.cuttingSpeedMMPerSec));
+    EXPECT_NE(text.find("\n" + expected + "\n"), std::string::npos) << expected << "\n" << text;
+
+    EXPECT_EQ(StencilExporter::cuttingSeconds(700, 7), 100);
+    EXPECT_EQ(StencilExporter::cuttingSeconds(706.9, 7), 100);
+    EXPECT_EQ(StencilExporter::cuttingSeconds(10, 0.2), 10) << "below 1 mm/s counts as 1 mm/s";
+    EXPECT_EQ(StencilExporter::cuttingSeconds(10, NAN), 10);
+    EXPECT_EQ(StencilExporter::cuttingSeconds(NAN, 5), 0);
+}
+
 // Every cut file of a bundle, the silhouette's included, has its drill holes where the format layout puts
 // the registration marks and its label centred in the bottom margin clear of them; the silhouette is the
 // outline of the whole motif (here: of the subject found in the picture).

@@ -26,7 +26,9 @@
 #include "../SidebarFixture.h"
 #include "../ViewModelTestSupport.h"
 #include "ModalDialogDriver.h"
+#include "StencilCore/export/JobSheetPdf.h"
 #include "kit/SectionStyles.h"
+#include "kit/UnitFormat.h"
 #include "sidebar/HandoverExportBox.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/TargetProgramsPopover.h"
@@ -206,6 +208,47 @@ TEST_F(HandoverExportBoxTest, JobSheetCaptionsFollowTheChosenLanguage)
         EXPECT_EQ(text.find(c.otherCaption), std::string::npos) << text;
     }
     Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+}
+
+// The English job sheet names the built-in profile in English, totals the cut length the window shows, and
+// lays its captions out without overlaps.
+TEST_F(HandoverExportBoxTest, EnglishJobSheetNamesTheProfileAndTotalsTheWindowsCutLength)
+{
+    f->vm.setPreflightEnabled(false);
+    // Round contours (cubic curves), where a coarse measure of the paths and the cut contours part.
+    std::vector<stencil::StencilLayer> layers;
+    for (const double radius : {14.0, 10.0, 6.0}) {
+        stencil::PathBuilder b;
+        b.addEllipse(stencil::Rect{16 - radius, 16 - radius, 2 * radius, 2 * radius});
+        layers.push_back(handMadeLayer(int(layers.size())));
+        layers.back().pathsA = layers.back().pathsB = {b.build()};
+    }
+    f->vm.setLayers(layers);
+    f->vm.setImageSize({32, 32});
+    f->bound.setMotifWidthMM(1500);
+    f->bound.setSelectedPreset(stencil::MaterialPreset::standardDefaults().front());
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    QTemporaryDir target;
+    chosenFolder = target.path();
+    const bool exported = exportBundleAndWait();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    ASSERT_TRUE(exported);
+    const QDir bundle(target.filePath(f->vm.baseName() + QStringLiteral("_Bundle")));
+    const QStringList pdfs = bundle.entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1);
+    QFile file(bundle.filePath(pdfs.front()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto runs = stencil::exporttest::pdfTextRuns(file.readAll().toStdString());
+    const std::string text = stencil::exporttest::pdfJoinedText(runs);
+    EXPECT_NE(text.find("Material profile: Mylar film 0.125 mm (laser)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Mylar-Folie"), std::string::npos) << text;
+
+    const auto stats = f->vm.totalCuttingStats(1500, stencil::MaterialPreset::standardDefaults().front().speedMMPerSec);
+    ASSERT_GT(stats.meters, 0);
+    const std::string expected = formatMetres(stats.meters).toStdString() + " · " +
+                                 stencil::JobSheetPdf::durationText(double(stats.estimatedTimeSec));
+    EXPECT_NE(text.find("Total: " + expected), std::string::npos) << expected << "\n" << text;
+    for (const std::string& fault : stencil::exporttest::pdfLayoutFaults(runs, 40, 595.28 - 40)) ADD_FAILURE() << fault;
 }
 
 TEST_F(HandoverExportBoxTest, RunningBundleExportCanBeCancelledAndLeavesNothing)

@@ -5,6 +5,7 @@
 
 #include <QColorDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include "../SidebarFixture.h"
 #include "ModalDialogDriver.h"
 #include "kit/DeferredNumberField.h"
+#include "kit/DisplayNames.h"
 #include "sidebar/MaterialManagerSheet.h"
 #include "sidebar/PaletteManagerSheet.h"
 
@@ -129,6 +131,38 @@ TEST_F(LibrarySheetsTest, DeletingAnyProfileMakesTheFirstActiveAndTheLastCannotG
         EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("placeholder"))->isVisible(), true);
     });
     EXPECT_EQ(f.materials->presets().size(), 1u);
+}
+
+// In English the built-in profiles read in English in the list and the name field; names the user gave
+// stay as written, even one that happens to be a German text of the program.
+TEST_F(LibrarySheetsTest, BuiltInProfileNamesReadInTheChosenLanguageUserNamesStay)
+{
+    const stencil::MaterialPreset builtIn = stencil::MaterialPreset::standardDefaults().front();
+    f.materials->setPresets({builtIn});
+    f.materials->addPreset("Summe", 5, 1, 2, 20, 40);
+    f.materials->addPreset("Mein Karton", 6, 1, 2, 21, 41);
+    f.bound.setSelectedPreset(f.materials->presets().front());
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    const std::array<const char*, 3> shown{"Mylar film 0.125 mm (laser)", "Summe", "Mein Karton"};
+    withSheet<MaterialManagerSheet>(&SidebarControlsView::setShowMaterialManagerSheet, [&](MaterialManagerSheet* sheet) {
+        auto* list = sheet->findChild<QListWidget*>(QStringLiteral("profiles"));
+        auto* name = sheet->findChild<QLineEdit*>(QStringLiteral("profileName"));
+        ASSERT_EQ(list->count(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QString text = list->item(row)->data(Qt::AccessibleTextRole).toString();
+            EXPECT_EQ(text.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(shown[size_t(row)])) << row;
+            sheet->setEditingPresetID(f.materials->presets()[size_t(row)].id);
+            EXPECT_EQ(name->text(), QString::fromUtf8(shown[size_t(row)])) << row;
+        }
+        // What the user types becomes the profile's own name.
+        sheet->setEditingPresetID(f.materials->presets()[0].id);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Thin film"));
+        EXPECT_EQ(f.materials->presets()[0].name, "Thin film");
+    });
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_EQ(materialProfileDisplayName(builtIn.name), QString::fromStdString(builtIn.name));
 }
 
 TEST(PaletteChannel, RoundsHalvesAwayClampsAndZeroesNonNumbers)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include "ScreenshotFolder.h"
 #include "kit/ProgramLook.h"
+#include "../../export/PdfTextReader.h"
 #include "LayerFixtures.h"
 #include "SidebarFixture.h"
 #include "ViewModelTestSupport.h"
@@ -24,6 +27,7 @@
 #include "kit/DeferredNumberField.h"
 #include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
+#include "kit/UnitFormat.h"
 #include "sidebar/FilmCostBox.h"
 #include "sidebar/ModalDialogDriver.h"
 #include "sidebar/PreflightReportBox.h"
@@ -502,6 +506,49 @@ TEST(WorkshopSection, AReportThatCannotBeWrittenShowsOneAlertWithTheReason)
     EXPECT_EQ(seen.text, QStringLiteral("Der Projekt-Bericht wurde nicht gesichert."));
     EXPECT_TRUE(seen.details.contains(QStringLiteral("fehlt")));
     EXPECT_EQ(seen.modality, Qt::WindowModal);
+}
+
+// The report in English: the built-in profile's name translated, the same cut length as the window's
+// figure (total row and cutting cost), and no text overlapping or cut off.
+TEST(WorkshopSection, EnglishReportNamesTheProfileAndShowsTheWindowsCutLength)
+{
+    ReportPanel s;
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    // Round contours (cubic curves), where a coarse measure of the paths and the cut contours part.
+    const auto roundLayer = [](int index, double radius) {
+        stencil::PathBuilder b;
+        b.addEllipse(stencil::Rect{16 - radius, 16 - radius, 2 * radius, 2 * radius});
+        stencil::StencilLayer layer = viewmodeltest::handMadeLayer(index);
+        layer.pathsA = {b.build()};
+        layer.pathsB = {};
+        return layer;
+    };
+    s.vm.setSplitMode(false);
+    s.vm.setLayers({roundLayer(0, 14), roundLayer(1, 9), roundLayer(2, 5)});
+    s.vm.setImageSize({32, 32});
+    s.bound.setMotifWidthMM(1200);
+    s.bound.setSelectedPreset(stencil::MaterialPreset::standardDefaults().front());
+    s.vm.setPreflightEnabled(true);
+    s.settleView();
+    s.target = s.folder.filePath(QStringLiteral("Report.pdf"));
+    ASSERT_TRUE(s.writeReport());
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    QFile pdf(s.target);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const std::vector<stencil::exporttest::PdfTextRun> runs = stencil::exporttest::pdfTextRuns(pdf.readAll().toStdString());
+    const std::string text = stencil::exporttest::pdfJoinedText(runs);
+    EXPECT_NE(text.find("Mylar film 0.125 mm (laser)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Mylar-Folie"), std::string::npos) << text;
+
+    const QString metres =
+        formatMetres(s.vm.totalCuttingStats(1200, stencil::MaterialPreset::standardDefaults().front().speedMMPerSec).meters);
+    ASSERT_NE(metres, QStringLiteral("0.00 m"));
+    EXPECT_NE(text.find("Cutting (" + metres.toStdString() + ")"), std::string::npos) << text;
+    const auto total = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text == "Total"; });
+    ASSERT_NE(total, runs.end());
+    ASSERT_NE(total + 1, runs.end());
+    EXPECT_EQ(total[1].text, metres.toStdString());
+    for (const std::string& fault : stencil::exporttest::pdfLayoutFaults(runs, 40, 595.28 - 40)) ADD_FAILURE() << fault;
 }
 
 TEST(WorkshopSection, AReportWithoutAMotifWidthSaysWhy)
