@@ -105,10 +105,12 @@ EditToolbar::EditToolbar(StencilProjectViewModel& projectVM, ContentViewState& s
                           static_cast<QWidget*>(areaTools_)})
         flow_->addWidget(item);
 
-    // Ctrl+Z / Ctrl+Shift+Z anywhere in the window; a focused text field keeps its own undo.
+    // Ctrl+Z / Ctrl+Shift+Z anywhere in the window; a focused text field keeps its own undo. Redo also
+    // answers Ctrl+Y, as other Linux programs do.
     undoShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
     undoShortcut_->setContext(Qt::WindowShortcut);
-    redoShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    redoShortcut_ = new QShortcut(this);
+    redoShortcut_->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     redoShortcut_->setContext(Qt::WindowShortcut);
 
     connect(undo_, &QAbstractButton::clicked, this, [this] { projectVM_.undo(); });

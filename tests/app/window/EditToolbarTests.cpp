@@ -81,6 +81,14 @@ TEST(EditToolbar, UndoAndRedoFollowTheHistoryAndActByButtonAndKey)
     // A key with nothing to redo changes nothing.
     QTest::keyClick(f.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(layerIds(vm), after);
+    // Ctrl+Y redoes as well.
+    QTest::keyClick(f.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(layerIds(vm), before);
+    QTest::keyClick(f.window.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(layerIds(vm), after);
+    EXPECT_FALSE(bar->redoButton()->isEnabled());
+    QTest::keyClick(f.window.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(layerIds(vm), after);
 
     // A new separation empties the history again.
     QSignalSpy separations(&vm, &StencilProjectViewModel::separationStarted);
