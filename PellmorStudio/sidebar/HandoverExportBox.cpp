@@ -21,6 +21,7 @@
 #include "StencilCore/model/PaletteManager.h"
 #include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
+#include "kit/NameTrimming.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/PreExportGate.h"
@@ -166,9 +167,10 @@ void HandoverExportBox::scheduleRefresh()
     if (!refreshTimer_->isActive()) refreshTimer_->start();
 }
 
-QString HandoverExportBox::lightBurnPartHint(const QString& appPath) const
+QString HandoverExportBox::lightBurnPartHint(const QString& appName, const QString& appPath) const
 {
-    if (!panel_.projectVM().splitMode() || !appPath.toLower().contains(QLatin1String("lightburn"))) return QString();
+    const QString& names = trimmedBlanksAndTabs(appPath).isEmpty() ? appName : appPath;
+    if (!panel_.projectVM().splitMode() || !names.toLower().contains(QLatin1String("lightburn"))) return QString();
     return panel_.lightBurnPartIndex() % 2 == 0 ? QStringLiteral(" (A)") : QStringLiteral(" (B)");
 }
 
@@ -186,7 +188,7 @@ void HandoverExportBox::refresh()
     for (int slot : {1, 2}) {
         SectionButton* button = slot == 1 ? slot1_ : slot2_;
         button->setText(qlp::title(slot));
-        const QString hint = lightBurnPartHint(qlp::path(slot));
+        const QString hint = lightBurnPartHint(qlp::name(slot), qlp::path(slot));
         button->setToolTip(hint.isEmpty() ? loc("Datei an das Zielprogramm übergeben")
                                           : locf("Nächster Klick sendet Teil%@", {hint}));
         button->setEnabled(hasLayers);
@@ -204,7 +206,7 @@ void HandoverExportBox::handOver(int slot)
     if (!confirmExportDespitePreflight(panel_, this)) return;
 
     const QString appPath = qlp::path(slot);
-    const QString hint = lightBurnPartHint(appPath);
+    const QString hint = lightBurnPartHint(qlp::name(slot), appPath);
     const SidebarBoundValues& bound = panel_.bound();
     const std::vector<QUrl> files =
         vm.generateHandoverFile(panel_.paletteMgr(), qlp::format(slot), bound.motifWidthMM(), bound.frameMarginMM(),

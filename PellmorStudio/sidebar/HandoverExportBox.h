@@ -27,8 +27,9 @@ public:
     ~HandoverExportBox() override;
 
     // Which part a LightBurn program gets next: " (A)" or " (B)" when the project is in split mode and the
-    // program path (not its name) contains "lightburn" in any case, by the panel's part index; else empty.
-    QString lightBurnPartHint(const QString& appPath) const;
+    // slot names that program ("lightburn" in any case), by the panel's part index; else empty. The program
+    // path decides; a slot without a path (its file opens in the default program) is judged by its name.
+    QString lightBurnPartHint(const QString& appName, const QString& appPath) const;
 
     // The quick-launch button of `slot` (1 or 2): checks (when switched on), writes the active layer's film
     // in the slot's format and hands it to the slot's program. In split mode a LightBurn program gets the

@@ -288,6 +288,7 @@ struct SplitCase {
     std::vector<int> indexAfter;            // the panel's part index after each click
     int startIndex = 0;
     bool layerWithoutPartB = false;  // the active layer has film A only
+    QString name = QStringLiteral("LightBurn");  // the slot's name
 };
 
 // A hand-made layer whose islands need no second film.
@@ -303,20 +304,28 @@ TEST_F(HandoverExportBoxTest, LightBurnPartMovesOnInSplitModeOnly)
     const std::vector<SplitCase> cases{
         {true, QStringLiteral("/opt/LightBurn/LightBurn.AppImage"), {"_A", "_B", "_A"}, {1, 2, 3}},
         {false, QStringLiteral("/opt/LightBurn/LightBurn.AppImage"), {"", "", ""}, {0, 0, 0}},
+        // A path names the program, whatever the slot is called.
         {true, QStringLiteral("/usr/bin/inkscape"), {"_A", "_A", "_A"}, {0, 0, 0}},
+        {true, QStringLiteral("/opt/LightBurn/LightBurn.AppImage"), {"_A", "_B"}, {1, 2}, 0, false, QStringLiteral("Laser")},
+        // Without a path the file opens in its default program: the slot's name tells which it is.
+        {true, QString(), {"_A", "_B", "_A"}, {1, 2, 3}},
+        {true, QString(), {"_A", "_B"}, {1, 2}, 0, false, QStringLiteral("my lightburn")},
+        {true, QString(), {"_A", "_A"}, {0, 0}, 0, false, QStringLiteral("Silhouette Studio")},
+        {false, QString(), {"", ""}, {0, 0}},
         // Announced B on a layer that has only one film: that film goes, and A is announced next.
         {true, QStringLiteral("/home/me/lightburn.desktop"), {"", ""}, {2, 2}, 1, true},
     };
     for (const SplitCase& c : cases) {
-        SCOPED_TRACE(c.program.toStdString() + (c.splitMode ? " split" : " whole"));
+        SCOPED_TRACE(c.name.toStdString() + " at " + c.program.toStdString() + (c.splitMode ? " split" : " whole"));
         f->vm.setSplitMode(c.splitMode);
         if (c.layerWithoutPartB) f->vm.setLayers({layerWithFilmAOnly(0)});
         f->panel->setLightBurnPartIndex(c.startIndex);
+        qlp::setName(1, c.name);
         qlp::setPath(1, c.program);
         settle();
         launches.clear();
         for (size_t i = 0; i < c.sentSuffixes.size(); ++i) {
-            const QString hint = box->lightBurnPartHint(c.program);
+            const QString hint = box->lightBurnPartHint(c.name, c.program);
             const QString tip = button("quickLaunch1")->toolTip();
             if (hint.isEmpty())
                 EXPECT_EQ(tip, QStringLiteral("Datei an das Zielprogramm übergeben"));
