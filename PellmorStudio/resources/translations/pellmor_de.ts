@@ -1897,7 +1897,7 @@
     </message>
     <message>
         <source>Step %@</source>
-        <translation>Schritt %@</translation>
+        <translation>Step %@</translation>
     </message>
     <message>
         <source>Bleach-Schablone</source>

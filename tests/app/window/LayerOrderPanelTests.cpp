@@ -11,6 +11,7 @@
 
 #include "LayerPanelFixture.h"
 #include "sidebar/ModalDialogDriver.h"
+#include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
 #include "window/AdhesiveMasterRow.h"
 #include "window/BleachInfoRow.h"
@@ -81,7 +82,7 @@ TEST(LayerOrderPanel, RowsShowStepNumberPaletteHintHexAndTheActiveLayer)
         LayerRow* row = f.row(i);
         ASSERT_NE(row, nullptr) << i;
         EXPECT_TRUE(row->isVisible()) << i;
-        EXPECT_EQ(row->stepLabel()->text(), QStringLiteral("Schritt %1").arg(i + 1));
+        EXPECT_EQ(row->stepLabel()->text(), QStringLiteral("Step %1").arg(i + 1));
         EXPECT_EQ(row->hexLabel()->text(), f.hexOf(i));
         const stencil::StencilColor c = f.vm.layers()[size_t(i)].color;
         EXPECT_EQ(row->nameField()->placeholderText(),
@@ -92,6 +93,26 @@ TEST(LayerOrderPanel, RowsShowStepNumberPaletteHintHexAndTheActiveLayer)
     }
     EXPECT_EQ(f.row(1)->nameField()->text(), QStringLiteral("Mohn"));
     EXPECT_TRUE(f.row(0)->nameField()->text().isEmpty());
+}
+
+TEST(LayerOrderPanel, RowsReadStepInEitherLanguage)
+{
+    LayerPanelFixture f;
+    fixtures::showSeparation(f.vm, fixtures::posterColors());
+    f.show();
+    const std::vector<std::pair<QString, QString>> languages{{QStringLiteral("de"), QStringLiteral("SCHICHTEN-REIHENFOLGE")},
+                                                             {QStringLiteral("en"), QStringLiteral("LAYER ORDER")}};
+    for (const auto& [language, title] : languages) {
+        SCOPED_TRACE(language.toStdString());
+        Preferences::shared().setValue(appLanguageKey, language);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.panel->titleLabel()->text() == title; }, 5000))
+            << "the panel follows the language";
+        f.settle();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(f.row(i)->stepLabel()->text(), QStringLiteral("Step %1").arg(i + 1));
+            EXPECT_EQ(f.list()->layerModel()->index(i).data().toString(), QStringLiteral("Step %1").arg(i + 1));
+        }
+    }
 }
 
 TEST(LayerOrderPanel, ClickOnARowMakesItActiveAndDropsAHalfPlacedBridge)
@@ -128,9 +149,9 @@ TEST(LayerOrderPanel, DroppingARowBelowTheLastMovesItOnceWithOneUndoStep)
     EXPECT_EQ(f.vm.activeLayerIndex(), 3);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(f.row(3), first.data());
-    EXPECT_EQ(first->stepLabel()->text(), QStringLiteral("Schritt 4"));
+    EXPECT_EQ(first->stepLabel()->text(), QStringLiteral("Step 4"));
     EXPECT_EQ(first->nameField()->text(), QStringLiteral("halb getippt"));
-    EXPECT_EQ(f.row(0)->stepLabel()->text(), QStringLiteral("Schritt 1"));
+    EXPECT_EQ(f.row(0)->stepLabel()->text(), QStringLiteral("Step 1"));
     EXPECT_EQ(f.list()->layerModel()->layerId(0), before[1]);
 
     f.vm.undo();
