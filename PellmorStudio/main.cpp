@@ -7,6 +7,7 @@
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/ProgramLook.h"
+#include "kit/ProgramNames.h"
 #include "window/MainWindow.h"
 #include "window/QuitGuard.h"
 #include "window/WindowPlacement.h"
@@ -14,13 +15,13 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("PellmorStudio"));
-    QApplication::setApplicationName(QStringLiteral("PellmorStudio"));
+    nameProgram();
     // Ties the windows to the installed menu entry (pellmor-studio.desktop) and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pellmor-studio"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/pellmor-studio.svg")));
     applyProgramLook();
     installEngineNameLocalizer();
+    const QtTextLanguage qtTexts;
 
     // --screenshot FILE [--state NAME]: renders the window in a named state, saves it and quits
     // (used by scripts/screenshots).

@@ -1,6 +1,8 @@
 #include "kit/LanguageService.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <algorithm>
 #include <QLocale>
 #include <QTranslator>
@@ -98,4 +100,31 @@ void installEngineNameLocalizer()
     stencil::PaletteManager::nameLocalizer() = [](const std::string& german) {
         return appLanguageLocalizer(QString::fromStdString(german)).toStdString();
     };
+}
+
+QtTextLanguage::QtTextLanguage(QObject* parent) : QObject(parent)
+{
+    auto german = std::make_unique<QTranslator>();
+    if (german->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        german_ = std::move(german);
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(appLanguageKey)) follow();
+    });
+    follow();
+}
+
+QtTextLanguage::~QtTextLanguage()
+{
+    if (installed_) QCoreApplication::removeTranslator(german_.get());
+}
+
+void QtTextLanguage::follow()
+{
+    // Only German has a table of ours besides English; any other code shows German texts, so Qt's go along.
+    const bool wanted = german_ && appLanguage() != QLatin1String("en");
+    if (wanted == installed_) return;
+    if (wanted)
+        installed_ = QCoreApplication::installTranslator(german_.get());
+    else
+        installed_ = !QCoreApplication::removeTranslator(german_.get());
 }

@@ -8,8 +8,11 @@
 // redraw). Each language's table is loaded once per process, under a lock, and kept; a code without a
 // table keeps "no table" and shows every text in German. Lookups may come from any thread.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 #include "kit/TextTemplate.h"
 
@@ -45,3 +48,22 @@ inline QString locf(const char* germanTemplateUtf8, std::initializer_list<Templa
 
 // Installs the lookup as the engine's translator of palette colour names. Called once at start.
 void installEngineNameLocalizer();
+
+// Qt's own texts (the buttons of its dialogs, the file panel's labels) in the chosen language: while German
+// is chosen, Qt's German table from the system's Qt translations is installed in the application, else Qt
+// speaks its built-in English. Follows every later change of the language; removes the table when it goes.
+// The program keeps one for its whole run.
+class QtTextLanguage final : public QObject {
+public:
+    explicit QtTextLanguage(QObject* parent = nullptr);
+    ~QtTextLanguage() override;
+
+    // Whether the system has Qt's German table (Debian: qt6-translations-l10n).
+    bool hasGermanTable() const { return german_ != nullptr; }
+
+private:
+    void follow();
+
+    std::unique_ptr<QTranslator> german_;
+    bool installed_ = false;
+};

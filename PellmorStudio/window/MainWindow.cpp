@@ -67,8 +67,9 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
       materialMgr_(std::make_unique<stencil::MaterialPresetManager>(Preferences::shared()))
 {
     setObjectName(QStringLiteral("MainWindow"));
-    // The title names the program only; "[*]" shows the edited mark while the project is dirty.
-    setWindowTitle(QStringLiteral("Pellmor Studio[*]"));
+    // The title names the program only; "[*]" shows the edited mark while the project is dirty. The mark
+    // goes in front: a title that ends in the program's name gets no second one from the window manager.
+    setWindowTitle(QStringLiteral("[*]Pellmor Studio"));
     // The same picture the desktop's menu shows for the installed program.
     setWindowIcon(QIcon(QStringLiteral(":/desktop/pellmor-studio.svg")));
     choosePictureFile = [this] {

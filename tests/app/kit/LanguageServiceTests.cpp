@@ -2,6 +2,11 @@
 
 #include "QtPrinters.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTranslator>
 #include <atomic>
 #include <thread>
@@ -112,4 +117,34 @@ TEST_F(LanguageServiceTest, EngineColourNamesFollowTheLanguage)
     EXPECT_EQ(stencil::PaletteManager::nameLocalizer()("Bild laden"), "Load picture");
     choose("de");
     EXPECT_EQ(stencil::PaletteManager::nameLocalizer()("Bild laden"), "Bild laden");
+}
+
+TEST_F(LanguageServiceTest, QtsOwnDialogTextsFollowTheLanguage)
+{
+    choose("de");
+    QDialogButtonBox before(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(before.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel")) << "Qt alone speaks English";
+    {
+        const QtTextLanguage qtTexts;
+        ASSERT_TRUE(qtTexts.hasGermanTable()) << "Qt's German table is missing (scripts/setup installs it)";
+        // A dialog made now, and one already open, speak German.
+        QDialogButtonBox made(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        EXPECT_EQ(made.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+        EXPECT_EQ(made.button(QDialogButtonBox::Open)->text(), QStringLiteral("Öffnen"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return before.button(QDialogButtonBox::Cancel)->text() == "Abbrechen"; }, 5000));
+        QFileDialog panel;
+        panel.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = panel.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text(), QStringLiteral("Suchen in:"));
+
+        // English takes Qt's table out again; German puts it back.
+        choose("en");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return made.button(QDialogButtonBox::Cancel)->text() == "Cancel"; }, 5000));
+        EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "Cancel");
+        choose("de");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return made.button(QDialogButtonBox::Cancel)->text() == "Abbrechen"; }, 5000));
+    }
+    // Gone with its owner: the rest of the process hears Qt's English.
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "Cancel");
 }
