@@ -82,7 +82,7 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
     pngNoteClear_->setSingleShot(true);
     pngNoteClear_->setInterval(pngNoteMs);
     connect(pngNoteClear_, &QTimer::timeout, this, [this] {
-        pngNote_.clear();
+        pngNote_ = nullptr;
         refreshStatus();
     });
     connect(&panel_.projectVM(), &StencilProjectViewModel::pngSeriesFinished, this, &ExtrasSection::pngSeriesFinished);
@@ -150,7 +150,7 @@ void ExtrasSection::refreshStatus()
         statusProgress_->setRange(0, int(std::max<int64_t>(expected, 1)));
         statusProgress_->setValue(int(written));
     } else {
-        text = pngNote_;
+        text = pngNote_ ? pngNote_() : QString();
     }
     statusRow_->setVisible(!text.isEmpty());
     statusText_->setText(text);
@@ -214,7 +214,7 @@ void ExtrasSection::exportPngSeries()
     if (!hooks.chooseFolder || !hooks.exportPNGSeries) return;
     const QString folder = hooks.chooseFolder(loc("Ordner für die PNG-Serie wählen"));
     if (folder.isEmpty()) return;
-    pngNote_.clear();
+    pngNote_ = nullptr;
     pngNoteClear_->stop();
     if (!hooks.exportPNGSeries(folder)) {
         if (hooks.showError) hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"), folder);
@@ -228,7 +228,9 @@ void ExtrasSection::pngSeriesFinished(int written, int expected, bool cancelled,
     SidebarHooks& hooks = panel_.hooks();
     const QString where = QFileInfo(folder).fileName();
     if (cancelled) {
-        pngNote_ = locf("PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.", {int64_t(written), int64_t(expected)});
+        pngNote_ = [written, expected] {
+            return locf("PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.", {int64_t(written), int64_t(expected)});
+        };
     } else if (written == 0) {
         if (hooks.showError) hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"), folder);
     } else if (written < expected) {
@@ -237,9 +239,9 @@ void ExtrasSection::pngSeriesFinished(int written, int expected, bool cancelled,
             hooks.showError(loc("PNG-Serie unvollständig"),
                             locf("%@ von %@ Folien nach „%@“ geschrieben.", {int64_t(written), int64_t(expected), folder}));
     } else {
-        pngNote_ = locf("%@ Folien als PNG nach „%@“ geschrieben.", {int64_t(written), where});
+        pngNote_ = [written, where] { return locf("%@ Folien als PNG nach „%@“ geschrieben.", {int64_t(written), where}); };
     }
-    if (!pngNote_.isEmpty()) pngNoteClear_->start();
+    if (pngNote_) pngNoteClear_->start();
     refresh();
 }
 

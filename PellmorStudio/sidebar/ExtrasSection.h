@@ -4,6 +4,7 @@
 // cancel button) that afterwards shows the outcome for a few seconds.
 
 #include <QWidget>
+#include <functional>
 
 #include "StencilCore/model/SettingsTemplate.h"
 
@@ -46,7 +47,7 @@ private:
     SectionButton* cancel_;
     QTimer* progressTimer_;
     static constexpr int pngNoteMs = 6000;
-    // The outcome of the last PNG series, shown for a while.
-    QString pngNote_;
+    // The outcome of the last PNG series, shown for a while; worded at every redraw, so it follows the language.
+    std::function<QString()> pngNote_;
     QTimer* pngNoteClear_;
 };

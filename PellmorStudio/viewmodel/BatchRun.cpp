@@ -174,7 +174,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     batchRunning_ = true;
     batchCancelled_ = false;
     batchStatusClear.stop();
-    setBatchStatus(loc("Starte …"));
+    wordBatchStatus([] { return loc("Starte …"); });
     startBatchPicture(std::move(batch), 0);
 }
 
@@ -193,7 +193,9 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
     }
     const QString path = batch->urls[index].toLocalFile();
     const QString fileName = QFileInfo(path).fileName();
-    setBatchStatus(locf("Bild %@ von %@: %@", {int64_t(index + 1), int64_t(batch->urls.size()), fileName}));
+    wordBatchStatus([number = int64_t(index + 1), count = int64_t(batch->urls.size()), fileName] {
+        return locf("Bild %@ von %@: %@", {number, count, fileName});
+    });
 
     batchTask.start<bool>(
         this,
@@ -214,14 +216,18 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
 
 void StencilProjectViewModel::finishBatch(std::shared_ptr<BatchSettings> batch)
 {
-    QString text = locf("Fertig: %@ von %@ exportiert", {batch->exported, int64_t(batch->urls.size())});
-    if (batch->failed > 0) {
-        text += locf(", %@ Fehler", {batch->failed});
-        text += locf(" – nicht exportiert: %@", {batchFailures.join(QStringLiteral(", "))});
-    }
+    const auto words = [exported = batch->exported, count = int64_t(batch->urls.size()), failed = batch->failed,
+                        failures = batchFailures.join(QStringLiteral(", "))] {
+        QString text = locf("Fertig: %@ von %@ exportiert", {exported, count});
+        if (failed > 0) {
+            text += locf(", %@ Fehler", {failed});
+            text += locf(" – nicht exportiert: %@", {failures});
+        }
+        return text;
+    };
     batchRunning_ = false;
     batchCancelled_ = false;
-    setBatchStatus(text);
+    wordBatchStatus(words);
     emit batchFinished();
 
     batchStatusClear.setSingleShot(true);

@@ -1,6 +1,8 @@
 #include "viewmodel/StencilProjectViewModel.h"
 
 #include "StencilCore/engine/ForegroundMasker.h"
+#include "kit/LanguageService.h"
+#include "kit/Preferences.h"
 
 using namespace stencil;
 
@@ -27,9 +29,37 @@ StencilProjectViewModel::StencilProjectViewModel(PreferencesStore& preferences,
     dirtyCheckDebounce.setInterval(dirtyCheckDelayMs);
     connect(this, &StencilProjectViewModel::objectWillChange, &dirtyCheckDebounce, qOverload<>(&QTimer::start));
     connect(&dirtyCheckDebounce, &QTimer::timeout, this, &StencilProjectViewModel::dirtyCheckDue);
+
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(appLanguageKey)) rewordStatusTexts();
+    });
 }
 
 StencilProjectViewModel::~StencilProjectViewModel() = default;
+
+void StencilProjectViewModel::wordBatchStatus(std::function<QString()> words)
+{
+    batchStatusWording_ = {words(), std::move(words)};
+    setBatchStatus(batchStatusWording_.shown);
+}
+
+void StencilProjectViewModel::wordTileExportNote(std::function<QString()> words)
+{
+    tileExportNoteWording_ = {words(), std::move(words)};
+    setTileExportNote(tileExportNoteWording_.shown);
+}
+
+void StencilProjectViewModel::rewordStatusTexts()
+{
+    if (batchStatusWording_.words && batchStatus_ == batchStatusWording_.shown) {
+        batchStatusWording_.shown = batchStatusWording_.words();
+        setBatchStatus(batchStatusWording_.shown);
+    }
+    if (tileExportNoteWording_.words && tileExportNote_ == tileExportNoteWording_.shown) {
+        tileExportNoteWording_.shown = tileExportNoteWording_.words();
+        setTileExportNote(tileExportNoteWording_.shown);
+    }
+}
 
 void StencilProjectViewModel::performAutoSave(std::optional<double> motifWidthMM)
 {

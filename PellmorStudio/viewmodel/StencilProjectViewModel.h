@@ -1016,6 +1016,18 @@ private:
     stencil::StencilExporter::SheetSettings sheetSettings(double motifWidthMM, double marginMM, double passSzMM,
                                                           bool holeType, double holeDiameterMM) const;
 
+    // Status texts that stay on screen keep how they were worded, so a change of the interface language
+    // words them again. A wording counts only while its text is the one shown.
+    struct StatusWording {
+        QString shown;
+        std::function<QString()> words;
+    };
+    void wordBatchStatus(std::function<QString()> words);
+    void wordTileExportNote(std::function<QString()> words);
+    void rewordStatusTexts();
+    StatusWording batchStatusWording_;
+    StatusWording tileExportNoteWording_;
+
     TaskSlot batchTask;
     QTimer batchStatusClear;
     bool batchRunning_ = false;

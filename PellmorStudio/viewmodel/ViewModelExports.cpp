@@ -181,15 +181,18 @@ void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, 
                                           const QUrl& targetFolder)
 {
     if (layers_.empty() || workWidth < 1 || workHeight < 1) {
-        setTileExportNote(loc("Keine Schablonen zum Exportieren."));
+        wordTileExportNote([] { return loc("Keine Schablonen zum Exportieren."); });
         return;
     }
     const StencilExporter::TileParameters parameters =
         tileParameters(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM, paletteMgr, targetFolder);
     try {
-        setTileExportNote(tileExportDoneNote(parameters.plan, StencilExporter::exportTiles(parameters)));
+        const std::vector<std::filesystem::path> written = StencilExporter::exportTiles(parameters);
+        wordTileExportNote([this, plan = parameters.plan, written] { return tileExportDoneNote(plan, written); });
     } catch (const std::exception& error) {
-        setTileExportNote(locf("Kachel-Export fehlgeschlagen: %@", {QString::fromUtf8(error.what())}));
+        wordTileExportNote([reason = QString::fromUtf8(error.what())] {
+            return locf("Kachel-Export fehlgeschlagen: %@", {reason});
+        });
     }
 }
 
@@ -212,7 +215,7 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
 {
     if (tileExportRun_) return;
     if (layers_.empty() || workWidth < 1 || workHeight < 1) {
-        setTileExportNote(loc("Keine Schablonen zum Exportieren."));
+        wordTileExportNote([] { return loc("Keine Schablonen zum Exportieren."); });
         emit tileExportFinished(false, tileExportNote_);
         return;
     }
@@ -223,7 +226,7 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
     const TilePlan plan = parameters.plan;
     emit objectWillChange();
     tileExportRun_ = run;
-    setTileExportNote(loc("Kacheln werden exportiert …"));
+    wordTileExportNote([] { return loc("Kacheln werden exportiert …"); });
 
     tileExportTask.start<TileExportOutcome>(
         this,
@@ -245,9 +248,12 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
             emit objectWillChange();
             tileExportRun_.reset();
             const bool succeeded = !outcome.error;
-            setTileExportNote(succeeded ? tileExportDoneNote(plan, outcome.written)
-                                        : locf("Kachel-Export fehlgeschlagen: %@",
-                                               {QString::fromStdString(*outcome.error)}));
+            if (succeeded)
+                wordTileExportNote([this, plan, written = outcome.written] { return tileExportDoneNote(plan, written); });
+            else
+                wordTileExportNote([reason = QString::fromStdString(*outcome.error)] {
+                    return locf("Kachel-Export fehlgeschlagen: %@", {reason});
+                });
             emit tileExportFinished(succeeded, tileExportNote_);
         });
 }
@@ -258,7 +264,7 @@ void StencilProjectViewModel::cancelTileExport()
     tileExportTask.cancel();
     emit objectWillChange();
     tileExportRun_.reset();
-    setTileExportNote(loc("Kachel-Export abgebrochen."));
+    wordTileExportNote([] { return loc("Kachel-Export abgebrochen."); });
 }
 
 std::pair<int64_t, int64_t> StencilProjectViewModel::tileExportProgress() const

@@ -180,6 +180,14 @@ TEST_F(TilesBoxTest, ExportWritesEveryFilmsTilesIntoTheChosenFolder)
     EXPECT_TRUE(note().startsWith(QStringLiteral("4 Kacheln ("))) << note().toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(box->findChild<QWidget*>(QStringLiteral("tileExportProgress"))->isVisible());
+
+    // The note stays; a language switch words it again.
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note().startsWith(QStringLiteral("4 tiles (")); }, 5000))
+        << note().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note().startsWith(QStringLiteral("4 Kacheln (")); }, 5000))
+        << note().toStdString();
 }
 
 TEST_F(TilesBoxTest, GateSayingNoStopsBeforeTheFolderPanel)

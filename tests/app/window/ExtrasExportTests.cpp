@@ -92,6 +92,22 @@ TEST(PngSeriesExport, RunsInTheBackgroundCountingFilmsAndSaysWhereTheyWent)
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(PngSeriesExport, TheOutcomeFollowsALanguageSwitch)
+{
+    ExtrasFixture f;
+    ASSERT_TRUE(f.loaded);
+    QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+    ASSERT_TRUE(f.runSeries(finished));
+    const int films = finished.front().at(0).toInt();
+    ASSERT_EQ(f.status(), QStringLiteral("%1 Folien als PNG nach „films“ geschrieben.").arg(films));
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    const QString english = QStringLiteral("%1 films written as PNG to “films”.").arg(films);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.status() == english; }, 5000)) << f.status().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    const QString german = QStringLiteral("%1 Folien als PNG nach „films“ geschrieben.").arg(films);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.status() == german; }, 5000)) << f.status().toStdString();
+}
+
 TEST(PngSeriesExport, CancelStopsTheSeriesAndLeavesOnlyWholeFilms)
 {
     ExtrasFixture f;
@@ -162,13 +178,24 @@ TEST(BatchExport, CancelInTheStatusRowStopsAfterThePictureInHand)
     QStringList pictures;
     for (int i = 0; i < 3; ++i) pictures << f.writePicture(QStringLiteral("batch%1.png").arg(i + 1));
     f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
+    f.vm().batchStatusHoldMs = 120000;  // the final text stays for the checks below
     QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
     ASSERT_TRUE(f.vm().isBatchRunning());
     QAbstractButton* cancel = f.find<QAbstractButton>("cancelExtrasExport");
     ASSERT_TRUE(cancel->isVisibleTo(f.window.get())) << "the running batch offers a cancel";
     QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.vm().isBatchRunning(); }, 60000));
-    EXPECT_EQ(f.status(), QStringLiteral("Fertig: 1 von 3 exportiert")) << "the first picture was in hand";
-    EXPECT_FALSE(cancel->isVisibleTo(f.window.get()));
+    // The sidebar redraws the row on its next turn after the batch ends: wait for the row itself.
+    const QString done = QStringLiteral("Fertig: 1 von 3 exportiert");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.status() == done; }, 60000))
+        << f.status().toStdString() << " – the first picture was in hand";
+    EXPECT_FALSE(f.vm().isBatchRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isVisibleTo(f.window.get()); }, 5000));
     EXPECT_EQ(QDir(f.target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+    // The final text stays a while; a language switch words it again.
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.status() == QStringLiteral("Done: 1 of 3 exported"); }, 5000))
+        << f.status().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.status() == done; }, 5000)) << f.status().toStdString();
 }
