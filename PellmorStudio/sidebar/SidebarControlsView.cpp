@@ -1,7 +1,6 @@
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/SidebarLook.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QMessageBox>
 #include <QPainter>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "kit/CollapsibleBox.h"
+#include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
@@ -160,14 +160,16 @@ SidebarControlsView::~SidebarControlsView()
 
 void SidebarControlsView::installDefaultDialogs()
 {
+    // Projects are saved and opened here; everything else saved or written into a folder is an export.
     hooks_.chooseSaveLocation = [this](const QString& title, const QString& proposedName) {
-        return QFileDialog::getSaveFileName(this, title, proposedName);
+        const bool project = proposedName.endsWith(QLatin1String(".pellmor"), Qt::CaseInsensitive);
+        return chooseSaveFile(this, project ? FileKind::projects : FileKind::exports, title, proposedName);
     };
-    hooks_.chooseOpenLocation = [this](const QString& title) { return QFileDialog::getOpenFileName(this, title); };
-    hooks_.chooseFolder = [this](const QString& title) { return QFileDialog::getExistingDirectory(this, title); };
+    hooks_.chooseOpenLocation = [this](const QString& title) { return chooseOpenFile(this, FileKind::projects, title); };
+    hooks_.chooseFolder = [this](const QString& title) { return chooseExistingFolder(this, FileKind::exports, title); };
     hooks_.choosePictures = [this](const QString& title) {
-        return QFileDialog::getOpenFileNames(this, title, QString(),
-                                             loc("Bilder") + QStringLiteral(" (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp)"));
+        return chooseOpenFiles(this, FileKind::pictures, title,
+                               loc("Bilder") + QStringLiteral(" (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp)"));
     };
     hooks_.showError = [this](const QString& message, const QString& details) {
         QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, this);

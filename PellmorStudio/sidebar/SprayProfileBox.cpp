@@ -1,6 +1,5 @@
 #include "sidebar/SprayProfileBox.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -10,6 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
@@ -108,9 +108,8 @@ SprayProfileBox::SprayProfileBox(SidebarControlsView& panel) : panel_(panel)
     column->addWidget(note_);
 
     choosePhoto = [this](const QString& message) {
-        return QFileDialog::getOpenFileName(
-            this, message, QString(),
-            loc("Bilder") + QStringLiteral(" (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.bmp *.webp)"));
+        return chooseOpenFile(this, FileKind::pictures, message,
+                              loc("Bilder") + QStringLiteral(" (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.bmp *.webp)"));
     };
     connect(calibrate_, &SectionButton::clicked, this, &SprayProfileBox::chooseCalibrationPhoto);
 

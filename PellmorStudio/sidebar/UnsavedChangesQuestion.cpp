@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -66,10 +67,12 @@ bool saveProjectFromPrompt(StencilProjectViewModel& projectVM, QWidget* window, 
         panel.setAcceptMode(QFileDialog::AcceptSave);
         panel.setFileMode(QFileDialog::AnyFile);
         panel.setWindowModality(Qt::WindowModal);
+        panel.setDirectory(startFolder(FileKind::projects));
         panel.selectFile(projectVM.baseName() + QStringLiteral(".pellmor"));
         if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty()) return false;
         target = panel.selectedUrls().constFirst();
         if (target.isEmpty()) return false;
+        if (target.isLocalFile()) rememberFolder(FileKind::projects, target.toLocalFile());
     }
 
     // The window's values may be newer than the ones the view model last received.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "kit/DisplayNames.h"
+#include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
@@ -73,7 +73,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     // The same picture the desktop's menu shows for the installed program.
     setWindowIcon(QIcon(QStringLiteral(":/desktop/pellmor-studio.svg")));
     choosePictureFile = [this] {
-        return QFileDialog::getOpenFileName(this, loc("Bildvorlage auswählen"), QString(), pictureFilter());
+        return chooseOpenFile(this, FileKind::pictures, loc("Bildvorlage auswählen"), pictureFilter());
     };
     buildLayout();
     buildMenus();
