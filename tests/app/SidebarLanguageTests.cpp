@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTranslator>
 #include <map>
 
@@ -71,8 +72,14 @@ TEST(SidebarLanguage, EveryShownGermanTextHasAnEnglishEntry)
     const ShownTexts german = visibleTexts(s.panel.get());
     ASSERT_GT(german.size(), 300u);
 
+    // The hand-over box redraws on its own next turn: wait for it, not only for the panel.
+    auto* quickLaunch = s.panel->findChild<QWidget*>(QStringLiteral("quickLaunch1"));
+    ASSERT_NE(quickLaunch, nullptr);
+    const QString germanTip = quickLaunch->toolTip();
     setShowcaseLanguage("en");
     s.panel->refreshNow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quickLaunch->toolTip() != germanTip; }, 5000))
+        << germanTip.toStdString();
     const ShownTexts english = visibleTexts(s.panel.get());
 
     QTranslator table;
