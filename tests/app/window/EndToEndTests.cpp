@@ -126,6 +126,8 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
     const QRegularExpression millimetres(QStringLiteral("\\d\\s*mm\\b|\\bmm\\b|\\d\\s*mm[²/]"));
     const QRegularExpression inches(QStringLiteral("\\d\\s*in\\b|\\d\\s*in[²/]"));
 
+    // Colour names come through the engine's name localizer, which the program installs at start.
+    installEngineNameLocalizer();
     MainWindowFixture f;
     f.show();
     ASSERT_TRUE(f.loadPicture()) << "step 1: the picture was not separated";
@@ -138,16 +140,21 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
     const QStringList sections = sidebar.shownSectionIds();
     sidebar.setOpenSections(QSet<QString>(sections.begin(), sections.end()));
     sidebar.refreshNow();
-    QTest::qWait(200);
 
     {
         SCOPED_TRACE("step 2: German and millimetres, as the program starts");
         int germanTexts = 0;
         int lengths = 0;
-        for (const ShownText& shown : shownTexts(*f.window)) {
-            if (!german.why(shown.text).isEmpty()) ++germanTexts;
-            if (millimetres.match(shown.text).hasMatch()) ++lengths;
-        }
+        // Parts of the window redraw on a deferred refresh: wait until the texts are on screen.
+        QTest::qWaitFor([&] {
+            germanTexts = 0;
+            lengths = 0;
+            for (const ShownText& shown : shownTexts(*f.window)) {
+                if (!german.why(shown.text).isEmpty()) ++germanTexts;
+                if (millimetres.match(shown.text).hasMatch()) ++lengths;
+            }
+            return germanTexts > 20 && lengths > 0;
+        }, 10000);
         ASSERT_GT(germanTexts, 20) << "the walk finds too few texts to prove anything";
         ASSERT_GT(lengths, 0) << "no length in millimetres on screen";
     }
@@ -155,7 +162,6 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
     view.english()->trigger();
     view.inches()->trigger();
     sidebar.refreshNow();
-    QTest::qWait(300);
 
     SCOPED_TRACE("step 3: after View › English and View › in");
     EXPECT_TRUE(view.english()->isChecked());
@@ -164,17 +170,25 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
     QStringList germanLeft;
     QStringList millimetresLeft;
     int inchLengths = 0;
-    for (const ShownText& shown : shownTexts(*f.window)) {
-        if (const QString why = german.why(shown.text); !why.isEmpty())
-            germanLeft << QStringLiteral("%1: \"%2\" (%3)").arg(shown.where, shown.text, why);
-        // The unit menu's own choice "mm" is no length, and a material profile's name (a film sold as
-        // "0.125 mm") is a name, not a length the unit applies to.
-        QString text = shown.text;
-        text.remove(profileName);
-        if (millimetres.match(text).hasMatch() && !shown.where.endsWith(QStringLiteral(" › mm")))
-            millimetresLeft << QStringLiteral("%1: \"%2\"").arg(shown.where, shown.text);
-        if (inches.match(shown.text).hasMatch()) ++inchLengths;
-    }
+    // The window's parts redraw on their own deferred refresh: wait until every text has followed the
+    // language and the unit, or until the time is up and the leftovers are reported.
+    QTest::qWaitFor([&] {
+        germanLeft.clear();
+        millimetresLeft.clear();
+        inchLengths = 0;
+        for (const ShownText& shown : shownTexts(*f.window)) {
+            if (const QString why = german.why(shown.text); !why.isEmpty())
+                germanLeft << QStringLiteral("%1: \"%2\" (%3)").arg(shown.where, shown.text, why);
+            // The unit menu's own choice "mm" is no length, and a material profile's name (a film sold as
+            // "0.125 mm") is a name, not a length the unit applies to.
+            QString text = shown.text;
+            text.remove(profileName);
+            if (millimetres.match(text).hasMatch() && !shown.where.endsWith(QStringLiteral(" › mm")))
+                millimetresLeft << QStringLiteral("%1: \"%2\"").arg(shown.where, shown.text);
+            if (inches.match(shown.text).hasMatch()) ++inchLengths;
+        }
+        return germanLeft.isEmpty() && millimetresLeft.isEmpty() && inchLengths > 0;
+    }, 10000);
     EXPECT_TRUE(germanLeft.isEmpty()) << "German texts left:\n  " << listed(germanLeft).toStdString();
     EXPECT_TRUE(millimetresLeft.isEmpty()) << "lengths in millimetres left:\n  " << listed(millimetresLeft).toStdString();
     EXPECT_GT(inchLengths, 0) << "no length in inches on screen";
