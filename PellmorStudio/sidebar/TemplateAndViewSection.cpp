@@ -5,13 +5,18 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <new>
+#include <optional>
+
 #include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/graphics/ImageFile.h"
 #include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/SidebarLook.h"
+#include "viewmodel/PictureFileAccess.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 TemplateAndViewSection::TemplateAndViewSection(SidebarControlsView& panel) : panel_(panel)
@@ -135,25 +140,48 @@ void TemplateAndViewSection::openProjectFile()
     if (!hooks.chooseOpenLocation) return;
     const QString path = hooks.chooseOpenLocation(loc("Pellmor-Projekt öffnen"));
     if (path.isEmpty()) return;
-    // A file that cannot be read is reported; the open project stays as it was.
-    QFile file(path);
-    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        if (hooks.showError)
-            hooks.showError(loc("Projekt konnte nicht geöffnet werden"),
-                            locf("Die Datei „%@“ konnte nicht gelesen werden.", {QFileInfo(path).fileName()}));
+    // A file that cannot be read is reported; the open project stays as it was. Only a regular file up
+    // to the size limit is read: a FIFO or device is refused without waiting for data.
+    const QString fileName = QFileInfo(path).fileName();
+    const auto fail = [&](const QString& details) {
+        if (hooks.showError) hooks.showError(loc("Projekt konnte nicht geöffnet werden"), details);
+    };
+    const QString outOfMemory = locf("Für die Datei „%@“ reicht der Arbeitsspeicher nicht.", {fileName});
+    stencil::ImageFile::ReadFailure failure = stencil::ImageFile::ReadFailure::none;
+    std::optional<QByteArray> read =
+        PictureFileAccess::readWholeFile(QFile::encodeName(path).toStdString(), PictureFileAccess::maxProjectFileBytes,
+                                         &failure);
+    if (!read) {
+        switch (failure) {
+        case stencil::ImageFile::ReadFailure::tooLarge:
+            fail(locf("Die Datei „%@“ ist größer als %@ MB und wird nicht geöffnet.",
+                      {fileName, int64_t(PictureFileAccess::maxProjectFileBytes >> 20)}));
+            break;
+        case stencil::ImageFile::ReadFailure::outOfMemory: fail(outOfMemory); break;
+        default: fail(locf("Die Datei „%@“ konnte nicht gelesen werden.", {fileName})); break;
+        }
         return;
     }
+    const QByteArray data = std::move(*read);
+    read.reset();
     if (!hooks.loadProject) return;
-    if (const std::optional<QString> message = hooks.loadProject(data, path)) {
-        if (hooks.showError) hooks.showError(loc("Projekt konnte nicht geöffnet werden"), *message);
+    std::optional<double> width;
+    std::optional<double> margin;
+    try {
+        // The sizes first: running out of memory after the project has been taken in would leave it
+        // half applied.
+        if (hooks.savedMotifWidthMM) width = hooks.savedMotifWidthMM(data);
+        if (hooks.savedFrameMarginMM) margin = hooks.savedFrameMarginMM(data);
+        if (const std::optional<QString> message = hooks.loadProject(data, path)) {
+            fail(*message);
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        fail(outOfMemory);
         return;
     }
     SidebarBoundValues& bound = panel_.bound();
-    if (hooks.savedMotifWidthMM)
-        if (const std::optional<double> width = hooks.savedMotifWidthMM(data); width && *width > 0)
-            bound.setMotifWidthMM(*width);
-    if (hooks.savedFrameMarginMM)
-        if (const std::optional<double> margin = hooks.savedFrameMarginMM(data)) bound.setFrameMarginMM(*margin);
+    if (width && *width > 0) bound.setMotifWidthMM(*width);
+    if (margin) bound.setFrameMarginMM(*margin);
     bound.setSelectedSubstrate(panel_.projectVM().substrate());
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "StencilCore/engine/SilhouetteBuilder.h"
 #include "StencilCore/engine/StencilComputation.h"
@@ -48,10 +49,10 @@ BatchPicture separatePicture(const QUrl& file, StencilEngine& engine, const Sten
                              const std::shared_ptr<const ForegroundSegmenter>& segmenter, const CancellationToken& cancel)
 {
     BatchPicture picture;
-    const double dimension = ImageLoader::workDimension(file, settings.motifWidthMM);
-    const ImageRef loaded = ImageLoader::loadDownsampledCGImage(file, dimension);
-    if (!loaded) return picture;
-    const std::optional<StencilEngine::WorkImage> prepared = StencilEngine::prepareWorkImage(loaded, dimension);
+    const ImageLoader::WorkPicture loaded = ImageLoader::loadAtWorkSize(file, settings.motifWidthMM);
+    if (!loaded.image) return picture;
+    const std::optional<StencilEngine::WorkImage> prepared =
+        StencilEngine::prepareWorkImage(loaded.image, loaded.dimension);
     if (!prepared || !prepared->cgImage || cancel.isCancelled()) return picture;
     StencilComputation::SeparationResult result = StencilComputation::runSeparation(
         engine, prepared->cgImage, prepared->workWidth, prepared->workHeight, settings, {}, cancel, segmenter);
@@ -200,8 +201,13 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
     batchTask.start<bool>(
         this,
         [file = batch->urls[index], batch](const CancellationToken& cancel) {
-            return exportPicture(file, batch->folder, *batch->engine, batch->separation, batch->segmenter,
-                                 batch->bundle, batch->palette->manager(), cancel);
+            // A picture too large for the memory left counts as a failed one; the batch goes on.
+            try {
+                return exportPicture(file, batch->folder, *batch->engine, batch->separation, batch->segmenter,
+                                     batch->bundle, batch->palette->manager(), cancel);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
         },
         [this, batch, index, fileName](bool written) {
             if (written) {

@@ -1,90 +1,101 @@
 #include "viewmodel/ImageLoader.h"
 
-#include <QImage>
-#include <QImageIOHandler>
-#include <QImageReader>
-#include <QSize>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <new>
 #include <vector>
 
 #include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/graphics/PictureDecoder.h"
+#include "viewmodel/PictureFileAccess.h"
 
 namespace {
 
-constexpr int maxDecodeMegabytes = 1024;
+// Headers lie at the start of almost every picture; a file whose header lies further in (a TIFF with its
+// directory at the end) is read whole.
+constexpr std::size_t headerBytes = std::size_t(1) << 20;
 
-// True when the stored orientation turns the picture by a quarter turn (EXIF orientations 5 to 8).
-bool isStoredQuarterTurned(const QImageReader& reader)
+std::optional<std::vector<uint8_t>> readPicture(const QUrl& file)
 {
-    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    return stencil::ImageFile::readFile(PictureFileAccess::pathBytes(file), ImageLoader::maxPictureFileBytes);
 }
 
-// The stored size as displayed, or an invalid size when the file cannot be read.
-QSize displayedSize(QImageReader& reader)
+std::optional<QSize> sizeFromHeader(const std::vector<uint8_t>& bytes)
 {
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.width() <= 0 || stored.height() <= 0) return {};
-    return isStoredQuarterTurned(reader) ? stored.transposed() : stored;
+    const auto size = stencil::ImageFile::uprightSize(bytes);
+    if (!size) return std::nullopt;
+    return QSize(size->first, size->second);
 }
 
-stencil::ImageRef toEngineImage(const QImage& picture)
+double aspectOf(std::optional<QSize> size)
 {
-    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.isNull()) return nullptr;
-    const int rowBytes = rgba.width() * 4;
-    std::vector<uint8_t> bytes(static_cast<size_t>(rowBytes) * rgba.height());
-    for (int y = 0; y < rgba.height(); ++y)
-        std::memcpy(bytes.data() + static_cast<size_t>(y) * rowBytes, rgba.constScanLine(y), rowBytes);
-    return stencil::Image::make(rgba.width(), rgba.height(), stencil::PixelLayout::RGBAStraightLast,
-                                std::move(bytes));
+    if (!size || size->width() <= 0 || size->height() <= 0) return 1.0;
+    return static_cast<double>(size->height()) / size->width();
+}
+
+// The longest side the decoder is asked for, or nothing when the picture keeps its size.
+std::optional<int> decodeLimit(double maxDimension)
+{
+    if (!std::isfinite(maxDimension) || maxDimension < 1) return std::nullopt;
+    return static_cast<int>(std::min(std::floor(maxDimension), 1e9));
+}
+
+stencil::ImageRef decode(const std::vector<uint8_t>& bytes, double maxDimension)
+{
+    try {
+        return stencil::ImageFile::decode(bytes, decodeLimit(maxDimension));
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // a picture too large for the memory left counts as unreadable
+    }
 }
 
 }  // namespace
 
 namespace ImageLoader {
 
-double aspectHW(const QUrl& file)
+std::optional<QSize> displayedSize(const QUrl& file)
 {
-    QImageReader reader(file.toLocalFile());
-    reader.setAutoTransform(true);
-    const QSize size = displayedSize(reader);
-    if (!size.isValid()) return 1.0;
-    return static_cast<double>(size.height()) / size.width();
+    const std::string path = PictureFileAccess::pathBytes(file);
+    const auto start = stencil::ImageFile::readFileStart(path, headerBytes);
+    if (!start) return std::nullopt;
+    if (auto size = sizeFromHeader(*start)) return size;
+    if (start->size() < headerBytes) return std::nullopt;
+    const auto whole = readPicture(file);
+    return whole ? sizeFromHeader(*whole) : std::nullopt;
 }
+
+double aspectHW(const QUrl& file) { return aspectOf(displayedSize(file)); }
 
 double workDimension(const QUrl& file, double motifWidthMM)
 {
     return stencil::StencilEngine::workDimension(motifWidthMM, aspectHW(file));
 }
 
+QSize downsampledSize(QSize displayed, double maxDimension)
+{
+    const std::optional<int> limit = decodeLimit(maxDimension);
+    if (!limit || std::max(displayed.width(), displayed.height()) <= *limit) return displayed;
+    const auto [w, h] = stencil::PictureDecoder::reducedSize(displayed.width(), displayed.height(), *limit);
+    return QSize(w, h);
+}
+
 stencil::ImageRef loadDownsampledCGImage(const QUrl& file, double maxDimension)
 {
-    QImageReader reader(file.toLocalFile());
-    reader.setAutoTransform(true);
-    // Formats that cannot decode at a reduced size are decoded whole first; allow large photos, but
-    // refuse absurd sizes with a failed load instead of exhausting memory.
-    reader.setAllocationLimit(maxDecodeMegabytes);
-    const QSize shown = displayedSize(reader);
-    if (!shown.isValid()) return nullptr;
-    // The engine's limit holds for every picture, however few bytes its pixels take while decoding.
-    if (qint64(shown.width()) * shown.height() > stencil::PictureDecoder::maxPixels) return nullptr;
+    const auto bytes = readPicture(file);
+    if (!bytes) return nullptr;
+    return decode(*bytes, maxDimension);
+}
 
-    const double longest = std::max(shown.width(), shown.height());
-    if (std::isfinite(maxDimension) && maxDimension >= 1 && longest > maxDimension) {
-        const double factor = maxDimension / longest;
-        QSize target(std::max(1, static_cast<int>(std::lround(shown.width() * factor))),
-                     std::max(1, static_cast<int>(std::lround(shown.height() * factor))));
-        // The reader scales before it turns the picture upright, so the target is given as stored.
-        if (isStoredQuarterTurned(reader)) target.transpose();
-        reader.setScaledSize(target);
-    }
-    const QImage picture = reader.read();
-    if (picture.isNull()) return nullptr;
-    return toEngineImage(picture);
+WorkPicture loadAtWorkSize(const QUrl& file, double motifWidthMM, std::optional<double> dimension)
+{
+    WorkPicture picture;
+    const auto bytes = readPicture(file);
+    picture.dimension = dimension ? *dimension
+                                  : stencil::StencilEngine::workDimension(
+                                        motifWidthMM, aspectOf(bytes ? sizeFromHeader(*bytes) : std::nullopt));
+    if (bytes) picture.image = decode(*bytes, picture.dimension);
+    return picture;
 }
 
 }  // namespace ImageLoader

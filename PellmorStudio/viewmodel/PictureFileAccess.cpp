@@ -1,8 +1,9 @@
 #include "viewmodel/PictureFileAccess.h"
 
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
+
+#include <limits>
+#include <new>
 
 namespace PictureFileAccess {
 
@@ -22,15 +23,17 @@ QUrl urlForPathBytes(const std::string& path)
     return url;
 }
 
-std::optional<QByteArray> readWholeFile(const std::string& path)
+std::optional<QByteArray> readWholeFile(const std::string& path, std::size_t maxBytes,
+                                        stencil::ImageFile::ReadFailure* failure)
 {
-    if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
     QByteArray bytes;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return QByteArray::fromStdString(content);
+    const auto storage = [&bytes](std::size_t size) -> uint8_t* {
+        if (size > std::size_t(std::numeric_limits<qsizetype>::max())) throw std::bad_alloc();
+        bytes.resize(qsizetype(size));
+        return reinterpret_cast<uint8_t*>(bytes.data());
+    };
+    if (!stencil::ImageFile::readFileInto(path, maxBytes, storage, failure)) return std::nullopt;
+    return bytes;
 }
 
 std::optional<Stamp> stampOf(const std::string& path)

@@ -11,8 +11,11 @@
 #include "StencilCore/model/ProjectSettings.h"
 #include "StencilCore/model/ProjectValueLimits.h"
 #include "StencilCore/model/StencilProjectDocument.h"
+#include "viewmodel/ImageLoader.h"
 #include "viewmodel/PictureFileAccess.h"
 #include "viewmodel/ViewModelSettings.h"
+
+#include <new>
 
 using namespace stencil;
 
@@ -84,7 +87,7 @@ std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
     // holds other bytes all the same. A file that is gone keeps the bytes last read from it, which
     // are still the project's picture.
     const std::string path = PictureFileAccess::pathBytes(loadedImageURL());
-    auto bytes = PictureFileAccess::readWholeFile(path);
+    auto bytes = PictureFileAccess::readWholeFile(path, ImageLoader::maxPictureFileBytes);
     if (!bytes) return cacheIsForThisURL ? std::optional<QByteArray>(embeddedImageCache->second) : std::nullopt;
     if (cacheIsForThisURL && embeddedImageCache->second == *bytes) return embeddedImageCache->second;
     embeddedImageCache = std::make_pair(loadedImageURL(), *bytes);
@@ -93,6 +96,20 @@ std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
 }
 
 std::optional<QByteArray> StencilProjectViewModel::exportProjectDocument(double motifWidthMM,
+                                                                         std::optional<double> frameMarginMM,
+                                                                         bool embedImage, bool* pictureEmbedded)
+{
+    // Memory running out on the way (a large picture carried in the file) fails the save, which is
+    // reported; the open project is not touched by it.
+    try {
+        return encodeProjectDocument(motifWidthMM, frameMarginMM, embedImage, pictureEmbedded);
+    } catch (const std::bad_alloc&) {
+        if (pictureEmbedded) *pictureEmbedded = false;
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> StencilProjectViewModel::encodeProjectDocument(double motifWidthMM,
                                                                          std::optional<double> frameMarginMM,
                                                                          bool embedImage, bool* pictureEmbedded)
 {

@@ -6,7 +6,6 @@
 #include "viewmodel/StencilProjectViewModel.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -14,6 +13,7 @@
 #include <cmath>
 
 #include "StencilCore/engine/ManualBridgeBuilder.h"
+#include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/model/ProjectLayerState.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
@@ -40,24 +40,16 @@ std::map<QString, QString> layerNamesFromFile(const std::map<std::string, std::s
 // longer side limited as the load limits it, never enlarged. Nothing when the picture's size is unknown.
 std::optional<std::pair<int, int>> expectedWorkSize(const std::string& picturePath, double dimension)
 {
-    const QString file = QString::fromStdString(picturePath);
-    QImageReader reader(file);
-    QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) return std::nullopt;
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
-    const double longer = std::max(size.width(), size.height());
-    if (longer <= dimension) return std::make_pair(size.width(), size.height());
-    const double factor = dimension / longer;
-    return std::make_pair(std::max(1, static_cast<int>(std::lround(size.width() * factor))),
-                          std::max(1, static_cast<int>(std::lround(size.height() * factor))));
+    const std::optional<QSize> size = ImageLoader::displayedSize(PictureFileAccess::urlForPathBytes(picturePath));
+    if (!size) return std::nullopt;
+    const QSize work = ImageLoader::downsampledSize(*size, dimension);
+    return std::make_pair(work.width(), work.height());
 }
 
 // Whether the picture loader can read the file at `path` as a picture (its header at least).
 bool isDecodablePicture(const std::string& path)
 {
-    QImageReader reader(PictureFileAccess::urlForPathBytes(path).toLocalFile());
-    const QSize size = reader.size();
-    return reader.canRead() && size.isValid() && !size.isEmpty();
+    return ImageLoader::displayedSize(PictureFileAccess::urlForPathBytes(path)).has_value();
 }
 
 } // namespace
@@ -113,9 +105,12 @@ std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& by
     // A file there that is no picture (replaced or damaged since) gives way to the carried copy.
     if (picturePath && document.embeddedImage && !isDecodablePicture(*picturePath)) picturePath.reset();
     QString unusablePath;
+    // The carried picture once as Qt bytes (a large picture is not copied more often than needed).
+    const QByteArray carried = document.embeddedImage
+                                   ? QByteArray(reinterpret_cast<const char*>(document.embeddedImage->data()),
+                                                static_cast<qsizetype>(document.embeddedImage->size()))
+                                   : QByteArray();
     if (!picturePath && document.embeddedImage) {
-        const QByteArray carried(reinterpret_cast<const char*>(document.embeddedImage->data()),
-                                 static_cast<qsizetype>(document.embeddedImage->size()));
         if (auto url = extractEmbeddedPicture(carried, QString::fromStdString(document.baseName),
                                               QString::fromStdString(document.embeddedImageExt.value_or("png")),
                                               &unusablePath)) {
@@ -140,10 +135,10 @@ std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& by
     embeddedImageCache.reset();
     embeddedImageCacheIsCarried = false;
     if (document.embeddedImage) {
-        const QByteArray carried(reinterpret_cast<const char*>(document.embeddedImage->data()),
-                                 static_cast<qsizetype>(document.embeddedImage->size()));
         embeddedImageCache = std::make_pair(pictureURL, carried);
         embeddedImageCacheIsCarried = pictureIsCarriedCopy;
+        // The restore needs no picture: the copy kept for the next save is the cache's.
+        document.embeddedImage.reset();
     }
 
     // The layers are made again on the work image they were made on: its size is stored, while the

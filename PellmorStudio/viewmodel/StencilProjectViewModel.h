@@ -871,6 +871,9 @@ private:
     struct PendingProjectRestore;
     QString autoSaveError_;
     std::optional<QByteArray> embeddedPictureBytes();
+    // exportProjectDocument without its guard against memory running out.
+    std::optional<QByteArray> encodeProjectDocument(double motifWidthMM, std::optional<double> frameMarginMM,
+                                                    bool embedImage, bool* pictureEmbedded);
     void publishProjectGeometry(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
     void notePictureLoadPublished();
     void notePictureLoadFailed();

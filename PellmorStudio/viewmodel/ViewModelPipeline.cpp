@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "StencilCore/engine/ImageEditing.h"
 #include "StencilCore/engine/StencilComputation.h"
@@ -196,19 +197,25 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
         [job, file, separationWidth, workDimension, edits,
          progress = stageReporter(ticket)](const CancellationToken& cancel) {
             LoadOutcome outcome;
-            const double dimension = workDimension.value_or(ImageLoader::workDimension(file, separationWidth));
-            const ImageRef picture = ImageLoader::loadDownsampledCGImage(file, dimension);
-            if (!picture) return outcome;
-            const std::optional<StencilEngine::WorkImage> prepared =
-                StencilEngine::prepareWorkImage(picture, dimension);
-            if (!prepared || !prepared->cgImage) return outcome;
-            outcome.readable = true;
-            outcome.uneditedWorkImage = prepared->cgImage;
-            outcome.editedWorkImage = ImageEditing::apply(edits, prepared->cgImage);
-            outcome.pictureSize = Size{double(picture->width()), double(picture->height())};
-            if (cancel.isCancelled()) return outcome;
-            outcome.separation = runSeparationJob(job, outcome.editedWorkImage, prepared->workWidth,
-                                                  prepared->workHeight, cancel, progress);
+            // Memory running out on the way fails the load like an unreadable picture: the open
+            // project stays.
+            try {
+                const ImageLoader::WorkPicture loaded = ImageLoader::loadAtWorkSize(file, separationWidth, workDimension);
+                const ImageRef& picture = loaded.image;
+                if (!picture) return outcome;
+                const std::optional<StencilEngine::WorkImage> prepared =
+                    StencilEngine::prepareWorkImage(picture, loaded.dimension);
+                if (!prepared || !prepared->cgImage) return outcome;
+                outcome.uneditedWorkImage = prepared->cgImage;
+                outcome.editedWorkImage = ImageEditing::apply(edits, prepared->cgImage);
+                outcome.pictureSize = Size{double(picture->width()), double(picture->height())};
+                outcome.readable = true;
+                if (cancel.isCancelled()) return outcome;
+                outcome.separation = runSeparationJob(job, outcome.editedWorkImage, prepared->workWidth,
+                                                      prepared->workHeight, cancel, progress);
+            } catch (const std::bad_alloc&) {
+                return LoadOutcome{};
+            }
             return outcome;
         },
         [this, request](LoadOutcome outcome) { publishLoad(request, std::move(outcome)); });

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -238,9 +237,12 @@ void MainWindow::retranslate()
 
 QString MainWindow::pictureFilter() const
 {
+    // The formats the engine's decoder reads, and only those: a file the dialog offers is one the load
+    // can take.
     QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    for (const char* extension : {"png", "jpg", "jpeg", "jpe", "gif", "webp", "tif", "tiff", "bmp", "pgm", "ppm", "pnm"})
+        patterns << QStringLiteral("*.") + QString::fromLatin1(extension)
+                 << QStringLiteral("*.") + QString::fromLatin1(extension).toUpper();
     return loc("Bilder") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
 }
 

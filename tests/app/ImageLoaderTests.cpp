@@ -1,4 +1,5 @@
-// Reading pictures at the work size: the size rule, no enlargement, and the stored orientation.
+// Reading pictures at the work size: the size rule, no enlargement, the stored orientation, and what is
+// refused: damaged or forged pictures of every format and files that are not regular files.
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,13 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "PictureFixtures.h"
 #include "viewmodel/ImageLoader.h"
 
 namespace {
@@ -116,3 +121,75 @@ TEST(ImageLoader, AnUnreadableFileGivesNoPictureAndAnAspectOfOne)
 }
 
 }  // namespace
+
+namespace {
+
+QUrl writeFile(const QTemporaryDir& folder, const QString& name, const std::vector<uint8_t>& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    return QUrl::fromLocalFile(path);
+}
+
+}  // namespace
+
+TEST(ImageLoader, CutOffDamagedOrForgedPicturesOfEveryFormatGiveNoPicture)
+{
+    namespace pf = picturefixtures;
+    QTemporaryDir folder;
+    struct Whole {
+        const char* name;
+        pf::Bytes bytes;
+    };
+    const std::vector<Whole> formats = {
+        {"cut.png", pf::png(300, 200)},
+        {"cut.jpg", pf::jpeg(300, 200)},
+        {"cut.gif", pf::gif(300, 200)},
+        {"cut.webp", pf::webp(300, 200)},
+        {"cut.tif", pf::tiff(300, 200, folder.filePath(QStringLiteral("scratch.tif")).toStdString())},
+        {"cut.bmp", pf::bmp(300, 200)},
+    };
+    for (const Whole& w : formats) {
+        SCOPED_TRACE(w.name);
+        // Whole, the file reads; cut off at two thirds it does not, neither at the work size nor reduced.
+        const QUrl whole = writeFile(folder, QStringLiteral("whole-") + QString::fromUtf8(w.name), w.bytes);
+        ASSERT_NE(ImageLoader::loadAtWorkSize(whole, 200).image, nullptr);
+        const QUrl cut = writeFile(folder, QString::fromUtf8(w.name),
+                                   pf::Bytes(w.bytes.begin(), w.bytes.begin() + std::ptrdiff_t(w.bytes.size() * 2 / 3)));
+        EXPECT_EQ(ImageLoader::loadAtWorkSize(cut, 200).image, nullptr);
+        EXPECT_EQ(ImageLoader::loadDownsampledCGImage(cut, 100), nullptr);
+        EXPECT_EQ(ImageLoader::loadDownsampledCGImage(cut, std::numeric_limits<double>::quiet_NaN()), nullptr);
+    }
+    // A few bytes declaring 14000 × 14000 pixels: refused from the header.
+    for (const auto& [name, bytes] : {std::pair{"huge.gif", pf::hugeGifHeader()}, std::pair{"huge.bmp", pf::hugeBmpHeader()}}) {
+        SCOPED_TRACE(name);
+        const QUrl file = writeFile(folder, QString::fromUtf8(name), bytes);
+        EXPECT_EQ(ImageLoader::loadAtWorkSize(file, 200).image, nullptr);
+        EXPECT_EQ(ImageLoader::loadDownsampledCGImage(file, 1000), nullptr);
+    }
+}
+
+TEST(ImageLoader, OnlyRegularFilesAreReadAsPictures)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = folder.filePath(QStringLiteral("zero.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString real = QUrl(writeFlatPicture(folder, QStringLiteral("real.jpg"), 40, 30)).toLocalFile();
+    const QString link = folder.filePath(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    for (const QString& path : {fifo, zero}) {
+        SCOPED_TRACE(path.toStdString());
+        const QUrl url = QUrl::fromLocalFile(path);
+        EXPECT_FALSE(ImageLoader::displayedSize(url).has_value());
+        EXPECT_EQ(ImageLoader::loadAtWorkSize(url, 200).image, nullptr);
+        EXPECT_EQ(ImageLoader::loadDownsampledCGImage(url, 1000), nullptr);
+    }
+    // A link to a picture is the picture.
+    EXPECT_EQ(ImageLoader::displayedSize(QUrl::fromLocalFile(link)), QSize(40, 30));
+    EXPECT_NE(ImageLoader::loadAtWorkSize(QUrl::fromLocalFile(link), 200).image, nullptr);
+}

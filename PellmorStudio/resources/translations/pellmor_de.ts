@@ -2488,6 +2488,14 @@
         <translation>Die Datei „%@“ konnte nicht gelesen werden.</translation>
     </message>
     <message>
+        <source>Die Datei „%@“ ist größer als %@ MB und wird nicht geöffnet.</source>
+        <translation>Die Datei „%@“ ist größer als %@ MB und wird nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Für die Datei „%@“ reicht der Arbeitsspeicher nicht.</source>
+        <translation>Für die Datei „%@“ reicht der Arbeitsspeicher nicht.</translation>
+    </message>
+    <message>
         <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
         <translation>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</translation>
     </message>

@@ -2488,6 +2488,14 @@
         <translation>The file “%@” could not be read.</translation>
     </message>
     <message>
+        <source>Die Datei „%@“ ist größer als %@ MB und wird nicht geöffnet.</source>
+        <translation>The file “%@” is larger than %@ MB and is not opened.</translation>
+    </message>
+    <message>
+        <source>Für die Datei „%@“ reicht der Arbeitsspeicher nicht.</source>
+        <translation>There is not enough memory for the file “%@”.</translation>
+    </message>
+    <message>
         <source>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</source>
         <translation>The file is not a readable picture, is damaged or is too large.</translation>
     </message>

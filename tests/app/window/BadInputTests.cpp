@@ -14,13 +14,20 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "PictureFixtures.h"
 #include "StencilCore/graphics/ParallelWork.h"
+#include "StencilCore/model/ProjectPictureFiles.h"
+#include "StencilCore/model/StencilProjectDocument.h"
 #include "sidebar/SidebarControlsView.h"
+#include "viewmodel/PictureFileAccess.h"
 #include "window/MainWindowFixture.h"
+
+namespace pf = picturefixtures;
 
 namespace {
 
@@ -144,6 +151,25 @@ QByteArray whitePng(uint32_t width, uint32_t height)
     return png;
 }
 
+QByteArray bytesOf(const std::vector<uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// A real picture of each format the program reads, cut off after two thirds of its bytes, by file name.
+std::vector<std::pair<const char*, QByteArray>> cutOffPictures()
+{
+    const QString scratch = QDir::temp().filePath(QStringLiteral("cut-fixture-%1.tif").arg(::getpid()));
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> whole = {
+        {"cut.png", pf::png(240, 160)},   {"cut.jpg", pf::jpeg(240, 160)}, {"cut.gif", pf::gif(240, 160)},
+        {"cut.webp", pf::webp(240, 160)}, {"cut.tif", pf::tiff(240, 160, scratch.toStdString())},
+        {"cut.bmp", pf::bmp(240, 160)},
+    };
+    std::vector<std::pair<const char*, QByteArray>> cut;
+    for (const auto& [name, bytes] : whole) cut.emplace_back(name, bytesOf(bytes).left(qsizetype(bytes.size() * 2 / 3)));
+    return cut;
+}
+
 // A window with a separated picture saved as a project file: clean, with a file, ready for bad input.
 struct BadInputFixture : MainWindowFixture {
     BadInputFixture()
@@ -206,10 +232,18 @@ TEST(BadInput, PictureThatCannotBeReadIsReportedOnceAndTheProjectStays)
         {"20000 x 20000 pixels", "huge.png", [](const QString& p) { writeBytes(p, whitePng(20000, 20000)); }},
         {"file gone before it is read", "gone.png", [](const QString&) {}},
         {"a folder", "folder.png", [](const QString& p) { QDir().mkpath(p); }},
+        {"35-byte GIF declaring 14000 x 14000", "huge.gif", [](const QString& p) { writeBytes(p, bytesOf(pf::hugeGifHeader())); }},
+        {"70-byte BMP declaring 14000 x 14000", "huge.bmp", [](const QString& p) { writeBytes(p, bytesOf(pf::hugeBmpHeader())); }},
+        {"a FIFO", "fifo.png", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"a link to /dev/zero", "zero.png", [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p)); }},
     };
+    std::vector<Case> allCases = cases;
+    for (const auto& [name, bytes] : cutOffPictures()) {
+        allCases.push_back({name, name, [bytes](const QString& p) { writeBytes(p, bytes); }});
+    }
     BadInputFixture f;
     ASSERT_TRUE(f.ready());
-    for (const Case& c : cases) {
+    for (const Case& c : allCases) {
         SCOPED_TRACE(c.what);
         const QString path = f.folder.filePath(QString::fromUtf8(c.fileName));
         c.make(path);
@@ -300,6 +334,19 @@ TEST(BadInput, DamagedProjectFileIsReportedOnceAndTheProjectStays)
          "Die Datei „folder.pellmor“ konnte nicht gelesen werden."},
         {"file gone before it is read", "gone.pellmor", [](const QString&) {},
          "Die Datei „gone.pellmor“ konnte nicht gelesen werden."},
+        {"a FIFO", "fifo.pellmor", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "Die Datei „fifo.pellmor“ konnte nicht gelesen werden."},
+        {"a link to /dev/zero", "zero.pellmor",
+         [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p)); },
+         "Die Datei „zero.pellmor“ konnte nicht gelesen werden."},
+        // Sparse: larger than the limit without taking the disk space.
+        {"larger than the limit", "big.pellmor",
+         [](const QString& p) {
+             QFile file(p);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(qint64(PictureFileAccess::maxProjectFileBytes) + 1));
+         },
+         "Die Datei „big.pellmor“ ist größer als 400 MB und wird nicht geöffnet."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,11 +406,10 @@ TEST(BadInput, ExportFolderThatCannotBeWrittenIsReportedAndNothingIsWritten)
 
 namespace {
 
-// Runs `work` in a child process of this one whose files may grow to `limitBytes` only: a longer write
-// fails with EFBIG, as on a full disk (SIGXFSZ is ignored). The child uses one engine thread, as the
-// pool's threads do not survive the fork. Returns the lines `work` reported; fails when the child did not
-// end normally.
-QStringList runOnFullDisk(rlim_t limitBytes, const std::function<QStringList()>& work)
+// Runs `work` in a child process of this one, after `limit` has narrowed what the child may use. The
+// child uses one engine thread, as the pool's threads do not survive the fork. Returns the lines `work`
+// reported; fails when the child did not end normally.
+QStringList runInChild(const std::function<void()>& limit, const std::function<QStringList()>& work)
 {
     int channel[2];
     if (pipe(channel) != 0) return {QStringLiteral("pipe failed")};
@@ -371,10 +417,8 @@ QStringList runOnFullDisk(rlim_t limitBytes, const std::function<QStringList()>&
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{limitBytes, limitBytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
         stencil::ParallelWork::setThreadCount(1);
+        limit();
         const QByteArray report = work().join(QLatin1Char('\n')).toUtf8();
         qsizetype sent = 0;
         while (sent < report.size()) {
@@ -395,6 +439,37 @@ QStringList runOnFullDisk(rlim_t limitBytes, const std::function<QStringList()>&
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {QStringLiteral("the child process broke off")};
     return QString::fromUtf8(report).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Runs `work` in a child process whose files may grow to `limitBytes` only: a longer write fails with
+// EFBIG, as on a full disk (SIGXFSZ is ignored).
+QStringList runOnFullDisk(rlim_t limitBytes, const std::function<QStringList()>& work)
+{
+    return runInChild(
+        [limitBytes] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{limitBytes, limitBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        },
+        work);
+}
+
+// Runs `work` in a child process that may take only `spareBytes` more address space than it holds at the
+// start: a larger allocation fails with std::bad_alloc, as when memory runs out.
+QStringList runShortOfMemory(rlim_t spareBytes, const std::function<QStringList()>& work)
+{
+    return runInChild(
+        [spareBytes] {
+            unsigned long pages = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t held = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+            const rlimit limit{held + spareBytes, held + spareBytes};
+            if (pages > 0) setrlimit(RLIMIT_AS, &limit);
+        },
+        work);
 }
 
 }  // namespace
@@ -457,4 +532,112 @@ TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
     besideTheProject.removeAll(QStringLiteral("full"));
     besideTheProject.removeAll(QStringLiteral("poster.png"));
     EXPECT_EQ(besideTheProject, QStringList{QStringLiteral("poster.pellmor")});
+}
+
+namespace {
+
+// A real PNG of the poster with a private ancillary chunk of `padding` bytes: any decoder skips the chunk,
+// so the picture stays small while its file is large.
+QByteArray paddedPng(const QString& poster, qsizetype padding)
+{
+    QFile file(poster);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray png = file.readAll();
+    QByteArray tail = png.right(12);  // IEND
+    png.chop(12);
+    QByteArray filler(padding, '\0');
+    for (qsizetype i = 0; i < padding; ++i) filler[i] = char((i * 131) >> 3);
+    appendChunk(png, "prVt", filler);
+    return png + tail;
+}
+
+}  // namespace
+
+TEST(BadInput, ForgedPictureCarriedInAProjectIsReportedAndTheProjectStays)
+{
+    BadInputFixture f;
+    ASSERT_TRUE(f.ready());
+    // The saved project, its picture's file gone and a forged GIF carried in its place.
+    QFile saved(f.projectFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray whole = saved.readAll();
+    auto document = stencil::StencilProjectDocument::decode(std::string_view(whole.constData(), size_t(whole.size())));
+    ASSERT_TRUE(document);
+    document->baseName = "forged";
+    document->imageURLBookmark =
+        stencil::ProjectPictureFiles::bookmarkForPath(QFile::encodeName(f.folder.filePath(QStringLiteral("gone.gif"))).toStdString());
+    document->embeddedImage = pf::hugeGifHeader();
+    document->embeddedImageExt = "gif";
+    const auto encoded = document->encode();
+    ASSERT_TRUE(encoded);
+    const QString project = f.folder.filePath(QStringLiteral("forged.pellmor"));
+    writeBytes(project, QByteArray(reinterpret_cast<const char*>(encoded->data()), qsizetype(encoded->size())));
+
+    const ProjectState before = stateOf(f.window->projectVM());
+    AlertRecorder alerts;
+    f.sidebar().hooks().chooseOpenLocation = [&](const QString&) { return project; };
+    QTest::mouseClick(f.sidebarButton("openProject"), Qt::LeftButton);
+    ASSERT_TRUE(alerts.waitForAlerts(1)) << "no message";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->projectVM().isComputing(); }, 30000));
+    QTest::qWait(200);
+    ASSERT_EQ(alerts.texts().size(), 1) << alerts.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(alerts.texts().front().startsWith(QStringLiteral("Das Bild „")));
+    EXPECT_TRUE(alerts.texts().front().endsWith(
+        QStringLiteral("“ konnte nicht geladen werden.|Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.")));
+    expectUnchanged(before, f.window->projectVM());
+}
+
+TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
+{
+    BadInputFixture f;
+    ASSERT_TRUE(f.ready());
+    StencilProjectViewModel& vm = f.window->projectVM();
+    // A picture whose file is large; saved as a project, which then carries it.
+    const qsizetype padding = 24 << 20;
+    const QString picture = f.folder.filePath(QStringLiteral("padded.png"));
+    writeBytes(picture, paddedPng(f.folder.filePath(QStringLiteral("poster.png")), padding));
+    f.window->openPicture(picture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm.baseName() == QStringLiteral("padded") && !vm.isComputing(); }, 30000));
+    const QString project = f.folder.filePath(QStringLiteral("padded.pellmor"));
+    vm.setMotifWidthMM(f.window->state().bound.motifWidthMM());
+    vm.setFrameMarginMM(f.window->state().bound.frameMarginMM());
+    ASSERT_TRUE(vm.saveProject(QUrl::fromLocalFile(project)).written);
+    ASSERT_GT(QFileInfo(project).size(), padding);
+    const ProjectState before = stateOf(vm);
+    const QStringList entriesBefore = entriesOf(f.folder.path());
+
+    // Saving under a new name: the picture's bytes do not fit into the memory left.
+    const QString copy = f.folder.filePath(QStringLiteral("padded copy.pellmor"));
+    const QStringList saving = runShortOfMemory(rlim_t(padding / 2), [&] {
+        QStringList shown;
+        SidebarHooks& hooks = f.sidebar().hooks();
+        hooks.showError = [&](const QString& message, const QString& details) { shown << message + QLatin1Char('|') + details; };
+        hooks.chooseSaveLocation = [&](const QString&, const QString&) { return copy; };
+        f.sidebarButton("saveProject")->click();
+        shown << QStringLiteral("project file: ") + vm.currentProjectURL.toLocalFile();
+        return shown;
+    });
+    ASSERT_EQ(saving.size(), 2) << saving.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(saving.at(0), QStringLiteral("Projekt konnte nicht gespeichert werden|Die Datei konnte nicht geschrieben werden."));
+    EXPECT_EQ(saving.at(1), QStringLiteral("project file: ") + project);
+
+    // Opening the project file: it is read, but what is made of it does not fit.
+    const QStringList opening = runShortOfMemory(rlim_t(QFileInfo(project).size() + (4 << 20)), [&] {
+        QStringList shown;
+        SidebarHooks& hooks = f.sidebar().hooks();
+        hooks.showError = [&](const QString& message, const QString& details) { shown << message + QLatin1Char('|') + details; };
+        hooks.chooseOpenLocation = [&](const QString&) { return project; };
+        f.sidebarButton("openProject")->click();
+        const ProjectState now = stateOf(vm);
+        shown << QStringLiteral("unchanged: %1").arg(now.picture == before.picture && now.projectFile == before.projectFile &&
+                                                     now.layersRevision == before.layersRevision && !now.computing);
+        return shown;
+    });
+    ASSERT_EQ(opening.size(), 2) << opening.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(opening.at(0), QStringLiteral("Projekt konnte nicht geöffnet werden|Für die Datei „padded.pellmor“ reicht der "
+                                            "Arbeitsspeicher nicht."));
+    EXPECT_EQ(opening.at(1), QStringLiteral("unchanged: 1"));
+
+    EXPECT_EQ(entriesOf(f.folder.path()), entriesBefore) << "something was written";
+    expectUnchanged(before, vm);
 }
