@@ -1,7 +1,5 @@
 #include "viewmodel/PictureFileAccess.h"
 
-#include <sys/stat.h>
-
 #include <limits>
 #include <new>
 
@@ -34,14 +32,6 @@ std::optional<QByteArray> readWholeFile(const std::string& path, std::size_t max
     };
     if (!stencil::ImageFile::readFileInto(path, maxBytes, storage, failure)) return std::nullopt;
     return bytes;
-}
-
-std::optional<Stamp> stampOf(const std::string& path)
-{
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return Stamp{static_cast<int64_t>(st.st_size),
-                 static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 } // namespace PictureFileAccess

@@ -14,13 +14,6 @@
 
 namespace PictureFileAccess {
 
-// Size and modification time of a file: a file whose stamp changed has other bytes.
-struct Stamp {
-    int64_t size = 0;
-    int64_t modifiedNs = 0;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-};
-
 // The file-system path of a local file URL as its raw bytes (percent escapes decoded byte for byte);
 // empty for a URL that is not a local file.
 std::string pathBytes(const QUrl& url);
@@ -37,8 +30,5 @@ inline constexpr std::size_t maxProjectFileBytes = std::size_t(400) << 20;
 // a failed read. `failure`, when given, tells why.
 std::optional<QByteArray> readWholeFile(const std::string& path, std::size_t maxBytes,
                                         stencil::ImageFile::ReadFailure* failure = nullptr);
-
-// The stamp of a regular file, or nothing when there is none.
-std::optional<Stamp> stampOf(const std::string& path);
 
 } // namespace PictureFileAccess
