@@ -216,8 +216,9 @@ TEST(JobSheetPdfTests, LongCaptionsNamesAndNotesAreLaidOutWhole) {
             for (const std::string& name : {s.materialProfile, s.films[1].colorName, s.films[2].note})
                 EXPECT_NE(text.find(name), std::string::npos) << name;
             EXPECT_NE(text.find(labels.marks + ":"), std::string::npos);
-            if (report)
+            if (report) {
                 for (const std::string& cost : s.costLines) EXPECT_NE(text.find(cost), std::string::npos) << cost;
+            }
         }
     }
 }

@@ -146,7 +146,8 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
         int germanTexts = 0;
         int lengths = 0;
         // Parts of the window redraw on a deferred refresh: wait until the texts are on screen.
-        QTest::qWaitFor([&] {
+        // The assertions below report what is missing when the time runs out.
+        static_cast<void>(QTest::qWaitFor([&] {
             germanTexts = 0;
             lengths = 0;
             for (const ShownText& shown : shownTexts(*f.window)) {
@@ -154,7 +155,7 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
                 if (millimetres.match(shown.text).hasMatch()) ++lengths;
             }
             return germanTexts > 20 && lengths > 0;
-        }, 10000);
+        }, 10000));
         ASSERT_GT(germanTexts, 20) << "the walk finds too few texts to prove anything";
         ASSERT_GT(lengths, 0) << "no length in millimetres on screen";
     }
@@ -172,7 +173,7 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
     int inchLengths = 0;
     // The window's parts redraw on their own deferred refresh: wait until every text has followed the
     // language and the unit, or until the time is up and the leftovers are reported.
-    QTest::qWaitFor([&] {
+    static_cast<void>(QTest::qWaitFor([&] {
         germanLeft.clear();
         millimetresLeft.clear();
         inchLengths = 0;
@@ -188,7 +189,7 @@ TEST(EndToEnd, EnglishAndInchesLeaveNoGermanTextAndNoMillimetres)
             if (inches.match(shown.text).hasMatch()) ++inchLengths;
         }
         return germanLeft.isEmpty() && millimetresLeft.isEmpty() && inchLengths > 0;
-    }, 10000);
+    }, 10000));
     EXPECT_TRUE(germanLeft.isEmpty()) << "German texts left:\n  " << listed(germanLeft).toStdString();
     EXPECT_TRUE(millimetresLeft.isEmpty()) << "lengths in millimetres left:\n  " << listed(millimetresLeft).toStdString();
     EXPECT_GT(inchLengths, 0) << "no length in inches on screen";
