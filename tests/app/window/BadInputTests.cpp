@@ -589,6 +589,11 @@ TEST(BadInput, ForgedPictureCarriedInAProjectIsReportedAndTheProjectStays)
 
 TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer ends a process whose allocation fails instead of throwing std::bad_alloc: the plain
+    // build checks this.
+    GTEST_SKIP() << "running out of memory cannot be caught under AddressSanitizer";
+#endif
     BadInputFixture f;
     ASSERT_TRUE(f.ready());
     StencilProjectViewModel& vm = f.window->projectVM();
