@@ -256,6 +256,10 @@ PathList tracePolygonContours(std::span<const uint8_t> mask, int width, int heig
     if (width < 1 || height < 1) return result;
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     if (mask.size() / w < h) return result;  // fewer than width × height bytes (no overflow in the product)
+    // A trace of its own (outside a separation run, whose layers already run side by side) spreads its
+    // stages over a few threads: one per megapixel, as a thread gets about a millisecond of work per
+    // megapixel here and waking more costs more than it gains.
+    const ParallelWork::ThreadLimit limit(ParallelWork::threadsForWork(w * h, size_t{1} << 20));
 
     // Byte cells (a quarter of the memory of numbered ones; the walk is the same), framed by a row or
     // column of zeros on every side, in huge pages where the grid is large. Bands of rows are filled side

@@ -341,6 +341,11 @@ PathList SmoothFitTracer::traceContours(std::span<const uint8_t> mask, int width
     // The marching-squares links are 32-bit slots: refuse grids whose slot count does not fit.
     const long long columns = static_cast<long long>(width) + 2, rows = static_cast<long long>(height) + 2;
     if (2 * columns * rows > std::numeric_limits<int32_t>::max()) return result;
+    // A trace of its own (outside a separation run, whose layers already run side by side) spreads its
+    // stages over one thread per half megapixel, about three milliseconds of work each: waking more
+    // costs more than it gains.
+    const ParallelWork::ThreadLimit limit(
+        ParallelWork::threadsForWork(static_cast<size_t>(width) * static_cast<size_t>(height), size_t{1} << 19));
 
     const LevelRow row = kLevels[level <= 0 ? 0 : std::min(level, 5) - 1];
     double sigma = row.sigma;

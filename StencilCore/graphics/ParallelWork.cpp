@@ -27,6 +27,12 @@ std::atomic<int> configuredThreads{0};  // 0: hardware default
 // Set while this thread runs pieces of some parallel work, so nested calls run serially.
 thread_local bool insideParallelWork = false;
 
+// The lowest ThreadLimit alive on this thread (kMaxThreads when there is none).
+thread_local int threadLimit = kMaxThreads;
+
+// Threads a call of this thread may use: the set or hardware count, under this thread's limit.
+int threadsForThisThread() { return std::min(threadCount(), threadLimit); }
+
 // One forEach call. Pieces are handed out through `next`; the caller waits until `finished` reaches count.
 struct Job {
     size_t count = 0;
@@ -182,9 +188,21 @@ void setThreadCount(int count) {
     configuredThreads.store(count <= 0 ? 0 : std::min(count, kMaxThreads), std::memory_order_relaxed);
 }
 
+ThreadLimit::ThreadLimit(int threads) : previous_(threadLimit) {
+    threadLimit = std::min(previous_, std::clamp(threads, 1, kMaxThreads));
+}
+
+ThreadLimit::~ThreadLimit() { threadLimit = previous_; }
+
+int threadsForWork(size_t work, size_t workPerThread) {
+    const size_t per = std::max<size_t>(workPerThread, 1);
+    const size_t wanted = work / per + (work % per >= (per + 1) / 2 ? 1 : 0);  // to the nearest, halves up
+    return int(std::clamp<size_t>(wanted, 1, size_t(threadCount())));
+}
+
 void forEach(size_t count, const std::function<void(size_t)>& body) {
     if (count == 0) return;
-    size_t threads = std::min<size_t>(size_t(threadCount()), count);
+    size_t threads = std::min<size_t>(size_t(threadsForThisThread()), count);
     if (threads > 1 && !insideParallelWork && configuredThreads.load(std::memory_order_relaxed) <= 0)
         threads = std::min<size_t>(threads, size_t(defaultThreadsNow(threadCount())));
     if (threads <= 1 || insideParallelWork) {
@@ -218,7 +236,7 @@ void forEachCostliestFirst(size_t count, const std::function<size_t(size_t)>& co
 
 void forEachRange(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body) {
     if (count == 0) return;
-    const size_t threads = size_t(threadCount());
+    const size_t threads = size_t(threadsForThisThread());
     const size_t minSize = std::max<size_t>(grain, 1);
     size_t pieces = std::min(threads * 4, (count + minSize - 1) / minSize);
     if (threads <= 1 || insideParallelWork || pieces <= 1) {

@@ -21,7 +21,27 @@ int threadsBesideLoad(int wanted, int hardware, int otherRunnable);
 // 64. Safe to call from any thread; work already running keeps the count it started with.
 void setThreadCount(int count);
 
+// Caps the threads of the parallel calls the constructing thread makes while the object lives (nested
+// limits: the lowest counts; values below 1 count as 1). For jobs too small to pay for waking every
+// hardware thread: on a virtual machine a helper's wake-up, its first use of memory and the page-table
+// flushes every extra thread brings cost about a millisecond, more than a few milliseconds of work gain.
+class ThreadLimit {
+public:
+    explicit ThreadLimit(int threads);
+    ~ThreadLimit();
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+private:
+    int previous_;
+};
+
+// Threads worth waking for `work` units when each thread should get about `workPerThread` of them:
+// work ÷ workPerThread rounded to the nearest whole number, at least 1 and at most threadCount().
+int threadsForWork(size_t work, size_t workPerThread);
+
 // Calls `body(i)` once for every i in 0 ..< count, on up to threadCount() threads (the caller works too;
+// never more than a ThreadLimit of the calling thread allows;
 // without a set count, fewer while other tasks keep the hardware threads busy: threadsBesideLoad with the
 // runnable tasks the system counts now), and returns when every call has returned. Runs serially for one thread, a single piece, or when called
 // from inside parallel work (nested calls never wait for busy workers). The first exception a call throws

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "StencilCore/graphics/ParallelWork.h"
@@ -129,4 +130,64 @@ TEST(ParallelWorkTest, ABusyMachineGetsNoMoreHelpersThanItHasIdleThreads) {
     for (auto& t : spinners) t.join();
     EXPECT_EQ(byDefault, 1u);
     EXPECT_GT(whenSet, 1u);
+}
+
+TEST(ParallelWorkTest, ThreadsForWorkRoundToTheNearestThreadWithinTheCount) {
+    ThreadCountScope scope(8);
+    struct Case {
+        size_t work, perThread;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 100, 1}, Case{149, 100, 1}, Case{150, 100, 2}, Case{249, 100, 2},
+                          Case{1600 * 1200, 1 << 20, 2}, Case{1600 * 1200, 1 << 19, 4}, Case{800 * 600, 1 << 19, 1},
+                          Case{6000 * 4000, 1 << 19, 8}, Case{5, 0, 5}})
+        EXPECT_EQ(ParallelWork::threadsForWork(c.work, c.perThread), c.expected)
+            << c.work << " units, " << c.perThread << " per thread";
+}
+
+TEST(ParallelWorkTest, AThreadLimitCapsTheCallsOfItsThreadWhileItLives) {
+    const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    if (hardware < 3) GTEST_SKIP() << "fewer than three hardware threads";
+    ThreadCountScope scope(hardware);
+    // Sleeping pieces, so that every helper a call started gets some; with `waitFor`, the pieces wait (up
+    // to ten seconds, for a busy machine) until that many threads have come.
+    auto threadsUsed = [](size_t waitFor = 0) {
+        std::mutex lock;
+        std::set<std::thread::id> ids;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ParallelWork::forEach(64, [&](size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            {
+                std::lock_guard guard(lock);
+                ids.insert(std::this_thread::get_id());
+            }
+            while (std::chrono::steady_clock::now() < deadline) {
+                {
+                    std::lock_guard guard(lock);
+                    if (ids.size() >= waitFor) break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        return ids.size();
+    };
+    size_t limited = 0, nested = 0, afterNested = 0;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    {
+        const ParallelWork::ThreadLimit limit(2);
+        limited = threadsUsed();
+        {
+            const ParallelWork::ThreadLimit inner(5);  // a higher inner limit does not lift the outer one
+            afterNested = threadsUsed();
+            const ParallelWork::ThreadLimit one(0);
+            nested = threadsUsed();
+            ParallelWork::forEachRange(1000, 1, [&](size_t begin, size_t end) { ranges.emplace_back(begin, end); });
+        }
+    }
+    const size_t unlimited = threadsUsed(3);
+    EXPECT_LE(limited, 2u);
+    EXPECT_LE(afterNested, 2u);
+    EXPECT_EQ(nested, 1u);
+    EXPECT_EQ(ranges, (std::vector<std::pair<size_t, size_t>>{{0, 1000}}));
+    EXPECT_GT(unlimited, 2u);
 }
