@@ -213,6 +213,15 @@ void SidebarControlsView::setLightBurnPartIndex(int index)
     emit lightBurnPartIndexChanged();
 }
 
+QSet<QString> SidebarControlsView::allSectionIds()
+{
+    QSet<QString> ids;
+    for (const char* id : {templateAndViewId, materialProfileId, colorSeparationId, geometryId, productionModeId,
+                           extrasId, sprayId, workshopId})
+        ids.insert(QString::fromUtf8(id));
+    return ids;
+}
+
 void SidebarControlsView::setOpenSections(const QSet<QString>& ids)
 {
     openSections_ = ids;

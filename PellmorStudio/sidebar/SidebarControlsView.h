@@ -90,6 +90,8 @@ public:
     static constexpr const char* sprayId = "SPRAY";
     static constexpr const char* workshopId = "WERKSTATT";
     static constexpr const char* handoverExportId = "ÜBERGABE & EXPORT";
+    // The ids of every collapsible section (the hand-over box at the foot is not one).
+    static QSet<QString> allSectionIds();
 
     // The view model, the libraries and the bound values belong to the main window and must outlive the
     // panel. The panel creates its template library on `templateStore` (the process's preferences unless

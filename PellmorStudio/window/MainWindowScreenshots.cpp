@@ -40,17 +40,6 @@ QImage makeSamplePicture()
     return picture;
 }
 
-QSet<QString> allSectionIds()
-{
-    QSet<QString> ids;
-    for (const char* id : {SidebarControlsView::templateAndViewId, SidebarControlsView::materialProfileId,
-                           SidebarControlsView::colorSeparationId, SidebarControlsView::geometryId,
-                           SidebarControlsView::productionModeId, SidebarControlsView::extrasId,
-                           SidebarControlsView::sprayId, SidebarControlsView::workshopId})
-        ids.insert(QString::fromUtf8(id));
-    return ids;
-}
-
 }  // namespace
 
 bool MainWindow::showScreenshotState(const QString& name)
@@ -87,7 +76,7 @@ bool MainWindow::showScreenshotState(const QString& name)
              sidebar_->setOpenSections({QString::fromUtf8(SidebarControlsView::materialProfileId),
                                         QString::fromUtf8(SidebarControlsView::productionModeId)});
          }},
-        {"laptop-sections", [this] { sidebar_->setOpenSections(allSectionIds()); }},
+        {"laptop-sections", [this] { sidebar_->setOpenSections(SidebarControlsView::allSectionIds()); }},
         {"laptop-tools",
          [this] {
              state_.setShowRulers(true);

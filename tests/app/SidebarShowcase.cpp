@@ -37,12 +37,6 @@ void fillForShowcase(SidebarFixture& s)
     stencil::SettingsTemplate saved;
     saved.name = "Poster";
     s.panel->templateMgr().add(saved);
-    QSet<QString> all;
-    for (const char* id : {SidebarControlsView::templateAndViewId, SidebarControlsView::materialProfileId,
-                           SidebarControlsView::colorSeparationId, SidebarControlsView::geometryId,
-                           SidebarControlsView::productionModeId, SidebarControlsView::extrasId,
-                           SidebarControlsView::sprayId, SidebarControlsView::workshopId})
-        all.insert(QString::fromUtf8(id));
-    s.panel->setOpenSections(all);
+    s.panel->setOpenSections(SidebarControlsView::allSectionIds());
     s.show();
 }

@@ -98,13 +98,7 @@ TEST_P(WindowFit, EverythingFitsALaptopScreen)
     for (const char* key : {"showSidebarExtras", "showSidebarSpray", "showSidebarWerkstatt"})
         Preferences::shared().setValue(QString::fromUtf8(key), true);
     setAllSectionInfos(true);
-    QSet<QString> all;
-    for (const char* id : {SidebarControlsView::templateAndViewId, SidebarControlsView::materialProfileId,
-                           SidebarControlsView::colorSeparationId, SidebarControlsView::geometryId,
-                           SidebarControlsView::productionModeId, SidebarControlsView::extrasId,
-                           SidebarControlsView::sprayId, SidebarControlsView::workshopId})
-        all.insert(QString::fromUtf8(id));
-    f.window->sidebar()->setOpenSections(all);
+    f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
     StencilProjectViewModel& vm = f.window->projectVM();
     if (c.everyRow) {
         vm.setFormatID(QStringLiteral("custom"));
