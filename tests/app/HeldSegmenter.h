@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "StencilCore/engine/ForegroundSegmenter.h"
+#include "ViewModelTestSupport.h"
 
 namespace viewmodeltest {
 
@@ -27,14 +28,7 @@ public:
             return std::nullopt;
         }
         if (!picture) return std::nullopt;
-        stencil::ForegroundMap map;
-        map.width = 4;
-        map.height = 4;
-        map.bytesPerRow = 4;
-        map.data.assign(16, 0);
-        for (int y = 1; y < 3; ++y)
-            for (int x = 1; x < 3; ++x) map.data[size_t(y) * 4 + size_t(x)] = 255;
-        return map;
+        return middleHalfSubject();
     }
 
     mutable std::atomic<int> started{0};

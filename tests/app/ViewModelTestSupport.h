@@ -21,6 +21,19 @@
 
 namespace viewmodeltest {
 
+// The fake subject finders' answer: a 4 × 4 map whose middle half (the inner 2 × 2) is the subject.
+inline stencil::ForegroundMap middleHalfSubject()
+{
+    stencil::ForegroundMap map;
+    map.width = 4;
+    map.height = 4;
+    map.bytesPerRow = 4;
+    map.data.assign(16, 0);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 3; ++x) map.data[size_t(y) * 4 + size_t(x)] = 255;
+    return map;
+}
+
 // Marks the middle half of every picture as the subject and counts how often it was asked.
 class FakeSegmenter final : public stencil::ForegroundSegmenter {
 public:
@@ -28,14 +41,7 @@ public:
     {
         ++calls;
         if (!picture) return std::nullopt;
-        stencil::ForegroundMap map;
-        map.width = 4;
-        map.height = 4;
-        map.bytesPerRow = 4;
-        map.data.assign(16, 0);
-        for (int y = 1; y < 3; ++y)
-            for (int x = 1; x < 3; ++x) map.data[y * 4 + x] = 255;
-        return map;
+        return middleHalfSubject();
     }
     mutable std::atomic<int> calls{0};
 };
