@@ -7,16 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "StencilCore/geometry/PathLengthCalculator.h"
-
 namespace ProductionFigures {
 
 namespace {
 
 bool isPositive(double v) { return std::isfinite(v) && v > 0; }
-
-// Largest seconds figure we hand out; well inside int64 so the conversion cannot overflow.
-constexpr double mostSeconds = 1e15;
 
 }  // namespace
 
@@ -32,30 +27,6 @@ stencil::TilePlan tilePlan(double motifW, double margin, int64_t workWidth, int6
     const double safeBedW = isPositive(bedW) ? bedW : 2 * safeMargin;
     const double safeBedH = isPositive(bedH) ? bedH : 2 * safeMargin;
     return stencil::TilePlan::make(lengthX, lengthY, safeBedW, safeBedH, safeMargin, safeOverlap);
-}
-
-CuttingStats cuttingStats(double lengthPx, double motifWidthMM, double imageWidth, double speedMMPerSec)
-{
-    if (!isPositive(imageWidth) || !isPositive(motifWidthMM) || !std::isfinite(lengthPx)) return {};
-    const double mmPerPx = motifWidthMM / imageWidth;
-    const double lengthMM = mmPerPx * std::max(lengthPx, 0.0);
-    const double speed =
-        std::isfinite(speedMMPerSec) ? std::max(speedMMPerSec, slowestCuttingSpeedMMPerSec) : slowestCuttingSpeedMMPerSec;
-    const double seconds = std::isfinite(lengthMM) ? std::min(std::trunc(lengthMM / speed), mostSeconds) : mostSeconds;
-    return {lengthMM / 1000.0, static_cast<int64_t>(seconds)};
-}
-
-double cutLengthPx(const std::vector<stencil::StencilLayer>& layers, bool splitMode, bool adhesive,
-                   const stencil::PathList& adhesivePaths)
-{
-    using stencil::PathLengthCalculator::calculateLengthMM;
-    if (adhesive) return calculateLengthMM(adhesivePaths, 1);
-    double total = 0;
-    for (const stencil::StencilLayer& layer : layers) {
-        total += calculateLengthMM(layer.pathsA, 1);
-        if (splitMode && layer.hasPartB()) total += calculateLengthMM(layer.pathsB, 1);
-    }
-    return total;
 }
 
 stencil::PathList effectiveAdhesivePaths(const std::vector<stencil::StencilLayer>& layers,

@@ -19,7 +19,6 @@
 
 namespace ProductionFigures {
 
-inline constexpr double slowestCuttingSpeedMMPerSec = 1;
 inline constexpr double smallestCustomFormatSideMM = 10;
 inline constexpr int mostPartFilms = 8;
 
@@ -35,16 +34,6 @@ struct CuttingStats {
     int64_t estimatedTimeSec = 0;
     friend bool operator==(const CuttingStats&, const CuttingStats&) = default;
 };
-
-// Metres and seconds of a cut length given in work pixels of a picture `imageWidth` pixels wide for a
-// motif `motifWidthMM` wide. (0, 0) without a picture or for a non-finite or non-positive motif width;
-// speeds below 1 mm/s, non-finite ones included, count as 1 mm/s.
-CuttingStats cuttingStats(double lengthPx, double motifWidthMM, double imageWidth, double speedMMPerSec);
-
-// Length in work pixels of what is cut: the adhesive film's contours in adhesive mode, otherwise every
-// layer's film A plus, in split mode, film B of the layers that have one.
-double cutLengthPx(const std::vector<stencil::StencilLayer>& layers, bool splitMode, bool adhesive,
-                   const stencil::PathList& adhesivePaths);
 
 // Contours of the adhesive film: the film A contours of the selected layers in layer order, or the
 // whole-motif contours when the selection (ids of vanished layers ignored) is empty or covers every layer.

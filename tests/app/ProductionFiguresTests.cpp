@@ -67,38 +67,6 @@ TEST(ProductionTiles, CheckedInputs)
     EXPECT_LE(absurd.nx, 10000);
 }
 
-TEST(ProductionCutting, MetresAndSeconds)
-{
-    // 2000 px of cut at 0.1 mm/px (200 mm over 2000 px): 0.2 m; at 3 mm/s 66.67 s, truncated to 66.
-    const auto stats = ProductionFigures::cuttingStats(2000, 200, 2000, 3);
-    EXPECT_NEAR(stats.meters, 0.2, 1e-12);
-    EXPECT_EQ(stats.estimatedTimeSec, 66);
-
-    for (double speed : {0.0, -4.0, 0.5, notANumber, inf})
-        EXPECT_EQ(ProductionFigures::cuttingStats(2000, 200, 2000, speed).estimatedTimeSec, 200) << speed;
-    EXPECT_EQ(ProductionFigures::cuttingStats(2000, 200, 0, 3), ProductionFigures::CuttingStats{});
-    for (double motif : {0.0, -1.0, notANumber, inf})
-        EXPECT_EQ(ProductionFigures::cuttingStats(2000, motif, 2000, 3), ProductionFigures::CuttingStats{}) << motif;
-    const auto huge = ProductionFigures::cuttingStats(1e300, 1e300, 1, 1);
-    EXPECT_GT(huge.estimatedTimeSec, 0) << "clamped, not overflowed";
-}
-
-TEST(ProductionCutting, LengthOfWhatIsCut)
-{
-    stencil::StencilLayer withB = fixtures::layerOfColor(1, 2, 3);
-    withB.pathsA = {fixtures::rectanglePath(0, 0, 10, 10)};          // 40
-    withB.pathsB = {fixtures::rectanglePath(0, 0, 5, 5)};            // 20
-    withB.maskB = stencil::makeMask(stencil::MaskBytes(4, 255));
-    stencil::StencilLayer withoutB = fixtures::layerOfColor(4, 5, 6);
-    withoutB.pathsA = {fixtures::rectanglePath(0, 0, 1, 2)};         // 6
-    withoutB.pathsB = withoutB.pathsA;
-    const stencil::PathList adhesive = {fixtures::rectanglePath(0, 0, 100, 100)};
-
-    EXPECT_DOUBLE_EQ(ProductionFigures::cutLengthPx({withB, withoutB}, true, false, adhesive), 66);
-    EXPECT_DOUBLE_EQ(ProductionFigures::cutLengthPx({withB, withoutB}, false, false, adhesive), 46);
-    EXPECT_DOUBLE_EQ(ProductionFigures::cutLengthPx({withB, withoutB}, true, true, adhesive), 400);
-}
-
 TEST(ProductionAdhesive, SelectedLayersOrWholeMotif)
 {
     stencil::StencilLayer a = fixtures::layerOfColor(1, 1, 1), b = fixtures::layerOfColor(2, 2, 2),
