@@ -94,7 +94,9 @@ TEST_F(LanguageServiceTest, EachTableIsOpenedOncePerProcess)
 
 TEST_F(LanguageServiceTest, ThreadsAskingForANewCodeTogetherShareOneBundle)
 {
-    const QString code = QStringLiteral("xx-concurrent");
+    // A code no earlier run of this process asked for (codes without a table are remembered).
+    static int run = 0;
+    const QString code = QStringLiteral("xx-concurrent-%1").arg(run++);
     const int loads = languageBundleLoadCount();
     std::atomic<bool> go{false};
     std::vector<const QTranslator*> seen(8, reinterpret_cast<const QTranslator*>(1));
