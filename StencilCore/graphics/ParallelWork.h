@@ -40,10 +40,10 @@ private:
 // work ÷ workPerThread rounded to the nearest whole number, at least 1 and at most threadCount().
 int threadsForWork(size_t work, size_t workPerThread);
 
-// Calls `body(i)` once for every i in 0 ..< count, on up to threadCount() threads (the caller works too;
-// never more than a ThreadLimit of the calling thread allows;
-// without a set count, fewer while other tasks keep the hardware threads busy: threadsBesideLoad with the
-// runnable tasks the system counts now), and returns when every call has returned. Runs serially for one thread, a single piece, or when called
+// Calls `body(i)` once for every i in 0 ..< count, on up to threadCount() threads and never more than a
+// ThreadLimit of the calling thread allows (the caller works too; without a set count, fewer while other
+// tasks keep the hardware threads busy: threadsBesideLoad with the runnable tasks the system counts now),
+// and returns when every call has returned. Runs serially for one thread, a single piece, or when called
 // from inside parallel work (nested calls never wait for busy workers). The first exception a call throws
 // is rethrown here after all calls have finished. `body` must be safe to run concurrently for distinct i.
 void forEach(size_t count, const std::function<void(size_t)>& body);
