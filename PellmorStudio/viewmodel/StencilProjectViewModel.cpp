@@ -224,4 +224,6 @@ void StencilProjectViewModel::setBackgroundIllustrationMode(bool value)
     publish(backgroundIllustrationMode_, value, &StencilProjectViewModel::backgroundIllustrationModeChanged);
     preferences_.setBoolean(illustrationModeKey, value);
     ForegroundMasker::illustrationMode.store(value);
+    // The mask cached ahead was made for the other mode.
+    if (prefetchesSubjectMask_) prefetchSubjectMask();
 }

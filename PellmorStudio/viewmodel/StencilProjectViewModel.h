@@ -413,6 +413,13 @@ public:
     // ---- Tasks and caches --------------------------------------------------------------------------
 
     TaskSlot currentComputeTask;        // the picture load, recalculation or re-trace
+    // Whether the subject of every new work image is sought ahead, in the background, so that switching
+    // the background removal on finds its mask ready (in the engine's mask cache) instead of waiting for
+    // the search. Off in a bare view model, which does only what it is asked; the window turns it on.
+    void setPrefetchesSubjectMask(bool value);
+    bool prefetchesSubjectMask() const { return prefetchesSubjectMask_; }
+    // True from the start of a search ahead until it has ended or was cancelled.
+    bool isPrefetchingSubjectMask() const { return prefetchingSubjectMask_; }
     bool pendingRetrace = false;        // a re-trace was asked for while a computation ran
     bool suppressEngineRetrace = false; // while set, a tracer change starts no re-trace
     SubjectMaskCache subjectMaskCache;
@@ -572,6 +579,12 @@ private:
                             double bridgeWidth, double motifWidthMM, bool splitMode, int bleedPx, int cleanVal,
                             bool isAdhesive);
     void publishRetrace(RetraceOutcome outcome);
+    // Seeks the subject of the current work image ahead when that is wanted; cancels a search ahead.
+    void prefetchSubjectMask();
+    void cancelSubjectMaskPrefetch();
+    TaskSlot subjectMaskPrefetchTask;
+    bool prefetchesSubjectMask_ = false;
+    bool prefetchingSubjectMask_ = false;
 
     // ---- History internals (ViewModelHistory.cpp) ----
     void stepHistory(std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to);

@@ -75,6 +75,7 @@ void StencilProjectViewModel::reapplyAreaEdits()
             if (base != uneditedWorkCGImage || !edited) return;
             currentWorkCGImage = edited;
             setLoadedImage(edited);
+            prefetchSubjectMask();
             performAutoSave();
             emit areaEditsReplayed();
         });

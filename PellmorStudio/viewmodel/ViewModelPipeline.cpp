@@ -10,6 +10,7 @@
 #include <cmath>
 #include <new>
 
+#include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/engine/ImageEditing.h"
 #include "StencilCore/engine/StencilComputation.h"
 #include "kit/LanguageService.h"
@@ -191,6 +192,8 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
 
     setComputingStage(std::nullopt);
     emit separationStarted();
+    // The work image is about to change; a failed load seeks the old one's subject again.
+    cancelSubjectMaskPrefetch();
     const TaskSlot::Ticket ticket = currentComputeTask.renew();
     currentComputeTask.startWithTicket<LoadOutcome>(
         ticket, this,
@@ -228,6 +231,7 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
         // The project stays as it was: picture, layers, file name, settings and area edits.
         setComputingStage(std::nullopt);
         setIsComputing(false);
+        prefetchSubjectMask();
         emit computationFailed(locf("Das Bild „%@“ konnte nicht geladen werden.",
                                     {QFileInfo(request.file.toLocalFile()).fileName()}));
         return;
@@ -261,6 +265,44 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     setActiveLayerIndex(0);
     finishComputation();
     performAutoSave(request.motifWidthMM);
+    prefetchSubjectMask();
+}
+
+// ---- Subject search ahead -------------------------------------------------------------------------------
+
+void StencilProjectViewModel::setPrefetchesSubjectMask(bool value)
+{
+    prefetchesSubjectMask_ = value;
+    prefetchSubjectMask();
+}
+
+void StencilProjectViewModel::prefetchSubjectMask()
+{
+    const ImageRef work = currentWorkCGImage;
+    if (!prefetchesSubjectMask_ || !work) {
+        cancelSubjectMaskPrefetch();
+        return;
+    }
+    prefetchingSubjectMask_ = true;
+    // The mask stays in the engine's cache, where the separation and the canvas look first; a separation
+    // asking for it while this search runs waits for it rather than seeking it a second time. With the
+    // removal already on, the separation has just cached it and this search ends at once.
+    subjectMaskPrefetchTask.start<bool>(
+        this,
+        [work, segmenter = segmenter_](const CancellationToken& cancel) {
+            try {
+                return ForegroundMasker::mask(work, segmenter, cancel).has_value();
+            } catch (const std::bad_alloc&) {
+                return false;  // the separation will try again when the removal is switched on
+            }
+        },
+        [this](bool) { prefetchingSubjectMask_ = false; });
+}
+
+void StencilProjectViewModel::cancelSubjectMaskPrefetch()
+{
+    subjectMaskPrefetchTask.cancel();
+    prefetchingSubjectMask_ = false;
 }
 
 // ---- Recalculation --------------------------------------------------------------------------------------

@@ -66,6 +66,8 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
       materialMgr_(std::make_unique<stencil::MaterialPresetManager>(Preferences::shared()))
 {
     setObjectName(QStringLiteral("MainWindow"));
+    // Switching the background removal on should not wait for the subject search.
+    projectVM_->setPrefetchesSubjectMask(true);
     // The title names the program only; "[*]" shows the edited mark while the project is dirty. The mark
     // goes in front: a title that ends in the program's name gets no second one from the window manager.
     setWindowTitle(QStringLiteral("[*]Pellmor Studio"));

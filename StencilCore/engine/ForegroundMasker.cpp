@@ -94,7 +94,20 @@ std::optional<MaskBytes> ForegroundMasker::mask(const ImageRef& picture,
         cache.flights.push_back(own);
     }
 
-    std::optional<MaskBytes> m = computeMask(picture, segmenter, mode, cancel);
+    std::optional<MaskBytes> m;
+    try {
+        m = computeMask(picture, segmenter, mode, cancel);
+    } catch (...) {
+        // Memory ran out on the way: end the flight as cancelled, or its waiters would wait for ever.
+        {
+            std::lock_guard<std::mutex> guard(cache.lock);
+            own->finished = true;
+            own->cancelled = true;
+            cache.flights.erase(std::find(cache.flights.begin(), cache.flights.end(), own));
+        }
+        cache.flightEnded.notify_all();
+        throw;
+    }
 
     {
         std::lock_guard<std::mutex> guard(cache.lock);

@@ -103,9 +103,14 @@ BENCHMARK(BM_ViewModelRecalculation1600K6)->Unit(benchmark::kMillisecond)->UseRe
 
 // Background removal switched on (the click on "Hintergrund entfernen": the setting, then the
 // recalculation the sidebar asks for) to published layers, against the same recalculation with removal
-// off, both through the view model on a 1600 × 1000 photo with a subject. Each round gets a copy of the
-// work image under a new identity, so the subject mask is computed afresh as after a new picture.
-// Goal: removal on at most twice removal off.
+// off, both through the view model on a 1600 × 1000 photo with a subject. The subject search ahead:
+// - "cold": without it, and each round gets a copy of the work image under a new identity, so the
+//   subject mask is computed afresh within the timed click (the cost of the search itself);
+// - "ahead": as in the program, each round loads the picture anew (untimed), waits until the search
+//   ahead has ended (the user looks at the new layers first), then times the click;
+// - "rushed": as "ahead", but the click comes the moment the new layers are shown, while the search
+//   ahead still runs (the worst case).
+// Goal: removal on at most twice removal off, as the program runs ("ahead").
 QUrl subjectPictureFile()
 {
     static QTemporaryDir folder;
@@ -119,19 +124,33 @@ QUrl subjectPictureFile()
     return QUrl::fromLocalFile(path);
 }
 
+enum class SubjectSearch { cold, ahead, rushed };
+
 void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
 {
     const bool remove = state.range(0) != 0;
+    const auto search = static_cast<SubjectSearch>(state.range(1));
     InMemoryPreferencesStore preferences;
     StencilProjectViewModel model(preferences);
-    model.loadImage(subjectPictureFile(), 6, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
-                    model.cleanVal, model.isAdhesive(), false);
-    waitForLayers(model);
+    const auto load = [&model] {
+        model.loadImage(subjectPictureFile(), 6, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
+                        model.cleanVal, model.isAdhesive(), false);
+        waitForLayers(model);
+    };
+    model.setPrefetchesSubjectMask(search != SubjectSearch::cold);
+    load();
     for (auto _ : state) {
         state.PauseTiming();
-        const Image& work = *model.currentWorkCGImage;
-        model.currentWorkCGImage = Image::make(work.width(), work.height(), work.layout(), work.data(), work.bytesPerRow());
         model.setRemoveBackground(false);
+        if (search == SubjectSearch::cold) {
+            const Image& work = *model.currentWorkCGImage;
+            model.currentWorkCGImage =
+                Image::make(work.width(), work.height(), work.layout(), work.data(), work.bytesPerRow());
+        } else {
+            load();
+            while (search == SubjectSearch::ahead && model.isPrefetchingSubjectMask())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         state.ResumeTiming();
         model.setRemoveBackground(remove);
         model.recalculateLayers(6, model.rdpEpsilon, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
@@ -142,9 +161,11 @@ void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
     state.counters["layers"] = static_cast<double>(model.layers().size());
 }
 BENCHMARK(BM_ViewModelBackgroundRemoval1600K6)
-    ->ArgName("removeBackground")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"removeBackground", "search"})
+    ->Args({0, int(SubjectSearch::cold)})
+    ->Args({1, int(SubjectSearch::cold)})
+    ->Args({1, int(SubjectSearch::ahead)})
+    ->Args({1, int(SubjectSearch::rushed)})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

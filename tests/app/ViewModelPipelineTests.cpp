@@ -547,6 +547,69 @@ TEST_F(ViewModelSubjectSearch, ANewPictureOrSwitchingTheRemovalOffStopsTheSearch
     }
 }
 
+TEST_F(ViewModelSubjectSearch, SoughtAheadAfterALoadTheRemovalFindsTheSubjectWithoutASecondSearch)
+{
+    // Switched on after the search ahead has ended, and while it still runs.
+    for (const bool clickWhileSeeking : {false, true}) {
+        SCOPED_TRACE(clickWhileSeeking ? "while the search ahead runs" : "after the search ahead");
+        const auto segmenter = std::make_shared<HeldSegmenter>();
+        StencilProjectViewModel model{preferences, segmenter};
+        // Kept from giving the flat shapes back to the subject, so the removal shows in the layers.
+        model.setBackgroundIllustrationMode(false);
+        model.setPrefetchesSubjectMask(true);
+        load(model, threeColours);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
+        EXPECT_FALSE(model.layers().empty()) << "the search begins once the layers are shown";
+        EXPECT_FALSE(model.isComputing());
+        EXPECT_TRUE(model.isPrefetchingSubjectMask());
+        if (!clickWhileSeeking) {
+            segmenter->released = true;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isPrefetchingSubjectMask(); }, 20000));
+        }
+
+        const auto masksOf = [](const StencilProjectViewModel::LayerList& layers) {
+            std::vector<MaskBytes> masks;
+            for (const StencilLayer& layer : layers) masks.push_back(maskBytes(layer.maskA));
+            return masks;
+        };
+        const std::vector<MaskBytes> before = masksOf(model.layers());
+        model.setRemoveBackground(true);
+        model.recalculateLayers(3, model.rdpEpsilon, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx,
+                                model.cleanVal, model.isAdhesive());
+        if (clickWhileSeeking) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model.computingStage() == Stage::subjectMask; }, 20000));
+            segmenter->released = true;
+        }
+        ASSERT_TRUE(settle(model));
+        EXPECT_EQ(segmenter->started.load(), 1) << "the subject was sought once";
+        EXPECT_EQ(segmenter->cancelled.load(), 0);
+        EXPECT_NE(masksOf(model.layers()), before) << "the separation left the background out";
+        drainBackgroundWork();
+    }
+}
+
+TEST_F(ViewModelSubjectSearch, ANewPictureCancelsTheSearchAheadAndSeeksItsOwnSubject)
+{
+    const auto segmenter = std::make_shared<HeldSegmenter>();
+    StencilProjectViewModel model{preferences, segmenter};
+    load(model, threeColours);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(segmenter->started.load(), 0) << "a bare view model seeks nothing it was not asked for";
+
+    model.setPrefetchesSubjectMask(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
+    load(model, twoColours);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->cancelled.load() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 2; }, 20000));
+    EXPECT_EQ(model.loadedImageURL(), twoColours);
+    EXPECT_TRUE(model.isPrefetchingSubjectMask());
+
+    model.setPrefetchesSubjectMask(false);
+    EXPECT_FALSE(model.isPrefetchingSubjectMask());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->cancelled.load() == 2; }, 20000))
+        << "turning the search ahead off stops it";
+}
+
 TEST_F(ViewModelPipeline, AResultFinishingAfterTheViewModelIsGoneIsDropped)
 {
     auto shortLived = std::make_unique<StencilProjectViewModel>(preferences);

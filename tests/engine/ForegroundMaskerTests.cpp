@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "RunnerTestPictures.h"
@@ -551,4 +552,51 @@ TEST(ForegroundMaskerEdges, WhereThePictureShowsNoEdgeTheEnlargedMapKeepsItsShap
     for (int i : {16, 20, 23}) EXPECT_EQ(m[size_t(20 * 40 + i)], 255) << i;
     for (int i : {0, 4, 36, 39}) EXPECT_EQ(m[size_t(20 * 40 + i)], 0) << i;
     EXPECT_EQ(m[0], 0);
+}
+
+TEST(ForegroundMasker, AComputationThatRunsOutOfMemoryLeavesTheWaiterToCompute) {
+    // The first search waits until opened, then fails as an allocation would; later searches find the left half.
+    class FailingOnceSegmenter : public ForegroundSegmenter {
+    public:
+        std::optional<ForegroundMap> foreground(const ImageRef& picture) const override {
+            return foreground(picture, CancellationToken());
+        }
+        std::optional<ForegroundMap> foreground(const ImageRef& picture, const CancellationToken& cancel) const override {
+            if (++calls == 1) {
+                for (int waited = 0; !open.load() && waited < 30000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                throw std::bad_alloc();
+            }
+            return gate.foreground(picture, cancel);
+        }
+        GateSegmenter gate;
+        mutable std::atomic<int> calls{0};
+        std::atomic<bool> open{false};
+    };
+    IllustrationModeGuard guard;
+    ForegroundMasker::illustrationMode = false;
+    auto seg = std::make_shared<FailingOnceSegmenter>();
+    seg->gate.open = true;
+    auto pic = uniform(20, 20, RGB{10, 11, 12});
+    bool threw = false;
+    std::thread a([&] {
+        try {
+            ForegroundMasker::mask(pic, seg);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
+    CancellationSource giveUp;  // only so that a waiter left waiting ends the test instead of hanging it
+    std::optional<MaskBytes> waiter;
+    std::thread b([&] { waiter = ForegroundMasker::mask(pic, seg, giveUp.token()); });
+    seg->open = true;
+    a.join();
+    const bool computedAgain = waitUntil([&] { return seg->calls.load() == 2; });
+    if (!computedAgain) giveUp.cancel();
+    b.join();
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(computedAgain) << "the waiter was left waiting for a computation that had ended";
+    ASSERT_TRUE(waiter);
+    EXPECT_EQ(count255(*waiter), 200u);
 }
