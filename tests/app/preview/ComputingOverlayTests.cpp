@@ -28,10 +28,12 @@ TEST(PreviewComputingOverlay, SaysTheSubjectIsBeingCutOutWhileItIsSought)
 
     vm.setRemoveBackground(true);
     vm.loadImage(file, 3, vm.bridgeWidth, 200.0, vm.splitMode(), vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);
-    QTRY_COMPARE_WITH_TIMEOUT(canvas.shownComputingText(), QStringLiteral("Motiv wird freigestellt..."), 20000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return canvas.shownComputingText() == QStringLiteral("Motiv wird freigestellt..."); }, 20000))
+        << canvas.shownComputingText().toStdString();
 
     segmenter->released = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!vm.isComputing(), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 20000));
     drainBackgroundWork();
     Preferences::shared().remove(appLanguageKey);
 }

@@ -175,9 +175,10 @@ TEST(Manual, F1ReportsAManualTheDesktopCannotOpen)
         QTest::keyClick(f.window.get(), Qt::Key_F1);
         const QString file = folder.filePath(c.language == std::string("de") ? QStringLiteral("Handbuch_DE.pdf")
                                                                               : QStringLiteral("Handbuch_EN.pdf"));
-        QTRY_COMPARE(handedOver, QStringList{file});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handedOver == QStringList{file}; }, 5000))
+            << handedOver.join(QLatin1Char(' ')).toStdString();
         if (*c.alertText) {
-            QTRY_COMPARE(alerts, 1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return alerts == 1; }, 5000)) << alerts;
             EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.alertText))) << shown.toStdString();
             EXPECT_TRUE(shown.contains(QFileInfo(file).fileName())) << shown.toStdString();
             EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(file))) << shown.toStdString();

@@ -3,7 +3,9 @@
 // a new picture, the sidebar's hooks and the unsaved-changes question the window asks.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 #include "LayerFixtures.h"
@@ -211,6 +213,39 @@ TEST(MainWindowPreview, MaskTintGoesWhenBackgroundRemovalIsSwitchedOffAndFollows
     f.window->openPicture(wide);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QSize(vm.workWidth, vm.workHeight) != before && !vm.isComputing(); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor(tintOfWorkSize, 30000)) << "the tint follows the new work image";
+}
+
+TEST(MainWindowPreview, TheSubjectIsSoughtAheadSoTheRemovalClickFindsItReady)
+{
+    PreviewWindowFixture f;
+    const auto segmenter = std::make_shared<viewmodeltest::FakeSegmenter>();
+    f.window = std::make_unique<MainWindow>(nullptr, segmenter);
+    f.window->resize(1440, 900);
+    f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
+    f.show();
+    ASSERT_TRUE(f.loadPicture());
+    StencilProjectViewModel& vm = f.window->projectVM();
+    ASSERT_FALSE(vm.removeBackground());
+    // Sought once the layers are shown, with the removal still off.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->calls.load() == 1; }, 20000)) << segmenter->calls.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isPrefetchingSubjectMask(); }, 20000));
+
+    std::vector<stencil::MaskBytes> before;
+    for (const stencil::StencilLayer& layer : vm.layers()) before.push_back(stencil::maskBytes(layer.maskA));
+    auto* removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
+    ASSERT_NE(removal, nullptr);
+    f.window->sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"))->ensureWidgetVisible(removal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removal->isVisible(); }, 5000));
+    QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(8, removal->height() / 2));
+    ASSERT_TRUE(vm.removeBackground());
+    const auto layersWithoutBackground = [&] {
+        if (vm.isComputing() || vm.layers().empty()) return false;
+        std::vector<stencil::MaskBytes> now;
+        for (const stencil::StencilLayer& layer : vm.layers()) now.push_back(stencil::maskBytes(layer.maskA));
+        return now != before;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(layersWithoutBackground, 20000));
+    EXPECT_EQ(segmenter->calls.load(), 1) << "the separation and the canvas took the mask found ahead";
 }
 
 TEST(MainWindowPreview, ThinWebMarksUseFilmBOnlyInSplitMode)

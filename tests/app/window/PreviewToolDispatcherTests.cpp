@@ -167,7 +167,7 @@ TEST_F(PreviewToolDispatcherTest, AFlattenClickStoresTheCentreOfItsPixelAndATole
         EXPECT_FALSE(edit.color.has_value());
         EXPECT_FALSE(edit.points || edit.radius || edit.smart || edit.byHue || edit.connected);
         // The separation waits for the edited picture.
-        QTRY_COMPARE(recalculations, n);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recalculations == n; }, 5000)) << recalculations;
     }
 
     state.setAreaUseColor(true);
@@ -219,7 +219,7 @@ TEST_F(PreviewToolDispatcherTest, AFamilyEditIsRecordedWithItsKindAndNoDrift)
     EXPECT_EQ(edit.connected, std::optional<bool>(true));
     EXPECT_FALSE(edit.color.has_value());
     EXPECT_FALSE(edit.points || edit.radius || edit.smart);
-    QTRY_COMPARE(recalculations, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recalculations == 1; }, 5000)) << recalculations;
 }
 
 TEST_F(PreviewToolDispatcherTest, TheOptionClickTakesThePictureColourWithAltOrShift)
@@ -263,7 +263,7 @@ TEST_F(PreviewToolDispatcherTest, ABrushStrokeIsThinnedAndAClickMakesAOnePointSt
     clickAt(at(50, 60));
     ASSERT_EQ(vm.areaEdits().size(), 2u);
     EXPECT_EQ(*vm.areaEdits()[1].points, (std::vector<double>{0.5, 0.6}));
-    QTRY_COMPARE(recalculations, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recalculations == 2; }, 5000)) << recalculations;
 }
 
 TEST_F(PreviewToolDispatcherTest, TwoBridgeClicksAddOneBridgeWithOneUndoStep)
