@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QDateTime>
+#include <QCheckBox>
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,6 +68,12 @@ bool MainWindow::showScreenshotState(const QString& name)
          }},
         {"spray", [this] { projectVM_->setSpraySimEnabled(true); }},
         {"cutsim", [] {}},
+        // "Hintergrund entfernen" clicked once the layers are shown, as a user would.
+        {"removal",
+         [this] {
+             sidebar_->setOpenSections({QString::fromUtf8(SidebarControlsView::materialProfileId)});
+             if (auto* removal = sidebar_->findChild<QCheckBox*>(QStringLiteral("removeBackground"))) removal->click();
+         }},
         // The question before closing a project with unsaved changes.
         {"question", [this] { QTimer::singleShot(0, this, [this] { close(); }); }},
         // A laptop screen filled by the window: the sections with the longest rows open, then every section
