@@ -225,5 +225,5 @@ void StencilProjectViewModel::setBackgroundIllustrationMode(bool value)
     preferences_.setBoolean(illustrationModeKey, value);
     ForegroundMasker::illustrationMode.store(value);
     // The mask cached ahead was made for the other mode.
-    if (prefetchesSubjectMask_) prefetchSubjectMask();
+    prefetchSubjectMask();
 }

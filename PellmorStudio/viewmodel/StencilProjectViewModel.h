@@ -412,14 +412,14 @@ public:
 
     // ---- Tasks and caches --------------------------------------------------------------------------
 
-    TaskSlot currentComputeTask;        // the picture load, recalculation or re-trace
     // Whether the subject of every new work image is sought ahead, in the background, so that switching
     // the background removal on finds its mask ready (in the engine's mask cache) instead of waiting for
     // the search. Off in a bare view model, which does only what it is asked; the window turns it on.
     void setPrefetchesSubjectMask(bool value);
-    bool prefetchesSubjectMask() const { return prefetchesSubjectMask_; }
     // True from the start of a search ahead until it has ended or was cancelled.
     bool isPrefetchingSubjectMask() const { return prefetchingSubjectMask_; }
+
+    TaskSlot currentComputeTask;        // the picture load, recalculation or re-trace
     bool pendingRetrace = false;        // a re-trace was asked for while a computation ran
     bool suppressEngineRetrace = false; // while set, a tracer change starts no re-trace
     SubjectMaskCache subjectMaskCache;

@@ -94,36 +94,33 @@ std::optional<MaskBytes> ForegroundMasker::mask(const ImageRef& picture,
         cache.flights.push_back(own);
     }
 
+    // Ends this flight for its waiters; only an uncancelled result is handed on and cached.
+    const auto land = [&](const std::optional<MaskBytes>& result, bool cancelled) {
+        {
+            std::lock_guard<std::mutex> guard(cache.lock);
+            own->finished = true;
+            own->cancelled = cancelled;
+            if (!cancelled) own->result = result;
+            if (result && !cancelled) {
+                cache.picture = picture;
+                cache.segmenter = segmenter;
+                cache.mask = *result;
+                cache.mode = mode;
+                cache.filled = true;
+            }
+            cache.flights.erase(std::find(cache.flights.begin(), cache.flights.end(), own));
+        }
+        cache.flightEnded.notify_all();
+    };
     std::optional<MaskBytes> m;
     try {
         m = computeMask(picture, segmenter, mode, cancel);
     } catch (...) {
-        // Memory ran out on the way: end the flight as cancelled, or its waiters would wait for ever.
-        {
-            std::lock_guard<std::mutex> guard(cache.lock);
-            own->finished = true;
-            own->cancelled = true;
-            cache.flights.erase(std::find(cache.flights.begin(), cache.flights.end(), own));
-        }
-        cache.flightEnded.notify_all();
+        // Memory ran out on the way: the waiters compute the mask themselves instead of waiting for ever.
+        land(std::nullopt, true);
         throw;
     }
-
-    {
-        std::lock_guard<std::mutex> guard(cache.lock);
-        own->finished = true;
-        own->cancelled = cancel.isCancelled();
-        if (!own->cancelled) own->result = m;
-        if (m && !own->cancelled) {
-            cache.picture = picture;
-            cache.segmenter = segmenter;
-            cache.mask = *m;
-            cache.mode = mode;
-            cache.filled = true;
-        }
-        cache.flights.erase(std::find(cache.flights.begin(), cache.flights.end(), own));
-    }
-    cache.flightEnded.notify_all();
+    land(m, cancel.isCancelled());
     if (cancel.isCancelled()) return std::nullopt;
     return m;
 }
