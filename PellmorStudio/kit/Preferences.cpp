@@ -6,11 +6,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QtDebug>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 
 namespace {
@@ -78,6 +88,336 @@ QByteArray iniValue(const QString& text)
     return out;
 }
 
+// Reading follows QSettings' INI reader, so a file it wrote (sections, lists, comments, its escapes) reads
+// the same: a line ends at a line break or a ';' outside quotes, "[General]" is the root section, any other
+// section puts "name/" before its keys, and a ',' outside quotes makes a list.
+constexpr unsigned char iniSpace = 1, iniSpecial = 2;
+
+unsigned char iniCharTraits(char ch)
+{
+    switch (ch) {
+    case '\t':
+    case ' ': return iniSpace;
+    case '\n':
+    case '\r': return iniSpace | iniSpecial;
+    case '"':
+    case ';':
+    case '=':
+    case '\\': return iniSpecial;
+    default: return 0;
+    }
+}
+
+// The next line of `data` from `pos` on (comment lines skipped); false at the end. `equals` is the position
+// of the line's first '=' outside quotes, -1 without one.
+bool readIniLine(QByteArrayView data, qsizetype& pos, qsizetype& lineStart, qsizetype& lineLength, qsizetype& equals)
+{
+    const qsizetype size = data.size();
+    bool inQuotes = false;
+    equals = -1;
+    lineStart = pos;
+    while (lineStart < size && (iniCharTraits(data[lineStart]) & iniSpace)) ++lineStart;
+    qsizetype i = lineStart;
+    while (i < size) {
+        const char ch = data[i++];
+        if (!(iniCharTraits(ch) & iniSpecial)) continue;
+        if (ch == '=') {
+            if (!inQuotes && equals == -1) equals = i - 1;
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == lineStart + 1) {
+                ++lineStart;
+            } else if (!inQuotes) {
+                --i;
+                break;
+            }
+        } else if (ch == '\\') {
+            if (i < size) {
+                const char escaped = data[i++];
+                if (i < size && ((escaped == '\n' && data[i] == '\r') || (escaped == '\r' && data[i] == '\n'))) ++i;
+            }
+        } else if (ch == '"') {
+            inQuotes = !inQuotes;
+        } else if (i == lineStart + 1) {  // ';' opening a comment line
+            while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+            while (i < size && (iniCharTraits(data[i]) & iniSpace)) ++i;
+            lineStart = i;
+        } else if (!inQuotes) {  // ';' ending the line
+            --i;
+            break;
+        }
+    }
+    pos = i;
+    lineLength = i - lineStart;
+    return lineLength > 0;
+}
+
+// A key or section name: "\\" is "/", %XX and %UXXXX are characters, the rest is UTF-8.
+QString iniUnescapedKey(QByteArrayView key)
+{
+    const QString decoded = QString::fromUtf8(key);
+    QString result;
+    qsizetype i = 0;
+    while (i < decoded.size()) {
+        const QChar ch = decoded[i];
+        if (ch == u'\\') {
+            result += u'/';
+            ++i;
+            continue;
+        }
+        if (ch != u'%' || i == decoded.size() - 1) {
+            result += ch;
+            ++i;
+            continue;
+        }
+        const qsizetype first = decoded[i + 1] == u'U' ? i + 2 : i + 1;
+        const qsizetype digits = decoded[i + 1] == u'U' ? 4 : 2;
+        bool ok = false;
+        const ushort code = first + digits <= decoded.size() ? QStringView(decoded).sliced(first, digits).toUShort(&ok, 16) : 0;
+        if (!ok) {
+            result += u'%';
+            ++i;
+            continue;
+        }
+        result += QChar(code);
+        i = first + digits;
+    }
+    return result;
+}
+
+// A value: quotes keep spaces and commas, a backslash escapes (C escapes, \x hex and octal of any length,
+// a line break), unquoted spaces at either end go. True when a ',' outside quotes made it a list (then in
+// `list`, else in `text`).
+bool iniUnescapedValue(QByteArrayView raw, QString& text, QStringList& list)
+{
+    static constexpr char escapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
+                                          {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    QStringDecoder fromUtf8(QStringDecoder::Utf8);
+    const qsizetype size = raw.size();
+    bool isList = false, inQuotes = false, quoted = false, cutShort = false;
+    qsizetype i = 0;
+    const auto skipSpaces = [&] {
+        while (i < size && (raw[i] == ' ' || raw[i] == '\t')) ++i;
+    };
+    const auto digitValue = [](char ch, int base) {
+        if (ch >= '0' && ch <= '9' && ch - '0' < base) return ch - '0';
+        if (base == 16 && ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+        if (base == 16 && ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+        return -1;
+    };
+    skipSpaces();
+    // Unquoted spaces after this length are cut at the end of a value.
+    qsizetype chopLimit = 0;
+    const auto chopSpaces = [&] {
+        if (quoted) return;
+        while (text.size() > chopLimit && (text.back() == u' ' || text.back() == u'\t')) text.chop(1);
+    };
+    while (i < size && !cutShort) {
+        const char ch = raw[i];
+        if (ch == '\\') {
+            if (++i >= size) {
+                cutShort = true;
+                break;
+            }
+            const char code = raw[i++];
+            const auto* plain = std::find_if(std::begin(escapes), std::end(escapes), [code](const char* e) { return e[0] == code; });
+            if (plain != std::end(escapes)) {
+                text += QLatin1Char((*plain)[1]);
+            } else if (code == 'x' || digitValue(code, 8) >= 0) {
+                const int base = code == 'x' ? 16 : 8;
+                char16_t value = code == 'x' ? 0 : char16_t(digitValue(code, 8));
+                if (code == 'x' && i >= size) {
+                    cutShort = true;
+                    break;
+                }
+                // "\x" without a hex digit after it stands for nothing.
+                if (code != 'x' || digitValue(raw[i], 16) >= 0) {
+                    for (; i < size && digitValue(raw[i], base) >= 0; ++i) value = char16_t(value * base + digitValue(raw[i], base));
+                    text += QChar(value);
+                    cutShort = i >= size;
+                }
+            } else if (code == '\n' || code == '\r') {
+                if (i < size && (raw[i] == '\n' || raw[i] == '\r') && raw[i] != code) ++i;
+            }
+            chopLimit = text.size();
+        } else if (ch == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipSpaces();
+                chopLimit = text.size();
+            }
+        } else if (ch == ',' && !inQuotes) {
+            chopSpaces();
+            isList = true;
+            list.append(text);
+            text.clear();
+            quoted = false;
+            ++i;
+            skipSpaces();
+            chopLimit = 0;
+        } else {
+            qsizetype end = i + 1;
+            while (end < size && raw[end] != '\\' && raw[end] != '"' && raw[end] != ',') ++end;
+            text += fromUtf8(raw.sliced(i, end - i));
+            i = end;
+        }
+    }
+    if (!cutShort) chopSpaces();
+    if (isList) list.append(text);
+    return isList;
+}
+
+using StoredValue = std::variant<QJsonValue, QByteArray>;
+
+// A stored text as QSettings reads it: "@ByteArray(...)" holds bytes, "@String(...)" a text, "@@" starts a
+// text with "@". Other "@" forms (geometry, Qt's data streams) were not written by us and stay text.
+std::variant<QString, QByteArray> iniTypedText(const QString& text)
+{
+    if (text.startsWith(u'@')) {
+        if (text.endsWith(u')')) {
+            if (text.startsWith(QLatin1String("@ByteArray("))) return QStringView(text).sliced(11).chopped(1).toLatin1();
+            if (text.startsWith(QLatin1String("@String("))) return text.sliced(8).chopped(1);
+        }
+        if (text.startsWith(QLatin1String("@@"))) return text.sliced(1);
+    }
+    return text;
+}
+
+StoredValue storedValue(const QString& text)
+{
+    auto typed = iniTypedText(text);
+    if (auto* bytesValue = std::get_if<QByteArray>(&typed)) return std::move(*bytesValue);
+    const QString& plain = std::get<QString>(typed);
+    if (auto parsed = parseJsonText(plain)) return *parsed;
+    // Written by something else: kept as the text it is rather than dropped.
+    return QJsonValue(plain);
+}
+
+// A list (never written by us) is kept as an array of its texts.
+StoredValue storedList(const QStringList& items)
+{
+    QJsonArray array;
+    for (const QString& item : items) {
+        auto typed = iniTypedText(item);
+        if (auto* bytesValue = std::get_if<QByteArray>(&typed)) array.append(QString::fromLatin1(*bytesValue));
+        else array.append(std::get<QString>(typed));
+    }
+    return QJsonValue(array);
+}
+
+QHash<QString, StoredValue> parsedIni(QByteArrayView data)
+{
+    QHash<QString, StoredValue> values;
+    if (data.startsWith("\xef\xbb\xbf")) data = data.sliced(3);
+    QString section;  // empty, or the section's name and "/"
+    qsizetype pos = 0, lineStart = 0, lineLength = 0, equals = -1;
+    while (readIniLine(data, pos, lineStart, lineLength, equals)) {
+        const QByteArrayView line = data.sliced(lineStart, lineLength);
+        if (line[0] == '[') {
+            const qsizetype close = line.indexOf(']');
+            const QByteArrayView name = (close == -1 ? line.sliced(1) : line.sliced(1, close - 1)).trimmed();
+            if (name.compare("general", Qt::CaseInsensitive) == 0)
+                section.clear();
+            else if (name.compare("%general", Qt::CaseInsensitive) == 0)
+                section = QString::fromLatin1(name.sliced(1)) + u'/';
+            else
+                section = iniUnescapedKey(name) + u'/';
+            continue;
+        }
+        if (equals == -1) continue;  // a broken line
+        const QByteArrayView key = line.first(equals - lineStart).trimmed();
+        if (key.isEmpty()) continue;
+        QString text;
+        QStringList list;
+        const bool isList = iniUnescapedValue(line.sliced(equals - lineStart + 1), text, list);
+        values.insert(section + iniUnescapedKey(key), isList ? storedList(list) : storedValue(text));
+    }
+    return values;
+}
+
+// The settings file's values; none when there is no file yet. Nothing when it cannot be read (`error` says
+// why): a write then keeps the file rather than replace what it could not see.
+std::optional<QHash<QString, StoredValue>> readSettingsFile(const QString& path, std::string* error)
+{
+    // Far more than any user's palettes, profiles and templates take.
+    constexpr size_t maxSettingsBytes = size_t(64) << 20;
+    const std::string file = QFile::encodeName(path).toStdString();
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 && errno == ENOENT) return QHash<QString, StoredValue>{};
+    stencil::ImageFile::ReadFailure failure{};
+    const auto bytes = stencil::ImageFile::readFile(file, maxSettingsBytes, &failure);
+    if (!bytes) {
+        *error = "cannot read " + file;
+        if (failure == stencil::ImageFile::ReadFailure::tooLarge) *error += " (larger than 64 MiB)";
+        if (failure == stencil::ImageFile::ReadFailure::notRegularFile) *error += " (not a regular file)";
+        return std::nullopt;
+    }
+    return parsedIni(QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+}
+
+// The file's text for `values`, keys sorted.
+QByteArray iniText(const QHash<QString, StoredValue>& values)
+{
+    QStringList keys = values.keys();
+    std::sort(keys.begin(), keys.end());
+    QByteArray text = "[General]\n";
+    for (const QString& key : keys) {
+        if (key.isEmpty()) continue;
+        const StoredValue& value = values.value(key);
+        QString stored;
+        if (const auto* bytesValue = std::get_if<QByteArray>(&value))
+            stored = QStringLiteral("@ByteArray(") + QString::fromLatin1(*bytesValue) + QLatin1Char(')');
+        else
+            stored = jsonText(std::get<QJsonValue>(value));
+        // A text that starts with "@" would read as a typed value.
+        if (std::holds_alternative<QJsonValue>(value) && stored.startsWith(QLatin1Char('@'))) stored.prepend('@');
+        text += iniKey(key) + '=' + iniValue(stored) + '\n';
+    }
+    return text;
+}
+
+// An exclusive flock on a hidden lock file beside the settings file, held while this object lives. A flock
+// belongs to the open file, so two stores of one process exclude each other just as two windows do, and it
+// goes with a process that dies. The lock file stays: removing it would race with a window that has just
+// opened it.
+class SettingsFileLock {
+public:
+    SettingsFileLock(const std::string& path, std::chrono::milliseconds timeout)
+    {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+        if (fd_ < 0) {
+            error_ = "cannot open the lock file " + path + ": " + std::strerror(errno);
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error_ = "cannot lock " + path + ": " + std::strerror(errno);
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                error_ = "another window kept " + path + " locked for over " + std::to_string(timeout.count()) + " ms";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~SettingsFileLock()
+    {
+        if (fd_ >= 0) ::close(fd_);  // and the lock with it
+    }
+    SettingsFileLock(const SettingsFileLock&) = delete;
+    SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+
+    // Why the lock was not taken; empty while it is held.
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
 bool isWholeNumber(const QJsonValue& value)
 {
     if (!value.isDouble()) return false;
@@ -105,34 +445,24 @@ Preferences::Preferences(const QString& iniFilePath, QObject* parent) : QObject(
 {
     writeTimer_.setSingleShot(true);
     writeTimer_.setInterval(writeDelayMs);
-    connect(&writeTimer_, &QTimer::timeout, this, [this] {
-        if (dirty_) sync();
-    });
+    connect(&writeTimer_, &QTimer::timeout, this, [this] { sync(); });
     loadAll();
 }
 
 Preferences::~Preferences()
 {
-    if (dirty_) sync();
+    write(false);
 }
 
 void Preferences::loadAll()
 {
-    // QSettings only reads here; it is never handed a value, so it never writes the file itself.
-    const QSettings settings(filePath_, QSettings::IniFormat);
+    std::string error;
+    auto stored = readSettingsFile(filePath_, &error);
+    // Nothing is lost by starting empty: a write reads the file again and keeps what it holds (or, while it
+    // stays unreadable, leaves it alone).
+    if (!stored) qWarning().noquote() << "Preferences not read:" << QString::fromStdString(error);
     std::lock_guard guard(lock_);
-    values_.clear();
-    for (const QString& key : settings.allKeys()) {
-        const QVariant raw = settings.value(key);
-        if (raw.typeId() == QMetaType::QByteArray) {
-            values_.insert(key, raw.toByteArray());
-        } else if (auto parsed = parseJsonText(raw.toString())) {
-            values_.insert(key, *parsed);
-        } else {
-            // Written by something else: keep it as the text it is rather than dropping it.
-            values_.insert(key, QJsonValue(raw.toString()));
-        }
-    }
+    values_ = stored ? std::move(*stored) : QHash<QString, Entry>();
 }
 
 std::optional<Preferences::Entry> Preferences::entry(const QString& key) const
@@ -143,11 +473,13 @@ std::optional<Preferences::Entry> Preferences::entry(const QString& key) const
     return *it;
 }
 
-void Preferences::store(const QString& key, Entry value)
+void Preferences::store(const QString& key, std::optional<Entry> value)
 {
     {
         std::lock_guard guard(lock_);
-        values_.insert(key, std::move(value));
+        if (value) values_.insert(key, *value);
+        else values_.remove(key);
+        pending_.insert(key, std::move(value));
     }
     scheduleWrite();
     emit changed(key);
@@ -155,31 +487,9 @@ void Preferences::store(const QString& key, Entry value)
 
 void Preferences::scheduleWrite()
 {
-    dirty_ = true;
     // Changes made in one go (a whole palette list, a slider dragged) reach the disk as one write; each
     // write is flushed to the disk, which is too slow to do for every step of a drag.
     if (!writeTimer_.isActive()) writeTimer_.start();
-}
-
-QByteArray Preferences::iniText() const
-{
-    std::lock_guard guard(lock_);
-    QStringList keys = values_.keys();
-    std::sort(keys.begin(), keys.end());
-    QByteArray text = "[General]\n";
-    for (const QString& key : keys) {
-        if (key.isEmpty()) continue;
-        const Entry& value = values_.value(key);
-        QString stored;
-        if (const auto* bytesValue = std::get_if<QByteArray>(&value))
-            stored = QStringLiteral("@ByteArray(") + QString::fromLatin1(*bytesValue) + QLatin1Char(')');
-        else
-            stored = jsonText(std::get<QJsonValue>(value));
-        // A text that starts with "@" would read as a typed value.
-        if (std::holds_alternative<QJsonValue>(value) && stored.startsWith(QLatin1Char('@'))) stored.prepend('@');
-        text += iniKey(key) + '=' + iniValue(stored) + '\n';
-    }
-    return text;
 }
 
 QJsonValue Preferences::value(const QString& key) const
@@ -220,12 +530,7 @@ bool Preferences::containsKey(const QString& key) const
 
 void Preferences::remove(const QString& key)
 {
-    {
-        std::lock_guard guard(lock_);
-        values_.remove(key);
-    }
-    scheduleWrite();
-    emit changed(key);
+    store(key, std::nullopt);
 }
 
 bool Preferences::boolValue(const QString& key, bool fallback) const
@@ -296,24 +601,66 @@ void Preferences::setBoolean(const std::string& key, bool value)
 
 bool Preferences::sync()
 {
-    if (!dirty_) return true;
-    const QByteArray text = iniText();
+    return write(true);
+}
+
+bool Preferences::write(bool announce)
+{
+    QHash<QString, std::optional<Entry>> own;
+    QHash<QString, Entry> seen;
+    {
+        std::lock_guard guard(lock_);
+        if (pending_.isEmpty()) return true;
+        own = pending_;
+        seen = values_;
+    }
     const std::string file = QFile::encodeName(filePath_).toStdString();
-    const std::string folder = QFile::encodeName(QFileInfo(filePath_).absolutePath()).toStdString();
+    const QFileInfo info(filePath_);
+    const std::string folder = QFile::encodeName(info.absolutePath()).toStdString();
     std::string error;
+    QHash<QString, Entry> merged;
     // The settings folder is the user's alone: a link there could hand the file to someone else.
-    if (!stencil::ProjectPictureFiles::ensurePrivateFolder(folder))
+    if (!stencil::ProjectPictureFiles::ensurePrivateFolder(folder)) {
         error = "the folder " + folder + " is not a private folder of this user (a link, someone else's or no folder)";
-    else if (!stencil::AtomicFileWriter::write(file, std::string_view(text.constData(), size_t(text.size())), &error,
-                                               0600) &&
-             error.empty())
-        error = "cannot write " + file;
+    } else {
+        // Held from the read to the rename, so no other window's write falls in between.
+        const SettingsFileLock fileLock(folder + "/." + QFile::encodeName(info.fileName()).toStdString() + ".lock",
+                                        lockTimeout_);
+        error = fileLock.error();
+        if (error.empty()) {
+            if (auto onDisk = readSettingsFile(filePath_, &error)) merged = std::move(*onDisk);
+        }
+        if (error.empty()) {
+            for (auto it = own.cbegin(); it != own.cend(); ++it) {
+                if (it.value()) merged.insert(it.key(), *it.value());
+                else merged.remove(it.key());
+            }
+            const QByteArray text = iniText(merged);
+            if (!stencil::AtomicFileWriter::write(file, std::string_view(text.constData(), size_t(text.size())),
+                                                  &error, 0600) &&
+                error.empty())
+                error = "cannot write " + file;
+        }
+    }
     if (!error.empty()) {
         writeError_ = QString::fromStdString(error);
         qWarning().noquote() << "Preferences not saved, the previous file is kept:" << writeError_;
         return false;
     }
-    dirty_ = false;
+    // Keys another window stored, changed or removed since this store last read the file.
+    QStringList underneath;
+    for (auto it = merged.cbegin(); it != merged.cend(); ++it)
+        if (!own.contains(it.key()) && (!seen.contains(it.key()) || seen.value(it.key()) != it.value()))
+            underneath.append(it.key());
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (!own.contains(it.key()) && !merged.contains(it.key())) underneath.append(it.key());
+    {
+        std::lock_guard guard(lock_);
+        values_ = std::move(merged);
+        pending_.clear();
+    }
     writeError_.clear();
+    if (announce)
+        for (const QString& key : std::as_const(underneath)) emit changed(key);
     return true;
 }

@@ -5,10 +5,18 @@
 // byte values are kept as bytes. Every write emits `changed(key)`, also when the value is equal, so views
 // bound to a key update at once.
 //
-// QSettings reads the file; we write it ourselves, whole, through the engine's atomic writer: the file
-// holds the user's own palettes, profiles and templates, and QSettings' own writer can replace it with
-// an empty file when the disk is full. A write that fails keeps the old file and says so in the log;
-// the values stay in memory and the next change tries again.
+// The file is in QSettings' INI format (QSettings reads what we write and we read what it wrote), but we
+// read and write it ourselves: the file holds the user's own palettes, profiles and templates, QSettings'
+// writer can replace it with an empty file when the disk is full, and its reader keeps a process-wide
+// copy that misses a file replaced within the same millisecond at the same size. Writes go through the
+// engine's atomic writer. A write that fails keeps the old file and says so in the log; the values stay
+// in memory and the next change tries again.
+//
+// Every window of the program is a process with a store of its own on the same file. A write therefore
+// takes a lock (flock on a hidden ".<file name>.lock" beside the file, waited for at most lockTimeout()),
+// reads the file again and applies only this store's own changes since its last write, key by key: what
+// another window stored meanwhile stays, and this store sees it afterwards (with `changed(key)` for every
+// key that changed underneath it). The same key changed in two windows keeps the later write.
 //
 // Values are read from an in-memory copy guarded by a lock, so any thread may read (the language service
 // is asked from worker threads); writes belong to the GUI thread, and only the GUI thread writes the file.
@@ -19,6 +27,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -64,11 +73,16 @@ public:
     void setBoolean(const std::string& key, bool value) override;
 
     // Writes pending changes to disk now (otherwise the event loop does so a quarter second after a change). False
-    // when the file could not be written; the old file is then kept whole and writeError() says why.
+    // when the file could not be written (or read again first, or its lock stayed taken); the old file is then
+    // kept whole, writeError() says why and the log tells it.
     bool sync();
     // Why the last write failed; empty after a write that succeeded.
     QString writeError() const { return writeError_; }
     QString fileName() const { return filePath_; }
+    // How long a write waits for another window's write to finish before it gives up (and tries again with
+    // the next change).
+    std::chrono::milliseconds lockTimeout() const { return lockTimeout_; }
+    void setLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
 
 signals:
     void changed(const QString& key);
@@ -77,16 +91,21 @@ private:
     using Entry = std::variant<QJsonValue, QByteArray>;
     void loadAll();
     std::optional<Entry> entry(const QString& key) const;
-    void store(const QString& key, Entry value);
+    // Records this store's own change of `key` (nothing: removed) for the next write.
+    void store(const QString& key, std::optional<Entry> value);
     void scheduleWrite();
-    QByteArray iniText() const;
+    // sync(); `announce` tells whether keys another window changed are signalled (not from the destructor).
+    bool write(bool announce);
 
     QString filePath_;
     // Pending changes are written this long after the first of them.
     static constexpr int writeDelayMs = 250;
-    bool dirty_ = false;
+    std::chrono::milliseconds lockTimeout_{5000};
     QTimer writeTimer_;
     QString writeError_;
     mutable std::mutex lock_;
+    // The file as last read, with this store's own changes applied.
     QHash<QString, Entry> values_;
+    // This store's own changes since its last write (nothing: removed); only these reach the file.
+    QHash<QString, std::optional<Entry>> pending_;
 };

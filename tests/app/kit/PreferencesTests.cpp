@@ -2,21 +2,125 @@
 
 #include "QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "kit/Preferences.h"
+
+extern char** environ;
+
+namespace {
+
+// Work for a second process on the same settings file: this test program runs itself with only
+// PreferencesChild.DISABLED_Job selected and the job in the environment. The child is a fresh program (no
+// fork of this one, whose threads and locks it would inherit); it answers through its exit code.
+constexpr const char* childJobVariable = "PELLMOR_PREFERENCES_CHILD_JOB";
+constexpr const char* childFileVariable = "PELLMOR_PREFERENCES_CHILD_FILE";
+
+pid_t startChild(const char* job, const QString& file)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "GTEST_", 6) != 0) environment.emplace_back(*entry);  // no sharding or filter
+    environment.push_back(std::string(childJobVariable) + "=" + job);
+    environment.push_back(std::string(childFileVariable) + "=" + file.toStdString());
+    std::vector<std::string> arguments = {QCoreApplication::applicationFilePath().toStdString(),
+                                          "--gtest_filter=PreferencesChild.DISABLED_Job",
+                                          "--gtest_also_run_disabled_tests"};
+    const auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> list;
+        for (std::string& text : texts) list.push_back(text.data());
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argv = pointers(arguments), envp = pointers(environment);
+    pid_t child = -1;
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return child;
+}
+
+// The child's exit code; -1 when it did not end within `limit` (it is killed then) or never started.
+int waitForChild(pid_t child, std::chrono::seconds limit = std::chrono::seconds(120))
+{
+    if (child <= 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The libraries' keys: what a user loses when a window drops another's writes.
+const QStringList libraryKeys = {QStringLiteral("Pellmor_CustomPalettes"), QStringLiteral("Pellmor_CustomMaterialPresets"),
+                                 QStringLiteral("Pellmor_SettingsTemplates")};
+
+QByteArray libraryList(const QString& key, const QString& name)
+{
+    return QStringLiteral("[{\"id\":\"%1\",\"name\":\"%2\"}]").arg(key, name).toUtf8();
+}
+
+}  // namespace
+
+// A disabled test the parent runs in a child process (see startChild()).
+TEST(PreferencesChild, DISABLED_Job)
+{
+    const QByteArray job = qgetenv(childJobVariable);
+    const QString file = qEnvironmentVariable(childFileVariable);
+    ASSERT_FALSE(file.isEmpty());
+    if (job == "full-disk") {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        Preferences prefs(file);
+        prefs.setValue("appLanguage", QStringLiteral("en"));
+        EXPECT_FALSE(prefs.sync());
+        EXPECT_FALSE(prefs.writeError().isEmpty()) << "the failed write is reported";
+        prefs.setValue("unitInch", true);  // nothing pending is lost: the next write tries again
+        EXPECT_FALSE(prefs.sync());
+    } else if (job == "add-libraries") {
+        // The other window adds to every library and is closed.
+        Preferences prefs(file);
+        for (const QString& key : libraryKeys) prefs.setBytes(key, libraryList(key, QStringLiteral("child")));
+    } else if (job == "change-language") {
+        Preferences prefs(file);
+        prefs.setValue("appLanguage", QStringLiteral("en"));
+        EXPECT_TRUE(prefs.sync());
+    } else if (job == "many-keys") {
+        Preferences prefs(file);
+        for (int i = 0; i < 40; ++i) {
+            prefs.setValue(QStringLiteral("child_%1").arg(i), i);
+            ASSERT_TRUE(prefs.sync()) << prefs.writeError().toStdString();
+        }
+    } else {
+        FAIL() << "unknown job " << job.toStdString();
+    }
+}
 
 TEST(Preferences, ValuesKeepTheirTypesAcrossARestart)
 {
@@ -148,7 +252,9 @@ TEST(Preferences, QSettingsReadsBackEveryKeyAndValueWeWrite)
     // QSettings itself sees the same keys, bytes as bytes.
     const QSettings raw(file, QSettings::IniFormat);
     EXPECT_EQ(raw.status(), QSettings::NoError);
-    EXPECT_TRUE(raw.contains("group/inner/key"));
+    // (A fresh QSettings finds a "/" key of [General] only in its list of all keys: it looks up the section
+    // "group" for it.)
+    EXPECT_TRUE(raw.allKeys().contains("group/inner/key"));
     EXPECT_EQ(raw.value("allBytes").typeId(), QMetaType::QByteArray);
     EXPECT_EQ(raw.value("allBytes").toByteArray(), allBytes);
 }
@@ -180,6 +286,69 @@ TEST(Preferences, AFileQSettingsWroteIsReadAndRewrittenWhole)
     EXPECT_EQ(reread.stringValue("appLanguage"), QStringLiteral("en"));
 }
 
+// What QSettings reads from a file, as the store keeps it: bytes as bytes, a text as the JSON value it holds
+// (else as text), a list as an array of texts.
+std::optional<QJsonValue> asStored(const QVariant& raw)
+{
+    if (raw.typeId() == QMetaType::QStringList) return QJsonValue(QJsonArray::fromStringList(raw.toStringList()));
+    if (raw.typeId() != QMetaType::QString) return std::nullopt;
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + raw.toString().toUtf8() + "]");
+    if (wrapped.isArray() && wrapped.array().size() == 1) return wrapped.array().at(0);
+    return QJsonValue(raw.toString());
+}
+
+// The store reads the file itself; on files QSettings wrote or a person edited (comments, sections, lists,
+// line ends, escapes) it finds the same keys and values QSettings does.
+TEST(Preferences, ReadsTheFileAsQSettingsDoes)
+{
+    const QByteArray handWritten =
+        "\xef\xbb\xbf; written by hand\r\n"
+        "[General]\r\n"
+        "plain = hello world   ; a comment\r\n"
+        "quoted=\"  spaced, \\\"inner\\\"  \"  \r\n"
+        "list=a, b c ,\"d,e\"\n"
+        "escapes=\"\\x41\\x3b1\\101\\t\\n\\x263a\"\n"
+        "continued=\"first \\\nsecond\"\n"
+        "multi=\"line one\nline two\"\n"
+        "utf8=Grüße 日本\n"
+        "at=@@home\n"
+        "bytes=@ByteArray(a\\0b\\xff)\n"
+        "  spaced key  =  3  \n"
+        "number=42\n"
+        "flag=true\n"
+        "broken line without equals\n"
+        "\n"
+        "[Group%20One]\n"
+        "in\\ner=1.5\n"
+        "[general]\n"
+        "late=\"[1,2]\"\n"
+        "[%General]\n"
+        "k=gk\n"
+        "[%U65E5x]\n"
+        "%U672C%2Fz=text\n";
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(handWritten);
+    }
+    const QSettings raw(file, QSettings::IniFormat);
+    const Preferences prefs(file);
+    ASSERT_EQ(raw.allKeys().size(), 16) << raw.allKeys().join(", ").toStdString();
+    for (const QString& key : raw.allKeys()) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(prefs.containsKey(key));
+        const QVariant value = raw.value(key);
+        if (value.typeId() == QMetaType::QByteArray) {
+            EXPECT_EQ(prefs.bytes(key), value.toByteArray());
+        } else {
+            ASSERT_TRUE(asStored(value).has_value()) << value.typeName();
+            EXPECT_EQ(prefs.value(key), *asStored(value));
+        }
+    }
+}
+
 // On a full disk the settings file (the user's palettes, profiles and templates) stays as it was.
 TEST(Preferences, AFullDiskKeepsThePreviousFileByteForByte)
 {
@@ -194,24 +363,11 @@ TEST(Preferences, AFullDiskKeepsThePreviousFileByteForByte)
     const QByteArray previous = fileBytes(file);
     ASSERT_GT(previous.size(), 3000);
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1024, 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        Preferences prefs(file);
-        prefs.setValue("appLanguage", QStringLiteral("en"));
-        const bool written = prefs.sync();
-        const bool told = !prefs.writeError().isEmpty();
-        prefs.setValue("unitInch", true);  // nothing pending is lost: the next write tries again
-        ::_exit(!written && told && !prefs.sync() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write is reported";
+    // A file size limit of 1 KiB in a process of its own stands for the full disk.
+    EXPECT_EQ(waitForChild(startChild("full-disk", file)), 0) << "the failed write is reported";
     EXPECT_EQ(fileBytes(file), previous);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prefs.ini"}) << "no temporary left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{".prefs.ini.lock", "prefs.ini"}))
+        << "no temporary left";
 }
 
 // Written soon after a change without being asked, and by the store's end at the latest.
@@ -239,4 +395,160 @@ TEST(Preferences, ALinkedSettingsFolderIsRefused)
     EXPECT_FALSE(prefs.writeError().isEmpty());
     EXPECT_TRUE(QDir(dir.filePath("shared")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(prefs.stringValue("appLanguage"), "en") << "the value is kept in memory";
+}
+
+// Two windows of the program are two stores on one file. Window B stays open while window A adds to every
+// library and is closed; whichever way B writes next, nothing of A's is lost, and B sees it afterwards.
+TEST(PreferencesWindows, AWriteKeepsWhatAnotherWindowStoredSince)
+{
+    enum class Write { sync, timer, close };
+    for (const Write how : {Write::sync, Write::timer, Write::close}) {
+        SCOPED_TRACE(int(how));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prefs.ini");
+        {
+            Preferences first(file);
+            first.setValue("appLanguage", QStringLiteral("de"));
+        }
+        auto windowB = std::make_unique<Preferences>(file);
+        QSignalSpy changedInB(windowB.get(), &Preferences::changed);
+        {
+            Preferences windowA(file);
+            for (const QString& key : libraryKeys) windowA.setBytes(key, libraryList(key, "A"));
+            windowA.setValue("appLanguage", QStringLiteral("en"));
+        }
+        windowB->setValue("windowGeometry", QJsonArray{10, 20, 800, 600});
+        if (how == Write::sync) {
+            ASSERT_TRUE(windowB->sync());
+        } else if (how == Write::timer) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Preferences(file).containsKey("windowGeometry"); }, 5000));
+        } else {
+            windowB.reset();
+        }
+
+        const Preferences reread(file);
+        for (const QString& key : libraryKeys) EXPECT_EQ(reread.bytes(key), libraryList(key, "A")) << key.toStdString();
+        EXPECT_EQ(reread.stringValue("appLanguage"), "en");
+        EXPECT_TRUE(reread.containsKey("windowGeometry"));
+        if (!windowB) continue;
+        for (const QString& key : libraryKeys) EXPECT_EQ(windowB->bytes(key), libraryList(key, "A")) << key.toStdString();
+        EXPECT_EQ(windowB->stringValue("appLanguage"), "en");
+        QStringList signalled;
+        for (const auto& call : changedInB) signalled << call.at(0).toString();
+        for (const QString& key : libraryKeys + QStringList{"appLanguage"})
+            EXPECT_TRUE(signalled.contains(key)) << key.toStdString() << " changed underneath without a signal";
+    }
+}
+
+// A write applies only the store's own changes: what another window removed or changed stays so, and the
+// same key changed in both keeps the later write.
+TEST(PreferencesWindows, AnotherWindowsRemovalsAndChangesAreNotReverted)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    {
+        Preferences first(file);
+        first.setBytes("Pellmor_CustomPalettes", "old");
+        first.setValue("unitInch", true);
+        first.setValue("canvasWeave", 1);
+    }
+    Preferences windowA(file);
+    Preferences windowB(file);
+    windowA.remove("Pellmor_CustomPalettes");
+    windowA.setValue("unitInch", false);
+    ASSERT_TRUE(windowA.sync());
+    windowB.setValue("showRulers", true);
+    ASSERT_TRUE(windowB.sync());
+    EXPECT_FALSE(windowB.containsKey("Pellmor_CustomPalettes"));
+    EXPECT_FALSE(windowB.boolValue("unitInch", true));
+
+    windowB.setValue("canvasWeave", 3);
+    ASSERT_TRUE(windowB.sync());
+    windowA.setValue("canvasWeave", 2);
+    windowA.setValue("scrollZoomsPreview", true);
+    ASSERT_TRUE(windowA.sync());
+    ASSERT_TRUE(windowB.sync());  // nothing of B's own pending: the file stays as A left it
+
+    const Preferences reread(file);
+    EXPECT_FALSE(reread.containsKey("Pellmor_CustomPalettes"));
+    EXPECT_FALSE(reread.boolValue("unitInch", true));
+    EXPECT_TRUE(reread.boolValue("showRulers"));
+    EXPECT_TRUE(reread.boolValue("scrollZoomsPreview"));
+    EXPECT_EQ(reread.integerValue("canvasWeave"), 2);
+}
+
+// While another window writes (it holds the lock), a write waits; when the lock stays taken beyond the
+// store's limit, the write is given up and reported, the file kept, and the change written later.
+TEST(PreferencesWindows, AWriteGivesUpWhenTheLockStaysTakenAndKeepsItsChange)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    Preferences prefs(file);
+    prefs.setValue("appLanguage", QStringLiteral("de"));
+    ASSERT_TRUE(prefs.sync());
+    const QByteArray previous = fileBytes(file);
+
+    const int otherWindow = ::open(QFile::encodeName(dir.filePath(".prefs.ini.lock")).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(otherWindow, 0) << "the lock file lies beside the settings file";
+    ASSERT_EQ(::flock(otherWindow, LOCK_EX | LOCK_NB), 0);
+    prefs.setLockTimeout(std::chrono::milliseconds(200));
+    prefs.setValue("appLanguage", QStringLiteral("en"));
+    EXPECT_FALSE(prefs.sync());
+    EXPECT_FALSE(prefs.writeError().isEmpty());
+    EXPECT_EQ(fileBytes(file), previous);
+    EXPECT_EQ(prefs.stringValue("appLanguage"), "en");
+
+    ::close(otherWindow);
+    EXPECT_TRUE(prefs.sync());
+    EXPECT_EQ(Preferences(file).stringValue("appLanguage"), "en");
+}
+
+// The same with a real second program: its libraries survive this window's writes and its close.
+TEST(PreferencesWindows, AnotherProcessesLibrariesSurviveThisWindow)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    auto window = std::make_unique<Preferences>(file);
+    window->setValue("appLanguage", QStringLiteral("de"));
+    ASSERT_TRUE(window->sync());
+
+    ASSERT_EQ(waitForChild(startChild("add-libraries", file)), 0);
+    window->setValue("unitInch", true);
+    ASSERT_TRUE(window->sync());
+    for (const QString& key : libraryKeys) EXPECT_EQ(window->bytes(key), libraryList(key, "child")) << key.toStdString();
+
+    ASSERT_EQ(waitForChild(startChild("change-language", file)), 0);
+    window->setValue("windowGeometry", QJsonArray{0, 0, 640, 480});
+    window.reset();  // closing stores the window's place
+
+    const Preferences reread(file);
+    for (const QString& key : libraryKeys) EXPECT_EQ(reread.bytes(key), libraryList(key, "child")) << key.toStdString();
+    EXPECT_EQ(reread.stringValue("appLanguage"), "en");
+    EXPECT_TRUE(reread.boolValue("unitInch"));
+    EXPECT_TRUE(reread.containsKey("windowGeometry"));
+}
+
+// Two programs writing at the same time: each write reads and replaces the file under the lock, so no key
+// of either is lost between another's read and rename.
+TEST(PreferencesWindows, TwoProcessesWritingAtOnceLoseNoKey)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    const pid_t child = startChild("many-keys", file);
+    ASSERT_GT(child, 0);
+    // Starts once the child writes, so the two overlap.
+    const bool childWrites = QTest::qWaitFor([&] { return fileBytes(file).contains("child_0"); }, 60000);
+    Preferences window(file);
+    for (int i = 0; childWrites && i < 40; ++i) {
+        window.setValue(QStringLiteral("parent_%1").arg(i), i);
+        ASSERT_TRUE(window.sync()) << window.writeError().toStdString();
+    }
+    ASSERT_EQ(waitForChild(child), 0);
+    ASSERT_TRUE(childWrites);
+
+    const Preferences reread(file);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(reread.integerValue(QStringLiteral("child_%1").arg(i), -1), i) << i;
+        EXPECT_EQ(reread.integerValue(QStringLiteral("parent_%1").arg(i), -1), i) << i;
+    }
 }
