@@ -41,7 +41,8 @@ int main(int argc, char** argv)
         restoreWindowPlacement(window, Preferences::shared());
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
             rememberWindowPlacement(window, Preferences::shared());
-            Preferences::shared().sync();
+            // A write that fails keeps the previous file and says why in the log; what it cost is said here.
+            if (!Preferences::shared().sync()) qWarning("The window's place and size are not kept for the next start.");
         });
     }
     window.show();

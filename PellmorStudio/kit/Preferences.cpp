@@ -172,7 +172,8 @@ QString iniUnescapedKey(QByteArrayView key)
         const qsizetype first = decoded[i + 1] == u'U' ? i + 2 : i + 1;
         const qsizetype digits = decoded[i + 1] == u'U' ? 4 : 2;
         bool ok = false;
-        const ushort code = first + digits <= decoded.size() ? QStringView(decoded).sliced(first, digits).toUShort(&ok, 16) : 0;
+        const ushort code =
+            first + digits <= decoded.size() ? QStringView(decoded).sliced(first, digits).toUShort(&ok, 16) : 0;
         if (!ok) {
             result += u'%';
             ++i;
@@ -219,7 +220,8 @@ bool iniUnescapedValue(QByteArrayView raw, QString& text, QStringList& list)
                 break;
             }
             const char code = raw[i++];
-            const auto* plain = std::find_if(std::begin(escapes), std::end(escapes), [code](const char* e) { return e[0] == code; });
+            const auto* plain =
+                std::find_if(std::begin(escapes), std::end(escapes), [code](const char* e) { return e[0] == code; });
             if (plain != std::end(escapes)) {
                 text += QLatin1Char((*plain)[1]);
             } else if (code == 'x' || digitValue(code, 8) >= 0) {
@@ -231,7 +233,8 @@ bool iniUnescapedValue(QByteArrayView raw, QString& text, QStringList& list)
                 }
                 // "\x" without a hex digit after it stands for nothing.
                 if (code != 'x' || digitValue(raw[i], 16) >= 0) {
-                    for (; i < size && digitValue(raw[i], base) >= 0; ++i) value = char16_t(value * base + digitValue(raw[i], base));
+                    for (; i < size && digitValue(raw[i], base) >= 0; ++i)
+                        value = char16_t(value * base + digitValue(raw[i], base));
                     text += QChar(value);
                     cutShort = i >= size;
                 }
@@ -276,7 +279,8 @@ std::variant<QString, QByteArray> iniTypedText(const QString& text)
 {
     if (text.startsWith(u'@')) {
         if (text.endsWith(u')')) {
-            if (text.startsWith(QLatin1String("@ByteArray("))) return QStringView(text).sliced(11).chopped(1).toLatin1();
+            if (text.startsWith(QLatin1String("@ByteArray(")))
+                return QStringView(text).sliced(11).chopped(1).toLatin1();
             if (text.startsWith(QLatin1String("@String("))) return text.sliced(8).chopped(1);
         }
         if (text.startsWith(QLatin1String("@@"))) return text.sliced(1);

@@ -1,7 +1,9 @@
 #pragma once
-// The per-user preferences store the libraries keep their lists in. The application backs it with
-// QSettings; tests and batch jobs use the in-memory store. Values keep their type: data read from a key
-// that holds an integer is absent, an integer read from a key that holds data is 0.
+// The per-user preferences store the libraries keep their lists in. The application backs it with its
+// settings file, which every window of the program shares key by key (a write stores only the keys this
+// window set, so what another window stored meanwhile stays); tests and batch jobs use the in-memory store.
+// Values keep their type: data read from a key that holds an integer is absent, an integer read from a key
+// that holds data is 0.
 
 #include <cstdint>
 #include <map>

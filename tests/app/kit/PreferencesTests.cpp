@@ -77,7 +77,8 @@ int waitForChild(pid_t child, std::chrono::seconds limit = std::chrono::seconds(
 }
 
 // The libraries' keys: what a user loses when a window drops another's writes.
-const QStringList libraryKeys = {QStringLiteral("Pellmor_CustomPalettes"), QStringLiteral("Pellmor_CustomMaterialPresets"),
+const QStringList libraryKeys = {QStringLiteral("Pellmor_CustomPalettes"),
+                                 QStringLiteral("Pellmor_CustomMaterialPresets"),
                                  QStringLiteral("Pellmor_SettingsTemplates")};
 
 QByteArray libraryList(const QString& key, const QString& name)
@@ -431,7 +432,8 @@ TEST(PreferencesWindows, AWriteKeepsWhatAnotherWindowStoredSince)
         EXPECT_EQ(reread.stringValue("appLanguage"), "en");
         EXPECT_TRUE(reread.containsKey("windowGeometry"));
         if (!windowB) continue;
-        for (const QString& key : libraryKeys) EXPECT_EQ(windowB->bytes(key), libraryList(key, "A")) << key.toStdString();
+        for (const QString& key : libraryKeys)
+            EXPECT_EQ(windowB->bytes(key), libraryList(key, "A")) << key.toStdString();
         EXPECT_EQ(windowB->stringValue("appLanguage"), "en");
         QStringList signalled;
         for (const auto& call : changedInB) signalled << call.at(0).toString();
@@ -477,6 +479,25 @@ TEST(PreferencesWindows, AnotherWindowsRemovalsAndChangesAreNotReverted)
     EXPECT_EQ(reread.integerValue("canvasWeave"), 2);
 }
 
+// Another window's change that leaves the file just as long, made within the same moment, is seen too (a
+// reader that trusts the file's size and time would take the file for unchanged and write the old value back).
+TEST(PreferencesWindows, ASameSizeChangeByAnotherWindowIsNotWrittenBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    Preferences windowA(file);
+    Preferences windowB(file);
+    for (int round = 0; round < 20; ++round) {
+        const QString language = QStringLiteral("l%1").arg(round % 10);
+        windowA.setValue("appLanguage", language);
+        ASSERT_TRUE(windowA.sync());
+        windowB.setValue("canvasWeave", round % 2);
+        ASSERT_TRUE(windowB.sync());
+        EXPECT_EQ(windowB.stringValue("appLanguage"), language) << round;
+        EXPECT_EQ(Preferences(file).stringValue("appLanguage"), language) << round;
+    }
+}
+
 // While another window writes (it holds the lock), a write waits; when the lock stays taken beyond the
 // store's limit, the write is given up and reported, the file kept, and the change written later.
 TEST(PreferencesWindows, AWriteGivesUpWhenTheLockStaysTakenAndKeepsItsChange)
@@ -515,7 +536,8 @@ TEST(PreferencesWindows, AnotherProcessesLibrariesSurviveThisWindow)
     ASSERT_EQ(waitForChild(startChild("add-libraries", file)), 0);
     window->setValue("unitInch", true);
     ASSERT_TRUE(window->sync());
-    for (const QString& key : libraryKeys) EXPECT_EQ(window->bytes(key), libraryList(key, "child")) << key.toStdString();
+    for (const QString& key : libraryKeys)
+        EXPECT_EQ(window->bytes(key), libraryList(key, "child")) << key.toStdString();
 
     ASSERT_EQ(waitForChild(startChild("change-language", file)), 0);
     window->setValue("windowGeometry", QJsonArray{0, 0, 640, 480});
