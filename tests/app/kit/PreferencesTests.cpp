@@ -481,18 +481,25 @@ TEST(PreferencesWindows, AnotherWindowsRemovalsAndChangesAreNotReverted)
 
 // Another window's change that leaves the file just as long, made within the same moment, is seen too (a
 // reader that trusts the file's size and time would take the file for unchanged and write the old value back).
+// Every write here gets the same modification time, as writes within one tick of a coarse file clock do.
 TEST(PreferencesWindows, ASameSizeChangeByAnotherWindowIsNotWrittenBack)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("prefs.ini");
+    const auto sameMoment = [&file] {
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+    };
     Preferences windowA(file);
     Preferences windowB(file);
     for (int round = 0; round < 20; ++round) {
         const QString language = QStringLiteral("l%1").arg(round % 10);
         windowA.setValue("appLanguage", language);
         ASSERT_TRUE(windowA.sync());
+        ASSERT_TRUE(sameMoment());
         windowB.setValue("canvasWeave", round % 2);
         ASSERT_TRUE(windowB.sync());
+        ASSERT_TRUE(sameMoment());
         EXPECT_EQ(windowB.stringValue("appLanguage"), language) << round;
         EXPECT_EQ(Preferences(file).stringValue("appLanguage"), language) << round;
     }
