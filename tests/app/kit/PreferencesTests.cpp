@@ -568,11 +568,13 @@ TEST(PreferencesWindows, TwoProcessesWritingAtOnceLoseNoKey)
     // Starts once the child writes, so the two overlap.
     const bool childWrites = QTest::qWaitFor([&] { return fileBytes(file).contains("child_0"); }, 60000);
     Preferences window(file);
-    for (int i = 0; childWrites && i < 40; ++i) {
+    bool written = true;
+    for (int i = 0; childWrites && written && i < 40; ++i) {
         window.setValue(QStringLiteral("parent_%1").arg(i), i);
-        ASSERT_TRUE(window.sync()) << window.writeError().toStdString();
+        written = window.sync();
     }
     ASSERT_EQ(waitForChild(child), 0);
+    ASSERT_TRUE(written) << window.writeError().toStdString();
     ASSERT_TRUE(childWrites);
 
     const Preferences reread(file);
