@@ -69,35 +69,36 @@ QMargins frameMarginsOf(const QWidget& window)
 // once it has fitted the window, or a few seconds after the window appeared.
 class FrameFitter final : public QObject {
 public:
-    explicit FrameFitter(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+    explicit FrameFitter(QWidget& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
+        // The window manager announces its frame in its own time after the window is mapped.
+        poll_.setInterval(pollMs);
+        connect(&poll_, &QTimer::timeout, this, &FrameFitter::fit);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &window_) return false;
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Show && !givingUp_) {
-            givingUp_ = true;
+        if (watched == &window_ && event->type() == QEvent::Show && !poll_.isActive()) {
+            poll_.start();
             QTimer::singleShot(frameWaitMs, this, [this] { deleteLater(); });
         }
-        // The frame arrives with one of these, after the window manager has put the window into it.
-        if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose)
-            QTimer::singleShot(0, this, [this] { fit(); });
         return false;
     }
 
 private:
+    static constexpr int pollMs = 50;
     static constexpr int frameWaitMs = 3000;
 
     void fit()
     {
-        if (fitted_ || !window_.isVisible()) return;
+        if (!window_.isVisible()) return;
         if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
         const QMargins frame = frameMarginsOf(window_);
-        if (frame.isNull()) return;
         QScreen* screen = window_.screen();
-        if (!screen) return;
-        fitted_ = true;
+        if (frame.isNull() || !screen) return;
+        poll_.stop();
         const QRect fitted =
             fitIntoScreen(window_.geometry(), screen->availableGeometry(), window_.minimumSizeHint(), frame);
         if (fitted != window_.geometry()) window_.setGeometry(fitted);
@@ -105,8 +106,7 @@ private:
     }
 
     QWidget& window_;
-    bool givingUp_ = false;
-    bool fitted_ = false;
+    QTimer poll_;
 };
 
 }  // namespace
