@@ -46,10 +46,12 @@ QRect fitIntoScreen(const QRect& saved, const QRect& available, const QSize& min
     const int height =
         std::max(1, std::min(std::max(saved.height(), minimum.height()), available.height() - frameHeight));
     // The frame's left and top edges lie at or after the area's; its right and bottom ones at or before.
-    const int left = available.left() + frame.left();
-    const int top = available.top() + frame.top();
-    const int x = std::clamp(saved.x(), left, std::max(left, available.left() + available.width() - frame.right() - width));
-    const int y = std::clamp(saved.y(), top, std::max(top, available.top() + available.height() - frame.bottom() - height));
+    const int lowestX = available.left() + frame.left();
+    const int lowestY = available.top() + frame.top();
+    const int highestX = available.left() + available.width() - frame.right() - width;
+    const int highestY = available.top() + available.height() - frame.bottom() - height;
+    const int x = std::clamp(saved.x(), lowestX, std::max(lowestX, highestX));
+    const int y = std::clamp(saved.y(), lowestY, std::max(lowestY, highestY));
     return {x, y, width, height};
 }
 

@@ -51,7 +51,8 @@ struct GuardedPanel {
         combo->setCurrentIndex(1);
         auto* field = new DeferredNumberField(Binding<double>::of(number), 2);
         auto* picker = new UniformMenuPicker(120);
-        picker->bind(Binding<int>::of(choice), std::vector<std::pair<int, QString>>{{1, "Eins"}, {2, "Zwei"}, {3, "Drei"}});
+        picker->bind(Binding<int>::of(choice),
+                     std::vector<std::pair<int, QString>>{{1, "Eins"}, {2, "Zwei"}, {3, "Drei"}});
         for (QWidget* w : std::initializer_list<QWidget*>{slider, spin, doubleSpin, combo, field, picker}) {
             layout->addWidget(w);
             gap();

@@ -163,7 +163,8 @@ TEST(MainWindowKeyboard, AClickIntoThePreviewOrOnARowEndsTheNameEdit)
         const char* what;
         std::function<QWidget*()> target;
     };
-    for (const Elsewhere& c : {Elsewhere{"the preview", [&] { return static_cast<QWidget*>(f.window->previewCanvas()); }},
+    for (const Elsewhere& c : {Elsewhere{"the preview",
+                                         [&] { return static_cast<QWidget*>(f.window->previewCanvas()); }},
                                Elsewhere{"the step label of another row",
                                          [&] { return static_cast<QWidget*>(list->layerRow(2)->stepLabel()); }}}) {
         SCOPED_TRACE(c.what);

@@ -63,7 +63,8 @@ TEST(MainWindowWheel, TheWheelScrollsTheSidebarPastItsControlsUntilOneIsClicked)
     // From the top, the pointer resting where the grain slider runs, notch after notch to the bottom.
     bar->setValue(bar->minimum());
     const QStringList before = sidebarValues(*f.window);
-    const QPoint pointer(grain->mapTo(scroll->viewport(), grain->rect().center()).x(), scroll->viewport()->height() / 2);
+    const QPoint pointer(grain->mapTo(scroll->viewport(), grain->rect().center()).x(),
+                         scroll->viewport()->height() / 2);
     for (int notch = 0; notch < 400 && bar->value() < bar->maximum(); ++notch) {
         const int scrolled = bar->value();
         turnWheel(scroll->viewport(), pointer, -1);
