@@ -60,6 +60,7 @@ std::string focusName()
 
 bool aNameFieldHasFocus() { return qobject_cast<LayerNameField*>(QApplication::focusWidget()) != nullptr; }
 
+
 }  // namespace
 
 TEST(MainWindowKeyboard, UndoKeysTakeBackMovesMadeWithTheButtonAndDigitsRenameNothing)
@@ -78,7 +79,10 @@ TEST(MainWindowKeyboard, UndoKeysTakeBackMovesMadeWithTheButtonAndDigitsRenameNo
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !down->isEnabled(); }, 5000));
     ASSERT_EQ(vm.activeLayerIndex(), moves);
-    EXPECT_FALSE(aNameFieldHasFocus()) << focusName();
+    // The switched-off button hands the keyboard back to the window, not on to the next control (a name
+    // field would take the typing, a colour well would open its dialog on Space).
+    EXPECT_TRUE(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == f.window.get())
+        << focusName();
 
     // Typing goes into no name field.
     type(*f.window, "7");
