@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <functional>
 
 #include "kit/SectionStyles.h"
 #include "window/LayerListView.h"
@@ -153,7 +152,7 @@ TEST(MainWindowKeyboard, ANameFieldTakesKeysOnlyAfterAClickAndGivesThemBackWhenT
     EXPECT_EQ(vm.layerNames().size(), 1u);
 }
 
-TEST(MainWindowKeyboard, AClickIntoThePreviewOrOnARowEndsTheNameEdit)
+TEST(MainWindowKeyboard, AClickIntoThePreviewOrOntoThePanelEndsTheNameEdit)
 {
     MainWindowFixture f;
     ASSERT_TRUE(openWindowWithLayers(f));
@@ -165,22 +164,20 @@ TEST(MainWindowKeyboard, AClickIntoThePreviewOrOnARowEndsTheNameEdit)
 
     struct Elsewhere {
         const char* what;
-        std::function<QWidget*()> target;
+        QWidget* target;
+        bool takesTheFocus;
     };
-    for (const Elsewhere& c : {Elsewhere{"the preview",
-                                         [&] { return static_cast<QWidget*>(f.window->previewCanvas()); }},
-                               Elsewhere{"the step label of another row",
-                                         [&] { return static_cast<QWidget*>(list->layerRow(2)->stepLabel()); }}}) {
+    for (const Elsewhere& c : {Elsewhere{"the preview", f.window->previewCanvas(), true},
+                               Elsewhere{"the column's title", layerPanel(*f.window)->titleLabel(), false}}) {
         SCOPED_TRACE(c.what);
         LayerNameField* field = list->layerRow(0)->nameField();
         QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
         type(*f.window, "x");
-        QWidget* target = c.target();
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QTest::mouseClick(c.target, Qt::LeftButton, {}, c.target->rect().center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus() && !aNameFieldHasFocus(); }, 5000)) << focusName();
+        if (c.takesTheFocus) EXPECT_TRUE(c.target->hasFocus()) << focusName();
     }
-    EXPECT_TRUE(f.window->previewCanvas()->focusPolicy() & Qt::ClickFocus);
 
     // The keys are the window's again; the typed name was stored on the way out.
     EXPECT_FALSE(vm.layerNames().empty());
