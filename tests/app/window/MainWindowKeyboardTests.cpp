@@ -59,7 +59,6 @@ std::string focusName()
 
 bool aNameFieldHasFocus() { return qobject_cast<LayerNameField*>(QApplication::focusWidget()) != nullptr; }
 
-
 }  // namespace
 
 TEST(MainWindowKeyboard, UndoKeysTakeBackMovesMadeWithTheButtonAndDigitsRenameNothing)
@@ -137,9 +136,10 @@ TEST(MainWindowKeyboard, ANameFieldTakesKeysOnlyAfterAClickAndGivesThemBackWhenT
     press(*f.window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return layerIds(vm) == before; }, 5000)) << focusName();
 
-    // Escape brings back the stored name and ends the edit too.
+    // Escape brings back the stored name and ends the edit too (the named layer is the second again).
     field = list->layerRow(1)->nameField();
     const QString stored = field->stored();
+    ASSERT_EQ(stored, QStringLiteral("Mohn"));
     QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
     type(*f.window, "Zitrone");
