@@ -126,6 +126,18 @@ SectionButton::SectionButton(const QString& text, Kind kind, QWidget* parent) : 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+bool SectionButton::focusNextPrevChild(bool next)
+{
+    // Qt hands the focus of a button being switched off on to the next control, which would then take
+    // keys the user meant for the window (a digit typed into a field, Ctrl+Z swallowed by it). The window
+    // takes it back instead.
+    if (!isEnabled() && hasFocus()) {
+        window()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QAbstractButton::focusNextPrevChild(next);
+}
+
 void SectionButton::setIconName(const QString& iconName)
 {
     iconName_ = iconName;

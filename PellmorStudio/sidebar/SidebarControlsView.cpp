@@ -12,6 +12,7 @@
 #include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
+#include "kit/ScrollWheelGuard.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/ColorSeparationSection.h"
 #include "sidebar/ExtrasSection.h"
@@ -103,6 +104,8 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
     column_->setContentsMargins(10, 10, 10, 10);
     column_->setSpacing(12);
     scroll_->setWidget(columnWidget);
+    // Scrolling the column never changes a slider, field or picker the pointer passes over.
+    ScrollWheelGuard::install(*scroll_);
     outer->addWidget(scroll_, 1);
 
     auto* divider = new QFrame(this);

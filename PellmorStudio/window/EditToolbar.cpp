@@ -1,9 +1,12 @@
 #include "window/EditToolbar.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QSlider>
 #include <cmath>
@@ -27,6 +30,16 @@ SectionButton* stripButton(QWidget* parent, const char* name, SectionButton::Kin
     b->setObjectName(QString::fromLatin1(name));
     b->setFont(kitFont(b->font(), 11));
     return b;
+}
+
+// The text or number field the user is typing in, which owns the undo and redo keys meanwhile; null when
+// the keyboard is with the window.
+QLineEdit* editedTextField()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* spinBox = qobject_cast<QAbstractSpinBox*>(focus)) focus = spinBox->findChild<QLineEdit*>();
+    auto* field = qobject_cast<QLineEdit*>(focus);
+    return field && !field->isReadOnly() ? field : nullptr;
 }
 
 }  // namespace
@@ -105,8 +118,9 @@ EditToolbar::EditToolbar(StencilProjectViewModel& projectVM, ContentViewState& s
                           static_cast<QWidget*>(areaTools_)})
         flow_->addWidget(item);
 
-    // Ctrl+Z / Ctrl+Shift+Z anywhere in the window; a focused text field keeps its own undo. Redo also
-    // answers Ctrl+Y, as other Linux programs do.
+    // Ctrl+Z / Ctrl+Shift+Z anywhere in the window; a text or number field being edited keeps them for its
+    // own text (it claims the keys it knows itself, and gets here those it does not, such as Ctrl+Y). Redo
+    // also answers Ctrl+Y, as other Linux programs do.
     undoShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
     undoShortcut_->setContext(Qt::WindowShortcut);
     redoShortcut_ = new QShortcut(this);
@@ -116,10 +130,12 @@ EditToolbar::EditToolbar(StencilProjectViewModel& projectVM, ContentViewState& s
     connect(undo_, &QAbstractButton::clicked, this, [this] { projectVM_.undo(); });
     connect(redo_, &QAbstractButton::clicked, this, [this] { projectVM_.redo(); });
     connect(undoShortcut_, &QShortcut::activated, this, [this] {
-        if (projectVM_.canUndo()) projectVM_.undo();
+        if (QLineEdit* field = editedTextField()) field->undo();
+        else if (projectVM_.canUndo()) projectVM_.undo();
     });
     connect(redoShortcut_, &QShortcut::activated, this, [this] {
-        if (projectVM_.canRedo()) projectVM_.redo();
+        if (QLineEdit* field = editedTextField()) field->redo();
+        else if (projectVM_.canRedo()) projectVM_.redo();
     });
     const auto bindSwitch = [this](QAbstractButton* control, const std::function<void(bool)>& write) {
         connect(control, &QAbstractButton::toggled, this, [this, write](bool on) {
@@ -207,11 +223,9 @@ void EditToolbar::refresh()
     undo_->setText(loc("Rückgängig"));
     undo_->setToolTip(loc("Macht die letzte Änderung an Ebenen, Farben oder Stegen rückgängig."));
     undo_->setEnabled(projectVM_.canUndo());
-    undoShortcut_->setEnabled(projectVM_.canUndo());
     redo_->setText(loc("Wiederholen"));
     redo_->setToolTip(loc("Stellt die zuletzt rückgängig gemachte Änderung wieder her."));
     redo_->setEnabled(projectVM_.canRedo());
-    redoShortcut_->setEnabled(projectVM_.canRedo());
 
     format_->setText(loc("Format"));
     format_->setToolTip(loc("Blendet das gewählte Malgrund-Format (gepunkteter Rahmen) und die Passermarken an ihrer "

@@ -1,7 +1,10 @@
 #pragma once
 // The inline name field of a layer row: a borderless line edit whose hint is the palette name of the
-// layer colour and whose text is the user's own name. The typed text is committed on Return and again when
-// the field loses focus; while the field has focus a new stored name does not overwrite what is typed.
+// layer colour and whose text is the user's own name. It takes the keyboard only when the user clicks into
+// it (never by Tab or when a neighbouring control hands the focus on), so keys meant for the window do not
+// rename a layer. Return, Escape (which restores the saved name) or a click anywhere else in the window
+// ends the edit and gives the focus back to the window. The typed text is committed whenever the field
+// loses focus; while the field has focus a new stored name does not overwrite what is typed.
 
 #include <QLineEdit>
 #include <functional>
@@ -21,9 +24,14 @@ public:
     std::function<void(const QString&)> onCommit;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void commit();
+    // Commits the text and hands the keyboard back to the window.
+    void finishEditing();
     QString stored_;
 };

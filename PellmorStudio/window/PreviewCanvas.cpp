@@ -44,6 +44,8 @@ PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewStat
     setObjectName(QStringLiteral("previewCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // A click into the picture takes the keyboard from a field being edited, so the window's keys work.
+    setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(200, 150);
     loadButton_->setObjectName(QStringLiteral("previewLoadButton"));
     loadButton_->setDefault(true);

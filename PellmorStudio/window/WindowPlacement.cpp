@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -37,14 +38,80 @@ void storeWindowPlacement(const WindowPlacement& placement, Preferences& prefere
     preferences.setValue(QString::fromUtf8(windowMaximizedKey), placement.maximized);
 }
 
-QRect fitIntoScreen(const QRect& saved, const QRect& available, const QSize& minimum)
+QRect fitIntoScreen(const QRect& saved, const QRect& available, const QSize& minimum, const QMargins& frame)
 {
-    const int width = std::min(std::max(saved.width(), minimum.width()), available.width());
-    const int height = std::min(std::max(saved.height(), minimum.height()), available.height());
-    const int x = std::clamp(saved.x(), available.left(), available.left() + available.width() - width);
-    const int y = std::clamp(saved.y(), available.top(), available.top() + available.height() - height);
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    const int width = std::max(1, std::min(std::max(saved.width(), minimum.width()), available.width() - frameWidth));
+    const int height =
+        std::max(1, std::min(std::max(saved.height(), minimum.height()), available.height() - frameHeight));
+    // The frame's left and top edges lie at or after the area's; its right and bottom ones at or before.
+    const int lowestX = available.left() + frame.left();
+    const int lowestY = available.top() + frame.top();
+    const int highestX = available.left() + available.width() - frame.right() - width;
+    const int highestY = available.top() + available.height() - frame.bottom() - height;
+    const int x = std::clamp(saved.x(), lowestX, std::max(lowestX, highestX));
+    const int y = std::clamp(saved.y(), lowestY, std::max(lowestY, highestY));
     return {x, y, width, height};
 }
+
+namespace {
+
+// The window manager's frame around `window`; empty while it is not known (before the window is shown).
+QMargins frameMarginsOf(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// Watches a window's first appearance until its frame is known, then moves and shrinks it once so that the
+// frame lies on the screen too. Where the window goes after that is the user's affair: the watcher goes
+// once it has fitted the window, or a few seconds after the window appeared.
+class FrameFitter final : public QObject {
+public:
+    explicit FrameFitter(QWidget& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
+        // The window manager announces its frame in its own time after the window is mapped.
+        poll_.setInterval(pollMs);
+        connect(&poll_, &QTimer::timeout, this, &FrameFitter::fit);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::Show && !poll_.isActive()) {
+            poll_.start();
+            QTimer::singleShot(frameWaitMs, this, [this] { deleteLater(); });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int pollMs = 50;
+    static constexpr int frameWaitMs = 3000;
+
+    void fit()
+    {
+        if (!window_.isVisible()) return;
+        if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+        const QMargins frame = frameMarginsOf(window_);
+        QScreen* screen = window_.screen();
+        if (frame.isNull() || !screen) return;
+        poll_.stop();
+        const QRect fitted =
+            fitIntoScreen(window_.geometry(), screen->availableGeometry(), window_.minimumSizeHint(), frame);
+        if (fitted != window_.geometry()) window_.setGeometry(fitted);
+        deleteLater();
+    }
+
+    QWidget& window_;
+    QTimer poll_;
+};
+
+}  // namespace
 
 void rememberWindowPlacement(const QWidget& window, Preferences& preferences)
 {
@@ -55,18 +122,20 @@ void rememberWindowPlacement(const QWidget& window, Preferences& preferences)
 bool restoreWindowPlacement(QWidget& window, const Preferences& preferences)
 {
     const std::optional<WindowPlacement> placement = storedWindowPlacement(preferences);
+    const QMargins frame = frameMarginsOf(window);
+    new FrameFitter(window);
     if (!placement) {
         // The first start keeps the window's own size where the screen has room for it.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             window.resize(fitIntoScreen(QRect(QPoint(), window.size()), screen->availableGeometry(),
-                                        window.minimumSizeHint())
+                                        window.minimumSizeHint(), frame)
                               .size());
         return false;
     }
     QScreen* screen = QGuiApplication::screenAt(placement->normalGeometry.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     QRect geometry = placement->normalGeometry;
-    if (screen) geometry = fitIntoScreen(geometry, screen->availableGeometry(), window.minimumSizeHint());
+    if (screen) geometry = fitIntoScreen(geometry, screen->availableGeometry(), window.minimumSizeHint(), frame);
     window.setGeometry(geometry);
     if (placement->maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;

@@ -38,6 +38,53 @@ TEST(WindowPlacement, SavedRectangleIsFittedIntoTheScreen)
     EXPECT_EQ(fitIntoScreen(QRect(0, 0, 900, 600), QRect(1280, 24, 1920, 1056), minimum), QRect(1280, 24, 900, 600));
 }
 
+struct FramedFitCase {
+    const char* what;
+    QRect saved;
+    QMargins frame;
+    QRect expected;
+};
+
+TEST(WindowPlacement, TheFrameWithItsTitleBarIsFittedIntoTheScreenToo)
+{
+    // A laptop screen whose top 24 pixels belong to a panel.
+    const QRect available(0, 24, 1280, 776);
+    const QSize minimum(600, 400);
+    const QMargins titled(1, 29, 1, 1);
+    for (const FramedFitCase& c : {
+             FramedFitCase{"the first start's screen-sized window", QRect(0, 0, 1280, 776), titled,
+                           QRect(1, 53, 1278, 746)},
+             FramedFitCase{"a large window", QRect(-40, -40, 1440, 900), titled, QRect(1, 53, 1278, 746)},
+             FramedFitCase{"inside with its frame stays", QRect(100, 100, 900, 600), titled, QRect(100, 100, 900, 600)},
+             FramedFitCase{"title bar under the panel", QRect(100, 30, 900, 600), titled, QRect(100, 53, 900, 600)},
+             FramedFitCase{"frame over the right edge", QRect(380, 100, 900, 600), titled, QRect(379, 100, 900, 600)},
+             FramedFitCase{"frame over the bottom", QRect(100, 200, 900, 600), titled, QRect(100, 199, 900, 600)},
+             FramedFitCase{"without a frame as before", QRect(0, 0, 1280, 900), QMargins(), QRect(0, 24, 1280, 776)},
+             FramedFitCase{"a frame larger than the screen", QRect(0, 0, 900, 600), QMargins(700, 500, 700, 500),
+                           QRect(700, 524, 1, 1)},
+         })
+        EXPECT_EQ(fitIntoScreen(c.saved, available, minimum, c.frame), c.expected) << c.what;
+}
+
+TEST(WindowPlacement, AtTheFirstStartTheShownWindowsFrameLiesOnTheScreen)
+{
+    QTemporaryDir folder;
+    Preferences preferences(folder.filePath(QStringLiteral("placement.ini")));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Pellmor Studio"));
+    window.resize(available.width() + 160, available.height() + 100);
+    EXPECT_FALSE(restoreWindowPlacement(window, preferences));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect frame = window.frameGeometry();
+    if (frame == window.geometry()) GTEST_SKIP() << "this platform draws no window frame";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }, 5000))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
+        << "×" << window.frameGeometry().height() << " on " << available.width() << "×" << available.height();
+}
+
 TEST(WindowPlacement, UnusableStoredValuesAreIgnored)
 {
     QTemporaryDir folder;
