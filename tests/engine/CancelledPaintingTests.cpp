@@ -35,7 +35,8 @@ AreaEdit brushEdit(std::vector<double> points, double radius) {
 }
 
 ImageRef whitePicture(int side) {
-    return Image::make(side, side, PixelLayout::RGBAPremultipliedLast, std::vector<uint8_t>(size_t(side) * side * 4, 255));
+    return Image::make(side, side, PixelLayout::RGBAPremultipliedLast,
+                       std::vector<uint8_t>(size_t(side) * side * 4, 255));
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ int main(int argc, char** argv)
         if (job == QLatin1String("uncancellableReplay")) {
             vm.areaEditReplayer = [](const std::vector<AreaEdit>&, const ImageRef& base) {
                 const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-                while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                while (std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 return base;
             };
             vm.setAreaEdits({AreaEdit(0.5, 0.5, 10, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt)});
