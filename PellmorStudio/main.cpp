@@ -35,39 +35,47 @@ int main(int argc, char** argv)
 
     installSessionQuitGuard(app);
 
-    MainWindow window;
-    // The window comes back where the user left it; a screenshot always has the same size.
-    if (!parser.isSet(screenshot)) {
-        restoreWindowPlacement(window, Preferences::shared());
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
-            rememberWindowPlacement(window, Preferences::shared());
-            // A write that fails keeps the previous file and says why in the log; what it cost is said here.
-            if (!Preferences::shared().sync()) qWarning("The window's place and size are not kept for the next start.");
-        });
-    }
-    window.show();
-    if (parser.isSet(screenshot)) {
-        if (!window.showScreenshotState(parser.value(state))) {
-            qCritical("Unknown screenshot state: %s", qPrintable(parser.value(state)));
-            return 2;
-        }
-        // Waits for the state's computation (at most a minute), then lets the window settle once more.
-        const QString file = parser.value(screenshot);
-        auto* poll = new QTimer(&window);
-        auto* clock = new QElapsedTimer;
-        clock->start();
-        QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, clock, file] {
-            if (clock->elapsed() < 800 || (!window.screenshotReady() && clock->elapsed() < 60000)) return;
-            poll->stop();
-            delete clock;
-            QTimer::singleShot(400, &window, [&window, file] {
-                // An alert or question in front of the window is what the user sees: that is taken.
-                QWidget* front = QApplication::activeModalWidget();
-                const bool saved = (front ? front : static_cast<QWidget*>(&window))->grab().save(file);
-                QApplication::exit(saved ? 0 : 1);
+    int exitCode = 0;
+    {
+        MainWindow window;
+        // The window comes back where the user left it; a screenshot always has the same size.
+        if (!parser.isSet(screenshot)) {
+            restoreWindowPlacement(window, Preferences::shared());
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+                rememberWindowPlacement(window, Preferences::shared());
+                // A write that fails keeps the previous file and says why in the log; what it cost is said here.
+                if (!Preferences::shared().sync())
+                    qWarning("The window's place and size are not kept for the next start.");
             });
-        });
-        poll->start(100);
+        }
+        window.show();
+        if (parser.isSet(screenshot)) {
+            if (!window.showScreenshotState(parser.value(state))) {
+                qCritical("Unknown screenshot state: %s", qPrintable(parser.value(state)));
+                return 2;
+            }
+            // Waits for the state's computation (at most a minute), then lets the window settle once more.
+            const QString file = parser.value(screenshot);
+            auto* poll = new QTimer(&window);
+            auto* clock = new QElapsedTimer;
+            clock->start();
+            QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, clock, file] {
+                if (clock->elapsed() < 800 || (!window.screenshotReady() && clock->elapsed() < 60000)) return;
+                poll->stop();
+                delete clock;
+                QTimer::singleShot(400, &window, [&window, file] {
+                    // An alert or question in front of the window is what the user sees: that is taken.
+                    QWidget* front = QApplication::activeModalWidget();
+                    const bool saved = (front ? front : static_cast<QWidget*>(&window))->grab().save(file);
+                    QApplication::exit(saved ? 0 : 1);
+                });
+            });
+            poll->start(100);
+        }
+        exitCode = app.exec();
     }
-    return app.exec();
+    // The window and its view model are gone and their background work is cancelled; work that does not
+    // stop in time must not keep the process alive.
+    endProcessUnlessWorkStops(exitCode);
+    return exitCode;
 }

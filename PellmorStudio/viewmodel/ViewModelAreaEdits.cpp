@@ -66,10 +66,13 @@ void StencilProjectViewModel::reapplyAreaEdits()
     }
     const ImageRef base = uneditedWorkCGImage;
     const std::vector<AreaEdit> edits = areaEdits_;
-    AreaEditReplayer replay = areaEditReplayer ? areaEditReplayer : AreaEditReplayer(&ImageEditing::apply);
+    const AreaEditReplayer replay = areaEditReplayer;
 
     areaEditTask.start<ImageRef>(
-        this, [replay, edits, base](const CancellationToken&) { return replay(edits, base); },
+        this,
+        [replay, edits, base](const CancellationToken& cancel) {
+            return replay ? replay(edits, base) : ImageEditing::apply(edits, base, cancel);
+        },
         [this, base](ImageRef edited) {
             // A picture loaded meanwhile brought its own base; this result belongs to the old one.
             if (base != uneditedWorkCGImage || !edited) return;

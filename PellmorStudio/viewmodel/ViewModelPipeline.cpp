@@ -210,7 +210,7 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
                     StencilEngine::prepareWorkImage(picture, loaded.dimension);
                 if (!prepared || !prepared->cgImage) return outcome;
                 outcome.uneditedWorkImage = prepared->cgImage;
-                outcome.editedWorkImage = ImageEditing::apply(edits, prepared->cgImage);
+                outcome.editedWorkImage = ImageEditing::apply(edits, prepared->cgImage, cancel);
                 outcome.pictureSize = Size{double(picture->width()), double(picture->height())};
                 outcome.readable = true;
                 if (cancel.isCancelled()) return outcome;

@@ -76,8 +76,8 @@ MaskBytes subjectMask(const ImageRef& picture, const std::shared_ptr<const Foreg
     const int w = picture->width();
     const int h = picture->height();
     MaskBytes adjusted = ForegroundMasker::adjust(*m, w, h, grow);
-    StencilAnalysis::paintStrokes(adjusted, w, h, strokes);
-    if (adjusted.size() != static_cast<size_t>(w) * h) return {};
+    StencilAnalysis::paintStrokes(adjusted, w, h, strokes, cancel);
+    if (cancel.isCancelled() || adjusted.size() != static_cast<size_t>(w) * h) return {};
     return adjusted;
 }
 }  // namespace

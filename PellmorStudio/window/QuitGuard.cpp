@@ -3,6 +3,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kit/Preferences.h"
 
 std::function<bool()>& quitConfirmationHook()
 {
@@ -29,4 +35,13 @@ void installSessionQuitGuard(QGuiApplication& application)
         manager.release();
         if (!mayEnd) manager.cancel();
     });
+}
+
+void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound)
+{
+    if (QThreadPool::globalInstance()->waitForDone(int(bound.count()))) return;
+    qInfo("Background work still running at quit; the program ends without waiting for it.");
+    Preferences::shared().sync();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }

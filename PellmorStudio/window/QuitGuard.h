@@ -3,7 +3,11 @@
 // question whether the program may end (it closes the window, whose close event asks about unsaved
 // changes). Every way of quitting asks it: the menu's "Beenden" (Ctrl+Q) and the session manager's logout.
 // A window that was never shown installs nothing, so it is not asked.
+//
+// Once the event loop has ended, the process ends too, whatever background work is still running: see
+// `endProcessUnlessWorkStops`.
 
+#include <chrono>
 #include <functional>
 
 class QGuiApplication;
@@ -17,3 +21,11 @@ bool requestApplicationQuit();
 
 // Asks the installed question when the session manager announces a logout and lets the user cancel it.
 void installSessionQuitGuard(QGuiApplication& application);
+
+// Called after the event loop has ended with `exitCode` and the windows are gone (their view models
+// cancelled their work on the way out). Gives the thread pool's work up to `bound` to stop and returns when
+// it has. Work still running then (a step that checks its token too rarely, or a job that cannot stop) must
+// neither keep the program alive nor see the objects it uses destroyed under it: the settings are written,
+// the output streams flushed, and the process ends here with `exitCode` without running destructors. An
+// autosave in flight writes to a temporary name and renames, so one cut short leaves the previous file.
+void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound = std::chrono::milliseconds(1500));

@@ -340,11 +340,14 @@ double ForegroundMasker::colorShare(const ImageRef& picture, int r, int g, int b
 
 namespace StencilAnalysis {
 
-void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<MaskStroke>& strokes) {
+void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<MaskStroke>& strokes,
+                  const CancellationToken& cancel) {
     if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) != int64_t(mask.size()) || strokes.empty())
         return;
     const double W = width, H = height;
     for (const MaskStroke& s : strokes) {
+        // One disc costs at most one pass over the mask, so a check per stroke bounds the wait.
+        if (cancel.isCancelled()) return;
         if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.r)) continue;
         const double cxD = std::round(s.x), cyD = std::round(s.y);
         const uint8_t value = s.add ? 255 : 0;

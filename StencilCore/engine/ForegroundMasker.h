@@ -75,8 +75,10 @@ namespace StencilAnalysis {
 // Paints the strokes in order as discs (radius max(1, round(r)), centre rounded) of 255 (add) or 0 into
 // the width × height mask. Leaves the mask alone when its length differs from width × height. Strokes with
 // a non-finite value are skipped; a radius is clamped to width + height (a disc that already covers the
-// picture from any centre inside it) and only the part of a disc inside the picture is visited.
-void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<MaskStroke>& strokes);
+// picture from any centre inside it) and only the part of a disc inside the picture is visited. Stops
+// between strokes once `cancel` fires, leaving the mask partly painted (cancelled work drops it).
+void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<MaskStroke>& strokes,
+                  const CancellationToken& cancel = {});
 }  // namespace StencilAnalysis
 
 }  // namespace stencil

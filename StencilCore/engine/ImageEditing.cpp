@@ -120,7 +120,7 @@ LabF labFromSRGB(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 EditImage paintStroke(EditImage image, const std::vector<Point>& points, double radius, RGBTriple color,
-                      std::optional<double> smartTolerance) {
+                      std::optional<double> smartTolerance, const CancellationToken& cancel) {
     if (points.empty() || !(radius > 0) || !image.isConsistent()) return image;
     const int64_t W = image.width, H = image.height;
     for (const Point& p : points)
@@ -148,6 +148,7 @@ EditImage paintStroke(EditImage image, const std::vector<Point>& points, double 
         }
     };
 
+    if (cancel.isCancelled()) return image;
     stamp(points[0].x, points[0].y);
     const double step = std::max(r / 3.0, 0.5);
     // Stamps whose centre lies further than r + 1 outside the picture cannot mark a pixel.
@@ -166,11 +167,14 @@ EditImage paintStroke(EditImage image, const std::vector<Point>& points, double 
         if (kHi < kLo) continue;
         const int64_t count = int64_t(kHi - kLo) + 1;
         for (int64_t j = 0; j < count; ++j) {
+            // A stamp costs at most one pass over the picture; one segment can hold millions of them.
+            if (cancel.isCancelled()) return image;
             const double k = kLo + double(j);
             stamp(prev.x + diff.x * k / stamps, prev.y + diff.y * k / stamps);
         }
     }
 
+    if (cancel.isCancelled()) return image;
     if (!smartTolerance) {
         for (size_t i = 0; i < marked.size(); ++i)
             if (marked[i]) paint(image, i, color);
@@ -310,7 +314,7 @@ std::pair<EditImage, int64_t> flattenArea(EditImage image, int64_t x, int64_t y,
     return {std::move(image), int64_t(queue.size())};
 }
 
-ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture) {
+ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture, const CancellationToken& cancel) {
     if (edits.empty()) return picture;
     auto read = EditImage::fromImage(picture);
     if (!read) return picture;
@@ -318,6 +322,7 @@ ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture) {
     const double W = double(img.width), H = double(img.height);
 
     for (const AreaEdit& e : edits) {
+        if (cancel.isCancelled()) return picture;
         const double fx = std::floor(e.x * W), fy = std::floor(e.y * H);
         const bool inside = fx >= 0 && fy >= 0 && fx < W && fy < H;  // false for NaN
         const int64_t px = inside ? int64_t(fx) : -1, py = inside ? int64_t(fy) : -1;
@@ -338,7 +343,7 @@ ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture) {
             if (!ok || !usable(radius)) continue;
             std::optional<double> smart;
             if (e.smart.value_or(false)) smart = e.tolerance;
-            img = paintStroke(std::move(img), pts, radius, *color, smart);
+            img = paintStroke(std::move(img), pts, radius, *color, smart, cancel);
         } else if (kind == "family") {
             if (!inside) continue;
             const Selection sel = selectFamily(img, px, py, e.byHue.value_or(false), e.tolerance,
@@ -356,6 +361,7 @@ ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture) {
             img = flattenArea(std::move(img), px, py, e.tolerance, e.maxDrift, color).first;
         }
     }
+    if (cancel.isCancelled()) return picture;
     ImageRef out = img.makeImage();
     return out ? out : picture;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "StencilCore/graphics/CancellationToken.h"
 #include "StencilCore/graphics/Geometry.h"
 #include "StencilCore/graphics/Image.h"
 #include "StencilCore/model/CieLab.h"
@@ -49,9 +50,10 @@ LabF labFromSRGB(uint8_t r, uint8_t g, uint8_t b);
 // Paints discs of `radius` pixels (at least 0.5) along the polyline in `color`; with a smart tolerance
 // only pixels within that Lab distance of the colour under the first point (taken before painting).
 // Unchanged for no points, a radius ≤ 0 or non-finite, or an inconsistent buffer. Radii above
-// width + height count as width + height; only stamps that can reach the picture are visited.
+// width + height count as width + height; only stamps that can reach the picture are visited. Unchanged
+// too once `cancel` fires (checked between stamps).
 EditImage paintStroke(EditImage image, const std::vector<Point>& points, double radius, RGBTriple color,
-                      std::optional<double> smartTolerance);
+                      std::optional<double> smartTolerance, const CancellationToken& cancel = {});
 
 // The colour family of pixel (x, y): by Lab distance, or by hue (grey references select greys). With
 // `connected`, only the 4-connected region around the pixel. All false for a position outside.
@@ -72,8 +74,9 @@ std::pair<EditImage, int64_t> flattenArea(EditImage image, int64_t x, int64_t y,
 
 // Replays the edits in order on the picture. The picture itself for an empty list, or when it cannot be
 // read or the result cannot be made. Edits that cannot apply (no colour for a brush or replacement, a
-// position outside, a non-finite or absurd position, point or radius) are skipped.
-ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture);
+// position outside, a non-finite or absurd position, point or radius) are skipped. The picture itself too
+// once `cancel` fires (checked between edits and between a brush's stamps).
+ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture, const CancellationToken& cancel = {});
 
 }  // namespace ImageEditing
 }  // namespace stencil

@@ -114,7 +114,7 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
             if (auto subject = ForegroundMasker::mask(image, segmenter, cancel)) {
                 const int W = image->width(), H = image->height();
                 MaskBytes m = ForegroundMasker::adjust(*subject, W, H, growPx);
-                StencilAnalysis::paintStrokes(m, W, H, st.maskStrokes);
+                StencilAnalysis::paintStrokes(m, W, H, st.maskStrokes, cancel);
                 if (ImageRef filled = ForegroundMasker::fillBackground(image, m, ref.r, ref.g, ref.b)) image = filled;
             }
         }
