@@ -13,6 +13,7 @@ class StencilProjectViewModel;
 // shows; they go to the view model before a save. GUI thread only; window-modal on `window`.
 bool confirmUnsavedChanges(StencilProjectViewModel& projectVM, QWidget* window, const SidebarBoundValues& shown);
 
-// Writes the project to its file, asking for a location when it has none yet. True only when written; a
-// dismissed panel answers false silently, a failed write shows one error alert.
+// Writes the project to its file, asking for a location when it has none yet (saveProjectWithDialogs
+// with the program's own panel and alerts). True only when the project counts as saved; a dismissed
+// panel answers false silently, a failed write or one without the picture shows one error alert.
 bool saveProjectFromPrompt(StencilProjectViewModel& projectVM, QWidget* window, const SidebarBoundValues& shown);

@@ -87,7 +87,10 @@ std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
     // holds other bytes all the same. A file that is gone keeps the bytes last read from it, which
     // are still the project's picture.
     const std::string path = PictureFileAccess::pathBytes(loadedImageURL());
-    auto bytes = PictureFileAccess::readWholeFile(path, ImageLoader::maxPictureFileBytes);
+    ImageFile::ReadFailure failure = ImageFile::ReadFailure::none;
+    auto bytes = PictureFileAccess::readWholeFile(path, ImageLoader::maxPictureFileBytes, &failure);
+    // Memory running out is not a missing picture: the save fails as a whole and says why.
+    if (failure == ImageFile::ReadFailure::outOfMemory) throw std::bad_alloc();
     if (!bytes) return cacheIsForThisURL ? std::optional<QByteArray>(embeddedImageCache->second) : std::nullopt;
     if (cacheIsForThisURL && embeddedImageCache->second == *bytes) return embeddedImageCache->second;
     embeddedImageCache = std::make_pair(loadedImageURL(), *bytes);
