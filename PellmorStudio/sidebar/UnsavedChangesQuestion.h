@@ -9,8 +9,8 @@ class StencilProjectViewModel;
 
 // True: go on with the action; false: abandon it. Refreshes the dirty state first, so a change of the last
 // second counts; a clean project (or one without a picture) answers true without asking. "Speichern"
-// answers whether the project was written. `shown` holds the motif width and frame margin the window
-// shows; they go to the view model before a save. GUI thread only; window-modal on `window`.
+// answers whether the project was saved with its picture. `shown` holds the motif width and frame margin the
+// window shows; they go to the view model before a save. GUI thread only; window-modal on `window`.
 bool confirmUnsavedChanges(StencilProjectViewModel& projectVM, QWidget* window, const SidebarBoundValues& shown);
 
 // Writes the project to its file, asking for a location when it has none yet (saveProjectWithDialogs

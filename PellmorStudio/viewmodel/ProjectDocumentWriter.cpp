@@ -1,6 +1,7 @@
 // The open project as one project document: what goes into which key, which keys are written at all,
 // and when the picture travels with the document. Every writer of the program (saving, autosave, the
-// change fingerprint) goes through exportProjectDocument.
+// change fingerprint) goes through encodeProjectDocument; saving and the autosave catch memory running
+// out themselves, so that they can say so.
 
 #include "viewmodel/StencilProjectViewModel.h"
 

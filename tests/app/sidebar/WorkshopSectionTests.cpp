@@ -479,7 +479,8 @@ TEST(WorkshopSection, ReportIsWrittenInTheBackground)
     s.vm.setBaseName(QString());
     s.target.clear();  // cancelled: nothing is written, nothing is said
     EXPECT_FALSE(s.writeReport());
-    EXPECT_EQ(s.proposed, QStringLiteral("_Bericht.pdf"));
+    // An empty name is proposed as the batch and the autosave name it.
+    EXPECT_EQ(s.proposed, QStringLiteral("Stencil_Bericht.pdf"));
     EXPECT_TRUE(s.errors.isEmpty());
 }
 
