@@ -40,8 +40,8 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
 {
     const auto chooseLocation = [&]() -> QUrl {
         if (!dialogs.chooseLocation) return {};
-        const QString path =
-            dialogs.chooseLocation(loc("Pellmor-Projekt speichern"), projectVM.proposedFileName(QStringLiteral(".pellmor")));
+        const QString path = dialogs.chooseLocation(loc("Pellmor-Projekt speichern"),
+                                                    projectVM.proposedFileName(QStringLiteral(".pellmor")));
         return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
     };
     QUrl file = target == ProjectSaveTarget::itsFile ? projectVM.currentProjectURL : QUrl();
@@ -52,7 +52,8 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
     projectVM.setMotifWidthMM(shown.motifWidthMM());
     projectVM.setFrameMarginMM(shown.frameMarginMM());
     bool overwrite = false;
-    StencilProjectViewModel::ProjectSaveResult result = projectVM.saveProject(file, std::nullopt, std::nullopt, overwrite);
+    StencilProjectViewModel::ProjectSaveResult result =
+        projectVM.saveProject(file, std::nullopt, std::nullopt, overwrite);
     while (result.changedOnDisk) {
         switch (askAboutChangedProjectFile(window, file.toLocalFile())) {
         case ChangedFileAnswer::overwrite: overwrite = true; break;

@@ -95,14 +95,16 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     // and why, until the next crash copy is written.
     auto* autoSaveProblem = new QLabel(this);
     autoSaveProblem->setObjectName(QStringLiteral("autoSaveProblem"));
-    autoSaveProblem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long path never widens the window
+    // A long path never widens the window.
+    autoSaveProblem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(autoSaveProblem, 1);
     statusBar()->hide();
-    connect(projectVM_.get(), &StencilProjectViewModel::autoSaveFailed, this, [this, autoSaveProblem](const QString& message) {
-        autoSaveProblem->setText(message);
-        autoSaveProblem->setToolTip(message);
-        statusBar()->show();
-    });
+    connect(projectVM_.get(), &StencilProjectViewModel::autoSaveFailed, this,
+            [this, autoSaveProblem](const QString& message) {
+                autoSaveProblem->setText(message);
+                autoSaveProblem->setToolTip(message);
+                statusBar()->show();
+            });
     connect(projectVM_.get(), &StencilProjectViewModel::autoSaveWritten, this, [this, autoSaveProblem] {
         autoSaveProblem->clear();
         autoSaveProblem->setToolTip(QString());
