@@ -850,7 +850,8 @@ public:
     std::optional<QByteArray> projectFingerprint();
     // Recomputes isDirty from the fingerprint. Runs on dirtyCheckDue() and after every autosave.
     void updateDirtyNow();
-    // Makes the current state the saved one; a given URL becomes currentProjectURL.
+    // Makes the current state the saved one; a given URL becomes currentProjectURL, and its file's content
+    // as it is now is what a later save checks for changes made elsewhere.
     void markSaved(std::optional<QUrl> url = std::nullopt);
 
     struct ProjectSaveResult {

@@ -203,17 +203,16 @@ StencilProjectViewModel::ProjectSaveResult StencilProjectViewModel::saveProject(
     }
     result.written = true;
     result.pictureEmbedded = pictureEmbedded;
-    const ProjectFileStamp written{target, QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256)};
+    // What was written is what this view model knows of the file now; a later save compares against it.
+    currentProjectURL = target;
+    projectFileStamp_ = ProjectFileStamp{target, QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256)};
     bytes.reset();
     if (pictureEmbedded) {
-        markSaved(target);
-        projectFileStamp_ = written;
+        markSaved(std::nullopt);
         return result;
     }
     // Written, but a file that holds no picture opens only while the picture stays where it is: the
     // project does not count as safely saved.
-    currentProjectURL = target;
-    projectFileStamp_ = written;
     if (!isDirty()) setIsDirty(true);
     result.errorMessage = loc("Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne "
                               "Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem "
