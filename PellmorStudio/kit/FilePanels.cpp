@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 
 QString lastFolderKey(FileKind kind)
@@ -46,6 +47,13 @@ void rememberFolder(FileKind kind, const QString& chosen, Preferences& store)
 }
 
 void rememberFolder(FileKind kind, const QString& chosen) { rememberFolder(kind, chosen, Preferences::shared()); }
+
+QStringList projectFileFilters()
+{
+    return {loc("Pellmor-Projekt") + QStringLiteral(" (*.pellmor)"), loc("Alle Dateien") + QStringLiteral(" (*)")};
+}
+
+QString projectFileFilter() { return projectFileFilters().join(QStringLiteral(";;")); }
 
 QString chooseOpenFile(QWidget* parent, FileKind kind, const QString& title, const QString& filter)
 {

@@ -24,6 +24,11 @@ QString startFolder(FileKind kind, const Preferences& store);
 void rememberFolder(FileKind kind, const QString& chosen);
 void rememberFolder(FileKind kind, const QString& chosen, Preferences& store);
 
+// The name filters of the project panels: "Pellmor-Projekt (*.pellmor)" first, all files second; as a
+// list, and joined for the static panels.
+QStringList projectFileFilters();
+QString projectFileFilter();
+
 // The panels: each starts in the kind's folder and remembers what was chosen. Empty when cancelled.
 QString chooseOpenFile(QWidget* parent, FileKind kind, const QString& title, const QString& filter = QString());
 QStringList chooseOpenFiles(QWidget* parent, FileKind kind, const QString& title, const QString& filter = QString());

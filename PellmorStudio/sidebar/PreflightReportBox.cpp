@@ -107,7 +107,7 @@ void PreflightReportBox::runExportCheck()
 
 QString PreflightReportBox::proposedReportName() const
 {
-    return panel_.projectVM().baseName() + QStringLiteral("_Bericht.pdf");
+    return panel_.projectVM().proposedFileName(QStringLiteral("_Bericht.pdf"));
 }
 
 void PreflightReportBox::saveProjectReport()

@@ -166,9 +166,12 @@ void SidebarControlsView::installDefaultDialogs()
     // Projects are saved and opened here; everything else saved or written into a folder is an export.
     hooks_.chooseSaveLocation = [this](const QString& title, const QString& proposedName) {
         const bool project = proposedName.endsWith(QLatin1String(".pellmor"), Qt::CaseInsensitive);
-        return chooseSaveFile(this, project ? FileKind::projects : FileKind::exports, title, proposedName);
+        return chooseSaveFile(this, project ? FileKind::projects : FileKind::exports, title, proposedName,
+                              project ? projectFileFilter() : QString());
     };
-    hooks_.chooseOpenLocation = [this](const QString& title) { return chooseOpenFile(this, FileKind::projects, title); };
+    hooks_.chooseOpenLocation = [this](const QString& title) {
+        return chooseOpenFile(this, FileKind::projects, title, projectFileFilter());
+    };
     hooks_.chooseFolder = [this](const QString& title) { return chooseExistingFolder(this, FileKind::exports, title); };
     hooks_.choosePictures = [this](const QString& title) {
         return chooseOpenFiles(this, FileKind::pictures, title,

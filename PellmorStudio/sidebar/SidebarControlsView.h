@@ -45,14 +45,12 @@ struct SidebarHooks {
     // Asked before opening a project; false stops the action. Without it the action goes on.
     std::function<bool()> confirmUnsavedChanges;
 
-    // Project file operations of the view model.
-    std::function<std::optional<QByteArray>(double motifWidthMM, double frameMarginMM, bool embedImage)>
-        exportProjectDocument;
+    // Project file operations of the view model. Saving has no hook: it goes through the view model's
+    // saveProject (sidebar/ProjectSaving.h).
     // Loads a project; returns a message when it could not be opened.
     std::function<std::optional<QString>(const QByteArray& data, const QString& projectPath)> loadProject;
     std::function<std::optional<double>(const QByteArray& data)> savedMotifWidthMM;
     std::function<std::optional<double>(const QByteArray& data)> savedFrameMarginMM;
-    std::function<void(const QString& projectPath)> markSaved;
 
     // Layer and analysis operations of the view model.
     std::function<void()> undoLastManualBridge;
@@ -108,6 +106,8 @@ public:
     SidebarBoundValues& bound() const { return bound_; }
     stencil::SettingsTemplateManager& templateMgr() const { return *templateMgr_; }
     SidebarHooks& hooks() { return hooks_; }
+    // The section whose save and open routines the File menu shares.
+    TemplateAndViewSection* templateAndViewSection() const { return templateAndView_; }
 
     void pickImage() const;
     void resetZoom() const;

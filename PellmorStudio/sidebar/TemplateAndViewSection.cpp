@@ -8,10 +8,10 @@
 #include <new>
 #include <optional>
 
-#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/graphics/ImageFile.h"
 #include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
+#include "sidebar/ProjectSaving.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/SidebarControlsView.h"
@@ -48,7 +48,8 @@ TemplateAndViewSection::TemplateAndViewSection(SidebarControlsView& panel) : pan
     pair(colorOverlay_, nullptr);
 
     connect(loadPicture_, &SectionButton::clicked, this, [this] { panel_.pickImage(); });
-    connect(saveProject_, &SectionButton::clicked, this, &TemplateAndViewSection::saveProjectFile);
+    // Every press asks for a location; the File menu's "Sichern" writes to the project's own file.
+    connect(saveProject_, &SectionButton::clicked, this, [this] { saveProjectFile(ProjectSaveTarget::newLocation); });
     connect(openProject_, &SectionButton::clicked, this, &TemplateAndViewSection::openProjectFile);
     connect(bridgeTool_, &SectionButton::clicked, this, [this] {
         panel_.bound().setBridgeToolActive(!panel_.bound().isBridgeToolActive());
@@ -104,33 +105,13 @@ void TemplateAndViewSection::refresh()
     toggleTint(colorOverlay_, bound.showColorOverlay());
 }
 
-void TemplateAndViewSection::saveProjectFile()
+bool TemplateAndViewSection::saveProjectFile(ProjectSaveTarget target)
 {
     SidebarHooks& hooks = panel_.hooks();
-    if (!hooks.chooseSaveLocation) return;
-    const QString path = hooks.chooseSaveLocation(loc("Pellmor-Projekt speichern"),
-                                                  panel_.projectVM().baseName() + QStringLiteral(".pellmor"));
-    if (path.isEmpty()) return;
-    const auto fail = [&](const QString& details) {
-        if (hooks.showError) hooks.showError(loc("Projekt konnte nicht gespeichert werden"), details);
-    };
-    std::optional<QByteArray> document;
-    if (hooks.exportProjectDocument)
-        document = hooks.exportProjectDocument(panel_.bound().motifWidthMM(), panel_.bound().frameMarginMM(), true);
-    if (!document) {
-        fail(loc("Die Datei konnte nicht geschrieben werden."));
-        return;
-    }
-    // Written to a temporary name, flushed and renamed into place, so a failed write (a full disk
-    // included, which a buffered writer may miss) leaves any old file intact and nothing half-written. A
-    // project file that is a link stays one: its real file gets the new content.
-    std::string error;
-    if (!stencil::AtomicFileWriter::write(stencil::AtomicFileWriter::linkTarget(QFile::encodeName(path).toStdString()),
-                                          std::string_view(document->constData(), size_t(document->size())), &error)) {
-        fail(locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, QString::fromStdString(error)}));
-        return;
-    }
-    if (hooks.markSaved) hooks.markSaved(path);
+    ProjectSaveDialogs dialogs;
+    dialogs.chooseLocation = hooks.chooseSaveLocation;
+    dialogs.showError = hooks.showError;
+    return saveProjectWithDialogs(panel_.projectVM(), window(), panel_.bound(), target, dialogs);
 }
 
 void TemplateAndViewSection::openProjectFile()

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "sidebar/ProjectSaving.h"
+
 class SectionButton;
 class SidebarControlsView;
 
@@ -14,8 +16,10 @@ public:
 
     void refresh();
 
-    // Asks for a location and writes the project file with the picture embedded.
-    void saveProjectFile();
+    // Saves the project with its picture through the window's one save routine (saveProjectWithDialogs),
+    // with the panel's dialog hooks: the button always asks for a location; the File menu's "Sichern"
+    // writes to the project's own file when it has one. True when the project counts as saved.
+    bool saveProjectFile(ProjectSaveTarget target = ProjectSaveTarget::newLocation);
     // Asks about unsaved work, then loads a project file and takes over its motif width, frame margin and
     // painting ground.
     void openProjectFile();

@@ -8,6 +8,7 @@
 
 #include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
+#include "sidebar/ProjectSaving.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -60,31 +61,25 @@ bool confirmUnsavedChanges(StencilProjectViewModel& projectVM, QWidget* window, 
 
 bool saveProjectFromPrompt(StencilProjectViewModel& projectVM, QWidget* window, const SidebarBoundValues& shown)
 {
-    QUrl target = projectVM.currentProjectURL;
-    if (target.isEmpty()) {
-        QFileDialog panel(window, loc("Pellmor-Projekt speichern"));
+    ProjectSaveDialogs dialogs;
+    dialogs.chooseLocation = [window](const QString& title, const QString& proposedName) {
+        QFileDialog panel(window, title);
         panel.setObjectName(QStringLiteral("saveProjectPanel"));
         panel.setAcceptMode(QFileDialog::AcceptSave);
         panel.setFileMode(QFileDialog::AnyFile);
         panel.setWindowModality(Qt::WindowModal);
+        panel.setNameFilters(projectFileFilters());
+        panel.setDefaultSuffix(QStringLiteral("pellmor"));
         panel.setDirectory(startFolder(FileKind::projects));
-        panel.selectFile(projectVM.baseName() + QStringLiteral(".pellmor"));
-        if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty()) return false;
-        target = panel.selectedUrls().constFirst();
-        if (target.isEmpty()) return false;
-        if (target.isLocalFile()) rememberFolder(FileKind::projects, target.toLocalFile());
-    }
-
-    // The window's values may be newer than the ones the view model last received.
-    projectVM.setMotifWidthMM(shown.motifWidthMM());
-    projectVM.setFrameMarginMM(shown.frameMarginMM());
-    const StencilProjectViewModel::ProjectSaveResult result = projectVM.saveProject(target);
-    if (!result.written) {
-        showAlert(window, QMessageBox::Warning, loc("Projekt konnte nicht gespeichert werden"), result.errorMessage);
-        return false;
-    }
-    // Written, but without the picture: the file is there, the user is told why the picture is missing.
-    if (!result.errorMessage.isEmpty())
-        showAlert(window, QMessageBox::Information, loc("Projekt gespeichert"), result.errorMessage);
-    return true;
+        panel.selectFile(proposedName);
+        if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty()) return QString();
+        const QUrl chosen = panel.selectedUrls().constFirst();
+        if (!chosen.isLocalFile()) return QString();
+        rememberFolder(FileKind::projects, chosen.toLocalFile());
+        return chosen.toLocalFile();
+    };
+    dialogs.showError = [window](const QString& message, const QString& details) {
+        showAlert(window, QMessageBox::Warning, message, details);
+    };
+    return saveProjectWithDialogs(projectVM, window, shown, ProjectSaveTarget::itsFile, dialogs);
 }

@@ -1,6 +1,7 @@
 // The open project as one project document: what goes into which key, which keys are written at all,
 // and when the picture travels with the document. Every writer of the program (saving, autosave, the
-// change fingerprint) goes through exportProjectDocument.
+// change fingerprint) goes through encodeProjectDocument; saving and the autosave catch memory running
+// out themselves, so that they can say so.
 
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -87,7 +88,10 @@ std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
     // holds other bytes all the same. A file that is gone keeps the bytes last read from it, which
     // are still the project's picture.
     const std::string path = PictureFileAccess::pathBytes(loadedImageURL());
-    auto bytes = PictureFileAccess::readWholeFile(path, ImageLoader::maxPictureFileBytes);
+    ImageFile::ReadFailure failure = ImageFile::ReadFailure::none;
+    auto bytes = PictureFileAccess::readWholeFile(path, ImageLoader::maxPictureFileBytes, &failure);
+    // Memory running out is not a missing picture: the save fails as a whole and says why.
+    if (failure == ImageFile::ReadFailure::outOfMemory) throw std::bad_alloc();
     if (!bytes) return cacheIsForThisURL ? std::optional<QByteArray>(embeddedImageCache->second) : std::nullopt;
     if (cacheIsForThisURL && embeddedImageCache->second == *bytes) return embeddedImageCache->second;
     embeddedImageCache = std::make_pair(loadedImageURL(), *bytes);

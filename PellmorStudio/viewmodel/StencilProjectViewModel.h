@@ -836,7 +836,9 @@ public:
     // Lays saved layer states over the current layers (colours, names, manual bridges, order).
     void restoreLayerStates(const std::vector<stencil::ProjectLayerState>& states);
 
-    // The autosave file of the current base name, in the user's own application-data folder.
+    // The crash copy of this project in the user's own application-data folder: named after the base
+    // name and a short hash of the project file's path (the picture's while there is no project file),
+    // so every open project has its own.
     QString autosaveURL() const;
     // Writes the autosave file now (without the picture). Runs on autoSaveDue(). A write that cannot be
     // completed (a full disk, a folder that is not the user's own) keeps the previous autosave file,
@@ -848,21 +850,34 @@ public:
     std::optional<QByteArray> projectFingerprint();
     // Recomputes isDirty from the fingerprint. Runs on dirtyCheckDue() and after every autosave.
     void updateDirtyNow();
-    // Makes the current state the saved one; a given URL becomes currentProjectURL.
+    // Makes the current state the saved one; a given URL becomes currentProjectURL, and its file's content
+    // as it is now is what a later save checks for changes made elsewhere.
     void markSaved(std::optional<QUrl> url = std::nullopt);
 
     struct ProjectSaveResult {
         bool written = false;          // the target now holds the project
         bool pictureEmbedded = false;  // the picture's bytes are in the file
+        // Not written because the target is this project's file and it changed on disk since it was
+        // opened or last saved here (another window or program wrote it): ask before overwriting.
+        bool changedOnDisk = false;
         // Not written: why (naming the target). Written without the picture: the warning to show.
         QString errorMessage;
     };
-    // Writes the project with its picture atomically to `target` (width and margin default to the
-    // project's). Written with the picture: the project counts as saved. Written without it (the
-    // picture file could not be read): saved to `target` but still dirty, with a warning. Not written:
-    // nothing changes.
+    // The one way a project is saved. Writes the project with its picture atomically to `target`
+    // (width and margin default to the project's). Written with the picture: the project counts as
+    // saved. Written without it (the picture file could not be read): saved to `target` but still
+    // dirty, with a warning. Not written (no picture, memory ran out, the write failed, or the file
+    // changed on disk and `overwriteChangedFile` is false): nothing changes.
     ProjectSaveResult saveProject(const QUrl& target, std::optional<double> motifWidthMM = std::nullopt,
-                                  std::optional<double> frameMarginMM = std::nullopt);
+                                  std::optional<double> frameMarginMM = std::nullopt,
+                                  bool overwriteChangedFile = false);
+    // Whether `target` is this project's file and its content differs from what this view model last
+    // read or wrote there. A file that is gone has nothing to lose and counts as unchanged.
+    bool projectFileChangedOnDisk(const QUrl& target) const;
+    // A file name for a save panel: the base name made safe (as the batch and the autosave make it)
+    // followed by `suffix`, so a name taken from a file can neither steer the panel into another
+    // folder nor show as something else.
+    QString proposedFileName(const QString& suffix) const;
 
 signals:
     void motifWidthMMChanged();
@@ -883,6 +898,16 @@ private:
     // What an opening restores once its picture load has published (ProjectRestore.cpp).
     struct PendingProjectRestore;
     QString autoSaveError_;
+    // The crash copy last written by this view model: removed when the project's copy gets a new name.
+    QString lastAutosaveFile_;
+    // The project file as this view model last read or wrote it; its content hash is none when there
+    // was no file.
+    struct ProjectFileStamp {
+        QUrl url;
+        std::optional<QByteArray> contentHash;
+    };
+    std::optional<ProjectFileStamp> projectFileStamp_;
+    void autoSaveFailedWith(const QString& failure);
     std::optional<QByteArray> embeddedPictureBytes();
     // exportProjectDocument without its guard against memory running out.
     std::optional<QByteArray> encodeProjectDocument(double motifWidthMM, std::optional<double> frameMarginMM,

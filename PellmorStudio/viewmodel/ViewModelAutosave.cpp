@@ -4,9 +4,13 @@
 
 #include "viewmodel/StencilProjectViewModel.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtDebug>
+
+#include <new>
 
 #include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
@@ -31,6 +35,17 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
     return false;
 }
 
+// The SHA-256 of the regular file at `path`; none when there is no such file, empty when it cannot
+// be read (which matches no content).
+std::optional<QByteArray> contentHashOf(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return QByteArray();
+    return hash.result();
+}
+
 } // namespace
 
 StencilProjectViewModel::ProjectFileHooks::ProjectFileHooks(StencilProjectViewModel* owner)
@@ -48,32 +63,55 @@ QString StencilProjectViewModel::autosaveURL() const
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     // Created for the user alone; when that fails the write below fails and is dropped.
     ProjectPictureFiles::ensurePrivateFolder(QFile::encodeName(folder).toStdString());
-    return QDir(folder).filePath(
-        QString::fromStdString(ProjectPictureFiles::autosaveFileName(baseName().toStdString())));
+    // The path keeps two projects of one name apart (Poster.png in two folders, two windows): each has
+    // its own crash copy.
+    const QUrl identity = currentProjectURL.isEmpty() ? loadedImageURL() : currentProjectURL;
+    return QDir(folder).filePath(QString::fromStdString(ProjectPictureFiles::autosaveFileName(
+        baseName().toStdString(), PictureFileAccess::pathBytes(identity))));
+}
+
+void StencilProjectViewModel::autoSaveFailedWith(const QString& failure)
+{
+    autoSaveError_ = failure;
+    qWarning().noquote() << failure;
+    emit autoSaveFailed(failure);
 }
 
 void StencilProjectViewModel::writeAutoSave()
 {
-    const auto bytes = exportProjectDocument(lastMotifWidthMM, std::nullopt, false);
-    if (!bytes) return;
+    // Without a picture there is no project to keep.
+    if (loadedImageURL().isEmpty()) return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString file = autosaveURL();
+    std::optional<QByteArray> bytes;
+    QString reason;
+    try {
+        bytes = encodeProjectDocument(lastMotifWidthMM, std::nullopt, false, nullptr);
+        if (!bytes) reason = loc("Das Projekt enthält einen ungültigen Wert.");
+    } catch (const std::bad_alloc&) {
+        reason = loc("Der Arbeitsspeicher reicht nicht.");
+    }
     QString failure;
-    // A folder that is a link, or someone else's, could show the project to others or lead the write
-    // onto another file: nothing is written there.
-    if (!ProjectPictureFiles::ensurePrivateFolder(QFile::encodeName(folder).toStdString())) {
+    if (!bytes) {
+        failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
+    } else if (!ProjectPictureFiles::ensurePrivateFolder(QFile::encodeName(folder).toStdString())) {
+        // A folder that is a link, or someone else's, could show the project to others or lead the write
+        // onto another file: nothing is written there.
         failure = locf("Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater "
                        "Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).",
                        {folder});
-    } else if (QString reason; !writeAtomically(file, *bytes, &reason, 0600)) {
+    } else if (!writeAtomically(file, *bytes, &reason, 0600)) {
         failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
     }
-    autoSaveError_ = failure;
     if (failure.isEmpty()) {
+        // The project's crash copy got a new name (saved under a file for the first time, another
+        // picture): the one this view model wrote before is no longer the project's.
+        if (!lastAutosaveFile_.isEmpty() && lastAutosaveFile_ != file) QFile::remove(lastAutosaveFile_);
+        lastAutosaveFile_ = file;
+        autoSaveError_.clear();
         emit autoSaveWritten();
     } else {
-        qWarning().noquote() << failure;
-        emit autoSaveFailed(failure);
+        autoSaveFailedWith(failure);
     }
     updateDirtyNow();
 }
@@ -99,23 +137,60 @@ void StencilProjectViewModel::updateDirtyNow()
 
 void StencilProjectViewModel::markSaved(std::optional<QUrl> url)
 {
-    if (url) currentProjectURL = *url;
+    if (url) {
+        currentProjectURL = *url;
+        projectFileStamp_ = ProjectFileStamp{*url, contentHashOf(url->toLocalFile())};
+    }
     savedSignature = projectFingerprint();
     if (isDirty()) setIsDirty(false);
 }
 
+bool StencilProjectViewModel::projectFileChangedOnDisk(const QUrl& target) const
+{
+    if (!projectFileStamp_ || projectFileStamp_->url != target || currentProjectURL != target) return false;
+    const std::optional<QByteArray> now = contentHashOf(target.toLocalFile());
+    return now && now != projectFileStamp_->contentHash;
+}
+
+QString StencilProjectViewModel::proposedFileName(const QString& suffix) const
+{
+    return QString::fromStdString(ProjectPictureFiles::safeBaseName(baseName().toStdString())) + suffix;
+}
+
 StencilProjectViewModel::ProjectSaveResult StencilProjectViewModel::saveProject(const QUrl& target,
                                                                                 std::optional<double> motifWidthMM,
-                                                                                std::optional<double> frameMarginMM)
+                                                                                std::optional<double> frameMarginMM,
+                                                                                bool overwriteChangedFile)
 {
     ProjectSaveResult result;
     const QString path = target.toLocalFile();
+    if (loadedImageURL().isEmpty()) {
+        result.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.", {path});
+        return result;
+    }
+    if (!overwriteChangedFile && projectFileChangedOnDisk(target)) {
+        result.changedOnDisk = true;
+        result.errorMessage = locf("Die Datei „%@“ wurde seit dem Öffnen oder letzten Sichern an anderer Stelle "
+                                   "geändert.",
+                                   {path});
+        return result;
+    }
     const double width = motifWidthMM.value_or(lastMotifWidthMM);
     const std::optional<double> margin = frameMarginMM ? frameMarginMM : lastFrameMarginMM;
     bool pictureEmbedded = false;
-    const auto bytes = exportProjectDocument(width, margin, true, &pictureEmbedded);
+    std::optional<QByteArray> bytes;
+    // Memory running out on the way (a large picture carried in the file) fails the save; the open
+    // project is not touched by it.
+    try {
+        bytes = encodeProjectDocument(width, margin, true, &pictureEmbedded);
+    } catch (const std::bad_alloc&) {
+        result.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
+                                   {path, loc("Der Arbeitsspeicher reicht nicht.")});
+        return result;
+    }
     if (!bytes) {
-        result.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.", {path});
+        result.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
+                                   {path, loc("Das Projekt enthält einen ungültigen Wert.")});
         return result;
     }
     QString reason;
@@ -128,13 +203,16 @@ StencilProjectViewModel::ProjectSaveResult StencilProjectViewModel::saveProject(
     }
     result.written = true;
     result.pictureEmbedded = pictureEmbedded;
+    // What was written is what this view model knows of the file now; a later save compares against it.
+    currentProjectURL = target;
+    projectFileStamp_ = ProjectFileStamp{target, QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256)};
+    bytes.reset();
     if (pictureEmbedded) {
-        markSaved(target);
+        markSaved(std::nullopt);
         return result;
     }
     // Written, but a file that holds no picture opens only while the picture stays where it is: the
     // project does not count as safely saved.
-    currentProjectURL = target;
     if (!isDirty()) setIsDirty(true);
     result.errorMessage = loc("Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne "
                               "Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem "

@@ -5,9 +5,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "kit/DisplayNames.h"
@@ -17,6 +19,7 @@
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
+#include "sidebar/TemplateAndViewSection.h"
 #include "sidebar/UnsavedChangesQuestion.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/EditToolbar.h"
@@ -88,6 +91,25 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
         alert.setInformativeText(loc("Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß."));
         alert.exec();
     });
+    // A crash copy that could not be written leaves the work unprotected: the status line says which file
+    // and why, until the next crash copy is written.
+    auto* autoSaveProblem = new QLabel(this);
+    autoSaveProblem->setObjectName(QStringLiteral("autoSaveProblem"));
+    // A long path never widens the window.
+    autoSaveProblem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(autoSaveProblem, 1);
+    statusBar()->hide();
+    connect(projectVM_.get(), &StencilProjectViewModel::autoSaveFailed, this,
+            [this, autoSaveProblem](const QString& message) {
+                autoSaveProblem->setText(message);
+                autoSaveProblem->setToolTip(message);
+                statusBar()->show();
+            });
+    connect(projectVM_.get(), &StencilProjectViewModel::autoSaveWritten, this, [this, autoSaveProblem] {
+        autoSaveProblem->clear();
+        autoSaveProblem->setToolTip(QString());
+        statusBar()->hide();
+    });
     resize(1440, 900);
 }
 
@@ -115,9 +137,6 @@ void MainWindow::buildLayout()
     SidebarHooks& hooks = sidebar_->hooks();
     StencilProjectViewModel& vm = *projectVM_;
     hooks.confirmUnsavedChanges = [this] { return confirmUnsavedChanges(*projectVM_, this, state_.bound); };
-    hooks.exportProjectDocument = [&vm](double motifWidthMM, double frameMarginMM, bool embedImage) {
-        return vm.exportProjectDocument(motifWidthMM, frameMarginMM, embedImage);
-    };
     hooks.loadProject = [this](const QByteArray& data, const QString& projectPath) {
         std::optional<QString> failure = projectVM_->loadProject(data, QUrl::fromLocalFile(projectPath));
         // Another project's picture starts at zoom 1 in the centre, like a newly opened picture.
@@ -126,7 +145,6 @@ void MainWindow::buildLayout()
     };
     hooks.savedMotifWidthMM = [](const QByteArray& data) { return StencilProjectViewModel::savedMotifWidthMM(data); };
     hooks.savedFrameMarginMM = [](const QByteArray& data) { return StencilProjectViewModel::savedFrameMarginMM(data); };
-    hooks.markSaved = [&vm](const QString& projectPath) { vm.markSaved(QUrl::fromLocalFile(projectPath)); };
     hooks.undoLastManualBridge = [&vm] { vm.undoLastManualBridge(); };
     hooks.autoOrderLayersLightToDark = [&vm] { vm.autoOrderLayersLightToDark(); };
     hooks.analyzeLayerSuggestion = [&vm] { vm.analyzeLayerSuggestion(); };
@@ -202,6 +220,21 @@ void MainWindow::fillSlot(QWidget* slot, QWidget* panel)
 void MainWindow::buildMenus()
 {
     fileMenu_ = menuBar()->addMenu(QString());
+    // The sidebar's routines: opening asks about unsaved work first; "Sichern" writes to the project's
+    // own file when it has one, "Sichern unter …" always asks. The keys are set explicitly, as some
+    // platforms give QKeySequence::SaveAs none.
+    openProjectAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                                              [this] { sidebar_->templateAndViewSection()->openProjectFile(); });
+    const auto save = [this](ProjectSaveTarget target) {
+        // Like the sidebar's button: a project is there to save once it has layers.
+        if (projectVM_->layers().empty()) return;
+        sidebar_->templateAndViewSection()->saveProjectFile(target);
+    };
+    saveProjectAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                                              [save] { save(ProjectSaveTarget::itsFile); });
+    saveProjectAsAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
+                                                [save] { save(ProjectSaveTarget::newLocation); });
+    fileMenu_->addSeparator();
     closeWindowAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
     fileMenu_->addSeparator();
     quitAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_Q), this,
@@ -225,6 +258,9 @@ void MainWindow::buildMenus()
 void MainWindow::retranslate()
 {
     fileMenu_->setTitle(loc("Datei"));
+    openProjectAction_->setText(loc("Öffnen …"));
+    saveProjectAction_->setText(loc("Sichern"));
+    saveProjectAsAction_->setText(loc("Sichern unter …"));
     closeWindowAction_->setText(loc("Fenster schließen"));
     quitAction_->setText(loc("Beenden"));
     viewMenu_->setTitle(loc("Ansicht"));

@@ -89,6 +89,9 @@ public:
     QMenu* viewMenu() const { return viewMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
     ViewMenuContent* viewMenuContent() const { return viewMenuContent_; }
+    QAction* openProjectAction() const { return openProjectAction_; }
+    QAction* saveProjectAction() const { return saveProjectAction_; }
+    QAction* saveProjectAsAction() const { return saveProjectAsAction_; }
     QAction* closeWindowAction() const { return closeWindowAction_; }
     QAction* quitAction() const { return quitAction_; }
     QAction* manualAction() const { return manualAction_; }
@@ -122,6 +125,9 @@ private:
     QMenu* viewMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     ViewMenuContent* viewMenuContent_ = nullptr;
+    QAction* openProjectAction_ = nullptr;
+    QAction* saveProjectAction_ = nullptr;
+    QAction* saveProjectAsAction_ = nullptr;
     QAction* closeWindowAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     QAction* manualAction_ = nullptr;

@@ -257,6 +257,19 @@ std::string autosaveFileName(const std::string& baseName) {
     return "Autosave_" + safeBaseName(baseName) + ".pellmor";
 }
 
+std::string autosaveFileName(const std::string& baseName, const std::string& projectKey) {
+    // The tag takes 11 bytes: the name gives them up, so the temporary name still fits in 255 bytes.
+    std::string name = safeBaseName(baseName);
+    constexpr std::size_t maxBytes = 189;
+    if (name.size() > maxBytes) {
+        std::size_t cut = maxBytes;
+        while (cut > 0 && (static_cast<uint8_t>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    const std::string tag = sha256Hex(std::vector<uint8_t>(projectKey.begin(), projectKey.end())).substr(0, 10);
+    return "Autosave_" + name + "_" + tag + ".pellmor";
+}
+
 std::optional<std::string> ensurePrivateFolder(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::error_code ec;

@@ -56,6 +56,10 @@ std::string baseNameOfPicture(const std::string& picturePath);
 
 // "Autosave_" + safeBaseName(baseName) + ".pellmor".
 std::string autosaveFileName(const std::string& baseName);
+// The crash copy of one open project: "Autosave_" + safeBaseName(baseName) (cut to 189 bytes) + "_" + the
+// first 10 hex digits of the SHA-256 of `projectKey` (the full path of the project's file or picture) +
+// ".pellmor". Two projects of the same name in different folders get different files.
+std::string autosaveFileName(const std::string& baseName, const std::string& projectKey);
 
 // Creates `path` with its missing parents and makes sure it is a directory of the current user
 // that only the user can enter (mode 0700; a wider mode is narrowed). Nothing when it cannot be

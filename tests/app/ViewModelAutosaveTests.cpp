@@ -2,9 +2,12 @@
 
 #include "ProjectFileFixtures.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
+
+#include <limits>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -84,9 +87,11 @@ TEST_F(ViewModelAutosaveTest, BurstOfEditsWritesOnceHalfASecondAfterTheLast)
     QTest::qWait(700);
     EXPECT_EQ(written.count(), 1);
 
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                         QStringLiteral("/Autosave_") + vm->baseName() + QStringLiteral(".pellmor");
-    EXPECT_EQ(vm->autosaveURL(), file);
+    const QString file = vm->autosaveURL();
+    EXPECT_TRUE(file.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                QStringLiteral("/Autosave_") + vm->baseName() + QLatin1Char('_')))
+        << file.toStdString();
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".pellmor")));
     const auto doc = json(readFile(file));
     EXPECT_EQ(doc["baseName"], vm->baseName().toStdString());
     EXPECT_FALSE(doc.contains("embeddedImage"));
@@ -100,7 +105,8 @@ TEST_F(ViewModelAutosaveTest, BaseNameWithSlashStaysInTheAutosaveFolder)
     vm->setBaseName(QStringLiteral("../a/b"));
     vm->writeAutoSave();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Autosave_.._a_b.pellmor")));
+    EXPECT_TRUE(QFileInfo(vm->autosaveURL()).fileName().startsWith(QStringLiteral("Autosave_.._a_b_")));
+    EXPECT_TRUE(QFile::exists(vm->autosaveURL()));
     EXPECT_EQ(QFileInfo(vm->autosaveURL()).path(), folder);
 }
 
@@ -339,6 +345,121 @@ TEST_F(ViewModelAutosaveTest, PictureNameThatIsNotUtf8)
     vm->writeAutoSave();
     EXPECT_EQ(written.count(), 1);
     ::unlink(raw.c_str());  // a name Qt cannot list is not removed with the folder
+}
+
+// Two windows, one project file: a save over a file that was written elsewhere since this view model
+// opened or saved it waits for the user; a file that was only touched, or is gone, loses nothing.
+TEST_F(ViewModelAutosaveTest, SavingOverAProjectFileChangedOnDiskWaitsForTheUser)
+{
+    const QUrl project = QUrl::fromLocalFile(path(QStringLiteral("gemeinsam.pellmor")));
+    ASSERT_TRUE(vm->saveProject(project).written);
+    StencilProjectViewModel other(preferences);
+    other.setLoadedImageURL(vm->loadedImageURL());
+    other.setBaseName(vm->baseName());
+    other.setLayers(vm->layers());
+    other.markSaved(project);
+    other.setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Fenster zwei")}});
+    ASSERT_TRUE(other.saveProject(project).written) << "the other window saw the file as it was";
+    const QByteArray theirs = readFile(project.toLocalFile());
+
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Fenster eins")}});
+    const auto held = vm->saveProject(project);
+    EXPECT_FALSE(held.written);
+    EXPECT_TRUE(held.changedOnDisk);
+    EXPECT_TRUE(held.errorMessage.contains(project.toLocalFile())) << held.errorMessage.toStdString();
+    EXPECT_EQ(readFile(project.toLocalFile()), theirs) << "the other window's edit is kept";
+    EXPECT_TRUE(vm->projectFileChangedOnDisk(project));
+
+    // The user chose to overwrite; afterwards the file is as this window wrote it.
+    ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);
+    EXPECT_EQ(json(readFile(project.toLocalFile()))["layerNames"]["#C8C8C8"], "Fenster eins");
+    EXPECT_TRUE(other.saveProject(project).changedOnDisk) << "and now the other window is asked";
+
+    // Touched without a change, or gone: nothing to lose, no question.
+    QFile touched(project.toLocalFile());
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    touched.close();
+    EXPECT_TRUE(vm->saveProject(project).written);
+    ASSERT_TRUE(QFile::remove(project.toLocalFile()));
+    EXPECT_TRUE(vm->saveProject(project).written);
+}
+
+// Each open project has a crash copy of its own, also when two pictures share their file name; saved as
+// a project, its crash copy follows the project's file and the picture's copy goes.
+TEST_F(ViewModelAutosaveTest, TwoPicturesOfOneNameKeepTwoCrashCopies)
+{
+    const QString name = QStringLiteral("Poster_") + vm->baseName();
+    std::vector<std::unique_ptr<StencilProjectViewModel>> windows;
+    for (const char* folder : {"a", "b"}) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromUtf8(folder)));
+        const QString picture = path(QString::fromUtf8(folder) + QStringLiteral("/Poster.png"));
+        writeFile(picture, QByteArray("picture ") + folder);
+        auto window = std::make_unique<StencilProjectViewModel>(preferences);
+        window->setLoadedImageURL(QUrl::fromLocalFile(picture));
+        window->setBaseName(name);
+        window->setLayers(vm->layers());
+        window->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Ordner ") + QString::fromUtf8(folder)}});
+        windows.push_back(std::move(window));
+    }
+    for (auto& window : windows) window->writeAutoSave();
+    const QString first = windows[0]->autosaveURL();
+    const QString second = windows[1]->autosaveURL();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(json(readFile(first))["layerNames"]["#C8C8C8"], "Ordner a");
+    EXPECT_EQ(json(readFile(second))["layerNames"]["#C8C8C8"], "Ordner b");
+
+    ASSERT_TRUE(windows[0]->saveProject(QUrl::fromLocalFile(path(QStringLiteral("a/Poster.pellmor")))).written);
+    windows[0]->writeAutoSave();
+    const QString afterSaving = windows[0]->autosaveURL();
+    EXPECT_NE(afterSaving, first);
+    EXPECT_TRUE(QFile::exists(afterSaving));
+    EXPECT_FALSE(QFile::exists(first)) << "the picture's crash copy is no longer the project's";
+    EXPECT_TRUE(QFile::exists(second)) << "the other window's crash copy stays";
+    QFile::remove(afterSaving);
+    QFile::remove(second);
+}
+
+// The crash copy never takes the place of the user's project file: not when the project lies in the
+// autosave folder under the name a crash copy once had, and not through a link planted at its name.
+TEST_F(ViewModelAutosaveTest, TheAutosaveNeverWritesOverTheProjectFile)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString project = folder + QStringLiteral("/Autosave_") + vm->baseName() + QStringLiteral(".pellmor");
+    ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(project)).written);
+    const QByteArray saved = readFile(project);
+
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Nach dem Sichern")}});
+    vm->writeAutoSave();
+    EXPECT_NE(vm->autosaveURL(), project);
+    EXPECT_EQ(readFile(project), saved);
+    EXPECT_EQ(json(readFile(vm->autosaveURL()))["layerNames"]["#C8C8C8"], "Nach dem Sichern");
+
+    ASSERT_TRUE(QFile::remove(vm->autosaveURL()));
+    ASSERT_TRUE(QFile::link(project, vm->autosaveURL()));
+    vm->writeAutoSave();
+    EXPECT_EQ(readFile(project), saved);
+    EXPECT_FALSE(QFileInfo(vm->autosaveURL()).isSymLink());
+    QFile::remove(vm->autosaveURL());
+    QFile::remove(project);
+}
+
+// A project document that cannot be made (a value that is not finite) is a failed autosave like a
+// failed write: reported, naming the file, and cleared by the next autosave that is written.
+TEST_F(ViewModelAutosaveTest, ADocumentThatCannotBeMadeIsAFailedAutosave)
+{
+    QSignalSpy failures(vm.get(), &StencilProjectViewModel::autoSaveFailed);
+    QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
+    vm->lastMotifWidthMM = std::numeric_limits<double>::quiet_NaN();
+    vm->writeAutoSave();
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(written.count(), 0);
+    EXPECT_TRUE(vm->autoSaveError().contains(vm->autosaveURL())) << vm->autoSaveError().toStdString();
+    vm->lastMotifWidthMM = 200;
+    vm->writeAutoSave();
+    EXPECT_EQ(written.count(), 1);
+    EXPECT_TRUE(vm->autoSaveError().isEmpty());
+    QFile::remove(vm->autosaveURL());
 }
 
 } // namespace

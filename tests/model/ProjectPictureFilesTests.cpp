@@ -133,6 +133,21 @@ TEST(ProjectPictureNamesTest, BaseNameTable) {
     EXPECT_EQ(ProjectPictureFiles::autosaveFileName(".."), "Autosave_Stencil.pellmor");
 }
 
+TEST_F(ProjectPictureFilesTest, CrashCopiesOfEqualNamesInOtherFoldersDiffer) {
+    const std::string first = ProjectPictureFiles::autosaveFileName("Poster", "/home/a/Poster.png");
+    const std::string second = ProjectPictureFiles::autosaveFileName("Poster", "/home/b/Poster.png");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, ProjectPictureFiles::autosaveFileName("Poster", "/home/a/Poster.png")) << "stable";
+    EXPECT_EQ(first.rfind("Autosave_Poster_", 0), 0u) << first;
+    EXPECT_EQ(first.size(), std::string("Autosave_Poster_0123456789.pellmor").size()) << first;
+    // A long name leaves room for the tag and a temporary suffix within one file name.
+    std::string umlauts;
+    for (int i = 0; i < 150; ++i) umlauts += "\xC3\xA4";
+    const std::string cut = ProjectPictureFiles::autosaveFileName("x" + umlauts, "/p");
+    EXPECT_LE(cut.size() + 1 + std::string(".pellmor-tmp-1234567-12345678").size(), 255u);
+    EXPECT_EQ(ProjectPictureFiles::autosaveFileName("a/b", "/p").find('/'), std::string::npos);
+}
+
 TEST_F(ProjectPictureFilesTest, AutosaveWorksForANameThatIsNotUtf8) {
     StencilProjectDocument doc = withPicture("Katze \xE4\xF6\xFC", "png");
     ASSERT_TRUE(ProjectPictureFiles::writeAutosave(doc, root()));

@@ -1500,6 +1500,50 @@
         <translation>Datei</translation>
     </message>
     <message>
+        <source>Öffnen …</source>
+        <translation>Öffnen …</translation>
+    </message>
+    <message>
+        <source>Sichern unter …</source>
+        <translation>Sichern unter …</translation>
+    </message>
+    <message>
+        <source>Pellmor-Projekt</source>
+        <translation>Pellmor-Projekt</translation>
+    </message>
+    <message>
+        <source>Alle Dateien</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei „%@“ wurde geändert, seit sie in diesem Fenster geöffnet oder gesichert wurde. Überschreiben verwirft diese Änderungen.</source>
+        <translation>Die Projektdatei „%@“ wurde geändert, seit sie in diesem Fenster geöffnet oder gesichert wurde. Überschreiben verwirft diese Änderungen.</translation>
+    </message>
+    <message>
+        <source>Überschreiben</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Unter anderem Namen sichern …</source>
+        <translation>Unter anderem Namen sichern …</translation>
+    </message>
+    <message>
+        <source>Projekt ohne Bild gespeichert</source>
+        <translation>Projekt ohne Bild gespeichert</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wurde seit dem Öffnen oder letzten Sichern an anderer Stelle geändert.</source>
+        <translation>Die Datei „%@“ wurde seit dem Öffnen oder letzten Sichern an anderer Stelle geändert.</translation>
+    </message>
+    <message>
+        <source>Das Projekt enthält einen ungültigen Wert.</source>
+        <translation>Das Projekt enthält einen ungültigen Wert.</translation>
+    </message>
+    <message>
+        <source>Der Arbeitsspeicher reicht nicht.</source>
+        <translation>Der Arbeitsspeicher reicht nicht.</translation>
+    </message>
+    <message>
         <source>Fenster schließen</source>
         <translation>Fenster schließen</translation>
     </message>

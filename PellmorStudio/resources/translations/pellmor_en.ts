@@ -1500,6 +1500,50 @@
         <translation>File</translation>
     </message>
     <message>
+        <source>Öffnen …</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>Sichern unter …</source>
+        <translation>Save As…</translation>
+    </message>
+    <message>
+        <source>Pellmor-Projekt</source>
+        <translation>Pellmor project</translation>
+    </message>
+    <message>
+        <source>Alle Dateien</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei „%@“ wurde geändert, seit sie in diesem Fenster geöffnet oder gesichert wurde. Überschreiben verwirft diese Änderungen.</source>
+        <translation>The project file “%@” has changed since it was opened or saved in this window. Overwriting discards those changes.</translation>
+    </message>
+    <message>
+        <source>Überschreiben</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Unter anderem Namen sichern …</source>
+        <translation>Save Under Another Name…</translation>
+    </message>
+    <message>
+        <source>Projekt ohne Bild gespeichert</source>
+        <translation>Project saved without its picture</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wurde seit dem Öffnen oder letzten Sichern an anderer Stelle geändert.</source>
+        <translation>The file “%@” was changed elsewhere since it was opened or last saved.</translation>
+    </message>
+    <message>
+        <source>Das Projekt enthält einen ungültigen Wert.</source>
+        <translation>The project contains an invalid value.</translation>
+    </message>
+    <message>
+        <source>Der Arbeitsspeicher reicht nicht.</source>
+        <translation>There is not enough memory.</translation>
+    </message>
+    <message>
         <source>Fenster schließen</source>
         <translation>Close Window</translation>
     </message>

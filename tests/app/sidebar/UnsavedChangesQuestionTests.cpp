@@ -140,4 +140,23 @@ TEST_F(UnsavedChangesQuestionTest, FailedWriteShowsOneErrorAndStops)
     EXPECT_TRUE(vm->isDirty());
 }
 
+// The question saves through the same routine as the window: a project file that another window wrote
+// in the meantime is not overwritten before the user chose, and cancelling there abandons the action.
+TEST_F(UnsavedChangesQuestionTest, SaveOverAFileChangedElsewhereAsksAndCancelStops)
+{
+    loadSavedThenChange(QStringLiteral("QuestionShared.png"));
+    const QString file = path(QStringLiteral("Shared.pellmor"));
+    ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(file)).written);
+    projectfiles::writeFile(file, QByteArray("{\"from\": \"another window\"}"));
+    vm->kLayers = vm->kLayers + 1;
+    answerQuestion("save");
+    answerNextModal<QMessageBox>([](QMessageBox* box) { box->findChild<QPushButton*>(QStringLiteral("cancel"))->click(); },
+                                 dialogs, 800);
+    EXPECT_FALSE(confirmUnsavedChanges(*vm, nullptr, shown));
+    EXPECT_EQ(dialogs->objectNames, (QStringList{QStringLiteral("unsavedChangesQuestion"),
+                                             QStringLiteral("projectFileChangedQuestion")}));
+    EXPECT_EQ(projectfiles::readFile(file), QByteArray("{\"from\": \"another window\"}"));
+    EXPECT_TRUE(vm->isDirty());
+}
+
 }  // namespace

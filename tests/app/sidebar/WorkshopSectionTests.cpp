@@ -479,8 +479,29 @@ TEST(WorkshopSection, ReportIsWrittenInTheBackground)
     s.vm.setBaseName(QString());
     s.target.clear();  // cancelled: nothing is written, nothing is said
     EXPECT_FALSE(s.writeReport());
-    EXPECT_EQ(s.proposed, QStringLiteral("_Bericht.pdf"));
+    // An empty name is proposed as the batch and the autosave name it.
+    EXPECT_EQ(s.proposed, QStringLiteral("Stencil_Bericht.pdf"));
     EXPECT_TRUE(s.errors.isEmpty());
+}
+
+// A name taken from the picture's file is proposed only made safe: it can neither steer the panel into
+// another folder nor show as something else.
+TEST(WorkshopSection, TheReportPanelProposesASafeName)
+{
+    ReportPanel s;
+    for (const QString& name : {QStringLiteral("Poster") + QChar(0x202E) + QStringLiteral("fdp.exe"),
+                                QStringLiteral("../../Poster"), QStringLiteral("Zeile\nzwei")}) {
+        SCOPED_TRACE(name.toStdString());
+        s.vm.setBaseName(name);
+        s.proposed.clear();
+        s.target.clear();  // the panel is dismissed
+        QTest::mouseClick(s.find<QAbstractButton>("saveProjectReport"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.proposed.isEmpty(); }, 5000));
+        EXPECT_FALSE(s.proposed.contains(QLatin1Char('/')) || s.proposed.contains(QLatin1Char('\n')) ||
+                     s.proposed.contains(QChar(0x202E)))
+            << s.proposed.toStdString();
+        EXPECT_TRUE(s.proposed.endsWith(QStringLiteral("_Bericht.pdf")));
+    }
 }
 
 TEST(WorkshopSection, AReportThatCannotBeWrittenShowsOneAlertWithTheReason)

@@ -623,7 +623,9 @@ TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
         return shown;
     });
     ASSERT_EQ(saving.size(), 2) << saving.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(saving.at(0), QStringLiteral("Projekt konnte nicht gespeichert werden|Die Datei konnte nicht geschrieben werden."));
+    // Said as it is: memory ran out (not "no picture loaded", not a bare write failure).
+    EXPECT_EQ(saving.at(0), QStringLiteral("Projekt konnte nicht gespeichert werden|Die Datei „") + copy +
+                                QStringLiteral("“ konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht."));
     EXPECT_EQ(saving.at(1), QStringLiteral("project file: ") + project);
 
     // Opening the project file: it is read, but what is made of it does not fit.

@@ -1,0 +1,80 @@
+#include "sidebar/ProjectSaving.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "kit/LanguageService.h"
+#include "sidebar/SidebarBoundValues.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+ChangedFileAnswer askAboutChangedProjectFile(QWidget* window, const QString& path)
+{
+    QMessageBox box(window);
+    box.setObjectName(QStringLiteral("projectFileChangedQuestion"));
+    box.setWindowModality(Qt::WindowModal);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Pellmor Studio"));
+    box.setText(locf("Die Projektdatei „%@“ wurde geändert, seit sie in diesem Fenster geöffnet oder gesichert "
+                     "wurde. Überschreiben verwirft diese Änderungen.",
+                     {QFileInfo(path).fileName()}));
+    box.setInformativeText(path);
+    QPushButton* overwrite = box.addButton(loc("Überschreiben"), QMessageBox::DestructiveRole);
+    overwrite->setObjectName(QStringLiteral("overwrite"));
+    QPushButton* elsewhere = box.addButton(loc("Unter anderem Namen sichern …"), QMessageBox::AcceptRole);
+    elsewhere->setObjectName(QStringLiteral("saveElsewhere"));
+    QPushButton* cancel = box.addButton(loc("Abbrechen"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    // Nothing is lost by the default or by Escape.
+    box.setDefaultButton(elsewhere);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite) return ChangedFileAnswer::overwrite;
+    if (box.clickedButton() == elsewhere) return ChangedFileAnswer::saveElsewhere;
+    return ChangedFileAnswer::cancel;
+}
+
+bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window, const SidebarBoundValues& shown,
+                            ProjectSaveTarget target, const ProjectSaveDialogs& dialogs)
+{
+    const auto chooseLocation = [&]() -> QUrl {
+        if (!dialogs.chooseLocation) return {};
+        const QString path = dialogs.chooseLocation(loc("Pellmor-Projekt speichern"),
+                                                    projectVM.proposedFileName(QStringLiteral(".pellmor")));
+        return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+    };
+    QUrl file = target == ProjectSaveTarget::itsFile ? projectVM.currentProjectURL : QUrl();
+    if (file.isEmpty()) file = chooseLocation();
+    if (file.isEmpty()) return false;
+
+    // The window's values may be newer than the ones the view model last received.
+    projectVM.setMotifWidthMM(shown.motifWidthMM());
+    projectVM.setFrameMarginMM(shown.frameMarginMM());
+    bool overwrite = false;
+    StencilProjectViewModel::ProjectSaveResult result =
+        projectVM.saveProject(file, std::nullopt, std::nullopt, overwrite);
+    while (result.changedOnDisk) {
+        switch (askAboutChangedProjectFile(window, file.toLocalFile())) {
+        case ChangedFileAnswer::overwrite: overwrite = true; break;
+        case ChangedFileAnswer::saveElsewhere:
+            file = chooseLocation();
+            if (file.isEmpty()) return false;
+            overwrite = false;
+            break;
+        case ChangedFileAnswer::cancel: return false;
+        }
+        result = projectVM.saveProject(file, std::nullopt, std::nullopt, overwrite);
+    }
+    if (!result.written) {
+        if (dialogs.showError) dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), result.errorMessage);
+        return false;
+    }
+    // Written, but without the picture: the file opens only while the picture stays where it is, so the
+    // project does not count as saved, and the user is told why.
+    if (!result.pictureEmbedded) {
+        if (dialogs.showError) dialogs.showError(loc("Projekt ohne Bild gespeichert"), result.errorMessage);
+        return false;
+    }
+    return true;
+}
