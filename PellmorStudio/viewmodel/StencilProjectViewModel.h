@@ -1014,9 +1014,9 @@ public:
     // else the system's reason in its argument when given) and may happen on any thread. Empty when there
     // is nothing to report.
     std::function<bool(std::string* error)> reportPDFWriter(const QUrl& file, double motifWidthMM, double marginMM,
-                                          const QString& presetName, double speedMMPerSec, double passSzMM,
-                                          bool holeType, double holeDiameterMM,
-                                          const stencil::PaletteManager& paletteMgr);
+                                                            const QString& presetName, double speedMMPerSec,
+                                                            double passSzMM, bool holeType, double holeDiameterMM,
+                                                            const stencil::PaletteManager& paletteMgr);
     // exportTiles on a pool thread, so a large plan neither blocks the window nor has to run to its end:
     // nothing while one runs; the outcome goes to `tileExportNote` and `tileExportFinished`. A cancelled
     // export leaves no files behind and says so in the note.
