@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     put(pictures / "a.tif", pf::tiff(9, 7, (root / "scratch.tif").string()));
     put(pictures / "a.bmp", pf::bmp(9, 7));
     put(pictures / "a.ppm", pf::ppm(9, 7));
+    // Headers whose sides each fit their field but whose product overflows a 64-bit integer.
+    put(pictures / "sides-overflow.tif", pf::tiffDeclaring(0xFFFFFFFFu, 0x80000001u));
+    put(pictures / "sides-overflow.ppm", pf::text("P5 9999999999 9999999999 255\n"));
 
     stencil::StencilProjectDocument document("Katze", std::nullopt, 3, 5, true, false, false, 3, 200, {});
     document.embeddedImage = pf::png(5, 4);

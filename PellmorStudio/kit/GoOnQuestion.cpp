@@ -3,13 +3,13 @@
 #include <QPushButton>
 
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 
 bool askToGoOn(QWidget* parent, const GoOnQuestion& question)
 {
-    QMessageBox box(question.icon, question.title, question.text, QMessageBox::NoButton, parent);
+    QMessageBox box(parent);
     box.setObjectName(question.objectName);
-    box.setWindowModality(Qt::WindowModal);
-    box.setInformativeText(question.details);
+    dressProgramAlert(box, question.icon, question.text, question.details);
     QPushButton* goOn = box.addButton(question.action, question.actionRole);
     goOn->setObjectName(question.actionName);
     QPushButton* cancel = box.addButton(loc("Abbrechen"), QMessageBox::RejectRole);

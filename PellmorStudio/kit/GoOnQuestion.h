@@ -8,8 +8,7 @@
 struct GoOnQuestion {
     QString objectName;    // of the message box
     QMessageBox::Icon icon = QMessageBox::Warning;
-    QString title;
-    QString text;
+    QString text;          // the question itself (the title bar carries the program's name)
     QString details;       // the informative text
     QString action;        // the button that goes on
     QString actionName;    // its object name

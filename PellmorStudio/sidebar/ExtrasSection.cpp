@@ -86,6 +86,9 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
         refreshStatus();
     });
     connect(&panel_.projectVM(), &StencilProjectViewModel::pngSeriesFinished, this, &ExtrasSection::pngSeriesFinished);
+    // After the view model has finished its own bookkeeping: the outcome may raise an alert.
+    connect(&panel_.projectVM(), &StencilProjectViewModel::batchFinished, this, &ExtrasSection::batchFinished,
+            Qt::QueuedConnection);
     connect(cancel_, &SectionButton::clicked, this, [this] {
         StencilProjectViewModel& vm = panel_.projectVM();
         if (vm.isBatchRunning())
@@ -223,7 +226,15 @@ void ExtrasSection::exportPngSeries()
     refresh();
 }
 
-void ExtrasSection::pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder)
+QString ExtrasSection::causeLines(const QStringList& causes)
+{
+    QStringList lines = causes.mid(0, mostCausesListed);
+    if (causes.size() > mostCausesListed) lines << QStringLiteral("…");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ExtrasSection::pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder,
+                                      const QStringList& failures)
 {
     SidebarHooks& hooks = panel_.hooks();
     const QString where = QFileInfo(folder).fileName();
@@ -232,12 +243,16 @@ void ExtrasSection::pngSeriesFinished(int written, int expected, bool cancelled,
             return locf("PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.", {int64_t(written), int64_t(expected)});
         };
     } else if (written == 0) {
-        if (hooks.showError) hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"), folder);
+        if (hooks.showError)
+            hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"),
+                            failures.isEmpty() ? folder : causeLines(failures));
     } else if (written < expected) {
         // Some films could not be written (a full disk, too little memory): never reported as done.
+        const QString count =
+            locf("%@ von %@ Folien nach „%@“ geschrieben.", {int64_t(written), int64_t(expected), folder});
         if (hooks.showError)
             hooks.showError(loc("PNG-Serie unvollständig"),
-                            locf("%@ von %@ Folien nach „%@“ geschrieben.", {int64_t(written), int64_t(expected), folder}));
+                            failures.isEmpty() ? count : count + QLatin1Char('\n') + causeLines(failures));
     } else {
         pngNote_ = [written, where] { return locf("%@ Folien als PNG nach „%@“ geschrieben.", {int64_t(written), where}); };
     }
@@ -255,4 +270,15 @@ void ExtrasSection::startBatch()
     if (folder.isEmpty()) return;
     hooks.runBatch(pictures, folder);
     refresh();
+    // The batch tells its progress only in the status row: it must be in sight.
+    if (panel_.projectVM().isBatchRunning()) panel_.bringIntoView(statusRow_);
+}
+
+void ExtrasSection::batchFinished()
+{
+    refresh();
+    if (statusRow_->isVisible()) panel_.bringIntoView(statusRow_);
+    const QStringList failures = panel_.projectVM().batchFailureLines();
+    if (failures.isEmpty() || !panel_.hooks().showError) return;
+    panel_.hooks().showError(loc("Stapel-Export: Nicht alle Bilder wurden exportiert."), causeLines(failures));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Content of the section "EXTRAS": the settings templates (save, apply, delete), the light-to-dark layer
 // order, the PNG series and batch exports, and the progress row of a running batch or PNG series (with its
-// cancel button) that afterwards shows the outcome for a few seconds.
+// cancel button) that afterwards shows the outcome for a few seconds. The row is scrolled into sight when a
+// batch starts and ends; pictures or films that could not be written are reported with their reasons.
 
 #include <QWidget>
 #include <functional>
@@ -30,8 +31,13 @@ public:
 private:
     void rebuildTemplatesMenu();
     void exportPngSeries();
-    void pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder);
+    void pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder,
+                           const QStringList& failures);
     void startBatch();
+    void batchFinished();
+    // The first reasons of a failed export, one a line.
+    static QString causeLines(const QStringList& causes);
+    static constexpr qsizetype mostCausesListed = 8;
     void refreshStatus();
 
     SidebarControlsView& panel_;

@@ -194,26 +194,6 @@ CostAndTimeBox::CostAndTimeBox(SidebarControlsView& panel, QWidget* parent) : QW
     column->addWidget(total_);
 }
 
-CostAndTimeBox::Figures CostAndTimeBox::figures() const
-{
-    StencilProjectViewModel& vm = panel_.projectVM();
-    const SidebarBoundValues& bound = panel_.bound();
-    Figures f;
-    const double motifWidthMM = bound.motifWidthMM();
-    const double marginMM = bound.frameMarginMM();
-    f.motifHeightMM = vm.workWidth > 0 ? double(vm.workHeight) * motifWidthMM / double(vm.workWidth) : 0;
-    f.sheetAreaM2 = (motifWidthMM + 2 * marginMM) * (f.motifHeightMM + 2 * marginMM) / 1'000'000;
-    f.filmCount = vm.foilCount();
-    f.filmCost = double(f.filmCount) * f.sheetAreaM2 * vm.foilPricePerM2();
-    f.cuttingSeconds = vm.totalCuttingStats(motifWidthMM, bound.selectedPreset().speedMMPerSec).estimatedTimeSec;
-    f.cuttingCost = double(f.cuttingSeconds) / 3600 * vm.hourlyRate();
-    f.hasPaint = vm.workshop().has_value();
-    f.paintML = f.hasPaint ? vm.workshop()->totalML() : 0;
-    f.paintCost = f.paintML * vm.paintPricePerMl();
-    f.total = f.filmCost + f.cuttingCost + f.paintCost;
-    return f;
-}
-
 void CostAndTimeBox::refresh()
 {
     title_->setText(loc("KOSTEN & ZEIT"));
@@ -222,11 +202,11 @@ void CostAndTimeBox::refresh()
     paintPrice_->setCaption(loc("Farbe €/ml"));
     for (LabeledNumberField* field : {foilPrice_, hourlyRate_, paintPrice_}) field->refresh();
 
-    const Figures f = figures();
-    film_->setText(locf("Folie: %d × %.3f m² = %.2f €", {f.filmCount, f.sheetAreaM2, f.filmCost}));
-    cutting_->setText(locf("Schneiden: %d min %02d s = %.2f €",
-                           {f.cuttingSeconds / 60, f.cuttingSeconds % 60, f.cuttingCost}));
-    paint_->setText(f.hasPaint ? locf("Farbe: %.1f ml = %.2f €", {f.paintML, f.paintCost})
-                               : loc("Farbe: Analyse starten für den Verbrauch"));
-    total_->setText(locf("Summe ≈ %.2f € je Motiv", {f.total}));
+    const SidebarBoundValues& bound = panel_.bound();
+    const StencilProjectViewModel::CostTexts texts = StencilProjectViewModel::costTexts(panel_.projectVM().motifCosts(
+        bound.motifWidthMM(), bound.frameMarginMM(), bound.selectedPreset().speedMMPerSec));
+    film_->setText(texts.film);
+    cutting_->setText(texts.cutting);
+    paint_->setText(texts.paint);
+    total_->setText(texts.total);
 }

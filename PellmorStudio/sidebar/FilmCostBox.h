@@ -70,20 +70,6 @@ public:
     explicit CostAndTimeBox(SidebarControlsView& panel, QWidget* parent = nullptr);
     void refresh();
 
-    // The figures of one motif, from the current values; nothing is stored.
-    struct Figures {
-        double motifHeightMM = 0;
-        double sheetAreaM2 = 0;
-        int64_t filmCount = 0;
-        double filmCost = 0;
-        int64_t cuttingSeconds = 0;
-        double cuttingCost = 0;
-        bool hasPaint = false;
-        double paintML = 0;
-        double paintCost = 0;
-        double total = 0;
-    };
-    Figures figures() const;
 
 private:
     SidebarControlsView& panel_;

@@ -197,6 +197,9 @@ void HandoverExportBox::refresh()
     cancel_->updateGeometry();
     progressRow_->setVisible(bool(job_));
     if (job_) progress_->setToolTip(locf("%@ Dateien geschrieben", {int64_t(job_->written.load())}));
+    // The outcome of the last export, worded at every refresh so it follows the language.
+    note_->setText(noteWords_ ? noteWords_() : QString());
+    note_->setVisible(bool(noteWords_));
 }
 
 void HandoverExportBox::handOver(int slot)
@@ -208,15 +211,16 @@ void HandoverExportBox::handOver(int slot)
     const QString appPath = qlp::path(slot);
     const QString hint = lightBurnPartHint(qlp::name(slot), appPath);
     const SidebarBoundValues& bound = panel_.bound();
+    QString writeError;
     const std::vector<QUrl> files =
         vm.generateHandoverFile(panel_.paletteMgr(), qlp::format(slot), bound.motifWidthMM(), bound.frameMarginMM(),
                                 bound.passmarkSizeMM(), bound.passmarkTypeHole(), bound.holeDiameterMM(),
-                                vm.overcutMM());
+                                vm.overcutMM(), &writeError);
     if (files.empty()) {
         showExportError(panel_, this, loc("Es wurde keine Datei zum Übergeben geschrieben"),
-                        locf("Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht "
-                             "beschreibbar.",
-                             {int64_t(vm.activeLayerIndex()) + 1}));
+                        !writeError.isEmpty()
+                            ? writeError
+                            : locf("Ebene %@ hat nichts zu schneiden.", {int64_t(vm.activeLayerIndex()) + 1}));
         return;
     }
 
@@ -302,7 +306,7 @@ void HandoverExportBox::exportProductionBundle()
     job->expectedFiles = films * 2 + 4;
     progress_->setRange(0, job->expectedFiles);
     progress_->setValue(0);
-    note_->hide();
+    noteWords_ = nullptr;
     job_ = job;
     refresh();
 
@@ -357,18 +361,17 @@ void HandoverExportBox::finishBundleExport(const BundleOutcome& outcome)
     progress_->setValue(progress_->maximum());
     switch (outcome.kind) {
     case BundleOutcome::Kind::written:
-        note_->setText(locf("%@ Dateien nach „%@“ exportiert.",
-                            {int64_t(outcome.files), QFileInfo(outcome.folder).fileName()}));
+        noteWords_ = [files = int64_t(outcome.files), folder = QFileInfo(outcome.folder).fileName()] {
+            return locf("%@ Dateien nach „%@“ exportiert.", {files, folder});
+        };
         note_->setToolTip(outcome.folder);
-        note_->show();
         break;
     case BundleOutcome::Kind::cancelled:
-        note_->setText(loc("Export abgebrochen, es wurde nichts geschrieben."));
+        noteWords_ = [] { return loc("Export abgebrochen, es wurde nichts geschrieben."); };
         note_->setToolTip(QString());
-        note_->show();
         break;
     case BundleOutcome::Kind::failed:
-        note_->hide();
+        noteWords_ = nullptr;
         break;
     }
     refresh();

@@ -1,10 +1,10 @@
 #include "sidebar/PreExportGate.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "kit/GoOnQuestion.h"
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -28,7 +28,6 @@ bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent
 
     GoOnQuestion question;
     question.objectName = QStringLiteral("preflightQuestion");
-    question.title = loc("Export-Prüfung");
     question.text = loc("Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?");
     question.details = errors.join(QLatin1Char('\n'));
     question.action = loc("Trotzdem exportieren");
@@ -42,9 +41,5 @@ void showExportError(SidebarControlsView& sidebar, QWidget* parent, const QStrin
         sidebar.hooks().showError(message, details);
         return;
     }
-    QMessageBox alert(QMessageBox::Warning, message, message, QMessageBox::Ok, parent ? parent->window() : nullptr);
-    alert.setObjectName(QStringLiteral("exportError"));
-    alert.setWindowModality(Qt::WindowModal);
-    alert.setInformativeText(details);
-    alert.exec();
+    showProgramAlert(parent, QStringLiteral("exportError"), message, details);
 }

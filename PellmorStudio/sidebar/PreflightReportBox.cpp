@@ -10,8 +10,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
@@ -79,6 +82,7 @@ void PreflightReportBox::refresh()
     report_->setToolTip(loc("Eine Seite mit Motiv, Folien, Farbmischungen, Reihenfolge, Maßen, Kosten und Hinweisen."));
     report_->setEnabled(hasLayers && !writing_);
     progressText_->setText(loc("Bericht wird geschrieben …"));
+    if (noteWords_) showNote(note_, noteWords_());  // worded again, so it follows the language
 }
 
 QString PreflightReportBox::findingLines(const std::vector<PreflightIssue>& issues)
@@ -97,10 +101,9 @@ void PreflightReportBox::runExportCheck()
                                            bound.passmarkTypeHole(), bound.holeDiameterMM());
     QMessageBox alert(window());
     alert.setObjectName(QStringLiteral("exportCheckAlert"));
-    alert.setWindowModality(Qt::WindowModal);
-    alert.setIcon(issues.empty() ? QMessageBox::Information : QMessageBox::Warning);
-    alert.setText(issues.empty() ? loc("Alles in Ordnung") : loc("Prüfergebnis"));
-    alert.setInformativeText(issues.empty() ? loc("Keine Auffälligkeiten gefunden.") : findingLines(issues));
+    dressProgramAlert(alert, issues.empty() ? QMessageBox::Information : QMessageBox::Warning,
+                      issues.empty() ? loc("Alles in Ordnung") : loc("Prüfergebnis"),
+                      issues.empty() ? loc("Keine Auffälligkeiten gefunden.") : findingLines(issues));
     alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     alert.exec();
 }
@@ -121,7 +124,7 @@ void PreflightReportBox::saveProjectReport()
 
     const SidebarBoundValues& bound = panel_.bound();
     const stencil::MaterialPreset& preset = bound.selectedPreset();
-    std::function<bool()> write = panel_.projectVM().reportPDFWriter(
+    std::function<bool(std::string*)> write = panel_.projectVM().reportPDFWriter(
         QUrl::fromLocalFile(path), bound.motifWidthMM(), bound.frameMarginMM(), materialProfileDisplayName(preset.name),
         preset.speedMMPerSec, bound.passmarkSizeMM(), bound.passmarkTypeHole(), bound.holeDiameterMM(),
         panel_.paletteMgr());
@@ -130,34 +133,35 @@ void PreflightReportBox::saveProjectReport()
         return;
     }
     writing_ = true;
+    noteWords_ = nullptr;
     showNote(note_, QString());
     progressRow_->show();
     refresh();
-    reportTask_.start<bool>(
-        this, [write = std::move(write)](const stencil::CancellationToken&) { return write(); },
-        [this, path](bool written) { finishReport(written, path); });
+    // Nothing when written, else the writer's reason.
+    reportTask_.start<std::optional<std::string>>(
+        this,
+        [write = std::move(write)](const stencil::CancellationToken&) -> std::optional<std::string> {
+            std::string error;
+            if (write(&error)) return std::nullopt;
+            return error;
+        },
+        [this, path](std::optional<std::string> failure) {
+            finishReport(!failure, path, failure ? QString::fromStdString(*failure) : QString());
+        });
 }
 
-void PreflightReportBox::finishReport(bool written, const QString& path)
+void PreflightReportBox::finishReport(bool written, const QString& path, const QString& error)
 {
     writing_ = false;
     progressRow_->hide();
     refresh();
     if (written) {
-        showNote(note_, locf("Bericht gesichert: %@", {QFileInfo(path).fileName()}));
+        noteWords_ = [name = QFileInfo(path).fileName()] { return locf("Bericht gesichert: %@", {name}); };
+        showNote(note_, noteWords_());
     } else {
-        // Say why, as far as the folder tells.
-        const QFileInfo file(path);
-        const QFileInfo folder(file.absolutePath());
-        QString reason;
-        if (!folder.isDir())
-            reason = locf("Den Ordner „%@“ gibt es nicht.", {QDir::toNativeSeparators(folder.absoluteFilePath())});
-        else if (!folder.isWritable())
-            reason = locf("In den Ordner „%@“ kann nicht geschrieben werden.",
-                          {QDir::toNativeSeparators(folder.absoluteFilePath())});
-        else
-            reason = locf("Die Datei „%@“ konnte nicht geschrieben werden.", {QDir::toNativeSeparators(file.absoluteFilePath())});
-        showReportError(reason);
+        const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        showReportError(locf("Die Datei „%@“ konnte nicht geschrieben werden.", {file}) +
+                        (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
     }
     emit reportFinished(written);
 }
@@ -169,9 +173,5 @@ void PreflightReportBox::showReportError(const QString& reason)
         panel_.hooks().showError(message, reason);
         return;
     }
-    QMessageBox alert(QMessageBox::Warning, message, message, QMessageBox::Ok, window());
-    alert.setObjectName(QStringLiteral("reportErrorAlert"));
-    alert.setWindowModality(Qt::WindowModal);
-    alert.setInformativeText(reason);
-    alert.exec();
+    showProgramAlert(this, QStringLiteral("reportErrorAlert"), message, reason);
 }

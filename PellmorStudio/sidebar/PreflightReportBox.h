@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "viewmodel/BackgroundTask.h"
@@ -39,7 +40,7 @@ signals:
     void reportFinished(bool written);
 
 private:
-    void finishReport(bool written, const QString& path);
+    void finishReport(bool written, const QString& path, const QString& error);
     void showReportError(const QString& reason);
 
     SidebarControlsView& panel_;
@@ -51,6 +52,7 @@ private:
     QProgressBar* progress_;
     QLabel* progressText_;
     QLabel* note_;
+    std::function<QString()> noteWords_;  // the note of the last report, worded at every refresh
     bool writing_ = false;
     TaskSlot reportTask_;
 };

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -13,13 +14,11 @@ ChangedFileAnswer askAboutChangedProjectFile(QWidget* window, const QString& pat
 {
     QMessageBox box(window);
     box.setObjectName(QStringLiteral("projectFileChangedQuestion"));
-    box.setWindowModality(Qt::WindowModal);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("Pellmor Studio"));
-    box.setText(locf("Die Projektdatei „%@“ wurde geändert, seit sie in diesem Fenster geöffnet oder gesichert "
-                     "wurde. Überschreiben verwirft diese Änderungen.",
-                     {QFileInfo(path).fileName()}));
-    box.setInformativeText(path);
+    dressProgramAlert(box, QMessageBox::Warning,
+                      locf("Die Projektdatei „%@“ wurde geändert, seit sie in diesem Fenster geöffnet oder gesichert "
+                           "wurde. Überschreiben verwirft diese Änderungen.",
+                           {QFileInfo(path).fileName()}),
+                      path);
     QPushButton* overwrite = box.addButton(loc("Überschreiben"), QMessageBox::DestructiveRole);
     overwrite->setObjectName(QStringLiteral("overwrite"));
     QPushButton* elsewhere = box.addButton(loc("Unter anderem Namen sichern …"), QMessageBox::AcceptRole);

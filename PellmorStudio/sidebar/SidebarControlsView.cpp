@@ -1,8 +1,8 @@
 #include "sidebar/SidebarControlsView.h"
 #include "sidebar/SidebarLook.h"
 
+#include <QCoreApplication>
 #include <QFrame>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -11,6 +11,7 @@
 #include "kit/CollapsibleBox.h"
 #include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 #include "kit/Preferences.h"
 #include "kit/ScrollWheelGuard.h"
 #include "kit/SectionStyles.h"
@@ -178,10 +179,15 @@ void SidebarControlsView::installDefaultDialogs()
                                loc("Bilder") + QStringLiteral(" (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp)"));
     };
     hooks_.showError = [this](const QString& message, const QString& details) {
-        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, this);
-        box.setInformativeText(details);
-        box.exec();
+        showProgramAlert(this, QStringLiteral("errorAlert"), message, details);
     };
+}
+
+void SidebarControlsView::bringIntoView(QWidget* widget)
+{
+    // A row just shown has its place only once the pending layout requests are done.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    scroll_->ensureWidgetVisible(widget);
 }
 
 void SidebarControlsView::pickImage() const

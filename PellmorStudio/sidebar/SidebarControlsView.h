@@ -150,6 +150,8 @@ public:
     CollapsibleBox* sectionBox(const QString& id) const;
     // Ids of the sections in the list, top to bottom.
     QStringList shownSectionIds() const;
+    // Scrolls the column so that `widget` (inside it) is in sight.
+    void bringIntoView(QWidget* widget);
 
     // Re-reads every value and text now (normally done once per event-loop turn after a change).
     void refreshNow();

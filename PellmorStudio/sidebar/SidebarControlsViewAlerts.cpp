@@ -148,7 +148,6 @@ void SidebarControlsView::presentResetAlert()
 {
     GoOnQuestion question;
     question.objectName = QStringLiteral("resetAlert");
-    question.title = loc("Alles zurücksetzen?");
     question.text = loc("Alles zurücksetzen?");
     question.details = loc("Alle Einstellungen, manuellen Stege, Ebenennamen und Maskenstriche gehen auf die "
                            "Grundwerte zurück. Das Bild bleibt geladen.");

@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarControls.h"
@@ -182,8 +182,5 @@ void SprayProfileBox::showUnreadablePhoto(const QString& path)
         panel_.hooks().showError(message, details);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, this);
-    box.setInformativeText(details);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    showProgramAlert(this, QStringLiteral("unreadablePhotoAlert"), message, details);
 }

@@ -16,6 +16,7 @@
 #include "kit/DeferredNumberField.h"
 #include "kit/GoOnQuestion.h"
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
 #include "kit/UnitFormat.h"
@@ -268,7 +269,6 @@ bool TilesBox::askAboutTileCount(int64_t tiles, int64_t files)
     GoOnQuestion question;
     question.objectName = QStringLiteral("tileCountQuestion");
     question.icon = QMessageBox::Question;
-    question.title = loc("Sehr viele Kacheln");
     question.text = locf("Das Motiv wird in %@ Kacheln je Folie geteilt.", {tiles});
     question.details =
         locf("Der Export schreibt bis zu %@ Dateien. Stimmen Motivbreite und Bettgröße? Trotzdem exportieren?", {files});
@@ -283,9 +283,5 @@ void TilesBox::showFailure(const QString& message, const QString& details)
         panel_.hooks().showError(message, details);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("tileExportError"));
-    box.setInformativeText(details);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    showProgramAlert(this, QStringLiteral("tileExportError"), message, details);
 }

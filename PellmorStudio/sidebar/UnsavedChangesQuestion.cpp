@@ -8,6 +8,7 @@
 
 #include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 #include "sidebar/ProjectSaving.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -22,11 +23,7 @@ QString projectName(const StencilProjectViewModel& projectVM)
 
 void showAlert(QWidget* window, QMessageBox::Icon icon, const QString& message, const QString& details)
 {
-    QMessageBox box(icon, message, message, QMessageBox::Ok, window);
-    box.setObjectName(QStringLiteral("saveFailedAlert"));
-    box.setWindowModality(Qt::WindowModal);
-    box.setInformativeText(details);
-    box.exec();
+    showProgramAlert(window, QStringLiteral("saveFailedAlert"), message, details, icon);
 }
 
 }  // namespace
@@ -38,12 +35,9 @@ bool confirmUnsavedChanges(StencilProjectViewModel& projectVM, QWidget* window, 
 
     QMessageBox box(window);
     box.setObjectName(QStringLiteral("unsavedChangesQuestion"));
-    box.setWindowModality(Qt::WindowModal);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(loc("Änderungen speichern?"));
-    box.setText(loc("Änderungen speichern?"));
-    box.setInformativeText(locf("Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.",
-                                {projectName(projectVM)}));
+    dressProgramAlert(box, QMessageBox::Warning, loc("Änderungen speichern?"),
+                      locf("Im Projekt „%@“ gibt es Änderungen, die noch nicht gespeichert sind.",
+                           {projectName(projectVM)}));
     QPushButton* save = box.addButton(loc("Speichern"), QMessageBox::AcceptRole);
     save->setObjectName(QStringLiteral("save"));
     QPushButton* discard = box.addButton(loc("Nicht speichern"), QMessageBox::DestructiveRole);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <new>
 
 #include "StencilCore/engine/SilhouetteBuilder.h"
@@ -36,6 +38,19 @@ struct StencilProjectViewModel::BatchSettings {
 
 namespace {
 
+// Why a picture was not exported, worded when shown: one of our own sentences or the system's words.
+using FailureReason = std::function<QString()>;
+
+FailureReason ownReason(const char* german)
+{
+    return [german] { return loc(german); };
+}
+
+FailureReason systemReason(const std::string& text)
+{
+    return [text = QString::fromStdString(text)] { return text; };
+}
+
 struct BatchPicture {
     bool separated = false;
     std::vector<StencilLayer> layers;
@@ -46,17 +61,27 @@ struct BatchPicture {
 };
 
 BatchPicture separatePicture(const QUrl& file, StencilEngine& engine, const StencilComputation::SeparationSettings& settings,
-                             const std::shared_ptr<const ForegroundSegmenter>& segmenter, const CancellationToken& cancel)
+                             const std::shared_ptr<const ForegroundSegmenter>& segmenter, const CancellationToken& cancel,
+                             FailureReason& failure)
 {
     BatchPicture picture;
     const ImageLoader::WorkPicture loaded = ImageLoader::loadAtWorkSize(file, settings.motifWidthMM);
-    if (!loaded.image) return picture;
+    if (!loaded.image) {
+        failure = ownReason(LOC_NOOP("nicht lesbar, beschädigt oder kein Bild"));
+        return picture;
+    }
     const std::optional<StencilEngine::WorkImage> prepared =
         StencilEngine::prepareWorkImage(loaded.image, loaded.dimension);
-    if (!prepared || !prepared->cgImage || cancel.isCancelled()) return picture;
+    if (!prepared || !prepared->cgImage || cancel.isCancelled()) {
+        failure = ownReason(cancel.isCancelled() ? LOC_NOOP("abgebrochen") : LOC_NOOP("zu groß zum Berechnen"));
+        return picture;
+    }
     StencilComputation::SeparationResult result = StencilComputation::runSeparation(
         engine, prepared->cgImage, prepared->workWidth, prepared->workHeight, settings, {}, cancel, segmenter);
-    if (result.layers.empty() || cancel.isCancelled()) return picture;
+    if (result.layers.empty() || cancel.isCancelled()) {
+        failure = ownReason(cancel.isCancelled() ? LOC_NOOP("abgebrochen") : LOC_NOOP("keine Farbflächen gefunden"));
+        return picture;
+    }
     picture.separated = true;
     picture.layers = std::move(result.layers);
     picture.adhesivePaths = std::move(result.singleAdhesivePaths);
@@ -67,23 +92,27 @@ BatchPicture separatePicture(const QUrl& file, StencilEngine& engine, const Sten
     return picture;
 }
 
-// Separates the picture and writes its bundle into `<folder>/<picture's name>`; true when written. A
-// failed or cancelled export leaves nothing behind, and neither does the folder made for it.
-bool exportPicture(const QUrl& file, const QString& folder, StencilEngine& engine,
-                   const StencilComputation::SeparationSettings& settings,
-                   const std::shared_ptr<const ForegroundSegmenter>& segmenter,
-                   const StencilExporter::BundleParameters& bundle, const PaletteManager& palette,
-                   const CancellationToken& cancel)
+// Separates the picture and writes its bundle into `<folder>/<picture's name>`; nothing when written, else
+// why not. A failed or cancelled export leaves nothing behind, and neither does the folder made for it.
+FailureReason exportPicture(const QUrl& file, const QString& folder, StencilEngine& engine,
+                            const StencilComputation::SeparationSettings& settings,
+                            const std::shared_ptr<const ForegroundSegmenter>& segmenter,
+                            const StencilExporter::BundleParameters& bundle, const PaletteManager& palette,
+                            const CancellationToken& cancel)
 {
-    BatchPicture picture = separatePicture(file, engine, settings, segmenter, cancel);
-    if (!picture.separated || cancel.isCancelled()) return false;
+    FailureReason failure;
+    BatchPicture picture = separatePicture(file, engine, settings, segmenter, cancel, failure);
+    if (!picture.separated) return failure ? failure : ownReason(LOC_NOOP("keine Farbflächen gefunden"));
+    if (cancel.isCancelled()) return ownReason(LOC_NOOP("abgebrochen"));
     // A name from the file system may be anything ("...png" would give ".."): made safe as every other
     // name taken from a file, so the bundle stays inside the chosen folder.
     const QString baseName = QString::fromStdString(ProjectPictureFiles::safeBaseName(
         ProjectPictureFiles::baseNameOfPicture(PictureFileAccess::pathBytes(file))));
     const QString subFolder = QDir(folder).filePath(baseName);
     const bool folderExisted = QDir(subFolder).exists();
-    QDir().mkpath(subFolder);  // a failure shows as a failed export
+    std::error_code made;
+    std::filesystem::create_directories(subFolder.toStdString(), made);
+    if (made) return systemReason(QDir::toNativeSeparators(subFolder).toStdString() + ": " + made.message());
     StencilExporter::BundleParameters parameters = bundle;
     parameters.targetFolder = subFolder.toStdString();
     parameters.baseName = baseName.toStdString();
@@ -99,10 +128,10 @@ bool exportPicture(const QUrl& file, const QString& folder, StencilEngine& engin
     };
     try {
         StencilExporter::exportBundle(parameters, palette);
-        return true;
-    } catch (const std::exception&) {
+        return {};
+    } catch (const std::exception& error) {
         if (!folderExisted) QDir().rmdir(subFolder);
-        return false;
+        return systemReason(error.what());
     }
 }
 
@@ -172,6 +201,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     b.isDarkShirt = isBleachMode_;
 
     batchFailures.clear();
+    batchFailureReasons_.clear();
     batchRunning_ = true;
     batchCancelled_ = false;
     batchStatusClear.stop();
@@ -198,36 +228,44 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
         return locf("Bild %@ von %@: %@", {number, count, fileName});
     });
 
-    batchTask.start<bool>(
+    batchTask.start<FailureReason>(
         this,
-        [file = batch->urls[index], batch](const CancellationToken& cancel) {
+        [file = batch->urls[index], batch](const CancellationToken& cancel) -> FailureReason {
             // A picture too large for the memory left counts as a failed one; the batch goes on.
             try {
                 return exportPicture(file, batch->folder, *batch->engine, batch->separation, batch->segmenter,
                                      batch->bundle, batch->palette->manager(), cancel);
             } catch (const std::bad_alloc&) {
-                return false;
+                return ownReason(LOC_NOOP("zu wenig freier Speicher"));
             }
         },
-        [this, batch, index, fileName](bool written) {
-            if (written) {
+        [this, batch, index, fileName](FailureReason failure) {
+            if (!failure) {
                 ++batch->exported;
             } else {
                 ++batch->failed;
                 batchFailures.append(fileName);
+                batchFailureReasons_.push_back(std::move(failure));
             }
             startBatchPicture(batch, index + 1);
         });
 }
 
+QStringList StencilProjectViewModel::batchFailureLines() const
+{
+    QStringList lines;
+    for (size_t i = 0; i < batchFailureReasons_.size() && i < size_t(batchFailures.size()); ++i)
+        lines << batchFailures[qsizetype(i)] + QStringLiteral(" (") + batchFailureReasons_[i]() + QLatin1Char(')');
+    return lines;
+}
+
 void StencilProjectViewModel::finishBatch(std::shared_ptr<BatchSettings> batch)
 {
-    const auto words = [exported = batch->exported, count = int64_t(batch->urls.size()), failed = batch->failed,
-                        failures = batchFailures.join(QStringLiteral(", "))] {
+    const auto words = [this, exported = batch->exported, count = int64_t(batch->urls.size()), failed = batch->failed] {
         QString text = locf("Fertig: %@ von %@ exportiert", {exported, count});
         if (failed > 0) {
             text += locf(", %@ Fehler", {failed});
-            text += locf(" – nicht exportiert: %@", {failures});
+            text += locf(" – nicht exportiert: %@", {batchFailureLines().join(QStringLiteral(", "))});
         }
         return text;
     };

@@ -29,6 +29,23 @@ stencil::TilePlan tilePlan(double motifW, double margin, int64_t workWidth, int6
     return stencil::TilePlan::make(lengthX, lengthY, safeBedW, safeBedH, safeMargin, safeOverlap);
 }
 
+MotifCosts motifCosts(double motifWidthMM, double marginMM, int64_t workWidth, int64_t workHeight,
+                      int64_t filmCount, int64_t cuttingSeconds, std::optional<double> paintML,
+                      double filmPricePerM2, double hourlyRate, double paintPricePerML)
+{
+    MotifCosts c;
+    const double motifHeightMM = workWidth > 0 ? double(workHeight) * motifWidthMM / double(workWidth) : 0;
+    c.filmCount = filmCount;
+    c.sheetAreaM2 = (motifWidthMM + 2 * marginMM) * (motifHeightMM + 2 * marginMM) / 1'000'000;
+    c.filmCost = double(filmCount) * c.sheetAreaM2 * filmPricePerM2;
+    c.cuttingSeconds = cuttingSeconds;
+    c.cuttingCost = double(cuttingSeconds) / 3600 * hourlyRate;
+    c.paintML = paintML;
+    c.paintCost = paintML ? *paintML * paintPricePerML : 0;
+    c.total = c.filmCost + c.cuttingCost + c.paintCost;
+    return c;
+}
+
 stencil::PathList effectiveAdhesivePaths(const std::vector<stencil::StencilLayer>& layers,
                                          const std::set<stencil::Uuid>& selection,
                                          const stencil::PathList& wholeMotifPaths)

@@ -35,6 +35,24 @@ struct CuttingStats {
     friend bool operator==(const CuttingStats&, const CuttingStats&) = default;
 };
 
+// The costs of one motif: the films by their sheet area, the cutting by its time, the paint by the
+// workshop analysis's volume when there is one. The workshop and the project report show these figures.
+struct MotifCosts {
+    int64_t filmCount = 0;
+    double sheetAreaM2 = 0;
+    double filmCost = 0;
+    int64_t cuttingSeconds = 0;
+    double cuttingCost = 0;
+    std::optional<double> paintML;  // nothing before the workshop analysis
+    double paintCost = 0;
+    double total = 0;
+};
+// The sheet is the motif (its height follows the work image's aspect; none makes it 0) with `margin`
+// on every side.
+MotifCosts motifCosts(double motifWidthMM, double marginMM, int64_t workWidth, int64_t workHeight,
+                      int64_t filmCount, int64_t cuttingSeconds, std::optional<double> paintML,
+                      double filmPricePerM2, double hourlyRate, double paintPricePerML);
+
 // Contours of the adhesive film: the film A contours of the selected layers in layer order, or the
 // whole-motif contours when the selection (ids of vanished layers ignored) is empty or covers every layer.
 stencil::PathList effectiveAdhesivePaths(const std::vector<stencil::StencilLayer>& layers,

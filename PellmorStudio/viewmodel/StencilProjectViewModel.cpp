@@ -49,6 +49,18 @@ void StencilProjectViewModel::wordTileExportNote(std::function<QString()> words)
     setTileExportNote(tileExportNoteWording_.shown);
 }
 
+void StencilProjectViewModel::wordWeakFixNote(std::function<QString()> words)
+{
+    weakFixNoteWording_ = {words(), std::move(words)};
+    setWeakFixNote(weakFixNoteWording_.shown);
+}
+
+void StencilProjectViewModel::wordCalibrationNote(std::function<QString()> words)
+{
+    calibrationNoteWording_ = {words(), std::move(words)};
+    setCalibrationNote(calibrationNoteWording_.shown);
+}
+
 void StencilProjectViewModel::rewordStatusTexts()
 {
     if (batchStatusWording_.words && batchStatus_ == batchStatusWording_.shown) {
@@ -58,6 +70,14 @@ void StencilProjectViewModel::rewordStatusTexts()
     if (tileExportNoteWording_.words && tileExportNote_ == tileExportNoteWording_.shown) {
         tileExportNoteWording_.shown = tileExportNoteWording_.words();
         setTileExportNote(tileExportNoteWording_.shown);
+    }
+    if (weakFixNoteWording_.words && weakFixNote_ == weakFixNoteWording_.shown) {
+        weakFixNoteWording_.shown = weakFixNoteWording_.words();
+        setWeakFixNote(weakFixNoteWording_.shown);
+    }
+    if (calibrationNoteWording_.words && calibrationNote_ == calibrationNoteWording_.shown) {
+        calibrationNoteWording_.shown = calibrationNoteWording_.words();
+        setCalibrationNote(calibrationNoteWording_.shown);
     }
 }
 

@@ -765,6 +765,13 @@ public:
     // Total cut length in metres and cutting time in whole seconds (speeds below 1 mm/s count as 1).
     CuttingStats totalCuttingStats(double motifWidthMM, double speedMMPerSec);
     int64_t foilCount();
+    // The costs of one motif with the current prices, films, cutting time and workshop analysis.
+    ProductionFigures::MotifCosts motifCosts(double motifWidthMM, double marginMM, double speedMMPerSec);
+    // The cost lines the workshop shows and the report lists: film, cutting, paint and their sum.
+    struct CostTexts {
+        QString film, cutting, paint, total;
+    };
+    static CostTexts costTexts(const ProductionFigures::MotifCosts& costs);
     stencil::PathList effectiveAdhesivePaths() const;
     double weedingGridEffective() const;
     double weedingGapEffective() const;
@@ -994,20 +1001,23 @@ public:
     void cancelBatch();
     // Names of the pictures the last batch could not export.
     QStringList batchFailures;
+    // Each of them with the reason it was not exported, "<name> (<reason>)", in the current language.
+    QStringList batchFailureLines() const;
     // How long the final text of a batch stays.
     int batchStatusHoldMs = 6000;
     bool isBatchRunning() const { return batchRunning_; }
 
     // Writes the cut files of the active layer (film A, and film B in split mode) in `format` ("SVG" or
-    // "DXF") into the per-user hand-over folder and returns them; empty when there is nothing to write.
+    // "DXF") into the per-user hand-over folder and returns them; empty when there is nothing to write or
+    // nothing could be written (then with the system's reason in `error` when given).
     std::vector<QUrl> generateHandoverFile(const stencil::PaletteManager& paletteMgr, const QString& format,
                                            double motifWidthMM, double marginMM, double passSzMM, bool markTypeHole,
-                                           double holeDiameterMM, double overcutMM);
+                                           double holeDiameterMM, double overcutMM, QString* error = nullptr);
     // Folder of the hand-over files; empty: the user's cache folder.
     QString handoverFolder;
     // exportPNGSeries on a pool thread, so the window stays responsive while the films are drawn and
-    // encoded. False, and nothing started, while one runs, without layers or when the folder cannot be
-    // made. The outcome goes to `pngSeriesFinished`.
+    // encoded. False, and nothing started, while one runs or without layers. The outcome goes to
+    // `pngSeriesFinished`, at once when the folder cannot be made.
     bool startPNGSeriesExport(const QUrl& folder, const stencil::PaletteManager& paletteMgr, double motifWidthMM,
                               double marginMM, double passSzMM, bool holeType, double holeDiameterMM);
     // Stops the running series before the films not yet begun; films already written stay, complete.
@@ -1021,16 +1031,17 @@ public:
     // Writes the tiles of the current tile plan for every film; the outcome goes to `tileExportNote`.
     void exportTiles(double motifWidthMM, double marginMM, double passSzMM, bool holeType, double holeDiameterMM,
                      const stencil::PaletteManager& paletteMgr, const QUrl& targetFolder);
-    // Writes the one-page project report; false when it could not be written.
+    // Writes the one-page project report; false when it could not be written (the reason in `error`).
     bool exportReportPDF(const QUrl& file, double motifWidthMM, double marginMM, const QString& presetName,
                          double speedMMPerSec, double passSzMM, bool holeType, double holeDiameterMM,
-                         const stencil::PaletteManager& paletteMgr);
-    // The same report gathered now, on the GUI thread; calling the result writes it (true when written)
-    // and may happen on any thread. Empty when there is nothing to report.
-    std::function<bool()> reportPDFWriter(const QUrl& file, double motifWidthMM, double marginMM,
-                                          const QString& presetName, double speedMMPerSec, double passSzMM,
-                                          bool holeType, double holeDiameterMM,
-                                          const stencil::PaletteManager& paletteMgr);
+                         const stencil::PaletteManager& paletteMgr, QString* error = nullptr);
+    // The same report gathered now, on the GUI thread; calling the result writes it (true when written,
+    // else the system's reason in its argument when given) and may happen on any thread. Empty when there
+    // is nothing to report.
+    std::function<bool(std::string* error)> reportPDFWriter(const QUrl& file, double motifWidthMM, double marginMM,
+                                                            const QString& presetName, double speedMMPerSec,
+                                                            double passSzMM, bool holeType, double holeDiameterMM,
+                                                            const stencil::PaletteManager& paletteMgr);
     // exportTiles on a pool thread, so a large plan neither blocks the window nor has to run to its end:
     // nothing while one runs; the outcome goes to `tileExportNote` and `tileExportFinished`. A cancelled
     // export leaves no files behind and says so in the note.
@@ -1047,7 +1058,9 @@ signals:
     // A tile export ended (not when cancelled); `message` is the note it left.
     void tileExportFinished(bool succeeded, const QString& message);
     // A PNG series ended: `written` of `expected` films are in `folder`; `cancelled` when it was stopped.
-    void pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder);
+    // `failures` names each film not written with the reason ("<file>: <reason>").
+    void pngSeriesFinished(int written, int expected, bool cancelled, const QString& folder,
+                           const QStringList& failures);
 
 private:
     struct BatchSettings;
@@ -1065,9 +1078,14 @@ private:
     };
     void wordBatchStatus(std::function<QString()> words);
     void wordTileExportNote(std::function<QString()> words);
+    void wordWeakFixNote(std::function<QString()> words);
+    void wordCalibrationNote(std::function<QString()> words);
     void rewordStatusTexts();
     StatusWording batchStatusWording_;
     StatusWording tileExportNoteWording_;
+    StatusWording weakFixNoteWording_;
+    StatusWording calibrationNoteWording_;
+    std::vector<std::function<QString()>> batchFailureReasons_;  // beside `batchFailures`, worded when shown
 
     TaskSlot batchTask;
     QTimer batchStatusClear;

@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 #include "StencilCore/export/TileExporter.h"
 #include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
-#include "kit/UnitFormat.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 using namespace stencil;
@@ -50,10 +51,23 @@ std::vector<StencilExporter::ExportFilm> StencilProjectViewModel::currentFilms(c
     return StencilExporter::filmList(baseName_.toStdString(), layers_, options, paletteMgr);
 }
 
+namespace {
+
+// Makes `folder` and its parents; the system's reason when it cannot.
+std::optional<QString> makeFolder(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+    if (!error) return std::nullopt;
+    return QString::fromStdString(error.message());
+}
+
+}  // namespace
+
 std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteManager& paletteMgr, const QString& format,
                                                                 double motifWidthMM, double marginMM, double passSzMM,
                                                                 bool markTypeHole, double holeDiameterMM,
-                                                                double overcutMM)
+                                                                double overcutMM, QString* error)
 {
     if (layers_.empty() || workWidth < 1 || workHeight < 1) return {};
     // The active layer's films A and B (the whole film, not its part-films), or the adhesive film.
@@ -77,11 +91,16 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
     QString folder = handoverFolder;
     if (folder.isEmpty())
         folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("handover"));
-    if (!QDir().mkpath(folder)) return {};
+    if (const std::optional<QString> why = makeFolder(folder)) {
+        if (error) *error = QDir::toNativeSeparators(folder) + QStringLiteral(": ") + *why;
+        return {};
+    }
 
+    std::string why;
     const std::vector<std::filesystem::path> written = StencilExporter::writeCutFiles(
         films, baseName_.toStdString(), sheetSettings(motifWidthMM, marginMM, passSzMM, markTypeHole, holeDiameterMM),
-        format.toStdString(), overcutMM, folder.toStdString());
+        format.toStdString(), overcutMM, folder.toStdString(), &why);
+    if (written.empty() && error) *error = QString::fromStdString(why);
     std::vector<QUrl> urls;
     for (const std::filesystem::path& file : written) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     return urls;
@@ -93,7 +112,7 @@ int StencilProjectViewModel::exportPNGSeries(const QUrl& folder, const PaletteMa
     if (layers_.empty() || workWidth < 1 || workHeight < 1) return 0;
     if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
     const QString path = folder.toLocalFile();
-    if (path.isEmpty() || !QDir().mkpath(path)) return 0;
+    if (path.isEmpty() || makeFolder(path)) return 0;
     return StencilExporter::exportPNGSeries(currentFilms(paletteMgr), baseName_.toStdString(),
                                             sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
                                             path.toStdString());
@@ -104,6 +123,8 @@ struct StencilProjectViewModel::PngSeriesRun {
     std::atomic<int64_t> written{0};
     std::atomic<bool> cancelled{false};
     int64_t expected = 0;
+    std::mutex failuresLock;
+    QStringList failures;  // "<file>: <reason>" of every film not written
 };
 
 bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const PaletteManager& paletteMgr,
@@ -113,9 +134,15 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
     if (pngSeriesRun_ || layers_.empty() || workWidth < 1 || workHeight < 1) return false;
     if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
     const QString path = folder.toLocalFile();
-    if (path.isEmpty() || !QDir().mkpath(path)) return false;
+    if (path.isEmpty()) return false;
     std::vector<StencilExporter::ExportFilm> films = currentFilms(paletteMgr);
     if (films.empty()) return false;
+    // A folder that cannot be made ends the series at once, with the reason.
+    if (const std::optional<QString> why = makeFolder(path)) {
+        const QString failure = QDir::toNativeSeparators(path) + QStringLiteral(": ") + *why;
+        emit pngSeriesFinished(0, int(films.size()), false, path, {failure});
+        return true;
+    }
 
     auto run = std::make_shared<PngSeriesRun>();
     run->expected = int64_t(films.size());
@@ -130,12 +157,22 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
             StencilExporter::PngSeriesProgress progress;
             progress.filmWritten = [run] { run->written.fetch_add(1); };
             progress.cancelled = [run, cancel] { return run->cancelled.load() || cancel.isCancelled(); };
+            progress.filmFailed = [run](const std::string& file, const std::string& error) {
+                const std::lock_guard<std::mutex> hold(run->failuresLock);
+                run->failures << QString::fromStdString(file) + QStringLiteral(": ") + QString::fromStdString(error);
+            };
             return StencilExporter::exportPNGSeries(films, base, settings, target, 300, progress);
         },
         [this, run, path](int written) {
             emit objectWillChange();
             pngSeriesRun_.reset();
-            emit pngSeriesFinished(written, int(run->expected), run->cancelled.load(), path);
+            QStringList failures;
+            {
+                const std::lock_guard<std::mutex> hold(run->failuresLock);
+                failures = run->failures;
+            }
+            failures.sort();  // films are written side by side: their failures come in any order
+            emit pngSeriesFinished(written, int(run->expected), run->cancelled.load(), path, failures);
         });
     return true;
 }
@@ -275,17 +312,20 @@ std::pair<int64_t, int64_t> StencilProjectViewModel::tileExportProgress() const
 
 bool StencilProjectViewModel::exportReportPDF(const QUrl& file, double motifWidthMM, double marginMM,
                                               const QString& presetName, double speedMMPerSec, double passSzMM,
-                                              bool holeType, double holeDiameterMM, const PaletteManager& paletteMgr)
+                                              bool holeType, double holeDiameterMM, const PaletteManager& paletteMgr,
+                                              QString* error)
 {
-    const std::function<bool()> write = reportPDFWriter(file, motifWidthMM, marginMM, presetName, speedMMPerSec,
-                                                        passSzMM, holeType, holeDiameterMM, paletteMgr);
-    return write && write();
+    const std::function<bool(std::string*)> write = reportPDFWriter(
+        file, motifWidthMM, marginMM, presetName, speedMMPerSec, passSzMM, holeType, holeDiameterMM, paletteMgr);
+    std::string why;
+    if (write && write(&why)) return true;
+    if (error) *error = QString::fromStdString(why);
+    return false;
 }
 
-std::function<bool()> StencilProjectViewModel::reportPDFWriter(const QUrl& file, double motifWidthMM, double marginMM,
-                                                               const QString& presetName, double speedMMPerSec,
-                                                               double passSzMM, bool holeType, double holeDiameterMM,
-                                                               const PaletteManager& paletteMgr)
+std::function<bool(std::string*)> StencilProjectViewModel::reportPDFWriter(
+    const QUrl& file, double motifWidthMM, double marginMM, const QString& presetName, double speedMMPerSec,
+    double passSzMM, bool holeType, double holeDiameterMM, const PaletteManager& paletteMgr)
 {
     if (layers_.empty() || workWidth < 1 || workHeight < 1 || file.toLocalFile().isEmpty()) return {};
     if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return {};
@@ -298,22 +338,17 @@ std::function<bool()> StencilProjectViewModel::reportPDFWriter(const QUrl& file,
     report.labels = jobSheetLabels();
     for (const auto& [hex, line] : paletteMgr.recipeLines()) report.colorMixes[hex] = line;
 
-    // Costs: film by the sheet area, cutting by the time, paint by the workshop figures when known.
-    const double motifHeightMM = motifWidthMM * workHeight / workWidth;
-    const double sheetM2 = (motifWidthMM + 2 * marginMM) * (motifHeightMM + 2 * marginMM) / 1e6;
-    const double foilCost = double(foilCount()) * sheetM2 * foilPricePerM2_;
-    const CuttingStats cutting = totalCuttingStats(motifWidthMM, speedMMPerSec);
-    const double cutCost = cutting.estimatedTimeSec / 3600.0 * hourlyRate_;
-    report.costLines.push_back(locf("Folie: %.2f €", {foilCost}).toStdString());
-    report.costLines.push_back(locf("Schneiden (%@): %.2f €", {formatMetres(cutting.meters), cutCost}).toStdString());
-    if (workshop_)
-        report.costLines.push_back(
-            locf("Farbe (%.1f ml): %.2f €", {workshop_->totalML(), workshop_->totalML() * paintPricePerMl_}).toStdString());
+    // The costs as the workshop shows them.
+    const CostTexts costs = costTexts(motifCosts(motifWidthMM, marginMM, speedMMPerSec));
+    for (const QString& line : {costs.film, costs.cutting, costs.paint, costs.total})
+        report.costLines.push_back(line.toStdString());
     for (const PreflightIssue& issue : preflightIssues(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM))
         report.notes.push_back(issue.text.toStdString());
 
     // Everything the writer reads is copied here; the films share their immutable masks and paths.
     return [path = std::filesystem::path(file.toLocalFile().toStdString()), films = currentFilms(paletteMgr),
             settings = sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
-            report = std::move(report)] { return StencilExporter::exportReportPDF(path, films, settings, report); };
+            report = std::move(report)](std::string* error) {
+        return StencilExporter::exportReportPDF(path, films, settings, report, error);
+    };
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "StencilCore/export/StencilExporter.h"
+#include "kit/LanguageService.h"
 #include "viewmodel/LayerCountSuggestion.h"
 #include "viewmodel/ProductionFigures.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -48,6 +49,27 @@ int64_t StencilProjectViewModel::foilCount()
 {
     return ProductionFigures::foilCount(layers_, splitMode_, isAdhesive_, isBleachMode_, subFoilCount_,
                                         [this](size_t i) { return subFoilParts(int(i)).size(); });
+}
+
+ProductionFigures::MotifCosts StencilProjectViewModel::motifCosts(double motifWidthMM, double marginMM,
+                                                                  double speedMMPerSec)
+{
+    const std::optional<double> paintML = workshop_ ? std::optional<double>(workshop_->totalML()) : std::nullopt;
+    return ProductionFigures::motifCosts(motifWidthMM, marginMM, workWidth, workHeight, foilCount(),
+                                         totalCuttingStats(motifWidthMM, speedMMPerSec).estimatedTimeSec, paintML,
+                                         foilPricePerM2_, hourlyRate_, paintPricePerMl_);
+}
+
+StencilProjectViewModel::CostTexts StencilProjectViewModel::costTexts(const ProductionFigures::MotifCosts& c)
+{
+    CostTexts texts;
+    texts.film = locf("Folie: %d × %.3f m² = %.2f €", {c.filmCount, c.sheetAreaM2, c.filmCost});
+    texts.cutting =
+        locf("Schneiden: %d min %02d s = %.2f €", {c.cuttingSeconds / 60, c.cuttingSeconds % 60, c.cuttingCost});
+    texts.paint = c.paintML ? locf("Farbe: %.1f ml = %.2f €", {*c.paintML, c.paintCost})
+                            : loc("Farbe: Analyse starten für den Verbrauch");
+    texts.total = locf("Summe ≈ %.2f € je Motiv", {c.total});
+    return texts;
 }
 
 PathList StencilProjectViewModel::effectiveAdhesivePaths() const

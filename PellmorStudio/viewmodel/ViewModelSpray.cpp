@@ -196,7 +196,7 @@ void StencilProjectViewModel::rerollSpray()
 void StencilProjectViewModel::calibrateSpray(const QUrl& photoURL)
 {
     const auto refuse = [this] {
-        setCalibrationNote(loc("Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden."));
+        wordCalibrationNote([] { return loc("Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden."); });
     };
     if (layers_.empty() || workWidth <= 0 || workHeight <= 0 || isCalibrating_) return refuse();
     // Only the work size is measured; a photo twice that size keeps every detail that counts.
@@ -205,7 +205,7 @@ void StencilProjectViewModel::calibrateSpray(const QUrl& photoURL)
     if (!photo) return refuse();
 
     setIsCalibrating(true);
-    setCalibrationNote(loc("Kalibriere …"));
+    wordCalibrationNote([] { return loc("Kalibriere …"); });
     setCalibrationPhoto(photo);
 
     CalibrationJob job{photo, workWidth, workHeight, layers_, sprayBase(substrate_, isBleachMode_), isBleachMode_,
@@ -225,8 +225,9 @@ void StencilProjectViewModel::calibrateSpray(const QUrl& photoURL)
             applySprayGun(QStringLiteral("mine"));
             setCalibrationSim(result.preview);
             setIsCalibrating(false);
-            setCalibrationNote(
-                locf("Profil gespeichert: Weichheit %.1f · Körnung %.2f · Spritzer %.2f. Richtwert aus einem Foto.",
-                     {result.softness, result.grain, result.spatter}));
+            wordCalibrationNote([softness = result.softness, grain = result.grain, spatter = result.spatter] {
+                return locf("Profil gespeichert: Weichheit %.1f · Körnung %.2f · Spritzer %.2f. Richtwert aus einem Foto.",
+                            {softness, grain, spatter});
+            });
         });
 }

@@ -97,12 +97,13 @@ void StencilProjectViewModel::fixWeakSpots(bool widen, double motifWidthMM)
             setLayers(std::move(result.layers));
             setIsAnalyzingWorkshop(false);
             if (result.changedPixels > 0) {
-                const QString count = QString::number(result.changedPixels);
-                const QString done = widen ? locf("Stege verbreitert (%@ Bildpunkte angepasst).", {count})
-                                           : locf("Dünne Stege entfernt (%@ Bildpunkte verschmolzen).", {count});
-                setWeakFixNote(done + loc(" Mit ⌘Z rückgängig."));
+                wordWeakFixNote([widen, count = QString::number(result.changedPixels)] {
+                    const QString done = widen ? locf("Stege verbreitert (%@ Bildpunkte angepasst).", {count})
+                                               : locf("Dünne Stege entfernt (%@ Bildpunkte verschmolzen).", {count});
+                    return done + loc(" Mit ⌘Z rückgängig.");
+                });
             } else {
-                setWeakFixNote(loc("Keine Schwachstellen gefunden."));
+                wordWeakFixNote([] { return loc("Keine Schwachstellen gefunden."); });
             }
             performAutoSave();
             analyzeWorkshop(motifWidthMM);

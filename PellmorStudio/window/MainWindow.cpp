@@ -15,6 +15,7 @@
 #include "kit/DisplayNames.h"
 #include "kit/FilePanels.h"
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
@@ -85,11 +86,8 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     // A picture that cannot be read (damaged, not a picture, far too large) is reported once; the open
     // project stays as it was.
     connect(projectVM_.get(), &StencilProjectViewModel::computationFailed, this, [this](const QString& message) {
-        QMessageBox alert(QMessageBox::Warning, message, message, QMessageBox::Ok, this);
-        alert.setObjectName(QStringLiteral("pictureLoadFailedAlert"));
-        alert.setWindowModality(Qt::WindowModal);
-        alert.setInformativeText(loc("Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß."));
-        alert.exec();
+        showProgramAlert(this, QStringLiteral("pictureLoadFailedAlert"), message,
+                         loc("Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß."));
     });
     // A crash copy that could not be written leaves the work unprotected: the status line says which file
     // and why, until the next crash copy is written.

@@ -5,10 +5,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QUrl>
 
 #include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
 
 QString manualFileName(const QString& language)
 {
@@ -42,11 +42,8 @@ bool openManual(QWidget* parent, const QStringList& folders,
         open ? open(*manual) : ExternalLauncher::launch(QString(), QUrl::fromLocalFile(*manual));
     if (result.started) return true;
     // Told like a failed hand-over to a cutting program, with the full path to open it by hand.
-    const QString message = loc("Die Bedienungsanleitung konnte nicht geöffnet werden");
-    QMessageBox alert(QMessageBox::Warning, message, message, QMessageBox::Ok, parent ? parent->window() : nullptr);
-    alert.setObjectName(QStringLiteral("manualNotOpenedAlert"));
-    alert.setWindowModality(Qt::WindowModal);
-    alert.setInformativeText(result.message + QLatin1Char('\n') + QDir::toNativeSeparators(*manual));
-    alert.exec();
+    showProgramAlert(parent, QStringLiteral("manualNotOpenedAlert"),
+                     loc("Die Bedienungsanleitung konnte nicht geöffnet werden"),
+                     result.message + QLatin1Char('\n') + QDir::toNativeSeparators(*manual));
     return false;
 }

@@ -210,8 +210,8 @@ std::string document(const CutSheet& sheet) {
     return o.take();
 }
 
-bool write(const CutSheet& sheet, const std::filesystem::path& file) {
-    return AtomicFileWriter::write(file, document(sheet));
+bool write(const CutSheet& sheet, const std::filesystem::path& file, std::string* error) {
+    return AtomicFileWriter::write(file, document(sheet), error);
 }
 
 }  // namespace DxfWriter

@@ -24,8 +24,8 @@ inline constexpr const char* kWeedLayer = "WEED";      // colour 2, yellow
 std::string document(const CutSheet& sheet);
 
 /// Writes `document(sheet)` to `file` all or nothing (AtomicFileWriter). Returns false when the file cannot be
-/// written; an earlier file there is then left as it was.
-bool write(const CutSheet& sheet, const std::filesystem::path& file);
+/// written, with the reason in `error` when given; an earlier file there is then left as it was.
+bool write(const CutSheet& sheet, const std::filesystem::path& file, std::string* error = nullptr);
 
 /// Text reduced to printable ASCII (German umlauts spelled out, other characters replaced by '?').
 std::string asciiText(const std::string& utf8);

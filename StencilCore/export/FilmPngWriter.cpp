@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/graphics/Bitmap.h"
-#include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/graphics/ParallelWork.h"
 #include "StencilCore/graphics/PngEncoder.h"
 
@@ -87,6 +87,18 @@ void drawBand(const CutSheet& sheet, double ppmm, int width, int top, int rows, 
     cairo_surface_destroy(surface);
 }
 
+// Encodes and writes a rendered film; a missing image is a sheet without area or too little memory.
+bool writeImage(const ImageRef& image, double dpi, const std::filesystem::path& file, std::string* error) {
+    const auto failed = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!image) return failed("the film has no area or there is not enough memory to draw it");
+    const std::vector<uint8_t> bytes = encodeWithResolution(*image, dpi);
+    if (bytes.empty()) return failed("the film could not be encoded as PNG");
+    return AtomicFileWriter::write(file, std::span<const uint8_t>(bytes), error);
+}
+
 }  // namespace
 
 StencilColor filmColor(const StencilColor& paint) {
@@ -157,12 +169,10 @@ ImageRef renderComposite(const std::vector<CutSheet>& sheets, double dpi) {
     return bitmap->makeImage();
 }
 
-bool writeComposite(const std::vector<CutSheet>& sheets, const std::filesystem::path& file, double dpi) {
+bool writeComposite(const std::vector<CutSheet>& sheets, const std::filesystem::path& file, double dpi,
+                    std::string* error) {
     const ImageRef image = renderComposite(sheets, dpi);
-    if (!image) return false;
-    const std::vector<uint8_t> bytes = encodeWithResolution(*image, effectiveDPI(sheets.front(), dpi));
-    if (bytes.empty()) return false;
-    return ImageFile::writeFileAtomically(file.string(), bytes);
+    return writeImage(image, sheets.empty() ? 0 : effectiveDPI(sheets.front(), dpi), file, error);
 }
 
 std::vector<uint8_t> encodeWithResolution(const Image& image, double dpi) {
@@ -170,12 +180,8 @@ std::vector<uint8_t> encodeWithResolution(const Image& image, double dpi) {
     return png ? std::move(*png) : std::vector<uint8_t>{};
 }
 
-bool write(const CutSheet& sheet, const std::filesystem::path& file, double dpi) {
-    const ImageRef image = render(sheet, dpi);
-    if (!image) return false;
-    const std::vector<uint8_t> bytes = encodeWithResolution(*image, effectiveDPI(sheet, dpi));
-    if (bytes.empty()) return false;
-    return ImageFile::writeFileAtomically(file.string(), bytes);
+bool write(const CutSheet& sheet, const std::filesystem::path& file, double dpi, std::string* error) {
+    return writeImage(render(sheet, dpi), effectiveDPI(sheet, dpi), file, error);
 }
 
 }  // namespace FilmPngWriter

@@ -34,14 +34,18 @@ ImageRef render(const CutSheet& sheet, double dpi = kDefaultDPI);
 /// motif. The sheets are expected to share one size; the first one's size is used.
 ImageRef renderComposite(const std::vector<CutSheet>& sheets, double dpi);
 
-/// Renders the composite and writes it as PNG (atomically). False when nothing can be rendered or written.
-bool writeComposite(const std::vector<CutSheet>& sheets, const std::filesystem::path& file, double dpi);
+/// Renders the composite and writes it as PNG (atomically). False when nothing can be rendered or written,
+/// with the reason in `error` when given.
+bool writeComposite(const std::vector<CutSheet>& sheets, const std::filesystem::path& file, double dpi,
+                    std::string* error = nullptr);
 
 /// PNG bytes of `image` with a pHYs chunk stating `dpi`, so that it prints at true size.
 std::vector<uint8_t> encodeWithResolution(const Image& image, double dpi);
 
-/// Renders and writes the PNG (atomically). False when nothing can be rendered or written.
-bool write(const CutSheet& sheet, const std::filesystem::path& file, double dpi = kDefaultDPI);
+/// Renders and writes the PNG (atomically). False when nothing can be rendered or written, with the reason
+/// in `error` when given.
+bool write(const CutSheet& sheet, const std::filesystem::path& file, double dpi = kDefaultDPI,
+           std::string* error = nullptr);
 
 }  // namespace FilmPngWriter
 }  // namespace stencil

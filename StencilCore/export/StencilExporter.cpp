@@ -271,9 +271,11 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
     const std::string base = fileSafe(p.baseName, "Stencil");
     StagingFolder staging(p.targetFolder, base + "_Bundle");
     std::vector<fs::path> staged;
-    auto stage = [&](const std::string& name, const std::function<bool(const fs::path&)>& write) {
+    // A writer that fails says why in its error text.
+    auto stage = [&](const std::string& name, const std::function<bool(const fs::path&, std::string*)>& write) {
         const fs::path file = staging.path() / name;
-        if (!write(file)) throw ExportError("cannot write " + name);
+        std::string error;
+        if (!write(file, &error)) throw ExportError("cannot write " + name + (error.empty() ? "" : ": " + error));
         staged.push_back(file);
         if (p.onFileWritten) p.onFileWritten(file);
     };
@@ -283,8 +285,11 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
     for (const ExportFilm& film : films) {
         sheets.push_back(sheetFor(film, p.baseName, settings));
         const CutSheet& sheet = sheets.back();
-        stage(film.fileStem + ".svg", [&](const fs::path& f) { return SvgWriter::write(sheet, p.overcutMM, f); });
-        if (p.exportDXF) stage(film.fileStem + ".dxf", [&](const fs::path& f) { return DxfWriter::write(sheet, f); });
+        stage(film.fileStem + ".svg",
+              [&](const fs::path& f, std::string* e) { return SvgWriter::write(sheet, p.overcutMM, f, e); });
+        if (p.exportDXF)
+            stage(film.fileStem + ".dxf",
+                  [&](const fs::path& f, std::string* e) { return DxfWriter::write(sheet, f, e); });
     }
 
     std::vector<std::string> notes;
@@ -303,15 +308,20 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
             f.paths = *outline;
             f.fileStem = base + "_Silhouette";
             const CutSheet sheet = sheetFor(f, p.baseName, settings);
-            stage(f.fileStem + ".svg", [&](const fs::path& file) { return SvgWriter::write(sheet, p.overcutMM, file); });
-            if (p.exportDXF) stage(f.fileStem + ".dxf", [&](const fs::path& file) { return DxfWriter::write(sheet, file); });
+            stage(f.fileStem + ".svg",
+                  [&](const fs::path& file, std::string* e) { return SvgWriter::write(sheet, p.overcutMM, file, e); });
+            if (p.exportDXF)
+                stage(f.fileStem + ".dxf",
+                      [&](const fs::path& file, std::string* e) { return DxfWriter::write(sheet, file, e); });
         } else {
             notes.push_back(p.labels.noSilhouette);
         }
     }
     if (p.exportSubstrateControl) {
         stage(base + "_Kontrolle.png",
-              [&](const fs::path& f) { return FilmPngWriter::writeComposite(sheets, f, kControlDPI); });
+              [&](const fs::path& f, std::string* e) {
+                  return FilmPngWriter::writeComposite(sheets, f, kControlDPI, e);
+              });
     }
 
     JobSheet job = jobSheetBase(p.baseName, settings, &sheets.front(), p.presetName, p.substrateDesc, p.dateText,
@@ -328,20 +338,13 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
         }
     }
     job.notes = notes;
-    stage(base + "_Jobsheet.pdf", [&](const fs::path& f) {
-        std::string error;
-        if (JobSheetPdf::writeJobSheet(job, f, &error)) return true;
-        throw ExportError(error);
-    });
+    stage(base + "_Jobsheet.pdf",
+          [&](const fs::path& f, std::string* e) { return JobSheetPdf::writeJobSheet(job, f, e); });
 
     if (p.createZip) {
         std::vector<ZipEntry> entries;
         for (const fs::path& f : staged) entries.push_back({f, f.filename().string()});
-        stage(base + "_Bundle.zip", [&](const fs::path& f) {
-            std::string error;
-            if (ZipArchive::write(f, entries, &error)) return true;
-            throw ExportError(error);
-        });
+        stage(base + "_Bundle.zip", [&](const fs::path& f, std::string* e) { return ZipArchive::write(f, entries, e); });
     }
 
     const fs::path finalFolder = staging.commit();
@@ -367,13 +370,17 @@ int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& bas
         ParallelWork::forEach(end - begin, [&](size_t k) {
             const size_t i = begin + k;
             if (progress.cancelled && progress.cancelled()) return;
+            const std::string name = films[i].fileStem + ".png";
+            std::string error;
             try {
                 const CutSheet sheet = i == 0 ? first : sheetFor(films[i], baseName, settings);
-                written[i] = FilmPngWriter::write(sheet, folder / (films[i].fileStem + ".png"), dpi) ? 1 : 0;
-            } catch (const std::exception&) {
+                written[i] = FilmPngWriter::write(sheet, folder / name, dpi, &error) ? 1 : 0;
+            } catch (const std::exception& e) {
                 written[i] = 0;  // out of memory for this film: the others are still written
+                error = e.what();
             }
             if (written[i] && progress.filmWritten) progress.filmWritten();
+            if (!written[i] && progress.filmFailed) progress.filmFailed(name, error);
         });
     }
     return int(std::count(written.begin(), written.end(), 1));
@@ -381,20 +388,25 @@ int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& bas
 
 std::vector<std::filesystem::path> writeCutFiles(const std::vector<ExportFilm>& films, const std::string& baseName,
                                                  const SheetSettings& settings, const std::string& format,
-                                                 double overcutMM, const std::filesystem::path& folder) {
+                                                 double overcutMM, const std::filesystem::path& folder,
+                                                 std::string* error) {
     std::vector<std::filesystem::path> written;
     const bool dxf = upper(format) == "DXF";
     for (const ExportFilm& film : films) {
         const CutSheet sheet = sheetFor(film, baseName, settings);
         const auto file = folder / (film.fileStem + (dxf ? ".dxf" : ".svg"));
-        const bool ok = dxf ? DxfWriter::write(sheet, file) : SvgWriter::write(sheet, overcutMM, file);
-        if (ok) written.push_back(file);
+        std::string why;
+        const bool ok = dxf ? DxfWriter::write(sheet, file, &why) : SvgWriter::write(sheet, overcutMM, file, &why);
+        if (ok)
+            written.push_back(file);
+        else if (error && error->empty())
+            *error = why;
     }
     return written;
 }
 
 bool exportReportPDF(const std::filesystem::path& file, const std::vector<ExportFilm>& films,
-                     const SheetSettings& settings, const ReportParameters& report) {
+                     const SheetSettings& settings, const ReportParameters& report, std::string* error) {
     std::vector<CutSheet> sheets;
     for (const ExportFilm& f : films) sheets.push_back(sheetFor(f, report.projectName, settings));
     JobSheet job = jobSheetBase(report.projectName, settings, sheets.empty() ? nullptr : &sheets.front(),
@@ -407,7 +419,7 @@ bool exportReportPDF(const std::filesystem::path& file, const std::vector<Export
     setTotals(job, report.speedMMPerSec);
     job.costLines = report.costLines;
     job.notes = report.notes;
-    return JobSheetPdf::writeReport(job, file);
+    return JobSheetPdf::writeReport(job, file, error);
 }
 
 }  // namespace StencilExporter

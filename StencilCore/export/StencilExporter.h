@@ -142,6 +142,8 @@ struct PngSeriesProgress {
     std::function<void()> filmWritten;
     /// Asked before every film: true stops the series there (films already written stay, complete).
     std::function<bool()> cancelled;
+    /// Called for every film that could not be written, with its file name and the reason.
+    std::function<void(const std::string& fileName, const std::string& error)> filmFailed;
 };
 
 /// Writes each film as `<stem>.png` at `dpi` into `folder` (existing files are replaced). Returns the
@@ -151,10 +153,11 @@ int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& bas
 
 /// Writes the cut file of each film in `format` ("SVG" or "DXF", case-insensitive; anything else is
 /// SVG) into `folder`, replacing files of the same name. Returns the files written; never throws
-/// (films that cannot be written are left out).
+/// (films that cannot be written are left out, the first one's reason in `error` when given).
 std::vector<std::filesystem::path> writeCutFiles(const std::vector<ExportFilm>& films, const std::string& baseName,
                                                  const SheetSettings& settings, const std::string& format,
-                                                 double overcutMM, const std::filesystem::path& folder);
+                                                 double overcutMM, const std::filesystem::path& folder,
+                                                 std::string* error = nullptr);
 
 /// Values of the project report beyond the sheet settings.
 struct ReportParameters {
@@ -169,9 +172,10 @@ struct ReportParameters {
     JobSheetLabels labels;
 };
 
-/// Writes the one-page project report PDF of the films. False when it cannot be written.
+/// Writes the one-page project report PDF of the films. False when it cannot be written, with the
+/// reason in `error` when given.
 bool exportReportPDF(const std::filesystem::path& file, const std::vector<ExportFilm>& films,
-                     const SheetSettings& settings, const ReportParameters& report);
+                     const SheetSettings& settings, const ReportParameters& report, std::string* error = nullptr);
 
 }  // namespace StencilExporter
 }  // namespace stencil

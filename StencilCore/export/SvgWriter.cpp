@@ -160,8 +160,8 @@ std::string document(const CutSheet& sheet, double overcutMM) {
     return out;
 }
 
-bool write(const CutSheet& sheet, double overcutMM, const std::filesystem::path& file) {
-    return AtomicFileWriter::write(file, document(sheet, overcutMM));
+bool write(const CutSheet& sheet, double overcutMM, const std::filesystem::path& file, std::string* error) {
+    return AtomicFileWriter::write(file, document(sheet, overcutMM), error);
 }
 
 }  // namespace SvgWriter

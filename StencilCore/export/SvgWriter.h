@@ -24,8 +24,8 @@ inline constexpr const char* kWeedColor = "#D0D000";
 std::string document(const CutSheet& sheet, double overcutMM);
 
 /// Writes `document(sheet, overcutMM)` to `file` all or nothing (AtomicFileWriter). Returns false when the
-/// file cannot be written; an earlier file there is then left as it was.
-bool write(const CutSheet& sheet, double overcutMM, const std::filesystem::path& file);
+/// file cannot be written, with the reason in `error` when given; an earlier file there is then left as it was.
+bool write(const CutSheet& sheet, double overcutMM, const std::filesystem::path& file, std::string* error = nullptr);
 
 /// Number text with at most 4 decimals, no trailing zeros, no "-0" (shared with the DXF writer).
 std::string number(double value);

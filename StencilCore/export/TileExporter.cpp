@@ -112,9 +112,10 @@ std::vector<std::filesystem::path> exportTiles(const TileParameters& p) {
     const std::string base = fileSafe(p.baseName, "Stencil");
     StagingFolder staging(p.targetFolder, base + "_Kacheln");
     std::vector<fs::path> staged;
+    std::string error;  // the reason of the writer that failed
     auto stage = [&](const std::string& name, bool ok) {
         const fs::path file = staging.path() / name;
-        if (!ok) throw ExportError("cannot write " + name);
+        if (!ok) throw ExportError("cannot write " + name + (error.empty() ? "" : ": " + error));
         staged.push_back(file);
         if (p.onFileWritten) p.onFileWritten(file);
     };
@@ -125,8 +126,8 @@ std::vector<std::filesystem::path> exportTiles(const TileParameters& p) {
                 if (sheet.cut.empty()) continue;  // nothing of this film on this tile
                 const std::string stem =
                     film.fileStem + "_K" + std::to_string(row + 1) + "-" + std::to_string(col + 1);
-                stage(stem + ".svg", SvgWriter::write(sheet, p.overcutMM, staging.path() / (stem + ".svg")));
-                if (p.exportDXF) stage(stem + ".dxf", DxfWriter::write(sheet, staging.path() / (stem + ".dxf")));
+                stage(stem + ".svg", SvgWriter::write(sheet, p.overcutMM, staging.path() / (stem + ".svg"), &error));
+                if (p.exportDXF) stage(stem + ".dxf", DxfWriter::write(sheet, staging.path() / (stem + ".dxf"), &error));
             }
         }
     }

@@ -31,7 +31,9 @@ namespace {
 constexpr double kDeflateRatio = 1100;
 constexpr double kLzwRatio = 4096;
 
-bool sizeAllowed(long long w, long long h) { return w > 0 && h > 0 && w * h <= maxPixels; }
+// Each side is weighed before they are multiplied: two 32-bit sides (TIFF) or ten-digit ones (PNM) overflow
+// any 64-bit product.
+bool sizeAllowed(long long w, long long h) { return w > 0 && h > 0 && w <= maxPixels && h <= maxPixels / w; }
 
 std::vector<uint8_t> pixelBuffer(int w, int h) { return std::vector<uint8_t>(size_t(w) * size_t(h) * 4); }
 

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <system_error>
+
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "StencilCore/model/PaletteManager.h"
 #include "ViewModelTestSupport.h"
@@ -76,8 +79,8 @@ TEST_F(BatchRun, SameBaseNamesGetTheirOwnBundlesAndAFailureIsNamed)
     EXPECT_EQ(model.batchStatus(), QStringLiteral("Bild 1 von 3: logo.png"));
     ASSERT_TRUE(waitFinished());
 
-    EXPECT_EQ(model.batchStatus(),
-              QStringLiteral("Fertig: 2 von 3 exportiert, 1 Fehler – nicht exportiert: kaputt.png"));
+    EXPECT_EQ(model.batchStatus(), QStringLiteral("Fertig: 2 von 3 exportiert, 1 Fehler – nicht exportiert: kaputt.png "
+                                                  "(nicht lesbar, beschädigt oder kein Bild)"));
     EXPECT_EQ(model.batchFailures, QStringList{QStringLiteral("kaputt.png")});
     const QDir logo(target.filePath(QStringLiteral("logo")));
     EXPECT_TRUE(logo.exists(QStringLiteral("logo_Bundle/logo_Jobsheet.pdf")));
@@ -91,6 +94,27 @@ TEST_F(BatchRun, SameBaseNamesGetTheirOwnBundlesAndAFailureIsNamed)
     EXPECT_EQ(model.layersRevision, revision) << "the open project is not touched";
     EXPECT_EQ(model.engine->traceMMPerPx(), projectScale) << "the batch has an engine of its own";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.batchStatus().has_value(); }, 5000)) << "the final text goes";
+}
+
+// A bundle that cannot be written names the picture and the system's reason; the final text follows the
+// language. Below a plain file no folder can be made, not even by the superuser.
+TEST_F(BatchRun, AFailedBundleNamesThePictureAndTheSystemsReason)
+{
+    QFile plain(target.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    model.runBatch({writePicture(pictures, QStringLiteral("a.png"), twoColourPicture())},
+                   QUrl::fromLocalFile(target.filePath(QStringLiteral("plain/bundles"))), palette, 200, 20, 8, false, 5,
+                   QStringLiteral("Vinyl"), QStringLiteral("Weiß"));
+    ASSERT_TRUE(waitFinished());
+    const QString notADirectory = QString::fromStdString(std::generic_category().message(ENOTDIR));
+    ASSERT_EQ(model.batchFailureLines().size(), 1);
+    EXPECT_TRUE(model.batchFailureLines().front().startsWith(QStringLiteral("a.png (")))
+        << model.batchFailureLines().front().toStdString();
+    EXPECT_TRUE(model.batchStatus().value_or(QString()).startsWith(
+        QStringLiteral("Fertig: 0 von 1 exportiert, 1 Fehler – nicht exportiert: a.png (")));
+    EXPECT_TRUE(model.batchStatus().value_or(QString()).contains(notADirectory))
+        << model.batchStatus().value_or(QString()).toStdString();
 }
 
 // A picture's name never leads its bundle out of the chosen folder, nor shows a reversed name.

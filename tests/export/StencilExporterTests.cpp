@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "StencilCore/export/DxfWriter.h"
 #include "StencilCore/export/StencilExporter.h"
 #include "StencilCore/export/SvgWriter.h"
+#include "StencilCore/export/TileExporter.h"
 #include "StencilCore/export/ZipArchive.h"
 #include "StencilCore/geometry/KerfHooks.h"
 #include "StencilCore/graphics/ImageFile.h"
@@ -364,6 +366,76 @@ TEST_F(StencilExporterTests, FailuresThrowAndLeaveNothingBehind) {
     p = parameters(dir.path() / "file");
     EXPECT_THROW(StencilExporter::exportBundle(p, palette), StencilExporter::ExportError);
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"file"}));
+}
+
+// A write that fails says why in the system's own words: a folder behind a regular file ("Not a
+// directory") and a staging folder removed mid-export ("No such file or directory"), which bind root too.
+TEST_F(StencilExporterTests, EveryFailedWriteNamesItsCause) {
+    TempDir dir;
+    std::ofstream(dir.path() / "file") << "x";
+    const fs::path blocked = dir.path() / "file" / "sub";
+    const std::string notADirectory = std::generic_category().message(ENOTDIR);
+    const std::string vanished = std::generic_category().message(ENOENT);
+    const auto p = parameters(dir.path());
+    StencilExporter::FilmListOptions o;
+    o.splitMode = true;
+    const auto films = StencilExporter::filmList("Tiger", p.layers, o, palette);
+    const StencilExporter::SheetSettings s = [&] {
+        StencilExporter::SheetSettings settings;
+        settings.imageWidthPx = 200;
+        settings.imageHeightPx = 150;
+        settings.motifWidthMM = 100;
+        settings.motifHeightMM = 75;
+        return settings;
+    }();
+
+    std::mutex lock;
+    std::vector<std::string> pngFailures;
+    StencilExporter::PngSeriesProgress progress;
+    progress.filmFailed = [&](const std::string& name, const std::string& error) {
+        const std::lock_guard<std::mutex> hold(lock);
+        pngFailures.push_back(name + ": " + error);
+    };
+    EXPECT_EQ(StencilExporter::exportPNGSeries(films, "Tiger", s, blocked, 50, progress), 0);
+    ASSERT_EQ(pngFailures.size(), films.size());
+    for (const std::string& failure : pngFailures) EXPECT_NE(failure.find(notADirectory), std::string::npos) << failure;
+
+    std::string cutError;
+    EXPECT_TRUE(StencilExporter::writeCutFiles(films, "Tiger", s, "SVG", 0, blocked, &cutError).empty());
+    EXPECT_NE(cutError.find(notADirectory), std::string::npos) << cutError;
+
+    std::string reportError;
+    EXPECT_FALSE(StencilExporter::exportReportPDF(blocked / "r.pdf", films, s, {}, &reportError));
+    EXPECT_NE(reportError.find(notADirectory), std::string::npos) << reportError;
+
+    // The bundle's staging folder goes after its first file: the next write fails and says why.
+    auto bundle = parameters(dir.path());
+    bundle.onFileWritten = [](const fs::path& file) { fs::remove_all(file.parent_path()); };
+    try {
+        StencilExporter::exportBundle(bundle, palette);
+        ADD_FAILURE() << "the bundle was written";
+    } catch (const StencilExporter::ExportError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("cannot write ", 0), 0u) << message;
+        EXPECT_NE(message.find(vanished), std::string::npos) << message;
+    }
+
+    StencilExporter::TileParameters tiles;
+    tiles.targetFolder = dir.path();
+    tiles.baseName = "Tiger";
+    tiles.films = films;
+    tiles.settings = s;
+    tiles.plan = TilePlan::make(100, 75, 60, 60, 5, 5);
+    tiles.onFileWritten = bundle.onFileWritten;
+    try {
+        StencilExporter::exportTiles(tiles);
+        ADD_FAILURE() << "the tiles were written";
+    } catch (const StencilExporter::ExportError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("cannot write ", 0), 0u) << message;
+        EXPECT_NE(message.find(vanished), std::string::npos) << message;
+    }
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"file"})) << "nothing is left behind";
 }
 
 TEST_F(StencilExporterTests, ReadOnlyTargetThrowsAndStaysEmpty) {

@@ -137,6 +137,20 @@ TEST(PictureDecoderTest, ShortFilesDeclaringHugePicturesAreRefused) {
     }
 }
 
+TEST(PictureDecoderTest, SidesWhoseProductOverflowsAreRefusedBeforeMultiplying) {
+    // Each side alone fits its field; their product does not fit a signed 64-bit integer.
+    const std::vector<std::pair<const char*, pf::Bytes>> cases = {
+        {"tiff of (2^32 - 1) × (2^31 + 1)", pf::tiffDeclaring(0xFFFFFFFFu, 0x80000001u)},
+        {"ppm of ten-digit sides", pf::text("P5 9999999999 9999999999 255\n")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        EXPECT_FALSE(ImageFile::decode(bytes)) << name;
+        EXPECT_EQ(PictureDecoder::probe(bytes).originalWidth, 0) << name;
+    }
+    // The same directory with sides inside the limit is read: the refusal above is the size's.
+    EXPECT_EQ(PictureDecoder::probe(pf::tiffDeclaring(3, 2)).originalWidth, 3);
+}
+
 TEST(PictureDecoderTest, FormatsNoUserBringsAreRefused) {
     const std::vector<std::pair<const char*, pf::Bytes>> cases = {
         {"19-byte 16-bit ppm", pf::text("P6\n1000 1000\n65535\n")},

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,35 @@ inline Bytes hugeGifHeader() {
 inline Bytes hugeBmpHeader() {
     const Bytes whole = bmp(2, 2, 14000, 14000);
     return Bytes(whole.begin(), whole.begin() + 70);
+}
+
+// A little-endian TIFF of 8-bit grey, deflate-compressed strips whose directory declares `w` × `h` pixels.
+// Strips of up to 2^31 - 2 rows keep every strip's size and the strip count within the library's own
+// limits, so it reads the header and hands on sides whose product may overflow 64 bits.
+inline Bytes tiffDeclaring(uint32_t w, uint32_t h) {
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    constexpr uint16_t kShort = 3, kLong = 4;
+    const uint32_t rowsPerStrip = std::min<uint32_t>(h, 0x7FFFFFFEu);
+    const Entry entries[] = {{256, kLong, w},  {257, kLong, h},  {258, kShort, 8}, {259, kShort, 8},
+                             {262, kShort, 1}, {273, kLong, 0},  {277, kShort, 1}, {278, kLong, rowsPerStrip},
+                             {279, kLong, 1}};
+    const size_t count = std::size(entries), dataAt = 8 + 2 + count * 12 + 4;
+    Bytes b(dataAt + 1, 0);
+    b[0] = b[1] = 'I';
+    putLE(b, 2, 42, 2);
+    putLE(b, 4, 8, 4);
+    putLE(b, 8, uint32_t(count), 2);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 10 + i * 12;
+        putLE(b, at, entries[i].tag, 2);
+        putLE(b, at + 2, entries[i].type, 2);
+        putLE(b, at + 4, 1, 4);
+        putLE(b, at + 8, entries[i].tag == 273 ? uint32_t(dataAt) : entries[i].value, entries[i].type == kShort ? 2 : 4);
+    }
+    return b;
 }
 
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }

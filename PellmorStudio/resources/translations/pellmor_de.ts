@@ -620,18 +620,6 @@
         <translation>Kachel-Export fehlgeschlagen: %@</translation>
     </message>
     <message>
-        <source>Folie: %.2f €</source>
-        <translation>Folie: %.2f €</translation>
-    </message>
-    <message>
-        <source>Schneiden (%@): %.2f €</source>
-        <translation>Schneiden (%@): %.2f €</translation>
-    </message>
-    <message>
-        <source>Farbe (%.1f ml): %.2f €</source>
-        <translation>Farbe (%.1f ml): %.2f €</translation>
-    </message>
-    <message>
         <source>%@ Schichten übernehmen</source>
         <translation>%@ Schichten übernehmen</translation>
     </message>
@@ -2112,10 +2100,6 @@
         <translation>Es wurde keine Datei zum Übergeben geschrieben</translation>
     </message>
     <message>
-        <source>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</source>
-        <translation>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</translation>
-    </message>
-    <message>
         <source>„%@“ konnte die Datei nicht übernehmen</source>
         <translation>„%@“ konnte die Datei nicht übernehmen</translation>
     </message>
@@ -2274,14 +2258,6 @@
     <message>
         <source>Bericht gesichert: %@</source>
         <translation>Bericht gesichert: %@</translation>
-    </message>
-    <message>
-        <source>Den Ordner „%@“ gibt es nicht.</source>
-        <translation>Den Ordner „%@“ gibt es nicht.</translation>
-    </message>
-    <message>
-        <source>In den Ordner „%@“ kann nicht geschrieben werden.</source>
-        <translation>In den Ordner „%@“ kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>Die Datei „%@“ konnte nicht geschrieben werden.</source>
@@ -2470,10 +2446,6 @@
     <message>
         <source>Zielordner für den Kachel-Export wählen</source>
         <translation>Zielordner für den Kachel-Export wählen</translation>
-    </message>
-    <message>
-        <source>Sehr viele Kacheln</source>
-        <translation>Sehr viele Kacheln</translation>
     </message>
     <message>
         <source>Das Motiv wird in %@ Kacheln je Folie geteilt.</source>
@@ -2730,6 +2702,34 @@
     <message>
         <source>Silhouette: kein Motivumriss gefunden.</source>
         <translation>Silhouette: kein Motivumriss gefunden.</translation>
+    </message>
+    <message>
+        <source>nicht lesbar, beschädigt oder kein Bild</source>
+        <translation>nicht lesbar, beschädigt oder kein Bild</translation>
+    </message>
+    <message>
+        <source>abgebrochen</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>zu groß zum Berechnen</source>
+        <translation>zu groß zum Berechnen</translation>
+    </message>
+    <message>
+        <source>keine Farbflächen gefunden</source>
+        <translation>keine Farbflächen gefunden</translation>
+    </message>
+    <message>
+        <source>zu wenig freier Speicher</source>
+        <translation>zu wenig freier Speicher</translation>
+    </message>
+    <message>
+        <source>Ebene %@ hat nichts zu schneiden.</source>
+        <translation>Ebene %@ hat nichts zu schneiden.</translation>
+    </message>
+    <message>
+        <source>Stapel-Export: Nicht alle Bilder wurden exportiert.</source>
+        <translation>Stapel-Export: Nicht alle Bilder wurden exportiert.</translation>
     </message>
 </context>
 </TS>

@@ -620,18 +620,6 @@
         <translation>Tile export failed: %@</translation>
     </message>
     <message>
-        <source>Folie: %.2f €</source>
-        <translation>Film: %.2f €</translation>
-    </message>
-    <message>
-        <source>Schneiden (%@): %.2f €</source>
-        <translation>Cutting (%@): %.2f €</translation>
-    </message>
-    <message>
-        <source>Farbe (%.1f ml): %.2f €</source>
-        <translation>Paint (%.1f ml): %.2f €</translation>
-    </message>
-    <message>
         <source>%@ Schichten übernehmen</source>
         <translation>Use %@ layers</translation>
     </message>
@@ -2112,10 +2100,6 @@
         <translation>No file was written for the hand-over</translation>
     </message>
     <message>
-        <source>Ebene %@ hat nichts zu schneiden, oder der Ordner für die Übergabe ist nicht beschreibbar.</source>
-        <translation>Layer %@ has nothing to cut, or the hand-over folder cannot be written to.</translation>
-    </message>
-    <message>
         <source>„%@“ konnte die Datei nicht übernehmen</source>
         <translation>“%@” could not take the file</translation>
     </message>
@@ -2274,14 +2258,6 @@
     <message>
         <source>Bericht gesichert: %@</source>
         <translation>Report saved: %@</translation>
-    </message>
-    <message>
-        <source>Den Ordner „%@“ gibt es nicht.</source>
-        <translation>The folder “%@” does not exist.</translation>
-    </message>
-    <message>
-        <source>In den Ordner „%@“ kann nicht geschrieben werden.</source>
-        <translation>The folder “%@” cannot be written to.</translation>
     </message>
     <message>
         <source>Die Datei „%@“ konnte nicht geschrieben werden.</source>
@@ -2470,10 +2446,6 @@
     <message>
         <source>Zielordner für den Kachel-Export wählen</source>
         <translation>Choose the target folder for the tile export</translation>
-    </message>
-    <message>
-        <source>Sehr viele Kacheln</source>
-        <translation>Very many tiles</translation>
     </message>
     <message>
         <source>Das Motiv wird in %@ Kacheln je Folie geteilt.</source>
@@ -2730,6 +2702,34 @@
     <message>
         <source>Silhouette: kein Motivumriss gefunden.</source>
         <translation>Silhouette: no motif outline found.</translation>
+    </message>
+    <message>
+        <source>nicht lesbar, beschädigt oder kein Bild</source>
+        <translation>unreadable, damaged or not a picture</translation>
+    </message>
+    <message>
+        <source>abgebrochen</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>zu groß zum Berechnen</source>
+        <translation>too large to compute</translation>
+    </message>
+    <message>
+        <source>keine Farbflächen gefunden</source>
+        <translation>no colour areas found</translation>
+    </message>
+    <message>
+        <source>zu wenig freier Speicher</source>
+        <translation>not enough free memory</translation>
+    </message>
+    <message>
+        <source>Ebene %@ hat nichts zu schneiden.</source>
+        <translation>Layer %@ has nothing to cut.</translation>
+    </message>
+    <message>
+        <source>Stapel-Export: Nicht alle Bilder wurden exportiert.</source>
+        <translation>Batch export: not every picture was exported.</translation>
     </message>
 </context>
 </TS>

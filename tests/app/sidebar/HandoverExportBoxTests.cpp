@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
@@ -17,6 +18,8 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
+#include <system_error>
 #include <unistd.h>
 
 #include "ScreenshotFolder.h"
@@ -180,6 +183,35 @@ TEST_F(HandoverExportBoxTest, BundleIsWrittenIntoTheChosenFolder)
     auto* note = f->find<QLabel>("bundleNote");
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->text().contains(bundle.dirName())) << note->text().toStdString();
+}
+
+// A bundle whose folder goes away while it is written says why, in the system's words.
+TEST_F(HandoverExportBoxTest, ABundleWhoseFolderVanishesNamesTheCause)
+{
+    f->vm.setPreflightEnabled(false);
+    chosenFolder = scratch.path();
+    box->bundleFileWritten = [](const QString& file) { QDir(QFileInfo(file).path()).removeRecursively(); };
+    ASSERT_TRUE(exportBundleAndWait());
+    ASSERT_EQ(alerts.size(), 1u);
+    const QString vanished = QString::fromStdString(std::generic_category().message(ENOENT));
+    EXPECT_TRUE(alerts[0].details.startsWith(QStringLiteral("cannot write "))) << alerts[0].details.toStdString();
+    EXPECT_TRUE(alerts[0].details.contains(vanished)) << alerts[0].details.toStdString();
+}
+
+// The note of the last export is worded again when the language changes.
+TEST_F(HandoverExportBoxTest, TheBundleNoteFollowsALanguageSwitch)
+{
+    f->vm.setPreflightEnabled(false);
+    chosenFolder = scratch.path();
+    ASSERT_TRUE(exportBundleAndWait());
+    auto* note = f->find<QLabel>("bundleNote");
+    ASSERT_TRUE(note->text().contains(QStringLiteral(" Dateien nach „"))) << note->text().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note->text().contains(QStringLiteral(" files exported to “")); }, 5000))
+        << note->text().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note->text().contains(QStringLiteral(" Dateien nach „")); }, 5000))
+        << note->text().toStdString();
 }
 
 // The job sheet in the bundle speaks the program's language.
@@ -359,6 +391,19 @@ TEST_F(HandoverExportBoxTest, HandOverThatWritesNoFileShowsOneAlert)
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Es wurde keine Datei zum Übergeben geschrieben"));
     EXPECT_TRUE(alerts[0].details.contains(QStringLiteral("Ebene 8")));
+}
+
+TEST_F(HandoverExportBoxTest, AHandOverFolderThatCannotBeMadeNamesTheCause)
+{
+    f->vm.setPreflightEnabled(false);
+    // Below a plain file no folder can be made, not even by the superuser.
+    writeFile(scratch.filePath(QStringLiteral("plain")), "not a folder", false);
+    f->vm.handoverFolder = scratch.filePath(QStringLiteral("plain/handover"));
+    click("quickLaunch2");
+    EXPECT_TRUE(launches.empty());
+    ASSERT_EQ(alerts.size(), 1u);
+    const QString notADirectory = QString::fromStdString(std::generic_category().message(ENOTDIR));
+    EXPECT_TRUE(alerts[0].details.contains(notADirectory)) << alerts[0].details.toStdString();
 }
 
 TEST_F(HandoverExportBoxTest, LauncherThatCannotStartTheProgramShowsOneAlert)

@@ -250,6 +250,41 @@ TEST_F(SidebarAlertsTest, CancelInEitherAlertChangesNothing)
     EXPECT_EQ(f.panel->templateMgr().templates().size(), templatesBefore);
 }
 
+// Every alert carries the program's name in its title bar, where a sentence would be cut off; the
+// sentence is the alert's own text and the details its informative text.
+TEST_F(SidebarAlertsTest, AlertsAreTitledWithTheProgramsNameAndSayTheirSentenceInTheText)
+{
+    struct Seen {
+        QString title, text, details;
+    };
+    const auto seeing = [this](Seen& seen, const char* button) {
+        answerNextModal<QMessageBox>(
+            [&seen, button](QMessageBox* alert) {
+                seen = {alert->windowTitle(), alert->text(), alert->informativeText()};
+                QAbstractButton* close = button ? alert->findChild<QPushButton*>(QString::fromUtf8(button))
+                                                : alert->buttons().front();
+                close->click();
+            },
+            dialogs);
+    };
+
+    Seen error;
+    seeing(error, nullptr);
+    const QString sentence = QStringLiteral("Die Bedienungsanleitung konnte nicht geöffnet werden");
+    f.panel->hooks().showError(sentence, QStringLiteral("Keine Anwendung für PDF-Dateien."));
+    EXPECT_EQ(error.title, QStringLiteral("Pellmor Studio"));
+    EXPECT_EQ(error.text, sentence);
+    EXPECT_EQ(error.details, QStringLiteral("Keine Anwendung für PDF-Dateien."));
+
+    Seen question;
+    seeing(question, "cancel");
+    f.panel->setShowResetAlert(true);
+    EXPECT_EQ(dialogs->shown, 2);
+    EXPECT_EQ(question.title, QStringLiteral("Pellmor Studio"));
+    EXPECT_EQ(question.text, QStringLiteral("Alles zurücksetzen?"));
+    EXPECT_TRUE(question.details.startsWith(QStringLiteral("Alle Einstellungen"))) << question.details.toStdString();
+}
+
 TEST_F(SidebarAlertsTest, SavedTemplateAppliedGivesBackTheSameSettings)
 {
     StencilProjectViewModel& vm = f.vm;

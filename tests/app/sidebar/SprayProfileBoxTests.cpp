@@ -167,6 +167,20 @@ TEST_F(SprayProfileBoxTest, UnreadablePhotoGivesOneClearMessage)
     EXPECT_TRUE(button()->isEnabled());
 }
 
+TEST_F(SprayProfileBoxTest, TheNoteFollowsALanguageSwitch)
+{
+    withLayers();
+    chosenPhoto = folder.filePath(QStringLiteral("missing.png"));
+    QTest::mouseClick(button(), Qt::LeftButton);
+    const QString german = QStringLiteral("Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note() == german; }, 5000)) << note().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    const QString english = QStringLiteral("The photo could not be read or there are no layers.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note() == english; }, 5000)) << note().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note() == german; }, 5000)) << note().toStdString();
+}
+
 TEST_F(SprayProfileBoxTest, CancelledPanelStartsNothing)
 {
     withLayers();

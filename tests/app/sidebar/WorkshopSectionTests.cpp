@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -504,6 +506,21 @@ TEST(WorkshopSection, TheReportPanelProposesASafeName)
     }
 }
 
+TEST(WorkshopSection, TheReportNoteFollowsALanguageSwitch)
+{
+    ReportPanel s;
+    s.target = s.folder.filePath(QStringLiteral("Bericht.pdf"));
+    ASSERT_TRUE(s.writeReport());
+    auto* note = s.find<QLabel>("reportNote");
+    ASSERT_EQ(note->text(), QStringLiteral("Bericht gesichert: Bericht.pdf"));
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    const QString english = QStringLiteral("Report saved: Bericht.pdf");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note->text() == english; }, 5000)) << note->text().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note->text() == QStringLiteral("Bericht gesichert: Bericht.pdf"); }, 5000))
+        << note->text().toStdString();
+}
+
 TEST(WorkshopSection, AReportThatCannotBeWrittenShowsOneAlertWithTheReason)
 {
     ReportPanel s;
@@ -513,6 +530,8 @@ TEST(WorkshopSection, AReportThatCannotBeWrittenShowsOneAlertWithTheReason)
     ASSERT_EQ(s.errors.size(), 1);
     EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("Der Projekt-Bericht wurde nicht gesichert. | ")));
     EXPECT_TRUE(s.errors[0].contains(QStringLiteral("fehlt"))) << s.errors[0].toStdString();
+    const QString cause = QString::fromStdString(std::generic_category().message(ENOENT));
+    EXPECT_TRUE(s.errors[0].contains(cause)) << "the system's reason: " << s.errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(s.target));
     EXPECT_TRUE(s.find<QLabel>("reportNote")->text().isEmpty());
 
@@ -553,6 +572,8 @@ TEST(WorkshopSection, EnglishReportNamesTheProfileAndShowsTheWindowsCutLength)
     s.settleView();
     s.target = s.folder.filePath(QStringLiteral("Report.pdf"));
     ASSERT_TRUE(s.writeReport());
+    s.settleView();
+    const QString cuttingLine = s.text("cuttingCost");
     Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
     QFile pdf(s.target);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -564,12 +585,43 @@ TEST(WorkshopSection, EnglishReportNamesTheProfileAndShowsTheWindowsCutLength)
     const QString metres =
         formatMetres(s.vm.totalCuttingStats(1200, stencil::MaterialPreset::standardDefaults().front().speedMMPerSec).meters);
     ASSERT_NE(metres, QStringLiteral("0.00 m"));
-    EXPECT_NE(text.find("Cutting (" + metres.toStdString() + ")"), std::string::npos) << text;
+    ASSERT_TRUE(cuttingLine.startsWith(QStringLiteral("Cutting: "))) << cuttingLine.toStdString();
+    EXPECT_NE(text.find(cuttingLine.toStdString()), std::string::npos) << text;
     const auto total = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text == "Total"; });
     ASSERT_NE(total, runs.end());
     ASSERT_NE(total + 1, runs.end());
     EXPECT_EQ(total[1].text, metres.toStdString());
     for (const std::string& fault : stencil::exporttest::pdfLayoutFaults(runs, 40, 595.28 - 40)) ADD_FAILURE() << fault;
+}
+
+// The report's costs are the workshop's own lines: film, cutting, paint and their sum.
+TEST(WorkshopSection, TheReportListsTheCostsTheWorkshopShows)
+{
+    ReportPanel s;
+    WorkshopAnalysis analysis;
+    analysis.layers = {filmInfo(200, 30, 30, 2.5, 0, 0, 0), filmInfo(30, 200, 30, 1.25, 0, 0, 0)};
+    s.vm.setWorkshop(analysis);
+    s.vm.setImageSize({32, 32});
+    s.vm.setFoilPricePerM2(12);
+    s.vm.setHourlyRate(30);
+    s.vm.setPaintPricePerMl(2);
+    s.settleView();
+    s.target = s.folder.filePath(QStringLiteral("Bericht.pdf"));
+    ASSERT_TRUE(s.writeReport());
+    QFile pdf(s.target);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    // A sign from a fallback font is a run of its own, joined with blanks: blanks are left out of the match.
+    const auto squeezed = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    const std::string text = squeezed(
+        stencil::exporttest::pdfJoinedText(stencil::exporttest::pdfTextRuns(pdf.readAll().toStdString())));
+    ASSERT_EQ(s.text("paintCost"), QStringLiteral("Farbe: 3.8 ml = 7.50 €"));
+    ASSERT_NE(s.text("cuttingCost"), QStringLiteral("Schneiden: 0 min 00 s = 0.00 €"));
+    for (const char* line : {"filmCost", "cuttingCost", "paintCost", "totalCost"})
+        EXPECT_NE(text.find(squeezed(s.text(line).toStdString())), std::string::npos)
+            << line << " is missing in:\n" << text;
 }
 
 TEST(WorkshopSection, AReportWithoutAMotifWidthSaysWhy)

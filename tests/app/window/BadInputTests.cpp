@@ -11,8 +11,10 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
+#include <system_error>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -386,7 +388,10 @@ TEST(BadInput, ExportFolderThatCannotBeWrittenIsReportedAndNothingIsWritten)
     ASSERT_TRUE(pngSeries->isEnabled());
     QTest::mouseClick(pngSeries, Qt::LeftButton);
     ASSERT_TRUE(alerts.waitForAlerts(1, 5000)) << "export: no message";
-    EXPECT_EQ(alerts.texts().front(), QStringLiteral("PNG-Serie konnte nicht geschrieben werden|") + target);
+    // The folder and the system's reason.
+    EXPECT_EQ(alerts.texts().front(), QStringLiteral("PNG-Serie konnte nicht geschrieben werden|") + target +
+                                          QStringLiteral(": ") +
+                                          QString::fromStdString(std::generic_category().message(ENOTDIR)));
 
     f.sidebar().hooks().chooseSaveLocation = [&](const QString&, const QString&) {
         return target + QStringLiteral("/poster.pellmor");

@@ -6,8 +6,14 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+
+#include <cerrno>
+#include <system_error>
 
 #include "ScreenshotFolder.h"
 #include "StencilCore/graphics/ImageFile.h"
@@ -139,12 +145,35 @@ TEST(PngSeriesExport, FilmsThatCannotBeWrittenAreReportedAsAnIncompleteSeries)
     ASSERT_TRUE(f.runSeries(finished));
     EXPECT_EQ(finished.front().at(0).toInt(), films - 1);
     ASSERT_EQ(f.errors.size(), 1);
-    EXPECT_EQ(f.errors.front(), QStringLiteral("PNG-Serie unvollständig|%1 von %2 Folien nach „%3“ geschrieben.")
-                                    .arg(films - 1)
-                                    .arg(films)
-                                    .arg(f.target));
+    // The count, then the film that failed with the system's reason.
+    const QString count = QStringLiteral("PNG-Serie unvollständig|%1 von %2 Folien nach „%3“ geschrieben.")
+                              .arg(films - 1)
+                              .arg(films)
+                              .arg(f.target);
+    EXPECT_TRUE(f.errors.front().startsWith(count + QLatin1Char('\n') + written.front() + QStringLiteral(": ")))
+        << f.errors.front().toStdString();
+    const QString inTheWay = QString::fromStdString(std::generic_category().message(EISDIR));
+    EXPECT_TRUE(f.errors.front().contains(inTheWay)) << f.errors.front().toStdString();
     EXPECT_FALSE(f.status().contains(QStringLiteral("Folien als PNG"))) << "never reported as done";
     f.expectOnlyCompletePngs();
+}
+
+TEST(PngSeriesExport, AFolderThatCannotBeMadeNamesTheCause)
+{
+    ExtrasFixture f;
+    ASSERT_TRUE(f.loaded);
+    // Below a plain file no folder can be made, not even by the superuser.
+    QFile plain(f.folder.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    f.target = f.folder.filePath(QStringLiteral("plain/films"));
+    QTest::mouseClick(f.find<QAbstractButton>("pngSeries"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty(); }, 60000));
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_TRUE(f.errors.front().startsWith(QStringLiteral("PNG-Serie konnte nicht geschrieben werden|")));
+    const QString notADirectory = QString::fromStdString(std::generic_category().message(ENOTDIR));
+    EXPECT_TRUE(f.errors.front().contains(notADirectory)) << f.errors.front().toStdString();
+    EXPECT_FALSE(f.vm().isExportingPNGSeries());
 }
 
 // Not a check: pictures of the extras section while a series is written and after it, for a human look,
@@ -198,4 +227,47 @@ TEST(BatchExport, CancelInTheStatusRowStopsAfterThePictureInHand)
         << f.status().toStdString();
     Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.status() == done; }, 5000)) << f.status().toStdString();
+}
+
+// The batch tells its progress and its end in the status row: a batch started from a sidebar scrolled to
+// its top brings the row into sight, and a picture that fails is named with its reason at the end.
+TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
+{
+    ExtrasFixture f;
+    ASSERT_TRUE(f.loaded);
+    f.window->resize(1440, 600);
+    QSet<QString> every;
+    for (const QString& id : f.sidebar().shownSectionIds()) every.insert(id);
+    f.sidebar().setOpenSections(every);
+    f.sidebar().refreshNow();
+    auto* scroll = f.sidebar().findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QAbstractButton* batch = f.find<QAbstractButton>("batchExport");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }, 5000));
+    scroll->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch->visibleRegion().isEmpty(); }, 5000))
+        << "the batch button starts out of sight";
+
+    QFile broken(f.folder.filePath(QStringLiteral("kaputt.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    const QStringList pictures{f.writePicture(QStringLiteral("gut.png")), broken.fileName()};
+    f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
+    f.vm().batchStatusHoldMs = 120000;  // the final text stays for the checks below
+    batch->setFocus();
+    QTest::keyClick(batch, Qt::Key_Space);
+    ASSERT_TRUE(f.vm().isBatchRunning());
+    auto* status = f.find<QLabel>("batchStatus");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status->visibleRegion().isEmpty(); }, 5000))
+        << "the status row is in sight while the batch runs";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty(); }, 120000)) << "the failure is told at the end";
+    const QString reason = QStringLiteral("kaputt.png (nicht lesbar, beschädigt oder kein Bild)");
+    EXPECT_EQ(f.errors, QStringList{QStringLiteral("Stapel-Export: Nicht alle Bilder wurden exportiert.|") + reason});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return f.status() == QStringLiteral("Fertig: 1 von 2 exportiert, 1 Fehler – nicht exportiert: ") + reason; },
+        5000))
+        << f.status().toStdString();
+    EXPECT_FALSE(status->visibleRegion().isEmpty()) << "the final text is in sight";
 }
