@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "../QuietWait.h"
 #include "ScreenshotFolder.h"
 #include "kit/ProgramLook.h"
 #include "../../export/PdfTextReader.h"
@@ -501,7 +503,8 @@ TEST(WorkshopSection, AReportThatCannotBeWrittenShowsOneAlertWithTheReason)
     AlertSeen seen;
     answerAlertWithOk(log, seen);
     ASSERT_TRUE(s.writeReport());
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->shown > 0; }, 5000));
+    ASSERT_TRUE(apptest::waitUntilQuiet(30000, [] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(log->shown, 1);
     EXPECT_EQ(seen.text, QStringLiteral("Der Projekt-Bericht wurde nicht gesichert."));
     EXPECT_TRUE(seen.details.contains(QStringLiteral("fehlt")));
