@@ -62,7 +62,7 @@ TEST_F(ViewModelAutosaveTest, BurstOfEditsWritesOnceHalfASecondAfterTheLast)
     // Each further request of the burst starts the half second again, however far it had run down.
     for (int request = 0; request < 2; ++request) {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return written.count() > 0 || pending.remainingTime() < StencilProjectViewModel::autoSaveDelayMs - 100; },
+            [&] { return written.count() > 0 || pending.remainingTime() < StencilProjectViewModel::autoSaveDelayMs / 2; },
             3000));
         ASSERT_EQ(written.count(), 0) << "written before the burst ended";
         const int left = pending.remainingTime();

@@ -182,7 +182,7 @@ TEST_F(ViewModelState, ABurstOfPublishedWritesAsksForOneDirtyCheckPlainWritesFor
     EXPECT_EQ(debounce.interval(), StencilProjectViewModel::dirtyCheckDelayMs);
     // A later write of the burst starts the second again, however far it had run down.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dirtyChecks.count() > 0 || debounce.remainingTime() < StencilProjectViewModel::dirtyCheckDelayMs - 300; },
+        [&] { return dirtyChecks.count() > 0 || debounce.remainingTime() < StencilProjectViewModel::dirtyCheckDelayMs / 2; },
         5000));
     ASSERT_EQ(dirtyChecks.count(), 0);
     const int left = debounce.remainingTime();
