@@ -18,12 +18,12 @@ namespace {
 
 class TaskSlotTest : public ::testing::Test {
 protected:
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override { ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000)); }
 
     // Waits until the pool is idle and the queued publications have run.
     static void settle()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000)) << "background work still runs";
         QCoreApplication::processEvents();
     }
 };
@@ -63,12 +63,12 @@ TEST_F(TaskSlotTest, ANewerStartOrACancelDropsTheOlderResult)
         &receiver,
         [&](const stencil::CancellationToken& cancel) {
             started.release();
-            release.acquire();
+            release.tryAcquire(1, 60000);  // held at most a minute, never for good
             firstSawCancel = cancel.isCancelled();
             return 1;
         },
         [&](int value) { published.push_back(value); });
-    started.acquire();  // the first work is running when the second one starts
+    ASSERT_TRUE(started.tryAcquire(1, 60000));  // the first work is running when the second one starts
     slot.start<int>(&receiver, [](const stencil::CancellationToken&) { return 2; },
                     [&](int value) { published.push_back(value); });
     release.release();
@@ -93,7 +93,7 @@ TEST_F(TaskSlotTest, AResultForAReceiverThatIsGoneIsDropped)
     slot->start<int>(
         receiver.get(),
         [&](const stencil::CancellationToken&) {
-            release.acquire();
+            release.tryAcquire(1, 60000);  // held at most a minute, never for good
             return 1;
         },
         [&](int) { published = true; });

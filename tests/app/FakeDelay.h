@@ -1,8 +1,10 @@
 #pragma once
 // A controllable delay for background work in tests: work calls `wait()` and stays on its pool thread
-// until the test calls `open()`. Opening twice is harmless.
+// until the test calls `open()`, or at most a minute, so a gate nobody opens ends the test instead of
+// hanging it. Opening twice is harmless.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -15,7 +17,7 @@ public:
     {
         ++waiting_;
         std::unique_lock lock(mutex_);
-        condition_.wait(lock, [this] { return open_; });
+        condition_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
     }
     void open()
     {

@@ -2,6 +2,7 @@
 // outside must never do.
 
 #include "ProjectFileFixtures.h"
+#include "QuietWait.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -461,8 +462,8 @@ TEST_F(ProjectRestoreTest, OvertakenRestoreDoesNothing)
     const QUrl secondURL = QUrl::fromLocalFile(path(QStringLiteral("b.pellmor")));
     ASSERT_EQ(vm->loadProject(bytes(doc), firstURL), std::nullopt);
     ASSERT_EQ(vm->loadProject(bytes(doc), secondURL), std::nullopt);
-    ASSERT_TRUE(restored.wait(30000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, 30000));
+    ASSERT_TRUE(apptest::waitUntilQuiet());
     EXPECT_EQ(restored.count(), 1);
     EXPECT_EQ(vm->currentProjectURL, secondURL);
 
@@ -471,7 +472,7 @@ TEST_F(ProjectRestoreTest, OvertakenRestoreDoesNothing)
     ASSERT_EQ(vm->loadProject(bytes(doc), firstURL), std::nullopt);
     vm->loadImage(otherPicture, 3, 5, 200, true, 1, 2, false, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && vm->loadedImageURL() == otherPicture; }, 30000));
-    QTest::qWait(400);
+    ASSERT_TRUE(apptest::waitUntilQuiet());
     EXPECT_EQ(restored.count(), 1);
     EXPECT_TRUE(vm->currentProjectURL.isEmpty());
 }
@@ -486,7 +487,7 @@ TEST_F(ProjectRestoreTest, UnreadablePictureEndsTheOpeningWithoutRestore)
     QSignalSpy restored(vm.get(), &StencilProjectViewModel::projectRestored);
     ASSERT_EQ(vm->loadProject(bytes(doc), projectURL()), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing(); }, 30000));
-    QTest::qWait(400);
+    ASSERT_TRUE(apptest::waitUntilQuiet());
     EXPECT_EQ(restored.count(), 0);
     EXPECT_TRUE(vm->currentProjectURL.isEmpty());
     EXPECT_EQ(vm->loadedImageURL(), picture);

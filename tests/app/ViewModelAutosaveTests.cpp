@@ -2,8 +2,10 @@
 
 #include "ProjectFileFixtures.h"
 
+#include "ChildTestRun.h"
+#include "ProcessLimit.h"
+
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -12,13 +14,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "StencilCore/model/StencilColor.h"
 #include "viewmodel/PictureFileAccess.h"
 
 using namespace projectfiles;
+using testsupport::ChildTestRun;
+using testsupport::ProcessLimit;
 using stencil::StencilColor;
 
 namespace {
@@ -43,23 +46,6 @@ unsigned modeOf(const QString& file)
     return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
-// Runs `write` in a child process whose files may not grow beyond `limitBytes`, as on a full disk; the
-// child's exit code is what `write` returns. Only the writer runs there (no worker threads in a fork).
-template <class Write>
-int underFileSizeLimit(rlim_t limitBytes, Write write)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{limitBytes, limitBytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(write());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Files of the folder that start with `prefix`, hidden ones (temporaries) included.
 QStringList filesStartingWith(const QString& folder, const QString& prefix)
 {
@@ -72,19 +58,26 @@ QStringList filesStartingWith(const QString& folder, const QString& prefix)
 TEST_F(ViewModelAutosaveTest, BurstOfEditsWritesOnceHalfASecondAfterTheLast)
 {
     QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
-    QElapsedTimer sinceLast;
+    const QTimer& pending = vm->autoSaveTask;
     vm->performAutoSave();
-    QTest::qWait(150);
-    vm->performAutoSave();
-    QTest::qWait(150);
-    vm->performAutoSave();
-    sinceLast.start();
-    // Half a second after the first request has passed: a delay that is not restarted would write now.
-    QTest::qWait(350);
-    EXPECT_EQ(written.count(), 0);
-    ASSERT_TRUE(written.wait(3000));
-    EXPECT_GE(sinceLast.elapsed(), 450);  // the timer may fire up to 5 % early
-    QTest::qWait(700);
+    ASSERT_TRUE(pending.isActive());
+    EXPECT_TRUE(pending.isSingleShot());
+    EXPECT_EQ(pending.interval(), StencilProjectViewModel::autoSaveDelayMs);
+    // Each further request of the burst starts the half second again, however far it had run down.
+    for (int request = 0; request < 2; ++request) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return written.count() > 0 || pending.remainingTime() < StencilProjectViewModel::autoSaveDelayMs / 2; },
+            3000));
+        ASSERT_EQ(written.count(), 0) << "written before the burst ended";
+        const int left = pending.remainingTime();
+        vm->performAutoSave();
+        EXPECT_GT(pending.remainingTime(), left) << "the request did not restart the delay";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.count() > 0; }, 3000));
+    // Nothing is pending after the write, and the events it left are handled: no second write follows.
+    EXPECT_FALSE(pending.isActive());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pending.isActive());
     EXPECT_EQ(written.count(), 1);
 
     const QString file = vm->autosaveURL();
@@ -204,6 +197,8 @@ TEST_F(ViewModelAutosaveTest, SaveReplacesTheWholeFileOrNothing)
 
 TEST_F(ViewModelAutosaveTest, AFullDiskKeepsThePreviousAutosaveAndSaysSo)
 {
+    // The file size limit holds for a whole process: the test runs in a process of its own.
+    if (!ChildTestRun::continuesInChild()) return;
     vm->writeAutoSave();
     const QString file = vm->autosaveURL();
     const QByteArray previous = readFile(file);
@@ -211,16 +206,17 @@ TEST_F(ViewModelAutosaveTest, AFullDiskKeepsThePreviousAutosaveAndSaysSo)
     ASSERT_TRUE(vm->autoSaveError().isEmpty());
 
     vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Himmel über dem Meer")}});
-    const int failed = underFileSizeLimit(100, [&] {
+    {
+        const ProcessLimit fullDisk(RLIMIT_FSIZE, 100);
+        ASSERT_TRUE(fullDisk.ok());
         QSignalSpy failures(vm.get(), &StencilProjectViewModel::autoSaveFailed);
         QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
         vm->writeAutoSave();
-        const bool reported = failures.count() == 1 && written.count() == 0 && !vm->autoSaveError().isEmpty() &&
-                              vm->autoSaveError().contains(file) &&
-                              failures.at(0).at(0).toString() == vm->autoSaveError();
-        return reported ? 1 : 0;
-    });
-    EXPECT_EQ(failed, 1) << "the failed autosave reports itself, naming the file";
+        ASSERT_EQ(failures.count(), 1) << "the failed autosave reports itself";
+        EXPECT_EQ(written.count(), 0);
+        EXPECT_TRUE(vm->autoSaveError().contains(file)) << "naming the file: " << vm->autoSaveError().toStdString();
+        EXPECT_EQ(failures.at(0).at(0).toString(), vm->autoSaveError());
+    }
     EXPECT_EQ(readFile(file), previous) << "the previous autosave is kept byte for byte";
     EXPECT_EQ(filesStartingWith(QFileInfo(file).path(), QFileInfo(file).fileName()), QStringList{QFileInfo(file).fileName()});
 
@@ -291,8 +287,10 @@ TEST(ViewModelAutosaveNoPicture, WritesNothingAndStaysClean)
     StencilProjectViewModel vm(preferences);
     QTemporaryDir dir;
     QSignalSpy written(&vm, &StencilProjectViewModel::autoSaveWritten);
+    // Connected after the view model's own writer: it counts once the write has been tried.
+    QSignalSpy due(&vm, &StencilProjectViewModel::autoSaveDue);
     vm.performAutoSave();
-    QTest::qWait(800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return due.count() > 0; }, 3000));
     EXPECT_EQ(written.count(), 0);
     vm.updateDirtyNow();
     EXPECT_FALSE(vm.isDirty());

@@ -495,8 +495,11 @@ TEST_F(ViewModelSubjectSearch, TheStagesFollowOneAnotherWhileTheSubjectIsSoughtF
                      [&] { stages.push_back(model.computingStage()); });
     model.setRemoveBackground(true);
     load(model, threeColours);
+    // The stage is published before the search begins: wait for the search itself, held by the segmenter,
+    // and then for the stage, which stays while the search is held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.computingStage() == Stage::subjectMask; }, 20000));
-    EXPECT_EQ(segmenter->started.load(), 1);
+    EXPECT_EQ(segmenter->started.load(), 1) << "one search";
     segmenter->released = true;
     ASSERT_TRUE(settle(model));
     EXPECT_FALSE(model.layers().empty());

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "StencilCore/engine/ForegroundMasker.h"
@@ -172,24 +171,29 @@ TEST_F(ViewModelState, ABurstOfPublishedWritesAsksForOneDirtyCheckPlainWritesFor
 {
     StencilProjectViewModel model(preferences);
     QSignalSpy dirtyChecks(&model, &StencilProjectViewModel::dirtyCheckDue);
+    const QTimer& debounce = model.dirtyCheckDebounce;
     model.kLayers = 5;
     model.rdpEpsilon = 2;
-    EXPECT_FALSE(dirtyChecks.wait(StencilProjectViewModel::dirtyCheckDelayMs + 300));
+    EXPECT_FALSE(debounce.isActive()) << "a plain write asked for a dirty check";
 
-    QElapsedTimer sinceLastWrite;
-    std::vector<qint64> firedAfterMs;
-    QObject::connect(&model, &StencilProjectViewModel::dirtyCheckDue,
-                     [&] { firedAfterMs.push_back(sinceLastWrite.elapsed()); });
     model.setMinWebMM(1.0);
-    QTest::qWait(300);
+    ASSERT_TRUE(debounce.isActive());
+    EXPECT_TRUE(debounce.isSingleShot());
+    EXPECT_EQ(debounce.interval(), StencilProjectViewModel::dirtyCheckDelayMs);
+    // A later write of the burst starts the second again, however far it had run down.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dirtyChecks.count() > 0 || debounce.remainingTime() < StencilProjectViewModel::dirtyCheckDelayMs / 2; },
+        5000));
+    ASSERT_EQ(dirtyChecks.count(), 0);
+    const int left = debounce.remainingTime();
     model.setMinWebMM(1.1);
     model.setShowThinOverlay(false);
-    sinceLastWrite.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !firedAfterMs.empty(); }, 5000));
-    QTest::qWait(200);
-    ASSERT_EQ(firedAfterMs.size(), 1u);
-    // A second after the last write (less the timer's own leeway), not after the first.
-    EXPECT_GE(firedAfterMs[0], StencilProjectViewModel::dirtyCheckDelayMs * 9 / 10);
+    EXPECT_GT(debounce.remainingTime(), left) << "the later write did not restart the delay";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dirtyChecks.count() > 0; }, 5000));
+    // Nothing is pending once it ran: no second check follows.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(debounce.isActive());
+    EXPECT_EQ(dirtyChecks.count(), 1);
 }
 
 TEST_F(ViewModelState, AutoSaveRequestsCollapseAndRememberTheMotifWidth)
@@ -200,8 +204,10 @@ TEST_F(ViewModelState, AutoSaveRequestsCollapseAndRememberTheMotifWidth)
     model.performAutoSave();
     model.performAutoSave();
     EXPECT_DOUBLE_EQ(model.lastMotifWidthMM, 150.0);
-    EXPECT_TRUE(autoSaves.wait(StencilProjectViewModel::autoSaveDelayMs + 500));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return autoSaves.count() > 0; }, 5000));
+    // Nothing is pending once it ran: no second autosave follows.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.autoSaveTask.isActive());
     EXPECT_EQ(autoSaves.count(), 1);
 }
 

@@ -114,6 +114,11 @@ inline stencil::StencilLayer handMadeLayer(int index, int size = 32, int offset 
 }
 
 // Waits for every pool task, so no background work outlives a test.
-inline void drainBackgroundWork() { QThreadPool::globalInstance()->waitForDone(); }
+// Waits for the background pool to be idle; a task still running after two minutes fails the test instead of
+// hanging it.
+inline void drainBackgroundWork()
+{
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(120000)) << "background work still runs";
+}
 
 }  // namespace viewmodeltest

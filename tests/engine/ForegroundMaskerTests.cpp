@@ -3,11 +3,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <chrono>
 #include <functional>
 #include <limits>
 #include <new>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #include "RunnerTestPictures.h"
 #include "StencilCore/engine/ForegroundMasker.h"
@@ -496,6 +500,42 @@ bool waitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
+// A second caller of mask() on a thread of its own, which the test can see waiting: once it has entered
+// mask() while the first computation is held, the only place it sleeps is the wait for that computation
+// (the cache's lock is free meanwhile). Without this a caller started just before the first computation is
+// let go may arrive after it has ended and take the cached mask, and the wait would go untested.
+class SecondCaller {
+public:
+    explicit SecondCaller(std::function<void()> call)
+        : thread_([this, call = std::move(call)] {
+              tid_ = pid_t(::syscall(SYS_gettid));
+              entering_ = true;
+              call();
+          }) {}
+    ~SecondCaller() { join(); }
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Waits (at most 20 s) until the caller sleeps inside mask().
+    bool waitsForTheFirst() const {
+        return waitUntil([&] { return entering_.load() && stateOf(tid_.load()) == 'S'; });
+    }
+
+private:
+    // The scheduler's state of one of our threads: 'R' running, 'S' asleep, ...; '?' when unknown.
+    static char stateOf(pid_t tid) {
+        std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');  // the name in parentheses may hold spaces
+        return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+    }
+
+    std::atomic<pid_t> tid_{0};
+    std::atomic<bool> entering_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputingItAgain) {
@@ -506,10 +546,12 @@ TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputi
     std::optional<MaskBytes> first, second;
     std::thread a([&] { first = ForegroundMasker::mask(pic, seg); });
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
-    std::thread b([&] { second = ForegroundMasker::mask(pic, seg); });
+    SecondCaller b([&] { second = ForegroundMasker::mask(pic, seg); });
+    const bool waited = b.waitsForTheFirst();
     seg->open = true;
     a.join();
     b.join();
+    ASSERT_TRUE(waited) << "the second caller never waited";
     EXPECT_EQ(seg->calls.load(), 1);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(count255(*first), 200u);
@@ -525,9 +567,11 @@ TEST(ForegroundMasker, ACancelledComputationGivesNothingCachesNothingAndLeavesTh
     std::optional<MaskBytes> cancelled = MaskBytes{1}, waiter;
     std::thread a([&] { cancelled = ForegroundMasker::mask(pic, seg, source.token()); });
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
-    std::thread b([&] { waiter = ForegroundMasker::mask(pic, seg); });
+    SecondCaller b([&] { waiter = ForegroundMasker::mask(pic, seg); });
+    const bool waited = b.waitsForTheFirst();
     source.cancel();
     a.join();
+    EXPECT_TRUE(waited) << "the second caller never waited";
     EXPECT_FALSE(cancelled);
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 2; })) << "the waiter computes the mask itself";
     seg->open = true;
@@ -589,9 +633,11 @@ TEST(ForegroundMasker, AComputationThatRunsOutOfMemoryLeavesTheWaiterToCompute) 
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
     CancellationSource giveUp;  // only so that a waiter left waiting ends the test instead of hanging it
     std::optional<MaskBytes> waiter;
-    std::thread b([&] { waiter = ForegroundMasker::mask(pic, seg, giveUp.token()); });
+    SecondCaller b([&] { waiter = ForegroundMasker::mask(pic, seg, giveUp.token()); });
+    const bool waited = b.waitsForTheFirst();
     seg->open = true;
     a.join();
+    EXPECT_TRUE(waited) << "the second caller never waited";
     const bool computedAgain = waitUntil([&] { return seg->calls.load() == 2; });
     if (!computedAgain) giveUp.cancel();
     b.join();

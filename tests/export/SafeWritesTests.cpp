@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "ChildTestRun.h"
 #include "ExportTestSupport.h"
 #include "StencilCore/export/StagingFolder.h"
 #include "StencilCore/export/StencilExporter.h"
@@ -20,6 +21,7 @@ namespace stencil {
 namespace {
 
 using namespace exporttest;
+using testsupport::ChildTestRun;
 namespace fs = std::filesystem;
 
 std::set<std::string> entries(const fs::path& folder) {
@@ -40,11 +42,18 @@ unsigned modeOf(const fs::path& file) {
     return ::lstat(file.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
-// The id of a process that has ended (and been reaped).
+// The id of a process that has ended (and been reaped). The child only calls _exit, which is safe in the
+// fork of a process with threads; it is waited for at most ten seconds.
 pid_t endedProcessId() {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
+    for (int waited = 0; waited < 10000; ++waited) {
+        if (::waitpid(child, nullptr, WNOHANG) == child) return child;
+        ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+    ADD_FAILURE() << "a child that only exits did not end";
     return child;
 }
 
@@ -160,40 +169,35 @@ TEST(AtomicFileWriterTest, AStagingFolderClearsStaleOnesBesideIt) {
     EXPECT_EQ(staging.path().filename().string().rfind(".Tiger_Bundle.partial-" + std::to_string(::getpid()) + "-", 0), 0u);
 }
 
-// Runs writeCutFiles in a child process whose files may not grow beyond `limitBytes`: as a full disk
-// would, the write fails part way. With `killed` the child dies by the file-size signal mid-write.
-int cutFilesUnderSizeLimit(const fs::path& folder, rlim_t limitBytes, bool killed) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (!killed) ::signal(SIGXFSZ, SIG_IGN);
+TEST(AtomicFileWriterTest, AFullDiskOrAKillLeavesTheOldCutFiles) {
+    // The child runs: the cut files written again into the folder given, with room for 512 bytes per file.
+    // As on a full disk the writes fail part way; "killed" dies by the file-size signal mid-write.
+    const std::string role = ChildTestRun::role();
+    if (role == "full disk" || role == "killed") {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        const rlimit limit{limitBytes, limitBytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const auto written = StencilExporter::writeCutFiles(twoFilms(), "Tiger", sheetSettings(), "SVG", 0, folder);
-        ::_exit(int(written.size()));
+        if (role == "full disk") ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{512, 512};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto written =
+            StencilExporter::writeCutFiles(twoFilms(), "Tiger", sheetSettings(), "SVG", 0, ChildTestRun::argument());
+        EXPECT_EQ(written.size(), 0u) << "no file fits below the limit";
+        return;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
-}
-
-TEST(AtomicFileWriterTest, AFullDiskOrAKillLeavesTheOldCutFiles) {
     TempDir dir;
     const auto films = twoFilms();
     ASSERT_EQ(StencilExporter::writeCutFiles(films, "Tiger", sheetSettings(), "SVG", 0, dir.path()).size(), 2u);
     const std::string first = readText(dir.path() / "Tiger_01.svg"), second = readText(dir.path() / "Tiger_02.svg");
     ASSERT_GT(first.size(), 600u);
 
-    const int full = cutFilesUnderSizeLimit(dir.path(), 512, false);
-    ASSERT_TRUE(WIFEXITED(full));
-    EXPECT_EQ(WEXITSTATUS(full), 0) << "no file fits below the limit";
+    const ChildTestRun full = ChildTestRun::start("full disk", dir.path().string(), std::chrono::seconds(120));
+    ASSERT_TRUE(full.passed()) << full.describe();
     EXPECT_EQ(readText(dir.path() / "Tiger_01.svg"), first);
     EXPECT_EQ(readText(dir.path() / "Tiger_02.svg"), second);
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"Tiger_01.svg", "Tiger_02.svg"})) << "no temporaries left";
 
-    const int kill = cutFilesUnderSizeLimit(dir.path(), 512, true);
-    ASSERT_TRUE(WIFSIGNALED(kill));
+    const ChildTestRun killed = ChildTestRun::start("killed", dir.path().string(), std::chrono::seconds(120));
+    ASSERT_TRUE(killed.killedBy(SIGXFSZ)) << killed.describe();
     EXPECT_EQ(readText(dir.path() / "Tiger_01.svg"), first);
     EXPECT_EQ(readText(dir.path() / "Tiger_02.svg"), second);
     EXPECT_EQ(entries(dir.path()).size(), 3u) << "the killed write left its temporary";

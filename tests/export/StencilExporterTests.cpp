@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 
+#include "ChildTestRun.h"
 #include "ExportTestSupport.h"
 #include "PdfTextReader.h"
 #include "StencilCore/export/DxfWriter.h"
@@ -28,6 +29,7 @@ namespace stencil {
 namespace {
 
 using namespace exporttest;
+using testsupport::ChildTestRun;
 namespace fs = std::filesystem;
 
 class StencilExporterTests : public ::testing::Test {
@@ -439,30 +441,26 @@ TEST_F(StencilExporterTests, EveryFailedWriteNamesItsCause) {
 }
 
 TEST_F(StencilExporterTests, ReadOnlyTargetThrowsAndStaysEmpty) {
+    // Permissions do not bind root: the export runs in a child process that gives up root first.
+    if (ChildTestRun::role() == "without root") {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::setgid(65534), 0) << "could not give up root";
+            ASSERT_EQ(::setuid(65534), 0) << "could not give up root";
+            // Given up, root leaves the process undumpable, which the leak checker's look at its threads needs.
+            ::prctl(PR_SET_DUMPABLE, 1);
+        }
+        EXPECT_THROW(StencilExporter::exportBundle(parameters(ChildTestRun::argument()), palette),
+                     StencilExporter::ExportError);
+        return;
+    }
     TempDir dir;
     const fs::path target = dir.path() / "ro";
     fs::create_directory(target);
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
-    // Permissions do not bind root: run the export in a child process that gives up root first.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        try {
-            StencilExporter::exportBundle(parameters(target), palette);
-        } catch (const StencilExporter::ExportError&) {
-            _exit(0);
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error thrown, 2: another exception, 3: could not drop root";
+    const ChildTestRun run = ChildTestRun::start("without root", target.string(), std::chrono::seconds(120));
+    EXPECT_TRUE(run.passed()) << run.describe();
     fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_TRUE(entries(target).empty());
 }

@@ -1,9 +1,12 @@
 // The worker pool: every piece runs once, nested calls finish, exceptions reach the caller.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -94,40 +97,102 @@ TEST(ParallelWorkTest, DefaultThreadsLeaveOutTheHardwareThreadsOthersKeepBusy) {
             << c.wanted << " wanted, " << c.hardware << " hardware, " << c.others << " others";
 }
 
-TEST(ParallelWorkTest, ABusyMachineGetsNoMoreHelpersThanItHasIdleThreads) {
-    // Keep every hardware thread busy, then let a default-count call run pieces that sleep (so any helper
-    // it started would get a piece): it works on the calling thread alone. A count that was set is kept.
-    ParallelWork::setThreadCount(0);
-    const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
-    if (hardware < 2) GTEST_SKIP() << "one hardware thread";
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> spinners;
-    for (int i = 0; i < hardware; ++i)
-        spinners.emplace_back([&stop] {
-            while (!stop.load(std::memory_order_relaxed)) {
-            }
-        });
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // past the last sample of the load
-    auto threadsUsed = [] {
-        std::mutex lock;
-        std::set<std::thread::id> ids;
-        // A quarter of a second of sleeping pieces: time enough for a started helper to take some even
-        // while other test processes keep the machine busy.
-        ParallelWork::forEach(64, [&](size_t) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+namespace {
+
+// Tasks of the whole system that are runnable now, as the pool reads them (/proc/loadavg, "running/total").
+int runnableTasks() {
+    std::ifstream loadavg("/proc/loadavg");
+    double averages[3];
+    int running = -1;
+    char slash = 0;
+    loadavg >> averages[0] >> averages[1] >> averages[2] >> running >> slash;
+    return slash == '/' ? running : -1;
+}
+
+// Threads that are runnable all the time, so the system counts them, yet take almost no processor time:
+// all on one processor, at idle priority (they run only when nothing else wants that processor).
+class RunnableLoad {
+public:
+    explicit RunnableLoad(int threads) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) CPU_SET(0, &allowed);
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed)) ++cpu;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        for (int i = 0; i < threads; ++i) {
+            spinners_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+            ::pthread_setaffinity_np(spinners_.back().native_handle(), sizeof one, &one);
+            const sched_param idle{0};
+            ::pthread_setschedparam(spinners_.back().native_handle(), SCHED_IDLE, &idle);
+        }
+    }
+    ~RunnableLoad() {
+        stop_ = true;
+        for (auto& t : spinners_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+// Calls forEach with pieces that sleep, so that every helper a call started gets some, and returns how many
+// threads ran pieces. With `waitFor`, the pieces wait (up to ten seconds, for a busy machine) until that
+// many threads have come.
+size_t threadsUsed(size_t waitFor = 0) {
+    std::mutex lock;
+    std::set<std::thread::id> ids;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ParallelWork::forEach(64, [&](size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        {
             std::lock_guard guard(lock);
             ids.insert(std::this_thread::get_id());
-        });
-        return ids.size();
-    };
+        }
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard guard(lock);
+                if (ids.size() >= waitFor) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    return ids.size();
+}
+
+}  // namespace
+
+TEST(ParallelWorkTest, ABusyMachineGetsNoMoreHelpersThanItHasIdleThreads) {
+    // With as many other runnable tasks as hardware threads, a default-count call works on the calling
+    // thread alone. A count that was set is kept. The load is runnable threads the system counts, held on
+    // one processor at idle priority, so the tests running beside this one keep the machine.
+    ParallelWork::setThreadCount(0);
+    const int hardware = ParallelWork::threadCount();
+    if (hardware < 2) GTEST_SKIP() << "one hardware thread";
+    if (runnableTasks() < 0) GTEST_SKIP() << "/proc/loadavg cannot be read";
+    const RunnableLoad load(hardware);
+    ASSERT_TRUE([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (runnableTasks() <= hardware) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }()) << "the load does not show among the runnable tasks";
+    // The pool reads the load at most every 50 ms: a reading from before the load has expired after that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
     const size_t byDefault = threadsUsed();
     size_t whenSet = 0;
     {
         ThreadCountScope scope(hardware);
-        whenSet = threadsUsed();
+        whenSet = threadsUsed(2);
     }
-    stop = true;
-    for (auto& t : spinners) t.join();
     EXPECT_EQ(byDefault, 1u);
     EXPECT_GT(whenSet, 1u);
 }
@@ -146,31 +211,8 @@ TEST(ParallelWorkTest, ThreadsForWorkRoundToTheNearestThreadWithinTheCount) {
 }
 
 TEST(ParallelWorkTest, AThreadLimitCapsTheCallsOfItsThreadWhileItLives) {
-    const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
-    if (hardware < 3) GTEST_SKIP() << "fewer than three hardware threads";
-    ThreadCountScope scope(hardware);
-    // Sleeping pieces, so that every helper a call started gets some; with `waitFor`, the pieces wait (up
-    // to ten seconds, for a busy machine) until that many threads have come.
-    auto threadsUsed = [](size_t waitFor = 0) {
-        std::mutex lock;
-        std::set<std::thread::id> ids;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        ParallelWork::forEach(64, [&](size_t) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-            {
-                std::lock_guard guard(lock);
-                ids.insert(std::this_thread::get_id());
-            }
-            while (std::chrono::steady_clock::now() < deadline) {
-                {
-                    std::lock_guard guard(lock);
-                    if (ids.size() >= waitFor) break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        return ids.size();
-    };
+    // A set count: the pieces sleep, so it need not match the hardware.
+    ThreadCountScope scope(4);
     size_t limited = 0, nested = 0, afterNested = 0;
     std::vector<std::pair<size_t, size_t>> ranges;
     {

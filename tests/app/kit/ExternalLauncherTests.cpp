@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include "kit/ExternalLauncher.h"
 #include "kit/Preferences.h"
@@ -99,13 +99,15 @@ TEST_F(ExternalLauncherTest, ExecutableGetsTheFileAsItsOneArgument)
     const QString script = dir.filePath("cutter.sh");
     QFile program(script);
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1'\n").arg(marker).toUtf8());
+    // Written under another name and renamed: the marker appears complete or not at all.
+    program.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1.part' && mv '%1.part' '%1'\n")
+                      .arg(marker)
+                      .toUtf8());
     program.close();
     program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(ExternalLauncher::launch(script, QUrl::fromLocalFile(file)).started);
     QFile written(marker);
-    for (int i = 0; i < 100 && !written.exists(); ++i) QThread::msleep(50);
-    QThread::msleep(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.exists(); }, 20000)) << "the program never ran";
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()), "1|" + file);
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));

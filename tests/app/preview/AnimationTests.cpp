@@ -100,6 +100,5 @@ TEST(PreviewAnimation, ClockRunsOnlyWhileAnAnimationRuns)
     f.state.setSimStart(QDateTime::currentDateTime());
     EXPECT_TRUE(canvas.isAnimating());
     f.state.setSimStart(std::nullopt);
-    QTest::qWait(60);
-    EXPECT_FALSE(canvas.isAnimating());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 5000));
 }

@@ -291,7 +291,7 @@ TEST_F(HandoverExportBoxTest, RunningBundleExportCanBeCancelledAndLeavesNothing)
     auto reached = std::make_shared<std::atomic<bool>>(false);
     auto release = std::make_shared<QSemaphore>(0);
     box->bundleFileWritten = [reached, release](const QString&) {
-        if (!reached->exchange(true)) release->acquire();
+        if (!reached->exchange(true)) release->tryAcquire(1, 60000);  // at most a minute, never for good
     };
     QSignalSpy finished(box, &HandoverExportBox::bundleExportFinished);
     click("productionBundle");

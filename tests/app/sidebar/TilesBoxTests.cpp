@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../QuietWait.h"
 #include "../SidebarFixture.h"
 #include "../ViewModelTestSupport.h"
 #include "ModalDialogDriver.h"
@@ -390,8 +392,8 @@ TEST_F(TilesBoxTest, FailedExportShowsOneAlert)
         log);
     QTest::mouseClick(exportButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForExport());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log->shown == 1; }, 5000));
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log->shown > 0; }, 5000));
+    ASSERT_TRUE(apptest::waitUntilQuiet(30000, [] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(log->shown, 1);
     EXPECT_EQ(modality, Qt::WindowModal);
 }
@@ -404,9 +406,9 @@ public:
         for (int i = 0; i < threads_; ++i)
             QThreadPool::globalInstance()->start([this] {
                 started_.release();
-                open_.acquire();
+                open_.tryAcquire(1, 60000);  // held at most a minute, never for good
             });
-        started_.acquire(threads_);
+        started_.tryAcquire(threads_, 60000);
     }
     ~PoolHold() { open(); }
     void open()

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "../QuietWait.h"
 #include "ScreenshotFolder.h"
 #include "kit/ProgramLook.h"
 #include "../../export/PdfTextReader.h"
@@ -541,7 +543,8 @@ TEST(WorkshopSection, AReportThatCannotBeWrittenShowsOneAlertWithTheReason)
     AlertSeen seen;
     answerAlertWithOk(log, seen);
     ASSERT_TRUE(s.writeReport());
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->shown > 0; }, 5000));
+    ASSERT_TRUE(apptest::waitUntilQuiet(30000, [] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(log->shown, 1);
     EXPECT_EQ(seen.text, QStringLiteral("Der Projekt-Bericht wurde nicht gesichert."));
     EXPECT_TRUE(seen.details.contains(QStringLiteral("fehlt")));

@@ -13,15 +13,18 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <system_error>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "ChildTestRun.h"
 #include "PictureFixtures.h"
+#include "ProcessLimit.h"
+#include "QuietWait.h"
 #include "StencilCore/graphics/ParallelWork.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/StencilProjectDocument.h"
@@ -30,6 +33,8 @@
 #include "window/MainWindowFixture.h"
 
 namespace pf = picturefixtures;
+using testsupport::ChildTestRun;
+using testsupport::ProcessLimit;
 
 namespace {
 
@@ -55,6 +60,12 @@ public:
     bool waitForAlerts(int count, int timeoutMs = 30000)
     {
         return QTest::qWaitFor([&] { return int(texts_.size()) >= count; }, timeoutMs);
+    }
+    // Waits until no further alert can come of what happened so far (each alert shown is recorded and
+    // closed by the recorder, so none may be open). Then texts() is final.
+    bool waitUntilQuiet(int timeoutMs = 30000)
+    {
+        return apptest::waitUntilQuiet(timeoutMs, [] { return QApplication::activeModalWidget() == nullptr; });
     }
     const QStringList& texts() const { return texts_; }
 
@@ -253,7 +264,7 @@ TEST(BadInput, PictureThatCannotBeReadIsReportedOnceAndTheProjectStays)
         AlertRecorder alerts;
         f.window->openPicture(path);
         ASSERT_TRUE(alerts.waitForAlerts(1)) << "no message";
-        QTest::qWait(200);
+        ASSERT_TRUE(alerts.waitUntilQuiet());
         ASSERT_EQ(alerts.texts().size(), 1) << alerts.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(alerts.texts().front(),
                   QStringLiteral("Das Bild „%1“ konnte nicht geladen werden.|Die Datei ist kein lesbares Bild, ist "
@@ -296,7 +307,7 @@ TEST(BadInput, PictureOfOnePixelGivesALayerOrAMessage)
     AlertRecorder alerts;
     f.window->openPicture(path);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->projectVM().isComputing(); }, 30000));
-    QTest::qWait(300);
+    ASSERT_TRUE(alerts.waitUntilQuiet());
     const StencilProjectViewModel& vm = f.window->projectVM();
     if (vm.loadedImageURL() == QUrl::fromLocalFile(path)) {
         // Read: the new picture is shown as a project of its own, without a file yet.
@@ -361,7 +372,7 @@ TEST(BadInput, DamagedProjectFileIsReportedOnceAndTheProjectStays)
         ASSERT_NE(open, nullptr);
         QTest::mouseClick(open, Qt::LeftButton);
         ASSERT_TRUE(alerts.waitForAlerts(1, 5000)) << "no message";
-        QTest::qWait(200);
+        ASSERT_TRUE(alerts.waitUntilQuiet());
         ASSERT_EQ(alerts.texts().size(), 1) << alerts.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(alerts.texts().front(),
                   QStringLiteral("Projekt konnte nicht geöffnet werden|") + QString::fromUtf8(c.details));
@@ -398,7 +409,7 @@ TEST(BadInput, ExportFolderThatCannotBeWrittenIsReportedAndNothingIsWritten)
     };
     QTest::mouseClick(f.sidebarButton("saveProject"), Qt::LeftButton);
     ASSERT_TRUE(alerts.waitForAlerts(2, 5000)) << "project save: no message";
-    QTest::qWait(200);
+    ASSERT_TRUE(alerts.waitUntilQuiet());
     ASSERT_EQ(alerts.texts().size(), 2) << alerts.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(alerts.texts().at(1).startsWith(QStringLiteral("Projekt konnte nicht gespeichert werden|")));
 
@@ -409,78 +420,11 @@ TEST(BadInput, ExportFolderThatCannotBeWrittenIsReportedAndNothingIsWritten)
     expectUnchanged(before, f.window->projectVM());
 }
 
-namespace {
-
-// Runs `work` in a child process of this one, after `limit` has narrowed what the child may use. The
-// child uses one engine thread, as the pool's threads do not survive the fork. Returns the lines `work`
-// reported; fails when the child did not end normally.
-QStringList runInChild(const std::function<void()>& limit, const std::function<QStringList()>& work)
-{
-    int channel[2];
-    if (pipe(channel) != 0) return {QStringLiteral("pipe failed")};
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        stencil::ParallelWork::setThreadCount(1);
-        limit();
-        const QByteArray report = work().join(QLatin1Char('\n')).toUtf8();
-        qsizetype sent = 0;
-        while (sent < report.size()) {
-            const ssize_t n = write(channel[1], report.constData() + sent, size_t(report.size() - sent));
-            if (n <= 0) break;
-            sent += n;
-        }
-        close(channel[1]);
-        _exit(0);
-    }
-    close(channel[1]);
-    QByteArray report;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(channel[0], buffer, sizeof buffer)) > 0) report.append(buffer, qsizetype(n));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {QStringLiteral("the child process broke off")};
-    return QString::fromUtf8(report).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Runs `work` in a child process whose files may grow to `limitBytes` only: a longer write fails with
-// EFBIG, as on a full disk (SIGXFSZ is ignored).
-QStringList runOnFullDisk(rlim_t limitBytes, const std::function<QStringList()>& work)
-{
-    return runInChild(
-        [limitBytes] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{limitBytes, limitBytes};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        },
-        work);
-}
-
-// Runs `work` in a child process that may take only `spareBytes` more address space than it holds at the
-// start: a larger allocation fails with std::bad_alloc, as when memory runs out.
-QStringList runShortOfMemory(rlim_t spareBytes, const std::function<QStringList()>& work)
-{
-    return runInChild(
-        [spareBytes] {
-            unsigned long pages = 0;
-            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-                if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
-                std::fclose(statm);
-            }
-            const rlim_t held = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
-            const rlimit limit{held + spareBytes, held + spareBytes};
-            if (pages > 0) setrlimit(RLIMIT_AS, &limit);
-        },
-        work);
-}
-
-}  // namespace
-
 TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
 {
+    // The file size limit holds for a whole process: the test runs in a process of its own.
+    if (!ChildTestRun::continuesInChild()) return;
+    QStringList report;
     BadInputFixture f;
     ASSERT_TRUE(f.ready());
     f.showExtras();
@@ -498,25 +442,25 @@ TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
 
-    const QStringList report = runOnFullDisk(limit, [&] {
-        QStringList shown;
-        SidebarHooks& hooks = f.sidebar().hooks();
-        hooks.showError = [&](const QString& message, const QString& details) {
-            shown << QStringLiteral("message: ") + message + QLatin1Char('|') + details;
-        };
+    SidebarHooks& hooks = f.sidebar().hooks();
+    hooks.showError = [&](const QString& message, const QString& details) {
+        report << QStringLiteral("message: ") + message + QLatin1Char('|') + details;
+    };
+    {
+        const ProcessLimit fullDisk(RLIMIT_FSIZE, limit);
+        ASSERT_TRUE(fullDisk.ok());
         // The project, saved under a new name and over its own file; then the film PNGs. The buttons are
-        // clicked without running the event loop: painting needs Qt's render threads, which a fork leaves
-        // behind. For the same reason the films are written as the background series writes them, but on
-        // this thread (the series' message on failure is tested without a fork).
+        // clicked without running the event loop, so nothing but these writes meets the limit; for the same
+        // reason the films are written as the background series writes them, but on this thread (the
+        // series' message on failure is tested beside a folder that cannot be written).
         for (const QString& target : {projectTarget, f.projectFile}) {
             hooks.chooseSaveLocation = [target](const QString&, const QString&) { return target; };
             f.sidebarButton("saveProject")->click();
         }
-        shown << QStringLiteral("project file: ") + vm.currentProjectURL.toLocalFile();
-        shown << QStringLiteral("films written: %1")
-                     .arg(vm.exportPNGSeries(QUrl::fromLocalFile(exportFolder), f.window->paletteMgr()));
-        return shown;
-    });
+        report << QStringLiteral("project file: ") + vm.currentProjectURL.toLocalFile();
+        report << QStringLiteral("films written: %1")
+                      .arg(vm.exportPNGSeries(QUrl::fromLocalFile(exportFolder), f.window->paletteMgr()));
+    }
 
     ASSERT_EQ(report.size(), 4) << report.join(QLatin1Char('\n')).toStdString() << "\nbeside: "
                                 << entriesOf(f.folder.filePath(QStringLiteral("full"))).join(QLatin1Char(' ')).toStdString()
@@ -584,13 +528,28 @@ TEST(BadInput, ForgedPictureCarriedInAProjectIsReportedAndTheProjectStays)
     QTest::mouseClick(f.sidebarButton("openProject"), Qt::LeftButton);
     ASSERT_TRUE(alerts.waitForAlerts(1)) << "no message";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->projectVM().isComputing(); }, 30000));
-    QTest::qWait(200);
+    ASSERT_TRUE(alerts.waitUntilQuiet());
     ASSERT_EQ(alerts.texts().size(), 1) << alerts.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(alerts.texts().front().startsWith(QStringLiteral("Das Bild „")));
     EXPECT_TRUE(alerts.texts().front().endsWith(
         QStringLiteral("“ konnte nicht geladen werden.|Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.")));
     expectUnchanged(before, f.window->projectVM());
 }
+
+namespace {
+
+// The address space this process holds now, so a limit can leave it a given number of bytes more.
+rlim_t addressSpaceHeld()
+{
+    unsigned long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
 
 TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
 {
@@ -599,6 +558,9 @@ TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
     // build checks this.
     GTEST_SKIP() << "running out of memory cannot be caught under AddressSanitizer";
 #endif
+    // The memory limit holds for a whole process: the test runs in a process of its own.
+    if (!ChildTestRun::continuesInChild()) return;
+    QStringList shown;
     BadInputFixture f;
     ASSERT_TRUE(f.ready());
     StencilProjectViewModel& vm = f.window->projectVM();
@@ -618,37 +580,34 @@ TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
 
     // Saving under a new name: the picture's bytes do not fit into the memory left.
     const QString copy = f.folder.filePath(QStringLiteral("padded copy.pellmor"));
-    const QStringList saving = runShortOfMemory(rlim_t(padding / 2), [&] {
-        QStringList shown;
-        SidebarHooks& hooks = f.sidebar().hooks();
-        hooks.showError = [&](const QString& message, const QString& details) { shown << message + QLatin1Char('|') + details; };
-        hooks.chooseSaveLocation = [&](const QString&, const QString&) { return copy; };
+    SidebarHooks& hooks = f.sidebar().hooks();
+    hooks.showError = [&](const QString& message, const QString& details) { shown << message + QLatin1Char('|') + details; };
+    hooks.chooseSaveLocation = [&](const QString&, const QString&) { return copy; };
+    hooks.chooseOpenLocation = [&](const QString&) { return project; };
+    // The buttons are clicked without running the event loop, and the engine's parallel work stays on this
+    // thread: nothing but the save or the open meets the limit.
+    const stencil::ParallelWork::ThreadLimit oneThread(1);
+    {
+        const ProcessLimit shortOfMemory(RLIMIT_AS, addressSpaceHeld() + rlim_t(padding / 2));
+        ASSERT_TRUE(shortOfMemory.ok());
         f.sidebarButton("saveProject")->click();
-        shown << QStringLiteral("project file: ") + vm.currentProjectURL.toLocalFile();
-        return shown;
-    });
-    ASSERT_EQ(saving.size(), 2) << saving.join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
     // Said as it is: memory ran out (not "no picture loaded", not a bare write failure).
-    EXPECT_EQ(saving.at(0), QStringLiteral("Projekt konnte nicht gespeichert werden|Die Datei „") + copy +
-                                QStringLiteral("“ konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht."));
-    EXPECT_EQ(saving.at(1), QStringLiteral("project file: ") + project);
+    EXPECT_EQ(shown.at(0), QStringLiteral("Projekt konnte nicht gespeichert werden|Die Datei „") + copy +
+                               QStringLiteral("“ konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht."));
+    EXPECT_EQ(vm.currentProjectURL.toLocalFile(), project);
 
     // Opening the project file: it is read, but what is made of it does not fit.
-    const QStringList opening = runShortOfMemory(rlim_t(QFileInfo(project).size() + (4 << 20)), [&] {
-        QStringList shown;
-        SidebarHooks& hooks = f.sidebar().hooks();
-        hooks.showError = [&](const QString& message, const QString& details) { shown << message + QLatin1Char('|') + details; };
-        hooks.chooseOpenLocation = [&](const QString&) { return project; };
+    shown.clear();
+    {
+        const ProcessLimit shortOfMemory(RLIMIT_AS, addressSpaceHeld() + rlim_t(QFileInfo(project).size() + (4 << 20)));
+        ASSERT_TRUE(shortOfMemory.ok());
         f.sidebarButton("openProject")->click();
-        const ProjectState now = stateOf(vm);
-        shown << QStringLiteral("unchanged: %1").arg(now.picture == before.picture && now.projectFile == before.projectFile &&
-                                                     now.layersRevision == before.layersRevision && !now.computing);
-        return shown;
-    });
-    ASSERT_EQ(opening.size(), 2) << opening.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(opening.at(0), QStringLiteral("Projekt konnte nicht geöffnet werden|Für die Datei „padded.pellmor“ reicht der "
-                                            "Arbeitsspeicher nicht."));
-    EXPECT_EQ(opening.at(1), QStringLiteral("unchanged: 1"));
+    }
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.at(0), QStringLiteral("Projekt konnte nicht geöffnet werden|Für die Datei „padded.pellmor“ reicht der "
+                                          "Arbeitsspeicher nicht."));
 
     EXPECT_EQ(entriesOf(f.folder.path()), entriesBefore) << "something was written";
     expectUnchanged(before, vm);

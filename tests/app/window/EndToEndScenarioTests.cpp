@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <cmath>
 
+#include "QuietWait.h"
 #include "PickerDriver.h"
 #include "kit/UniformMenuPicker.h"
 #include "sidebar/HandoverExportBox.h"
@@ -56,11 +57,11 @@ struct DialogAnswers {
     std::string listed() const { return errors.join(QLatin1Char('\n')).toStdString(); }
 };
 
-// Lets every queued separation start, then waits until none runs.
+// Waits until every queued separation has started and ended: the background work is done, the events it
+// posted have run and none runs.
 bool settled(MainWindow& window)
 {
-    QTest::qWait(50);
-    return QTest::qWaitFor([&window] { return !window.projectVM().isComputing(); }, longWait);
+    return apptest::waitUntilQuiet(longWait, [&window] { return !window.projectVM().isComputing(); });
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 //   Quit with unsaved work: Ctrl+Q asks about the changes and "Abbrechen" keeps window, project and program.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTextDocumentFragment>
 #include <QXmlStreamReader>
 
+#include "QuietWait.h"
 #include "kit/LanguageService.h"
 #include "sidebar/SidebarControlsView.h"
 #include "window/MainWindowFixture.h"
@@ -241,10 +243,11 @@ TEST(EndToEnd, CtrlQWithUnsavedWorkAsksAndCancelKeepsEverything)
     f.window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get())) << "the window never became active";
     QTest::keyClick(f.window.get(), Qt::Key_Q, Qt::ControlModifier);
-    QTest::qWait(100);
 
     SCOPED_TRACE("step 3: Ctrl+Q, then \"Abbrechen\"");
-    ASSERT_EQ(answerer.asked(), 1) << "the question did not appear";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.asked() > 0; }, 10000)) << "the question did not appear";
+    ASSERT_TRUE(apptest::waitUntilQuiet(30000, [] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_EQ(answerer.asked(), 1) << "asked more than once";
     EXPECT_TRUE(answerer.texts().front().startsWith(QStringLiteral("Änderungen speichern?|")));
     EXPECT_FALSE(quit.quitRequested) << "the program ends although the user cancelled";
     EXPECT_TRUE(f.window->isVisible()) << "the window closed";
