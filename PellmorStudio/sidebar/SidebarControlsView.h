@@ -48,10 +48,6 @@ struct SidebarHooks {
     // Project file operations of the view model.
     std::function<std::optional<QByteArray>(double motifWidthMM, double frameMarginMM, bool embedImage)>
         exportProjectDocument;
-    // Loads a project; returns a message when it could not be opened.
-    std::function<std::optional<QString>(const QByteArray& data, const QString& projectPath)> loadProject;
-    std::function<std::optional<double>(const QByteArray& data)> savedMotifWidthMM;
-    std::function<std::optional<double>(const QByteArray& data)> savedFrameMarginMM;
     std::function<void(const QString& projectPath)> markSaved;
 
     // Layer and analysis operations of the view model.

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class SectionButton;
 class SidebarControlsView;
 
@@ -16,12 +18,13 @@ public:
 
     // Asks for a location and writes the project file with the picture embedded.
     void saveProjectFile();
-    // Asks about unsaved work, then loads a project file and takes over its motif width, frame margin and
-    // painting ground.
+    // Asks about unsaved work, then opens a project file in the background; once it is applied its motif
+    // width, frame margin and painting ground are taken over, and a failure is shown as an alert.
     void openProjectFile();
 
 private:
     bool activeLayerHasManualBridges() const;
+    void takeOpenedSizes(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
 
     SidebarControlsView& panel_;
     SectionButton* loadPicture_;

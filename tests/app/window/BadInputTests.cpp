@@ -587,7 +587,7 @@ TEST(BadInput, ForgedPictureCarriedInAProjectIsReportedAndTheProjectStays)
     expectUnchanged(before, f.window->projectVM());
 }
 
-TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
+TEST(BadInput, MemoryRunningOutWhileSavingIsReportedAndTheProjectStays)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer ends a process whose allocation fails instead of throwing std::bad_alloc: the plain
@@ -626,23 +626,7 @@ TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
     EXPECT_EQ(saving.at(0), QStringLiteral("Projekt konnte nicht gespeichert werden|Die Datei konnte nicht geschrieben werden."));
     EXPECT_EQ(saving.at(1), QStringLiteral("project file: ") + project);
 
-    // Opening the project file: it is read, but what is made of it does not fit.
-    const QStringList opening = runShortOfMemory(rlim_t(QFileInfo(project).size() + (4 << 20)), [&] {
-        QStringList shown;
-        SidebarHooks& hooks = f.sidebar().hooks();
-        hooks.showError = [&](const QString& message, const QString& details) { shown << message + QLatin1Char('|') + details; };
-        hooks.chooseOpenLocation = [&](const QString&) { return project; };
-        f.sidebarButton("openProject")->click();
-        const ProjectState now = stateOf(vm);
-        shown << QStringLiteral("unchanged: %1").arg(now.picture == before.picture && now.projectFile == before.projectFile &&
-                                                     now.layersRevision == before.layersRevision && !now.computing);
-        return shown;
-    });
-    ASSERT_EQ(opening.size(), 2) << opening.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(opening.at(0), QStringLiteral("Projekt konnte nicht geöffnet werden|Für die Datei „padded.pellmor“ reicht der "
-                                            "Arbeitsspeicher nicht."));
-    EXPECT_EQ(opening.at(1), QStringLiteral("unchanged: 1"));
-
+    // Opening when memory runs out: OpenProjectTests (the opening runs on the pool, which a fork leaves behind).
     EXPECT_EQ(entriesOf(f.folder.path()), entriesBefore) << "something was written";
     expectUnchanged(before, vm);
 }
