@@ -52,14 +52,30 @@ std::string documentHead()
 
 void append(QFile& file, const std::string& text) { file.write(text.data(), qint64(text.size())); }
 
-// A 100 MB project: the document and, in a member no version reads, arrays of one small number each.
+// A small real picture as PNG bytes.
+QByteArray smallPicture()
+{
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 200));
+    for (int y = 100; y < 500; ++y)
+        for (int x = 200; x < 600; ++x) image.setPixel(x, y, x < 400 ? qRgb(240, 220, 30) : qRgb(200, 40, 40));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return encoded;
+}
+
+// A 100 MB project carrying a small picture, and in a member no version reads, arrays of one small number
+// each.
 QString smallArraysProject()
 {
     const QString path = folder().filePath(QStringLiteral("small-arrays.pellmor"));
     if (QFile::exists(path)) return path;
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    append(file, documentHead() + R"(,"futureRecords":[)");
+    append(file, documentHead() + R"(,"embeddedImageExt":"png","embeddedImage":")" + smallPicture().toBase64().toStdString() +
+                     R"(","futureRecords":[)");
     std::string chunk;
     int64_t written = 0;
     for (int64_t i = 0; written < (int64_t(100) << 20); ++i) {
@@ -93,14 +109,7 @@ QString carriedPictureProject()
 {
     const QString path = folder().filePath(QStringLiteral("carried.pellmor"));
     if (QFile::exists(path)) return path;
-    QImage image(800, 600, QImage::Format_RGB32);
-    image.fill(QColor(30, 60, 200));
-    for (int y = 100; y < 500; ++y)
-        for (int x = 200; x < 600; ++x) image.setPixel(x, y, x < 400 ? qRgb(240, 220, 30) : qRgb(200, 40, 40));
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray encoded = smallPicture();
     std::vector<uint8_t> png(encoded.begin(), encoded.end() - 12);  // without IEND
     std::vector<uint8_t> padding((std::size_t(292) << 20) - png.size());
     for (std::size_t i = 0; i < padding.size(); ++i) padding[i] = uint8_t((i * 131) >> 3);
