@@ -45,12 +45,8 @@ struct SidebarHooks {
     // Asked before opening a project; false stops the action. Without it the action goes on.
     std::function<bool()> confirmUnsavedChanges;
 
-    // Project file operations of the view model. Saving has no hook: it goes through the view model's
-    // saveProject (sidebar/ProjectSaving.h).
-    // Loads a project; returns a message when it could not be opened.
-    std::function<std::optional<QString>(const QByteArray& data, const QString& projectPath)> loadProject;
-    std::function<std::optional<double>(const QByteArray& data)> savedMotifWidthMM;
-    std::function<std::optional<double>(const QByteArray& data)> savedFrameMarginMM;
+    // Saving and opening have no hooks: they go through the view model's saveProject (sidebar/ProjectSaving.h)
+    // and openProject.
 
     // Layer and analysis operations of the view model.
     std::function<void()> undoLastManualBridge;

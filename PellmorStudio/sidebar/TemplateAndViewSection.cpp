@@ -51,6 +51,11 @@ TemplateAndViewSection::TemplateAndViewSection(SidebarControlsView& panel) : pan
     // Every press asks for a location; the File menu's "Sichern" writes to the project's own file.
     connect(saveProject_, &SectionButton::clicked, this, [this] { saveProjectFile(ProjectSaveTarget::newLocation); });
     connect(openProject_, &SectionButton::clicked, this, &TemplateAndViewSection::openProjectFile);
+    connect(&panel_.projectVM(), &StencilProjectViewModel::projectOpened, this, &TemplateAndViewSection::takeOpenedSizes);
+    connect(&panel_.projectVM(), &StencilProjectViewModel::projectOpenFailed, this,
+            [this](const QString& message, const QString& details) {
+                if (panel_.hooks().showError) panel_.hooks().showError(message, details);
+            });
     connect(bridgeTool_, &SectionButton::clicked, this, [this] {
         panel_.bound().setBridgeToolActive(!panel_.bound().isBridgeToolActive());
         panel_.projectVM().setBridgeStartPoint(std::nullopt);
@@ -121,48 +126,15 @@ void TemplateAndViewSection::openProjectFile()
     if (!hooks.chooseOpenLocation) return;
     const QString path = hooks.chooseOpenLocation(loc("Pellmor-Projekt öffnen"));
     if (path.isEmpty()) return;
-    // A file that cannot be read is reported; the open project stays as it was. Only a regular file up
-    // to the size limit is read: a FIFO or device is refused without waiting for data.
-    const QString fileName = QFileInfo(path).fileName();
-    const auto fail = [&](const QString& details) {
-        if (hooks.showError) hooks.showError(loc("Projekt konnte nicht geöffnet werden"), details);
-    };
-    const QString outOfMemory = locf("Für die Datei „%@“ reicht der Arbeitsspeicher nicht.", {fileName});
-    stencil::ImageFile::ReadFailure failure = stencil::ImageFile::ReadFailure::none;
-    std::optional<QByteArray> read =
-        PictureFileAccess::readWholeFile(QFile::encodeName(path).toStdString(), PictureFileAccess::maxProjectFileBytes,
-                                         &failure);
-    if (!read) {
-        switch (failure) {
-        case stencil::ImageFile::ReadFailure::tooLarge:
-            fail(locf("Die Datei „%@“ ist größer als %@ MB und wird nicht geöffnet.",
-                      {fileName, int64_t(PictureFileAccess::maxProjectFileBytes >> 20)}));
-            break;
-        case stencil::ImageFile::ReadFailure::outOfMemory: fail(outOfMemory); break;
-        default: fail(locf("Die Datei „%@“ konnte nicht gelesen werden.", {fileName})); break;
-        }
-        return;
-    }
-    const QByteArray data = std::move(*read);
-    read.reset();
-    if (!hooks.loadProject) return;
-    std::optional<double> width;
-    std::optional<double> margin;
-    try {
-        // The sizes first: running out of memory after the project has been taken in would leave it
-        // half applied.
-        if (hooks.savedMotifWidthMM) width = hooks.savedMotifWidthMM(data);
-        if (hooks.savedFrameMarginMM) margin = hooks.savedFrameMarginMM(data);
-        if (const std::optional<QString> message = hooks.loadProject(data, path)) {
-            fail(*message);
-            return;
-        }
-    } catch (const std::bad_alloc&) {
-        fail(outOfMemory);
-        return;
-    }
+    // Read, decoded and checked in the background while the window goes on answering; the open project
+    // stays as it was until all of it succeeded (see projectOpened and projectOpenFailed).
+    panel_.projectVM().openProject(QUrl::fromLocalFile(path));
+}
+
+void TemplateAndViewSection::takeOpenedSizes(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM)
+{
     SidebarBoundValues& bound = panel_.bound();
-    if (width && *width > 0) bound.setMotifWidthMM(*width);
-    if (margin) bound.setFrameMarginMM(*margin);
+    if (motifWidthMM && *motifWidthMM > 0) bound.setMotifWidthMM(*motifWidthMM);
+    if (frameMarginMM) bound.setFrameMarginMM(*frameMarginMM);
     bound.setSelectedSubstrate(panel_.projectVM().substrate());
 }

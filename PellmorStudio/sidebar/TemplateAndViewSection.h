@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "sidebar/ProjectSaving.h"
 
 class SectionButton;
@@ -20,12 +22,13 @@ public:
     // with the panel's dialog hooks: the button always asks for a location; the File menu's "Sichern"
     // writes to the project's own file when it has one. True when the project counts as saved.
     bool saveProjectFile(ProjectSaveTarget target = ProjectSaveTarget::newLocation);
-    // Asks about unsaved work, then loads a project file and takes over its motif width, frame margin and
-    // painting ground.
+    // Asks about unsaved work, then opens a project file in the background; once it is applied its motif
+    // width, frame margin and painting ground are taken over, and a failure is shown as an alert.
     void openProjectFile();
 
 private:
     bool activeLayerHasManualBridges() const;
+    void takeOpenedSizes(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
 
     SidebarControlsView& panel_;
     SectionButton* loadPicture_;

@@ -89,13 +89,24 @@ stencil::ImageRef loadDownsampledCGImage(const QUrl& file, double maxDimension)
 
 WorkPicture loadAtWorkSize(const QUrl& file, double motifWidthMM, std::optional<double> dimension)
 {
-    WorkPicture picture;
     const auto bytes = readPicture(file);
-    picture.dimension = dimension ? *dimension
-                                  : stencil::StencilEngine::workDimension(
-                                        motifWidthMM, aspectOf(bytes ? sizeFromHeader(*bytes) : std::nullopt));
-    if (bytes) picture.image = decode(*bytes, picture.dimension);
+    if (!bytes) {
+        WorkPicture picture;
+        picture.dimension = dimension ? *dimension : stencil::StencilEngine::workDimension(motifWidthMM, 1.0);
+        return picture;
+    }
+    return decodeAtWorkSize(*bytes, motifWidthMM, dimension);
+}
+
+WorkPicture decodeAtWorkSize(const std::vector<uint8_t>& bytes, double motifWidthMM, std::optional<double> dimension)
+{
+    WorkPicture picture;
+    picture.dimension =
+        dimension ? *dimension : stencil::StencilEngine::workDimension(motifWidthMM, aspectOf(sizeFromHeader(bytes)));
+    picture.image = decode(bytes, picture.dimension);
     return picture;
 }
+
+std::optional<QSize> displayedSize(const std::vector<uint8_t>& bytes) { return sizeFromHeader(bytes); }
 
 }  // namespace ImageLoader

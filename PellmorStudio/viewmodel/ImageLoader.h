@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "StencilCore/graphics/Image.h"
 
@@ -43,5 +45,10 @@ struct WorkPicture {
     double dimension = 0;
 };
 WorkPicture loadAtWorkSize(const QUrl& file, double motifWidthMM, std::optional<double> dimension = std::nullopt);
+// As loadAtWorkSize, for a picture file's bytes already in memory.
+WorkPicture decodeAtWorkSize(const std::vector<uint8_t>& bytes, double motifWidthMM,
+                             std::optional<double> dimension = std::nullopt);
+// The picture's size as displayed, from the header in its bytes; nothing when they are no picture.
+std::optional<QSize> displayedSize(const std::vector<uint8_t>& bytes);
 
 }  // namespace ImageLoader

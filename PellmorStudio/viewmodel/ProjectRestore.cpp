@@ -1,11 +1,12 @@
-// Opening a project file: decode it, find its picture (the stored path, else the copy carried in the
-// file), apply its settings in a fixed order, start the picture load, and once that load has published
-// its layers put back what only exists on top of a separation: layer colours, names, manual bridges,
-// order and the active layer. The opened project then counts as saved.
+// Opening a project file: read, decode and check all of it off the GUI thread (ProjectOpening), so that a
+// file that fails anywhere leaves the open project as it was; then apply its settings in a fixed order,
+// start the picture load with the picture already decoded, and once that load has published its layers
+// put back what only exists on top of a separation: layer colours, names, manual bridges, order and the
+// active layer. The opened project then counts as saved.
 
 #include "viewmodel/StencilProjectViewModel.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -16,11 +17,9 @@
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/model/ProjectLayerState.h"
 #include "StencilCore/model/StencilProjectDocument.h"
-#include "StencilCore/model/ProjectPictureFiles.h"
-#include "StencilCore/model/ProjectValueLimits.h"
 #include "kit/LanguageService.h"
-#include "viewmodel/ImageLoader.h"
 #include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ProjectOpening.h"
 
 using namespace stencil;
 
@@ -36,21 +35,9 @@ std::map<QString, QString> layerNamesFromFile(const std::map<std::string, std::s
     return out;
 }
 
-// The work size the picture load will give for this picture with `dimension` as the longest side: the
-// longer side limited as the load limits it, never enlarged. Nothing when the picture's size is unknown.
-std::optional<std::pair<int, int>> expectedWorkSize(const std::string& picturePath, double dimension)
-{
-    const std::optional<QSize> size = ImageLoader::displayedSize(PictureFileAccess::urlForPathBytes(picturePath));
-    if (!size) return std::nullopt;
-    const QSize work = ImageLoader::downsampledSize(*size, dimension);
-    return std::make_pair(work.width(), work.height());
-}
-
-// Whether the picture loader can read the file at `path` as a picture (its header at least).
-bool isDecodablePicture(const std::string& path)
-{
-    return ImageLoader::displayedSize(PictureFileAccess::urlForPathBytes(path)).has_value();
-}
+// The folder whose "ProjektBilder" takes a picture carried in a project: per user, never the shared
+// temporary folder.
+QString pictureCacheRoot() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
 
 } // namespace
 
@@ -61,24 +48,6 @@ struct StencilProjectViewModel::PendingProjectRestore {
     QUrl pictureURL;
     bool loadPublished = false;
 };
-
-std::optional<QUrl> StencilProjectViewModel::extractEmbeddedPicture(const QByteArray& bytes, const QString& baseName,
-                                                                     const QString& ext, QString* failedPath)
-{
-    StencilProjectDocument carrier;
-    carrier.baseName = baseName.toStdString();
-    carrier.embeddedImage = std::vector<uint8_t>(bytes.begin(), bytes.end());
-    carrier.embeddedImageExt = ext.toStdString();
-    // Per user, never the shared temporary folder; names from the file are made safe there.
-    const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    std::string failed;
-    const auto path = ProjectPictureFiles::extractEmbeddedPicture(carrier, QFile::encodeName(root).toStdString(), &failed);
-    if (!path) {
-        if (failedPath) *failedPath = QFile::decodeName(QByteArray::fromStdString(failed));
-        return std::nullopt;
-    }
-    return PictureFileAccess::urlForPathBytes(*path);
-}
 
 void StencilProjectViewModel::applyFormatSettings(const StencilProjectDocument& document)
 {
@@ -93,72 +62,80 @@ void StencilProjectViewModel::applyFormatSettings(const StencilProjectDocument& 
 
 std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& bytes, const QUrl& projectURL)
 {
-    const auto decoded = StencilProjectDocument::decode(std::string_view(bytes.constData(), bytes.size()));
-    if (!decoded) return loc("Die Projektdatei ist beschädigt oder hat ein unbekanntes Format.");
-    // Numbers outside what the controls offer are limited before anything uses them.
-    StencilProjectDocument document = ProjectValueLimits::clampedForUse(*decoded);
+    // Overtakes an opening in the background.
+    cancelProjectOpening();
+    ProjectOpening::Outcome outcome = ProjectOpening::prepareBytes(bytes, QFileInfo(projectURL.toLocalFile()).fileName(),
+                                                                   pictureCacheRoot(), CancellationToken());
+    if (!outcome.project) return outcome.message == loc("Projekt konnte nicht geöffnet werden") ? outcome.details : outcome.message;
+    applyOpenedProject(std::move(*outcome.project), projectURL);
+    return std::nullopt;
+}
 
-    // The picture: the stored path when its file is a readable picture, else the copy carried in the file.
-    std::optional<std::string> picturePath;
-    bool pictureIsCarriedCopy = false;
-    if (document.imageURLBookmark) picturePath = ProjectPictureFiles::resolveBookmark(*document.imageURLBookmark);
-    // A file there that is no picture (replaced or damaged since) gives way to the carried copy.
-    if (picturePath && document.embeddedImage && !isDecodablePicture(*picturePath)) picturePath.reset();
-    QString unusablePath;
-    // The carried picture once as Qt bytes (a large picture is not copied more often than needed).
-    const QByteArray carried = document.embeddedImage
-                                   ? QByteArray(reinterpret_cast<const char*>(document.embeddedImage->data()),
-                                                static_cast<qsizetype>(document.embeddedImage->size()))
-                                   : QByteArray();
-    if (!picturePath && document.embeddedImage) {
-        if (auto url = extractEmbeddedPicture(carried, QString::fromStdString(document.baseName),
-                                              QString::fromStdString(document.embeddedImageExt.value_or("png")),
-                                              &unusablePath)) {
-            picturePath = PictureFileAccess::pathBytes(*url);
-            pictureIsCarriedCopy = true;
-        }
+void StencilProjectViewModel::openProject(const QUrl& projectURL)
+{
+    using Outcome = std::shared_ptr<ProjectOpening::Outcome>;
+    const std::string path = PictureFileAccess::pathBytes(projectURL);
+    const QString root = pictureCacheRoot();
+    const QString fileName = QFileInfo(projectURL.toLocalFile()).fileName();
+    projectOpenTask.start<Outcome>(
+        this,
+        [path, root, fileName](const CancellationToken& cancel) {
+            try {
+                return std::make_shared<ProjectOpening::Outcome>(ProjectOpening::prepareFile(path, root, cancel));
+            } catch (const std::bad_alloc&) {
+                auto out = std::make_shared<ProjectOpening::Outcome>();
+                out->message = loc("Projekt konnte nicht geöffnet werden");
+                out->details = locf("Für die Datei „%@“ reicht der Arbeitsspeicher nicht.", {fileName});
+                return out;
+            }
+        },
+        [this, projectURL](Outcome outcome) { finishProjectOpening(std::move(*outcome), projectURL); });
+    if (!openingProject_) {
+        openingProject_ = true;
+        emit openingProjectChanged();
     }
-    if (!picturePath && document.embeddedImage) {
-        return locf("Das Bild des Projekts wurde nicht gefunden, und die im Projekt gespeicherte Kopie konnte "
-                    "nicht nach „%@“ geschrieben werden: Der Ordner ist eine Verknüpfung, gehört einem anderen "
-                    "Benutzer oder ist nicht beschreibbar.",
-                    {unusablePath});
+}
+
+void StencilProjectViewModel::cancelProjectOpening()
+{
+    // A picture the opening extracted goes with its dropped result.
+    projectOpenTask.cancel();
+    if (!openingProject_) return;
+    openingProject_ = false;
+    emit openingProjectChanged();
+}
+
+void StencilProjectViewModel::finishProjectOpening(ProjectOpening::Outcome outcome, const QUrl& projectURL)
+{
+    openingProject_ = false;
+    emit openingProjectChanged();
+    if (outcome.cancelled) return;
+    if (!outcome.project) {
+        emit projectOpenFailed(outcome.message, outcome.details);
+        return;
     }
-    if (!picturePath) {
-        return loc("Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei "
-                   "verschoben), und im Projekt ist keine Kopie gespeichert.");
-    }
-    const QUrl pictureURL = PictureFileAccess::urlForPathBytes(*picturePath);
+    const StencilProjectDocument& document = outcome.project->document;
+    const std::optional<double> width =
+        document.motifWidthMM > 0 ? std::optional<double>(document.motifWidthMM) : std::nullopt;
+    const std::optional<double> margin = document.settings ? document.settings->frameMarginMM : std::nullopt;
+    applyOpenedProject(std::move(*outcome.project), projectURL);
+    emit projectOpened(width, margin);
+}
+
+void StencilProjectViewModel::applyOpenedProject(ProjectOpening::PreparedProject&& project, const QUrl& projectURL)
+{
+    if (project.extractedCopy) project.extractedCopy->keep();
+    const QUrl pictureURL = project.pictureURL;
 
     // The carried bytes spare reading the picture at the next save, but only while they are the
     // file's bytes: a stored file changed since the save is read again then.
     embeddedImageCache.reset();
     embeddedImageCacheIsCarried = false;
-    if (document.embeddedImage) {
-        embeddedImageCache = std::make_pair(pictureURL, carried);
-        embeddedImageCacheIsCarried = pictureIsCarriedCopy;
-        // The restore needs no picture: the copy kept for the next save is the cache's.
-        document.embeddedImage.reset();
+    if (!project.carriedPicture.isEmpty()) {
+        embeddedImageCache = std::make_pair(pictureURL, std::move(project.carriedPicture));
+        embeddedImageCacheIsCarried = project.pictureIsCarriedCopy;
     }
-
-    // The layers are made again on the work image they were made on: its size is stored, while the
-    // motif width may have been changed after the separation. A stored size the picture no longer
-    // gives (the file was replaced) and an older file without one take the size of the separation's
-    // motif width. Bridge ends and mask strokes belong to the work size they were made on; the strokes
-    // feed the separation, so they are fitted to the coming work size before the load starts.
-    const double separationWidth = document.separationMotifWidthMM.value_or(document.motifWidthMM);
-    std::optional<double> storedDimension;
-    if (document.workWidth && document.workHeight) {
-        const double longer = static_cast<double>(std::max(*document.workWidth, *document.workHeight));
-        const auto stored = std::make_pair(static_cast<int>(*document.workWidth), static_cast<int>(*document.workHeight));
-        if (longer <= StencilEngine::maxWorkDimension && expectedWorkSize(*picturePath, longer) == stored) {
-            storedDimension = longer;
-        }
-    }
-    const double dimension = storedDimension.value_or(ImageLoader::workDimension(pictureURL, separationWidth));
-    if (auto expected = expectedWorkSize(*picturePath, dimension)) {
-        document.fitEditsToWorkSize(expected->first, expected->second);
-    }
+    StencilProjectDocument& document = project.document;
 
     const ProjectSettings* settings = document.settings ? &*document.settings : nullptr;
     setIsBleachMode(document.isBleachMode);
@@ -218,11 +195,12 @@ std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& by
     const StencilProjectDocument& d = restore->document;
     LoadRequest request = makeLoadRequest(pictureURL, static_cast<int>(d.kLayers), d.bridgeWidth, d.motifWidthMM,
                                           d.splitMode, bleed, clean, d.isAdhesive, true);
-    request.workDimension = storedDimension;
-    request.separationMotifWidthMM = separationWidth;
+    request.workDimension = project.storedDimension;
+    request.separationMotifWidthMM = project.separationMotifWidthMM;
+    request.preloadedPicture = project.picture.image;
+    request.preloadedDimension = project.picture.dimension;
     startLoad(std::move(request));
     scheduleProjectRestore(restore->generation);
-    return std::nullopt;
 }
 
 void StencilProjectViewModel::publishProjectGeometry(std::optional<double> motifWidthMM,

@@ -52,6 +52,11 @@
 #include "viewmodel/BackgroundTask.h"
 #include "viewmodel/PictureFileAccess.h"
 
+namespace ProjectOpening {
+struct Outcome;
+struct PreparedProject;
+}  // namespace ProjectOpening
+
 namespace stencil {
 struct ProjectLayerState;
 struct ProjectSettings;
@@ -568,6 +573,9 @@ private:
         // follows the motif width) and the motif width its layers were separated at (else motifWidthMM).
         std::optional<double> workDimension;
         std::optional<double> separationMotifWidthMM;
+        // The picture an opening has decoded already at `preloadedDimension` (null: read the file).
+        stencil::ImageRef preloadedPicture;
+        double preloadedDimension = 0;
     };
     LoadRequest makeLoadRequest(const QUrl& file, int kLayers, double bridgeWidth, double motifWidthMM, bool splitMode,
                                 int bleedPx, int cleanVal, bool isAdhesive, bool keepProjectEdits) const;
@@ -829,15 +837,19 @@ public:
     static std::optional<double> savedMotifWidthMM(const QByteArray& bytes);
     static std::optional<double> savedFrameMarginMM(const QByteArray& bytes);
 
-    // Opens a project file: nothing when the project is being opened, else the message why not (the
-    // view model then is untouched). When the opening's picture load has published, the layer states
-    // are restored and the project counts as saved under `projectURL` (`projectRestored()`).
+    // Opens a project file's bytes on this thread: nothing when the project is being opened, else the
+    // message why not (the view model then is untouched). When the opening's picture load has published,
+    // the layer states are restored and the project counts as saved under `projectURL`
+    // (`projectRestored()`).
     std::optional<QString> loadProject(const QByteArray& bytes, const QUrl& projectURL = {});
-    // Writes a picture carried in a project file to the user's own cache folder "ProjektBilder" under a
-    // safe name of its own (the content's hash in it); nothing when that fails, and `failedPath` then
-    // names the folder or file that could not be used.
-    static std::optional<QUrl> extractEmbeddedPicture(const QByteArray& bytes, const QString& baseName,
-                                                      const QString& ext, QString* failedPath = nullptr);
+    // Opens the project file at `projectURL` in the background: read, decoded and its picture decoded
+    // before anything of the open project changes. Ends in projectOpened() (the project is being
+    // applied as loadProject does) or projectOpenFailed(); cancelling ends it in neither. A newer
+    // opening cancels an older one.
+    void openProject(const QUrl& projectURL);
+    void cancelProjectOpening();
+    // True from openProject until the opening ended, failed or was cancelled.
+    bool isOpeningProject() const { return openingProject_; }
     // Area edits, painting-ground format and part-film count of a document (defaults when absent).
     void applyFormatSettings(const stencil::StencilProjectDocument& document);
     // Lays saved layer states over the current layers (colours, names, manual bridges, order).
@@ -895,6 +907,11 @@ signals:
     void autoSaveFailed(const QString& message);
     // An opened project's layer states were restored and it counts as saved.
     void projectRestored();
+    void openingProjectChanged();
+    // An opening in the background was applied: the motif width (limited) and frame margin it carries.
+    void projectOpened(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
+    // An opening in the background failed; the open project is as it was. The alert's text and details.
+    void projectOpenFailed(const QString& message, const QString& details);
 
 private:
     // Wires the autosave, the dirty check and the restore to the view model's own signals; a member so
@@ -926,8 +943,13 @@ private:
     void runProjectRestore(uint64_t generation);
     void rebuildRestoredLayers(const std::vector<int>& positions);
 
+    void finishProjectOpening(ProjectOpening::Outcome outcome, const QUrl& projectURL);
+    void applyOpenedProject(ProjectOpening::PreparedProject&& project, const QUrl& projectURL);
+
     uint64_t projectOpeningGeneration_ = 0;
     std::shared_ptr<PendingProjectRestore> pendingProjectRestore_;
+    TaskSlot projectOpenTask;
+    bool openingProject_ = false;
     ProjectFileHooks projectFileHooks_{this};
     // ==== end of project files ========================================================================
 

@@ -188,6 +188,7 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
          request.isAdhesive, request.rdpEpsilon, separationWidth});
     const QUrl file = request.file;
     const std::optional<double> workDimension = request.workDimension;
+    const ImageLoader::WorkPicture preloaded{request.preloadedPicture, request.preloadedDimension};
     const std::vector<AreaEdit> edits = request.areaEdits;
 
     setComputingStage(std::nullopt);
@@ -197,13 +198,14 @@ void StencilProjectViewModel::startLoad(LoadRequest request)
     const TaskSlot::Ticket ticket = currentComputeTask.renew();
     currentComputeTask.startWithTicket<LoadOutcome>(
         ticket, this,
-        [job, file, separationWidth, workDimension, edits,
+        [job, file, separationWidth, workDimension, edits, preloaded,
          progress = stageReporter(ticket)](const CancellationToken& cancel) {
             LoadOutcome outcome;
             // Memory running out on the way fails the load like an unreadable picture: the open
             // project stays.
             try {
-                const ImageLoader::WorkPicture loaded = ImageLoader::loadAtWorkSize(file, separationWidth, workDimension);
+                const ImageLoader::WorkPicture loaded =
+                    preloaded.image ? preloaded : ImageLoader::loadAtWorkSize(file, separationWidth, workDimension);
                 const ImageRef& picture = loaded.image;
                 if (!picture) return outcome;
                 const std::optional<StencilEngine::WorkImage> prepared =
@@ -328,8 +330,10 @@ void StencilProjectViewModel::recalculateLayers(int kLayers, double smoothing, d
             request.rdpEpsilon = smoothing;
             request.bridgeWidth = bridgeWidth;
             request.motifWidthMM = motifWidthMM;
-            // Separated at this width now, on the work image the load was going to make.
+            // Separated at this width now, on the work image the load was going to make; a work size that
+            // follows the width is read anew.
             request.separationMotifWidthMM.reset();
+            if (!request.workDimension) request.preloadedPicture.reset();
             request.splitMode = splitMode;
             request.bleedPx = bleedPx;
             request.cleanVal = cleanVal;

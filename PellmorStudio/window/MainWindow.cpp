@@ -135,14 +135,8 @@ void MainWindow::buildLayout()
     SidebarHooks& hooks = sidebar_->hooks();
     StencilProjectViewModel& vm = *projectVM_;
     hooks.confirmUnsavedChanges = [this] { return confirmUnsavedChanges(*projectVM_, this, state_.bound); };
-    hooks.loadProject = [this](const QByteArray& data, const QString& projectPath) {
-        std::optional<QString> failure = projectVM_->loadProject(data, QUrl::fromLocalFile(projectPath));
-        // Another project's picture starts at zoom 1 in the centre, like a newly opened picture.
-        if (!failure) resetZoom();
-        return failure;
-    };
-    hooks.savedMotifWidthMM = [](const QByteArray& data) { return StencilProjectViewModel::savedMotifWidthMM(data); };
-    hooks.savedFrameMarginMM = [](const QByteArray& data) { return StencilProjectViewModel::savedFrameMarginMM(data); };
+    // Another project's picture starts at zoom 1 in the centre, like a newly opened picture.
+    connect(projectVM_.get(), &StencilProjectViewModel::projectOpened, this, [this] { resetZoom(); });
     hooks.undoLastManualBridge = [&vm] { vm.undoLastManualBridge(); };
     hooks.autoOrderLayersLightToDark = [&vm] { vm.autoOrderLayersLightToDark(); };
     hooks.analyzeLayerSuggestion = [&vm] { vm.analyzeLayerSuggestion(); };

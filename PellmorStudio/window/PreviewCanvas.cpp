@@ -39,7 +39,7 @@ QColor alpha(QColor c, double a)
 
 PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewState& state, QWidget* parent)
     : QWidget(parent), projectVM_(projectVM), state_(state), overlays_(projectVM, state), zoomPan_(state),
-      loadButton_(new QPushButton(this))
+      loadButton_(new QPushButton(this)), cancelOpening_(new QPushButton(this))
 {
     setObjectName(QStringLiteral("previewCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -50,6 +50,9 @@ PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewStat
     loadButton_->setObjectName(QStringLiteral("previewLoadButton"));
     loadButton_->setDefault(true);
     connect(loadButton_, &QPushButton::clicked, this, &PreviewCanvas::pickImageRequested);
+    cancelOpening_->setObjectName(QStringLiteral("previewCancelOpening"));
+    connect(cancelOpening_, &QPushButton::clicked, this, [this] { projectVM_.cancelProjectOpening(); });
+    connect(&projectVM, &StencilProjectViewModel::openingProjectChanged, this, &PreviewCanvas::refresh);
     connect(&projectVM, &StencilProjectViewModel::objectWillChange, this, [this] {
         // The published value is stored right after this signal: look at it once the turn is over.
         QMetaObject::invokeMethod(this, &PreviewCanvas::refresh, Qt::QueuedConnection);
@@ -71,12 +74,15 @@ PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewStat
 
 void PreviewCanvas::refresh()
 {
-    if (projectVM_.isComputing() != computing_) {
+    // Opening a project dims the canvas as a computation does, with a way out.
+    const bool busy = projectVM_.isComputing() || projectVM_.isOpeningProject();
+    if (busy != computing_) {
         fadeFrom_ = computingOpacity();
-        computing_ = projectVM_.isComputing();
+        computing_ = busy;
         fadeClock_.restart();
     }
     loadButton_->setText(loc("Bild laden..."));
+    cancelOpening_->setText(loc("Abbrechen"));
     layoutCard();
     syncClock();
     prepareLayerImage();
@@ -649,8 +655,13 @@ QRectF PreviewCanvas::cardRect(QSizeF size) const
 
 void PreviewCanvas::layoutCard()
 {
+    cancelOpening_->setVisible(projectVM_.isOpeningProject());
+    cancelOpening_->adjustSize();
+    const QSize c = cancelOpening_->sizeHint();
+    // Just below the overlay's box, which stands in the middle.
+    cancelOpening_->move(int((width() - c.width()) / 2.0), int(height() / 2.0 + 64));
     const bool empty = !projectVM_.currentWorkCGImage || projectVM_.workWidth <= 0;
-    loadButton_->setVisible(empty);
+    loadButton_->setVisible(empty && !projectVM_.isOpeningProject());
     if (!empty) return;
     loadButton_->adjustSize();
     const QRectF card = cardRect(size());
@@ -701,6 +712,7 @@ void PreviewCanvas::paintEmptyCard(QPainter& painter, QSizeF size)
 QString PreviewCanvas::computingText() const
 {
     using Stage = StencilComputation::SeparationStage;
+    if (projectVM_.isOpeningProject()) return loc("Projekt wird geöffnet...");
     const std::optional<Stage> stage = projectVM_.computingStage();
     if (!stage) return loc("Berechne Schichten...");
     switch (*stage) {

@@ -154,6 +154,7 @@ private:
     ZoomPanController zoomPan_;
     PreviewAnimationClock clock_;
     QPushButton* loadButton_;
+    QPushButton* cancelOpening_;  // under the computing overlay while a project is being opened
     QPointer<PreviewToolDispatcher> toolDispatcher_;
 
     // Conversions kept between paints, keyed by the source they were made from.

@@ -1,6 +1,7 @@
 #include "StencilCore/model/StencilProjectDocument.h"
 
 #include "StencilCore/model/ModelJson.h"
+#include "StencilCore/model/ProjectFileDecoder.h"
 
 #include <charconv>
 
@@ -244,7 +245,7 @@ std::optional<std::vector<uint8_t>> StencilProjectDocument::encode() const {
 }
 
 std::optional<StencilProjectDocument> StencilProjectDocument::decode(std::string_view bytes) {
-    return decodeJson<StencilProjectDocument>(bytes);
+    return decodeProjectFile(bytes).document;
 }
 
 std::map<int64_t, std::vector<StencilProjectDocument::BridgePair>>

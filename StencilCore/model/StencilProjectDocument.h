@@ -126,7 +126,8 @@ struct StencilProjectDocument {
 
     // Compact UTF-8 JSON bytes; nothing when encoding fails (a non-finite number).
     std::optional<std::vector<uint8_t>> encode() const;
-    // All or nothing: nothing when the bytes are not a document of this form.
+    // All or nothing: nothing when the bytes are not a document of this form, exceed the limits of
+    // ProjectFileLimits or do not fit into memory (decodeProjectFile tells which).
     static std::optional<StencilProjectDocument> decode(std::string_view bytes);
 
     // The stored bridges of every layer by position (an entry per layer, empty lists included).

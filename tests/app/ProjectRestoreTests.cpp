@@ -485,9 +485,9 @@ TEST_F(ProjectRestoreTest, UnreadablePictureEndsTheOpeningWithoutRestore)
     auto doc = documentOfLoadedPicture();
     doc["imageURLBookmark"] = broken.toLocalFile().toUtf8().toBase64().toStdString();
     QSignalSpy restored(vm.get(), &StencilProjectViewModel::projectRestored);
-    ASSERT_EQ(vm->loadProject(bytes(doc), projectURL()), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing(); }, 30000));
-    ASSERT_TRUE(apptest::waitUntilQuiet());
+    // The picture is decoded before anything is applied: the opening fails as a whole.
+    EXPECT_EQ(vm->loadProject(bytes(doc), projectURL()), locf("Das Bild „%@“ konnte nicht geladen werden.", {QStringLiteral("kaputt.png")}));
+    EXPECT_FALSE(vm->isComputing());
     EXPECT_EQ(restored.count(), 0);
     EXPECT_TRUE(vm->currentProjectURL.isEmpty());
     EXPECT_EQ(vm->loadedImageURL(), picture);

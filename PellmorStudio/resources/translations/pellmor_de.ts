@@ -2516,6 +2516,42 @@
         <translation>Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß.</translation>
     </message>
     <message>
+        <source>Projekt wird geöffnet...</source>
+        <translation>Projekt wird geöffnet...</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei enthält mehr als %@ %@ und wird nicht geöffnet.</source>
+        <translation>Die Projektdatei enthält mehr als %@ %@ und wird nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Bereichsänderungen</source>
+        <translation>Bereichsänderungen</translation>
+    </message>
+    <message>
+        <source>Punkte in einer Pinsel-Bereichsänderung</source>
+        <translation>Punkte in einer Pinsel-Bereichsänderung</translation>
+    </message>
+    <message>
+        <source>Maskenstriche</source>
+        <translation>Maskenstriche</translation>
+    </message>
+    <message>
+        <source>manuelle Stege</source>
+        <translation>manuelle Stege</translation>
+    </message>
+    <message>
+        <source>gespeicherte Ebenen</source>
+        <translation>gespeicherte Ebenen</translation>
+    </message>
+    <message>
+        <source>Verschachtelungsebenen</source>
+        <translation>Verschachtelungsebenen</translation>
+    </message>
+    <message>
+        <source>Einträge</source>
+        <translation>Einträge</translation>
+    </message>
+    <message>
         <source>Basis-Deckweiß</source>
         <translation>Basis-Deckweiß</translation>
     </message>

@@ -2516,6 +2516,42 @@
         <translation>The file is not a readable picture, is damaged or is too large.</translation>
     </message>
     <message>
+        <source>Projekt wird geöffnet...</source>
+        <translation>Opening project...</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei enthält mehr als %@ %@ und wird nicht geöffnet.</source>
+        <translation>The project file holds more than %@ %@ and is not opened.</translation>
+    </message>
+    <message>
+        <source>Bereichsänderungen</source>
+        <translation>area edits</translation>
+    </message>
+    <message>
+        <source>Punkte in einer Pinsel-Bereichsänderung</source>
+        <translation>points in one brush area edit</translation>
+    </message>
+    <message>
+        <source>Maskenstriche</source>
+        <translation>mask strokes</translation>
+    </message>
+    <message>
+        <source>manuelle Stege</source>
+        <translation>manual bridges</translation>
+    </message>
+    <message>
+        <source>gespeicherte Ebenen</source>
+        <translation>saved layers</translation>
+    </message>
+    <message>
+        <source>Verschachtelungsebenen</source>
+        <translation>nesting levels</translation>
+    </message>
+    <message>
+        <source>Einträge</source>
+        <translation>entries</translation>
+    </message>
+    <message>
         <source>Basis-Deckweiß</source>
         <translation>Base opaque white</translation>
     </message>

@@ -551,7 +551,7 @@ rlim_t addressSpaceHeld()
 
 }  // namespace
 
-TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
+TEST(BadInput, MemoryRunningOutWhileSavingIsReportedAndTheProjectStays)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer ends a process whose allocation fails instead of throwing std::bad_alloc: the plain
@@ -583,9 +583,8 @@ TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
     SidebarHooks& hooks = f.sidebar().hooks();
     hooks.showError = [&](const QString& message, const QString& details) { shown << message + QLatin1Char('|') + details; };
     hooks.chooseSaveLocation = [&](const QString&, const QString&) { return copy; };
-    hooks.chooseOpenLocation = [&](const QString&) { return project; };
-    // The buttons are clicked without running the event loop, and the engine's parallel work stays on this
-    // thread: nothing but the save or the open meets the limit.
+    // The button is clicked without running the event loop, and the engine's parallel work stays on this
+    // thread: nothing but the save meets the limit.
     const stencil::ParallelWork::ThreadLimit oneThread(1);
     {
         const ProcessLimit shortOfMemory(RLIMIT_AS, addressSpaceHeld() + rlim_t(padding / 2));
@@ -598,17 +597,7 @@ TEST(BadInput, MemoryRunningOutWhileOpeningOrSavingIsReportedAndTheProjectStays)
                                QStringLiteral("“ konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht."));
     EXPECT_EQ(vm.currentProjectURL.toLocalFile(), project);
 
-    // Opening the project file: it is read, but what is made of it does not fit.
-    shown.clear();
-    {
-        const ProcessLimit shortOfMemory(RLIMIT_AS, addressSpaceHeld() + rlim_t(QFileInfo(project).size() + (4 << 20)));
-        ASSERT_TRUE(shortOfMemory.ok());
-        f.sidebarButton("openProject")->click();
-    }
-    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(shown.at(0), QStringLiteral("Projekt konnte nicht geöffnet werden|Für die Datei „padded.pellmor“ reicht der "
-                                          "Arbeitsspeicher nicht."));
-
+    // Opening when memory runs out: OpenProjectTests (the opening runs in the background).
     EXPECT_EQ(entriesOf(f.folder.path()), entriesBefore) << "something was written";
     expectUnchanged(before, vm);
 }

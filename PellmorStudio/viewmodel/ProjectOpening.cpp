@@ -1,0 +1,238 @@
+#include "viewmodel/ProjectOpening.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+#include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/graphics/ImageFile.h"
+#include "StencilCore/model/ProjectFileDecoder.h"
+#include "StencilCore/model/ProjectPictureFiles.h"
+#include "StencilCore/model/ProjectValueLimits.h"
+#include "kit/LanguageService.h"
+#include "viewmodel/PictureFileAccess.h"
+
+using namespace stencil;
+
+namespace ProjectOpening {
+
+ExtractedCopy::~ExtractedCopy()
+{
+    if (!kept_) ::unlink(path_.c_str());
+}
+
+namespace {
+
+// A picture decoded for the opening, with the sizes the layers need.
+struct DecodedPicture {
+    ImageLoader::WorkPicture picture;
+    std::optional<double> storedDimension;
+    QSize workSize;
+};
+
+// The picture in `bytes` decoded at the work size the document's layers were made at: the stored work
+// size when this picture still gives it, else the size of the separation's motif width. Nothing when the
+// bytes are no picture this program reads.
+std::optional<DecodedPicture> decodePicture(const std::vector<uint8_t>& bytes, const StencilProjectDocument& document,
+                                            double separationWidth)
+{
+    const std::optional<QSize> size = ImageLoader::displayedSize(bytes);
+    if (!size || size->width() < 1 || size->height() < 1) return std::nullopt;
+    DecodedPicture decoded;
+    if (document.workWidth && document.workHeight) {
+        const double longer = double(std::max(*document.workWidth, *document.workHeight));
+        const QSize stored(int(*document.workWidth), int(*document.workHeight));
+        if (longer <= StencilEngine::maxWorkDimension && ImageLoader::downsampledSize(*size, longer) == stored) {
+            decoded.storedDimension = longer;
+        }
+    }
+    const double aspect = double(size->height()) / size->width();
+    const double dimension = decoded.storedDimension.value_or(StencilEngine::workDimension(separationWidth, aspect));
+    decoded.picture = ImageLoader::decodeAtWorkSize(bytes, separationWidth, dimension);
+    if (!decoded.picture.image) return std::nullopt;
+    decoded.workSize = ImageLoader::downsampledSize(*size, dimension);
+    return decoded;
+}
+
+QString damagedText() { return loc("Die Projektdatei ist beschädigt oder hat ein unbekanntes Format."); }
+
+// The count a limit names, as the message says it.
+QString limitName(const std::string& exceeded)
+{
+    if (exceeded == "areaEdits") return loc("Bereichsänderungen");
+    if (exceeded == "pointsPerAreaEdit") return loc("Punkte in einer Pinsel-Bereichsänderung");
+    if (exceeded == "maskStrokes") return loc("Maskenstriche");
+    if (exceeded == "manualBridges") return loc("manuelle Stege");
+    if (exceeded == "layerStates") return loc("gespeicherte Ebenen");
+    if (exceeded == "jsonDepth") return loc("Verschachtelungsebenen");
+    return loc("Einträge");
+}
+
+Outcome failed(QString details, QString message = {})
+{
+    Outcome out;
+    out.message = message.isEmpty() ? loc("Projekt konnte nicht geöffnet werden") : std::move(message);
+    out.details = std::move(details);
+    return out;
+}
+
+Outcome pictureFailed(const QString& pictureName)
+{
+    return failed(loc("Die Datei ist kein lesbares Bild, ist beschädigt oder zu groß."),
+                  locf("Das Bild „%@“ konnte nicht geladen werden.", {pictureName}));
+}
+
+Outcome cancelled()
+{
+    Outcome out;
+    out.cancelled = true;
+    return out;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+Outcome prepareDecoded(StencilProjectDocument decodedDocument, const QString& cacheRoot, const CancellationToken& cancel)
+{
+    // The carried picture leaves the document first: the limiting copy below must not copy it.
+    std::optional<std::vector<uint8_t>> carried = std::move(decodedDocument.embeddedImage);
+    decodedDocument.embeddedImage.reset();
+    const std::string carriedExtension = decodedDocument.embeddedImageExt.value_or("png");
+    // Numbers outside what the controls offer are limited before anything uses them.
+    StencilProjectDocument document = ProjectValueLimits::clampedForUse(decodedDocument);
+    decodedDocument = StencilProjectDocument();
+    const double separationWidth = document.separationMotifWidthMM.value_or(document.motifWidthMM);
+
+    PreparedProject project;
+    project.separationMotifWidthMM = separationWidth;
+    std::optional<DecodedPicture> decoded;
+
+    // The stored file when it is a readable picture; a file there that is no picture (replaced or damaged
+    // since) gives way to the carried copy.
+    std::optional<std::string> storedPath;
+    if (document.imageURLBookmark) storedPath = ProjectPictureFiles::resolveBookmark(*document.imageURLBookmark);
+    if (storedPath) {
+        if (const auto bytes = ImageFile::readFile(*storedPath, ImageLoader::maxPictureFileBytes)) {
+            decoded = decodePicture(*bytes, document, separationWidth);
+        }
+        if (decoded) project.pictureURL = PictureFileAccess::urlForPathBytes(*storedPath);
+    }
+    if (cancel.isCancelled()) return cancelled();
+
+    if (!decoded && carried) {
+        const std::string name = ProjectPictureFiles::extractedPictureName(document.baseName, *carried, carriedExtension);
+        decoded = decodePicture(*carried, document, separationWidth);
+        if (!decoded) return pictureFailed(QFile::decodeName(QByteArray::fromStdString(name)));
+        if (cancel.isCancelled()) return cancelled();
+        // Per user, never the shared temporary folder; names from the file are made safe there.
+        StencilProjectDocument carrier;
+        carrier.baseName = document.baseName;
+        carrier.embeddedImage = std::move(carried);
+        carrier.embeddedImageExt = carriedExtension;
+        const std::string root = QFile::encodeName(cacheRoot).toStdString();
+        const std::string expectedPath = root + "/ProjektBilder/" + name;
+        const bool wasThere = exists(expectedPath);
+        std::string unusable;
+        const std::optional<std::string> path = ProjectPictureFiles::extractEmbeddedPicture(carrier, root, &unusable);
+        carried = std::move(carrier.embeddedImage);
+        if (!path) {
+            return failed(locf("Das Bild des Projekts wurde nicht gefunden, und die im Projekt gespeicherte Kopie "
+                               "konnte nicht nach „%@“ geschrieben werden: Der Ordner ist eine Verknüpfung, gehört "
+                               "einem anderen Benutzer oder ist nicht beschreibbar.",
+                               {QFile::decodeName(QByteArray::fromStdString(unusable))}));
+        }
+        if (!wasThere) project.extractedCopy = std::make_shared<ExtractedCopy>(*path);
+        project.pictureURL = PictureFileAccess::urlForPathBytes(*path);
+        project.pictureIsCarriedCopy = true;
+    }
+    if (!decoded && storedPath) {
+        return pictureFailed(QFile::decodeName(QByteArray::fromStdString(*storedPath)).section(QLatin1Char('/'), -1));
+    }
+    if (!decoded) {
+        return failed(loc("Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei "
+                          "verschoben), und im Projekt ist keine Kopie gespeichert."));
+    }
+    if (cancel.isCancelled()) return cancelled();
+
+    // The carried bytes spare reading the picture at the next save; kept once, as Qt bytes.
+    if (carried) {
+        project.carriedPicture =
+            QByteArray(reinterpret_cast<const char*>(carried->data()), static_cast<qsizetype>(carried->size()));
+        carried.reset();
+    }
+    // Bridge ends and mask strokes belong to the work size they were made on; the strokes feed the
+    // separation, so they are fitted to the coming work size now.
+    document.fitEditsToWorkSize(decoded->workSize.width(), decoded->workSize.height());
+    project.storedDimension = decoded->storedDimension;
+    project.picture = std::move(decoded->picture);
+    project.document = std::move(document);
+    Outcome out;
+    out.project = std::move(project);
+    return out;
+}
+
+}  // namespace
+
+Outcome prepareBytes(QByteArray bytes, const QString& fileName, const QString& cacheRoot,
+                     const CancellationToken& cancel)
+{
+    const QString outOfMemory = locf("Für die Datei „%@“ reicht der Arbeitsspeicher nicht.", {fileName});
+    try {
+        ProjectFileDecoding decoded =
+            decodeProjectFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), &cancel);
+        bytes = QByteArray();
+        switch (decoded.failure) {
+        case ProjectFileDecoding::Failure::none: break;
+        case ProjectFileDecoding::Failure::cancelled: return cancelled();
+        case ProjectFileDecoding::Failure::outOfMemory: return failed(outOfMemory);
+        case ProjectFileDecoding::Failure::limitExceeded:
+            return failed(locf("Die Projektdatei enthält mehr als %@ %@ und wird nicht geöffnet.",
+                               {decoded.limit, limitName(decoded.exceeded)}));
+        case ProjectFileDecoding::Failure::damaged: return failed(damagedText());
+        }
+        StencilProjectDocument document = std::move(*decoded.document);
+        decoded = ProjectFileDecoding();
+        return prepareDecoded(std::move(document), cacheRoot, cancel);
+    } catch (const std::bad_alloc&) {
+        return failed(outOfMemory);
+    }
+}
+
+std::function<void()>& beforeReadingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+Outcome prepareFile(const std::string& path, const QString& cacheRoot, const CancellationToken& cancel)
+{
+    if (const std::function<void()>& hook = beforeReadingHook()) hook();
+    const QString fileName = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+    // Only a regular file up to the size limit is read: a FIFO or device is refused without waiting for data.
+    ImageFile::ReadFailure failure = ImageFile::ReadFailure::none;
+    std::optional<QByteArray> read = PictureFileAccess::readWholeFile(path, PictureFileAccess::maxProjectFileBytes, &failure);
+    if (!read) {
+        switch (failure) {
+        case ImageFile::ReadFailure::tooLarge:
+            return failed(locf("Die Datei „%@“ ist größer als %@ MB und wird nicht geöffnet.",
+                               {fileName, int64_t(PictureFileAccess::maxProjectFileBytes >> 20)}));
+        case ImageFile::ReadFailure::outOfMemory:
+            return failed(locf("Für die Datei „%@“ reicht der Arbeitsspeicher nicht.", {fileName}));
+        default: return failed(locf("Die Datei „%@“ konnte nicht gelesen werden.", {fileName}));
+        }
+    }
+    if (cancel.isCancelled()) return cancelled();
+    QByteArray bytes = std::move(*read);
+    read.reset();
+    return prepareBytes(std::move(bytes), fileName, cacheRoot, cancel);
+}
+
+}  // namespace ProjectOpening

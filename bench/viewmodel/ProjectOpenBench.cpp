@@ -1,0 +1,205 @@
+// Opening large project files through the view model, from the click to the opened project (read, parse,
+// decode, picture check and extraction on the pool; the settings applied on the GUI thread):
+// - a 100 MB project whose unread member holds millions of small arrays;
+// - a 390 MB project carrying a 292 MB picture as Base64 (a small PNG made large by a chunk every decoder
+//   skips), its stored file gone, so the carried copy is decoded and extracted.
+// Reports the time per opening, the file's size and the peak resident memory of the opening
+// (peakRSS_MB, the high-water mark reset before each run) and its ratio to the file size. Needs a Qt event
+// loop, so it has its own main.
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+#include <string>
+#include <zlib.h>
+
+#include "StencilCore/graphics/Json.h"
+#include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/model/ProjectPictureFiles.h"
+#include "StencilCore/model/StencilProjectDocument.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+namespace {
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The document's members before the large one, as one JSON object opened but not closed.
+std::string documentHead()
+{
+    StencilProjectDocument document("bench", ProjectPictureFiles::bookmarkForPath(
+                                                 QFile::encodeName(folder().filePath(QStringLiteral("gone.png"))).toStdString()),
+                                    3, 5, true, false, false, 3, 200, {});
+    std::string text = *encodeJson(document);
+    text.pop_back();  // the closing brace
+    return text;
+}
+
+void append(QFile& file, const std::string& text) { file.write(text.data(), qint64(text.size())); }
+
+// A small real picture as PNG bytes.
+QByteArray smallPicture()
+{
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 200));
+    for (int y = 100; y < 500; ++y)
+        for (int x = 200; x < 600; ++x) image.setPixel(x, y, x < 400 ? qRgb(240, 220, 30) : qRgb(200, 40, 40));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return encoded;
+}
+
+// A 100 MB project carrying a small picture, and in a member no version reads, arrays of one small number
+// each.
+QString smallArraysProject()
+{
+    const QString path = folder().filePath(QStringLiteral("small-arrays.pellmor"));
+    if (QFile::exists(path)) return path;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    append(file, documentHead() + R"(,"embeddedImageExt":"png","embeddedImage":")" + smallPicture().toBase64().toStdString() +
+                     R"(","futureRecords":[)");
+    std::string chunk;
+    int64_t written = 0;
+    for (int64_t i = 0; written < (int64_t(100) << 20); ++i) {
+        chunk += i ? ",[" : "[";
+        chunk += std::to_string(i % 10);
+        chunk += ']';
+        if (chunk.size() > (1 << 20)) {
+            append(file, chunk);
+            written += int64_t(chunk.size());
+            chunk.clear();
+        }
+    }
+    append(file, chunk + "]}");
+    return path;
+}
+
+void appendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
+    const auto be32 = [&png](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t((v >> shift) & 0xFF));
+    };
+    be32(uint32_t(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    be32(uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
+}
+
+// A 390 MB project carrying a picture of 292 MB as Base64.
+QString carriedPictureProject()
+{
+    const QString path = folder().filePath(QStringLiteral("carried.pellmor"));
+    if (QFile::exists(path)) return path;
+    const QByteArray encoded = smallPicture();
+    std::vector<uint8_t> png(encoded.begin(), encoded.end() - 12);  // without IEND
+    std::vector<uint8_t> padding((std::size_t(292) << 20) - png.size());
+    for (std::size_t i = 0; i < padding.size(); ++i) padding[i] = uint8_t((i * 131) >> 3);
+    appendChunk(png, "prVt", padding);
+    padding = {};
+    appendChunk(png, "IEND", {});
+    const std::string base64 = Base64::encode(png);
+    png = {};
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    append(file, documentHead() + R"(,"embeddedImageExt":"png","embeddedImage":")");
+    append(file, base64);
+    append(file, "\"}");
+    return path;
+}
+
+// Resets the process's resident high-water mark; the next peak is this opening's.
+void resetPeak()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double peakResidentMB()
+{
+    double kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) break;
+        }
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
+void openProject(benchmark::State& state, const QString& path)
+{
+    InMemoryPreferencesStore preferences;
+    const double fileMB = double(QFileInfo(path).size()) / (1 << 20);
+    double peak = 0;
+    bool opened = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<StencilProjectViewModel>(preferences);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ProjektBilder")).removeRecursively();
+        resetPeak();
+        state.ResumeTiming();
+        QEventLoop loop;
+        QObject::connect(model.get(), &StencilProjectViewModel::projectOpened, &loop, [&] {
+            opened = true;
+            loop.quit();
+        });
+        QObject::connect(model.get(), &StencilProjectViewModel::projectOpenFailed, &loop, [&](const QString&, const QString& details) {
+            std::fprintf(stderr, "not opened: %s\n", details.toUtf8().constData());
+            loop.quit();
+        });
+        model->openProject(QUrl::fromLocalFile(path));
+        loop.exec();
+        state.PauseTiming();
+        peak = std::max(peak, peakResidentMB());
+        // The opening's own picture load ends before the next round.
+        while (model->isComputing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["fileMB"] = fileMB;
+    state.counters["peakRSS_MB"] = peak;
+    state.counters["peakPerFileSize"] = peak / fileMB;
+    state.SetLabel(opened ? "opened" : "FAILED");
+}
+
+void BM_OpenProjectOfSmallArrays100MB(benchmark::State& state) { openProject(state, smallArraysProject()); }
+BENCHMARK(BM_OpenProjectOfSmallArrays100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_OpenProjectCarryingPicture390MB(benchmark::State& state) { openProject(state, carriedPictureProject()); }
+BENCHMARK(BM_OpenProjectCarryingPicture390MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The extracted pictures go to a cache folder of this run.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder().filePath(QStringLiteral("cache"))));
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "StencilCore/model/ProjectFileDecoder.h"
+#include "StencilCore/model/StencilProjectDocument.h"
+
+#include <string>
+
+using namespace stencil;
+
+namespace {
+
+const std::string requiredOnly =
+    R"({"version":2,"baseName":"Katze","kLayers":4,"bridgeWidth":5,"splitMode":true,"isBleachMode":false,)"
+    R"("isAdhesive":false,"rdpEpsilon":3,"motifWidthMM":200,"manualBridgesPerLayer":{}})";
+
+std::string withMembers(const std::string& extra) {
+    std::string s = requiredOnly;
+    s.insert(s.size() - 1, "," + extra);
+    return s;
+}
+
+// `count` copies of `element`, comma separated, in brackets.
+std::string repeated(const std::string& element, int64_t count) {
+    std::string s = "[";
+    s.reserve(std::size_t(count) * (element.size() + 1) + 2);
+    for (int64_t i = 0; i < count; ++i) {
+        if (i) s += ',';
+        s += element;
+    }
+    return s + "]";
+}
+
+const std::string stroke = R"({"x":1,"y":2,"r":3,"add":true})";
+const std::string edit = R"({"x":0.5,"y":0.5,"tolerance":10,"maxDrift":5})";
+const std::string pair = R"({"startX":1,"startY":2,"endX":3,"endY":4})";
+
+}  // namespace
+
+TEST(ProjectFileDecoderTest, CountsBeyondTheLimitsAreRefusedByName) {
+    struct Case {
+        const char* what;
+        std::string atLimit;  // decodes
+        std::string beyond;   // refused
+    };
+    const auto bridges = [](int64_t n) { return R"("manualBridgesPerLayer":{"0":)" + repeated(pair, n) + "}"; };
+    const auto brush = [](int64_t numbers) {
+        return R"("areaEdits":[{"x":0,"y":0,"tolerance":1,"maxDrift":1,"kind":"brush","points":)" +
+               repeated("0.5", numbers) + "}]";
+    };
+    std::string deep;
+    for (int i = 0; i < ProjectFileLimits::jsonDepth; ++i) deep += '[';
+    std::string deepAtLimit = deep.substr(2);
+    for (int i = 0; i < ProjectFileLimits::jsonDepth - 2; ++i) deepAtLimit += ']';
+    for (int i = 0; i < ProjectFileLimits::jsonDepth; ++i) deep += ']';
+    std::string withoutBridges = requiredOnly;
+    withoutBridges.erase(withoutBridges.find(R"(,"manualBridgesPerLayer":{})"), 27);
+    const auto bridgesOnly = [&](int64_t n) {
+        std::string s = withoutBridges;
+        s.insert(s.size() - 1, "," + bridges(n));
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"areaEdits", withMembers(R"("areaEdits":)" + repeated(edit, ProjectFileLimits::areaEdits)),
+         withMembers(R"("areaEdits":)" + repeated(edit, ProjectFileLimits::areaEdits + 1))},
+        {"maskStrokes", withMembers(R"("maskStrokes":)" + repeated(stroke, ProjectFileLimits::maskStrokes)),
+         withMembers(R"("maskStrokes":)" + repeated(stroke, ProjectFileLimits::maskStrokes + 1))},
+        {"manualBridges", bridgesOnly(ProjectFileLimits::manualBridges),
+         bridgesOnly(ProjectFileLimits::manualBridges + 1)},
+        {"pointsPerAreaEdit", withMembers(brush(ProjectFileLimits::pointsPerAreaEdit)),
+         withMembers(brush(ProjectFileLimits::pointsPerAreaEdit + 1))},
+        {"jsonDepth", withMembers(R"("settings":{"x":)" + deepAtLimit + "}"),
+         withMembers(R"("settings":{"x":)" + deep + "}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProjectFileDecoding fine = decodeProjectFile(c.atLimit);
+        EXPECT_TRUE(fine.document.has_value()) << fine.error << fine.exceeded;
+        const ProjectFileDecoding refused = decodeProjectFile(c.beyond);
+        EXPECT_FALSE(refused.document.has_value());
+        EXPECT_EQ(refused.failure, ProjectFileDecoding::Failure::limitExceeded);
+        EXPECT_EQ(refused.exceeded, c.what);
+        EXPECT_FALSE(StencilProjectDocument::decode(c.beyond).has_value());
+    }
+}
+
+TEST(ProjectFileDecoderTest, MembersTheDocumentDoesNotReadCostNothing) {
+    // Far more values than the tree may hold, in a member nobody reads, nested deeper than it may nest.
+    std::string deep;
+    for (int i = 0; i < 4 * ProjectFileLimits::jsonDepth; ++i) deep += '[';
+    for (int i = 0; i < 4 * ProjectFileLimits::jsonDepth; ++i) deep += ']';
+    const std::string text = withMembers(R"("someFutureKey":)" + repeated("[]", ProjectFileLimits::jsonValues + 1) +
+                                         R"(,"another":)" + deep);
+    const ProjectFileDecoding decoded = decodeProjectFile(text);
+    ASSERT_TRUE(decoded.document.has_value()) << decoded.error << decoded.exceeded;
+    EXPECT_EQ(decoded.document->baseName, "Katze");
+    // Damaged text there is still damaged text.
+    EXPECT_EQ(decodeProjectFile(withMembers(R"("someFutureKey":[1,)")).failure, ProjectFileDecoding::Failure::damaged);
+}
+
+TEST(ProjectFileDecoderTest, CarriedBytesReadAsTheParseWouldReadThem) {
+    const std::vector<uint8_t> picture = {0x89, 'P', 'N', 'G', 0, 1, 2, 3, 250};
+    const std::string base64 = Base64::encode(picture);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"plain", withMembers(R"("embeddedImage":")" + base64 + R"(","embeddedImageExt":"png")")},
+        {"escaped key", withMembers(R"("embedded\u0049mage":")" + base64 + R"(")")},
+        {"escaped text", withMembers(R"("embeddedImage":")" + base64.substr(0, 4) + R"(\u0041)" + base64.substr(5) + R"(")")},
+        {"twice, the last wins", withMembers(R"("embeddedImage":"AAAA","embeddedImage":")" + base64 + R"(")")},
+        {"a null after it", withMembers(R"("embeddedImage":")" + base64 + R"(","embeddedImage":null)")},
+        {"not Base64", withMembers(R"("embeddedImage":"no picture!")")},
+        {"a number", withMembers(R"("embeddedImage":12)")},
+        {"a text with a brace in a reserved member before it",
+         withMembers(R"("libraryEntryID":"}{\"","patternFoilsData":")" + base64 + R"(")")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProjectFileDecoding decoded = decodeProjectFile(c.text);
+        const auto reference = decodeJson<StencilProjectDocument>(c.text);
+        ASSERT_EQ(decoded.document.has_value(), reference.has_value()) << decoded.error;
+        if (!reference) continue;
+        EXPECT_EQ(decoded.document->embeddedImage, reference->embeddedImage);
+        EXPECT_EQ(decoded.document->patternFoilsData, reference->patternFoilsData);
+        if (std::string(c.what) == "plain") EXPECT_EQ(decoded.document->embeddedImage, picture);
+    }
+}
+
+TEST(ProjectFileDecoderTest, CancellingEndsTheParse) {
+    const std::string text = withMembers(R"("maskStrokes":)" + repeated(stroke, 100000));
+    CancellationSource source;
+    source.cancel();
+    const CancellationToken token = source.token();
+    const ProjectFileDecoding decoded = decodeProjectFile(text, &token);
+    EXPECT_FALSE(decoded.document.has_value());
+    EXPECT_EQ(decoded.failure, ProjectFileDecoding::Failure::cancelled);
+}
