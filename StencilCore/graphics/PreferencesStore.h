@@ -35,7 +35,7 @@ public:
     using DataChange = std::function<std::optional<std::vector<uint8_t>>(const std::optional<std::vector<uint8_t>>&)>;
     // Replaces the data under `key` by what `change` makes of the newest stored data: what another window
     // stored under the key, with this store's own unsaved changes of other keys. No other window's write
-    // falls between the read and the write, which happens at once.
+    // falls between the read and the write, which happens at once. `change` may be called more than once.
     virtual void updateData(const std::string& key, const DataChange& change) {
         if (auto changed = change(data(key))) setData(key, *changed);
     }

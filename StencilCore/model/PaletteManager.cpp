@@ -191,7 +191,8 @@ void PaletteManager::addPalette(const std::string& name) {
                             item("Magenta", 220, 20, 60), item("Cyan", 0, 150, 220),
                             item("Tiefschwarz", 20, 20, 20)});
     const Uuid id = palette.id;
-    storePalettes([&palette](std::vector<StencilPalette>& list) { list.push_back(std::move(palette)); });
+    // Copied, not moved: a store may apply the change a second time when its first write fails.
+    storePalettes([&palette](std::vector<StencilPalette>& list) { list.push_back(palette); });
     for (std::size_t i = 0; i < palettes_.size(); ++i)
         if (palettes_[i].id == id) setActivePaletteIndex(static_cast<int>(i));
 }
