@@ -137,6 +137,30 @@ TEST(SharedLibraries, AddsAndRemovesInTwoWindowsAllSurvive)
     }
 }
 
+// An edit this window has not stored yet stays through a reload and reaches the file with the next save.
+TEST(SharedLibraries, AnUnsavedEditSurvivesAnotherWindowsAdd)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    Preferences storeA(file), storeB(file);
+    Profiles a(storeA), b(storeB);
+    const std::string first = a.manager.presets().front().name;
+    a.manager.modifyPresets([](std::vector<stencil::MaterialPreset>& list) { list.front().name = "renamed in A"; });
+    b.add("from B");
+    ASSERT_TRUE(storeB.sync());
+    storeA.reload();
+    a.reload();
+    EXPECT_TRUE(a.has("renamed in A"));
+    EXPECT_TRUE(a.has("from B"));
+    a.manager.savePresets();
+    ASSERT_TRUE(storeA.sync());
+    Preferences reread(file);
+    const Profiles fresh(reread);
+    EXPECT_TRUE(fresh.has("renamed in A"));
+    EXPECT_FALSE(fresh.has(first));
+    EXPECT_TRUE(fresh.has("from B"));
+}
+
 // A window follows the file while open: the folder watch reads it again and the managers take in the list.
 TEST(SharedLibraries, AnOpenWindowSeesAnotherWindowsAddWithoutWritingItself)
 {
