@@ -7,7 +7,7 @@
 
 using namespace stencil;
 
-namespace {
+namespace library_storage_tests {
 
 // Records x, y, z with fixed ids; a name ending in "'" is an edited record.
 const Uuid ids[] = {Uuid::random(), Uuid::random(), Uuid::random(), Uuid::random()};
@@ -29,7 +29,6 @@ std::vector<std::string> names(const std::vector<MaterialPreset>& records) {
     return out;
 }
 
-} // namespace
 
 // This window's changes (base to ours) made on the newest stored list (theirs), by record id.
 TEST(LibraryStorageTest, MergeKeepsBothWindowsChanges) {
@@ -52,3 +51,5 @@ TEST(LibraryStorageTest, MergeKeepsBothWindowsChanges) {
             << c.what;
     }
 }
+
+}  // namespace library_storage_tests

@@ -13,7 +13,7 @@
 #include "kit/Preferences.h"
 
 // Two windows, each with its own store on one settings file and its own copy of every library.
-namespace {
+namespace shared_libraries_tests {
 
 // One library kind, driven by record name.
 struct Library {
@@ -93,7 +93,6 @@ const Kind kinds[] = {
     {"templates", [](stencil::PreferencesStore& s) { return std::unique_ptr<Library>(new Templates(s)); }},
 };
 
-}  // namespace
 
 // Both windows open before either adds: each add keeps the other's, in the file and in both windows.
 TEST(SharedLibraries, AddsAndRemovesInTwoWindowsAllSurvive)
@@ -175,3 +174,5 @@ TEST(SharedLibraries, AnOpenWindowSeesAnotherWindowsAddWithoutWritingItself)
     ASSERT_TRUE(storeA.sync());
     EXPECT_TRUE(QTest::qWaitFor([&b] { return b.has("from A"); }, 10000));
 }
+
+}  // namespace shared_libraries_tests
