@@ -170,6 +170,7 @@ TEST(SharedLibraries, AnOpenWindowSeesAnotherWindowsAddWithoutWritingItself)
     QObject::connect(&storeB, &Preferences::changed, &storeB, [&b](const QString& key) {
         if (key == QLatin1String(stencil::PaletteManager::storageKey)) b.reload();
     }, Qt::QueuedConnection);
+    ASSERT_TRUE(storeB.sync());  // B has nothing left to write, so no write of its own reads the file again
     a.add("from A");
     ASSERT_TRUE(storeA.sync());
     EXPECT_TRUE(QTest::qWaitFor([&b] { return b.has("from A"); }, 10000));
