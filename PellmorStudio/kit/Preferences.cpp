@@ -686,10 +686,10 @@ bool Preferences::write(bool announce, const QString& key, const DataChange* cha
                 const auto current = merged.constFind(key);
                 const QByteArray* stored =
                     current == merged.constEnd() ? nullptr : std::get_if<QByteArray>(&current.value());
-                const auto changed = (*change)(stored ? std::optional(std::vector<uint8_t>(stored->begin(), stored->end()))
-                                                      : std::nullopt);
-                if (changed) {
-                    const QByteArray bytesValue(reinterpret_cast<const char*>(changed->data()), qsizetype(changed->size()));
+                const auto result = (*change)(stored ? std::optional(std::vector<uint8_t>(stored->begin(), stored->end()))
+                                                     : std::nullopt);
+                if (result) {
+                    const QByteArray bytesValue(reinterpret_cast<const char*>(result->data()), qsizetype(result->size()));
                     merged.insert(key, bytesValue);
                     own.insert(key, bytesValue);
                 }
@@ -719,6 +719,8 @@ bool Preferences::write(bool announce, const QString& key, const DataChange* cha
         pending_.clear();
     }
     writeError_.clear();
+    // The first write may have made the folder.
+    if (folderWatcher_.directories().isEmpty()) folderWatcher_.addPath(info.absolutePath());
     if (change && own.contains(key)) underneath.append(key);
     if (announce)
         for (const QString& changedKey : std::as_const(underneath)) emit changed(changedKey);
