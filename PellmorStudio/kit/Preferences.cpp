@@ -451,6 +451,15 @@ Preferences::Preferences(const QString& iniFilePath, QObject* parent) : QObject(
     writeTimer_.setInterval(writeDelayMs);
     connect(&writeTimer_, &QTimer::timeout, this, [this] { sync(); });
     loadAll();
+    // A write brings several changes of the folder (temporary file, rename); one read follows them.
+    reloadTimer_.setSingleShot(true);
+    reloadTimer_.setInterval(50);
+    connect(&reloadTimer_, &QTimer::timeout, this, &Preferences::reload);
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    if (QFileInfo(folder).isDir() && !folderWatcher_.addPath(folder))
+        qWarning().noquote() << "Preferences: changes by other windows are seen only with this window's next write:"
+                             << folder << "cannot be watched";
+    connect(&folderWatcher_, &QFileSystemWatcher::directoryChanged, this, [this] { reloadTimer_.start(); });
 }
 
 Preferences::~Preferences()
@@ -603,6 +612,35 @@ void Preferences::setBoolean(const std::string& key, bool value)
     setValue(QString::fromStdString(key), QJsonValue(value));
 }
 
+void Preferences::updateData(const std::string& key, const DataChange& change)
+{
+    if (!write(true, QString::fromStdString(key), &change)) stencil::PreferencesStore::updateData(key, change);
+}
+
+void Preferences::reload()
+{
+    std::string error;
+    auto onDisk = readSettingsFile(filePath_, &error);
+    if (!onDisk) {
+        qWarning().noquote() << "Preferences not read again:" << QString::fromStdString(error);
+        return;
+    }
+    QStringList underneath;
+    {
+        std::lock_guard guard(lock_);
+        for (auto it = pending_.cbegin(); it != pending_.cend(); ++it) {
+            if (it.value()) onDisk->insert(it.key(), *it.value());
+            else onDisk->remove(it.key());
+        }
+        for (auto it = onDisk->cbegin(); it != onDisk->cend(); ++it)
+            if (!values_.contains(it.key()) || values_.value(it.key()) != it.value()) underneath.append(it.key());
+        for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+            if (!onDisk->contains(it.key())) underneath.append(it.key());
+        values_ = std::move(*onDisk);
+    }
+    for (const QString& key : std::as_const(underneath)) emit changed(key);
+}
+
 bool Preferences::sync()
 {
     return write(true);
@@ -610,11 +648,16 @@ bool Preferences::sync()
 
 bool Preferences::write(bool announce)
 {
+    return write(announce, QString(), nullptr);
+}
+
+bool Preferences::write(bool announce, const QString& key, const DataChange* change)
+{
     QHash<QString, std::optional<Entry>> own;
     QHash<QString, Entry> seen;
     {
         std::lock_guard guard(lock_);
-        if (pending_.isEmpty()) return true;
+        if (pending_.isEmpty() && !change) return true;
         own = pending_;
         seen = values_;
     }
@@ -638,6 +681,18 @@ bool Preferences::write(bool announce)
             for (auto it = own.cbegin(); it != own.cend(); ++it) {
                 if (it.value()) merged.insert(it.key(), *it.value());
                 else merged.remove(it.key());
+            }
+            if (change) {
+                const auto current = merged.constFind(key);
+                const QByteArray* stored =
+                    current == merged.constEnd() ? nullptr : std::get_if<QByteArray>(&current.value());
+                const auto result = (*change)(stored ? std::optional(std::vector<uint8_t>(stored->begin(), stored->end()))
+                                                     : std::nullopt);
+                if (result) {
+                    const QByteArray bytesValue(reinterpret_cast<const char*>(result->data()), qsizetype(result->size()));
+                    merged.insert(key, bytesValue);
+                    own.insert(key, bytesValue);
+                }
             }
             const QByteArray text = iniText(merged);
             if (!stencil::AtomicFileWriter::write(file, std::string_view(text.constData(), size_t(text.size())),
@@ -664,7 +719,10 @@ bool Preferences::write(bool announce)
         pending_.clear();
     }
     writeError_.clear();
+    // The first write may have made the folder.
+    if (folderWatcher_.directories().isEmpty()) folderWatcher_.addPath(info.absolutePath());
+    if (change && own.contains(key)) underneath.append(key);
     if (announce)
-        for (const QString& key : std::as_const(underneath)) emit changed(key);
+        for (const QString& changedKey : std::as_const(underneath)) emit changed(changedKey);
     return true;
 }

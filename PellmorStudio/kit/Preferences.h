@@ -16,12 +16,16 @@
 // takes a lock (flock on a hidden ".<file name>.lock" beside the file, waited for at most lockTimeout()),
 // reads the file again and applies only this store's own changes since its last write, key by key: what
 // another window stored meanwhile stays, and this store sees it afterwards (with `changed(key)` for every
-// key that changed underneath it). The same key changed in two windows keeps the later write.
+// key that changed underneath it). The same key changed in two windows keeps the later write, except
+// through updateData, which reads the newest value and writes the result under the lock in one step.
+// The store also follows the file while it is open: a change in the settings folder reads the file again
+// (reload()) and emits `changed(key)` for every key another window changed.
 //
 // Values are read from an in-memory copy guarded by a lock, so any thread may read (the language service
 // is asked from worker threads); writes belong to the GUI thread, and only the GUI thread writes the file.
 
 #include <QByteArray>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QJsonValue>
 #include <QObject>
@@ -71,6 +75,14 @@ public:
     void setData(const std::string& key, const std::vector<uint8_t>& value) override;
     void setInteger(const std::string& key, int64_t value) override;
     void setBoolean(const std::string& key, bool value) override;
+    // Under the file's lock: reads the file, applies this store's own changes, `change` to the key's newest
+    // data, and writes at once. When the file cannot be read or written, the change is made on the values in
+    // memory and written with the next try.
+    void updateData(const std::string& key, const DataChange& change) override;
+
+    // Reads the file again and emits `changed(key)` for every key another window changed, removed or added;
+    // this store's own unwritten changes stay on top. A file that cannot be read changes nothing.
+    void reload();
 
     // Writes pending changes to disk now (otherwise the event loop does so a quarter second after a change). False
     // when the file could not be written (or read again first, or its lock stayed taken); the old file is then
@@ -96,12 +108,17 @@ private:
     void scheduleWrite();
     // sync(); `announce` tells whether keys another window changed are signalled (not from the destructor).
     bool write(bool announce);
+    // write(); with `change`, the data under `key` is replaced by what it makes of the newest stored data.
+    bool write(bool announce, const QString& key, const DataChange* change);
 
     QString filePath_;
     // Pending changes are written this long after the first of them.
     static constexpr int writeDelayMs = 250;
     std::chrono::milliseconds lockTimeout_{5000};
     QTimer writeTimer_;
+    // Another window replaces the file by renaming a new one over it, so the folder is watched.
+    QFileSystemWatcher folderWatcher_;
+    QTimer reloadTimer_;
     QString writeError_;
     mutable std::mutex lock_;
     // The file as last read, with this store's own changes applied.

@@ -78,6 +78,15 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
                                                                                   : Preferences::shared()))
 {
     setObjectName(QStringLiteral("SidebarControlsView"));
+    // Templates another window stored show here as well (queued: the store also tells of the manager's own
+    // writes, while it is still storing).
+    if (auto* preferences = templateStore ? dynamic_cast<Preferences*>(templateStore) : &Preferences::shared())
+        connect(
+            preferences, &Preferences::changed, this,
+            [this](const QString& key) {
+                if (key == QLatin1String(stencil::SettingsTemplateManager::storageKey)) templateMgr_->reloadTemplates();
+            },
+            Qt::QueuedConnection);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, sidebarBackground());

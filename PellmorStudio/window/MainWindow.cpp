@@ -72,6 +72,15 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     setObjectName(QStringLiteral("MainWindow"));
     // Switching the background removal on should not wait for the subject search.
     projectVM_->setPrefetchesSubjectMask(true);
+    // Palettes and profiles another window stored show here as well. Queued: the store also tells of the
+    // managers' own writes, while they are still storing.
+    connect(
+        &Preferences::shared(), &Preferences::changed, this,
+        [this](const QString& key) {
+            if (key == QLatin1String(stencil::PaletteManager::storageKey)) paletteMgr_->reloadPalettes();
+            if (key == QLatin1String(stencil::MaterialPresetManager::storageKey)) materialMgr_->reloadPresets();
+        },
+        Qt::QueuedConnection);
     // The title names the program only; "[*]" shows the edited mark while the project is dirty. The mark
     // goes in front: a title that ends in the program's name gets no second one from the window manager.
     setWindowTitle(QStringLiteral("[*]Pellmor Studio"));

@@ -2,10 +2,13 @@
 // The per-user preferences store the libraries keep their lists in. The application backs it with its
 // settings file, which every window of the program shares key by key (a write stores only the keys this
 // window set, so what another window stored meanwhile stays); tests and batch jobs use the in-memory store.
+// A key two windows both change (a library's list) is changed with updateData, which reads the newest
+// stored value and writes the result as one step.
 // Values keep their type: data read from a key that holds an integer is absent, an integer read from a key
 // that holds data is 0.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +30,15 @@ public:
     virtual void setData(const std::string& key, const std::vector<uint8_t>& value) = 0;
     virtual void setInteger(const std::string& key, int64_t value) = 0;
     virtual void setBoolean(const std::string& key, bool value) = 0;
+
+    // What a change makes of the stored data (nothing when none is stored); nothing leaves the key as it is.
+    using DataChange = std::function<std::optional<std::vector<uint8_t>>(const std::optional<std::vector<uint8_t>>&)>;
+    // Replaces the data under `key` by what `change` makes of the newest stored data: what another window
+    // stored under the key, with this store's own unsaved changes of other keys. No other window's write
+    // falls between the read and the write, which happens at once. `change` may be called more than once.
+    virtual void updateData(const std::string& key, const DataChange& change) {
+        if (auto changed = change(data(key))) setData(key, *changed);
+    }
 };
 
 class InMemoryPreferencesStore final : public PreferencesStore {

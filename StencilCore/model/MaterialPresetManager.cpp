@@ -17,6 +17,13 @@ void MaterialPresetManager::setPresets(std::vector<MaterialPreset> presets) {
     presets_ = std::move(presets);
 }
 
+template <class Fn>
+void MaterialPresetManager::storePresets(Fn&& change) {
+    auto stored = LibraryStorage::storeMerged(store_, storageKey, storedPresets_, presets_, change);
+    if (stored.written) storedPresets_ = stored.list;
+    if (stored.list != presets_) setPresets(std::move(stored.list));
+}
+
 void MaterialPresetManager::loadPresets() {
     std::optional<std::vector<MaterialPreset>> decoded;
     if (auto data = store_.data(storageKey)) {
@@ -26,11 +33,16 @@ void MaterialPresetManager::loadPresets() {
     }
 
     if (!decoded || decoded->empty()) {
-        setPresets(MaterialPreset::standardDefaults());
-        savePresets();
+        // Another window may have stored its list since: the built-ins only go into an empty one.
+        setPresets({});
+        storedPresets_.clear();
+        storePresets([](std::vector<MaterialPreset>& list) {
+            if (list.empty()) list = MaterialPreset::standardDefaults();
+        });
         return;
     }
 
+    storedPresets_ = *decoded;
     if (store_.boolean(migrationFlagKey)) {
         setPresets(std::move(*decoded));
         return;
@@ -48,22 +60,32 @@ void MaterialPresetManager::loadPresets() {
 }
 
 void MaterialPresetManager::savePresets() {
-    LibraryStorage::storeList(store_, storageKey, presets_);
+    storePresets([](std::vector<MaterialPreset>&) {});
+}
+
+void MaterialPresetManager::reloadPresets() {
+    auto reloaded = LibraryStorage::reloadMerged(store_, storageKey, storedPresets_, presets_);
+    if (!reloaded) return;
+    storedPresets_ = std::move(reloaded->stored);
+    if (reloaded->list != presets_) setPresets(std::move(reloaded->list));
 }
 
 MaterialPreset MaterialPresetManager::addPreset(const std::string& name, double bridgeWidth, double bleed,
                                                 double cleanVal, double frameMarginMM, double speedMMPerSec) {
     MaterialPreset preset{Uuid::random(), name, bridgeWidth, bleed, cleanVal, frameMarginMM, speedMMPerSec, 0};
-    modifyPresets([&preset](std::vector<MaterialPreset>& list) { list.push_back(preset); });
-    savePresets();
+    storePresets([&preset](std::vector<MaterialPreset>& list) { list.push_back(preset); });
     return preset;
 }
 
 void MaterialPresetManager::deletePreset(int index) {
     if (index < 0 || index >= static_cast<int>(presets_.size())) return;
     if (presets_.size() < 2) return;
-    modifyPresets([index](std::vector<MaterialPreset>& list) { list.erase(list.begin() + index); });
-    savePresets();
+    // By id: another window may have added or removed profiles before it meanwhile.
+    const Uuid id = presets_[static_cast<std::size_t>(index)].id;
+    storePresets([&id](std::vector<MaterialPreset>& list) {
+        if (list.size() < 2) return;
+        std::erase_if(list, [&id](const MaterialPreset& p) { return p.id == id; });
+    });
 }
 
 } // namespace stencil

@@ -24,7 +24,8 @@ public:
 
     const std::vector<MaterialPreset>& presets() const { return presets_; }
     void setPresets(std::vector<MaterialPreset> presets);
-    // Changes the list in place (observers are told first). Stored only by savePresets().
+    // Changes the list in place (observers are told first). Stored only by savePresets(), which merges the
+    // change into what other windows stored meanwhile.
     template <class Fn>
     void modifyPresets(Fn&& change) {
         observers_.notifyWillChange("presets");
@@ -37,13 +38,16 @@ public:
     // taken and stored (the flag stays unset), after an undecodable list's bytes were kept under
     // storageKey + "_Backup".
     void loadPresets();
-    // Writes all profiles; nothing is written when encoding fails.
+    // Stores this window's changes of the profiles (since they were last read or stored) merged into the
+    // newest stored list, and takes the result; nothing is written when encoding fails.
     void savePresets();
+    // Takes in the profiles another window stored meanwhile; this window's unsaved changes stay on them.
+    void reloadPresets();
 
-    // Appends a profile with a fresh id and kerf 0 (values taken as given), stores, returns it.
+    // Appends to the newest stored list a profile with a fresh id and kerf 0 (values taken as given), stores, returns it.
     MaterialPreset addPreset(const std::string& name, double bridgeWidth, double bleed, double cleanVal,
                              double frameMarginMM, double speedMMPerSec);
-    // Removes the profile at `index` and stores, unless the index is outside the list or it is
+    // Removes the profile at `index` (by its id from the newest stored list) and stores, unless the index is outside the list or it is
     // the last profile (then nothing happens and nothing is written).
     void deletePreset(int index);
 
@@ -51,6 +55,11 @@ private:
     PreferencesStore& store_;
     ObserverList observers_;
     std::vector<MaterialPreset> presets_;
+    std::vector<MaterialPreset> storedPresets_;  // as last read from or written to the store
+
+    // Stores this window's changes plus `change` merged into the newest stored list and takes the result.
+    template <class Fn>
+    void storePresets(Fn&& change);
 };
 
 } // namespace stencil

@@ -124,21 +124,27 @@ void PaletteManager::loadPalettes() {
         if (!decoded) store_.setData(LibraryStorage::backupKey(storageKey), *data);
     }
 
+    const auto hasStandard = [](const std::vector<StencilPalette>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [](const StencilPalette& p) { return p.name == standardPaletteName; });
+    };
     if (decoded && !decoded->empty()) {
         setPalettes(std::move(*decoded));
-        const bool hasStandard = std::any_of(palettes_.begin(), palettes_.end(),
-                                             [](const StencilPalette& p) { return p.name == standardPaletteName; });
-        if (!hasStandard) {
-            for (const StencilPalette& p : defaultPalettes()) {
-                if (p.name == standardPaletteName) {
-                    modifyPalettes([&p](std::vector<StencilPalette>& list) { list.push_back(p); });
-                }
-            }
-            savePalettes();
-        }
+        storedPalettes_ = palettes_;
     } else {
-        setPalettes(defaultPalettes());
-        savePalettes();
+        // Another window may have stored its list since: the built-ins only go into an empty one.
+        setPalettes({});
+        storedPalettes_.clear();
+        storePalettes([](std::vector<StencilPalette>& list) {
+            if (list.empty()) list = defaultPalettes();
+        });
+    }
+    if (!hasStandard(palettes_)) {
+        storePalettes([&hasStandard](std::vector<StencilPalette>& list) {
+            if (hasStandard(list)) return;
+            for (const StencilPalette& p : defaultPalettes())
+                if (p.name == standardPaletteName) list.push_back(p);
+        });
     }
 
     const int64_t stored = store_.integer(activeIndexKey);
@@ -147,7 +153,30 @@ void PaletteManager::loadPalettes() {
 }
 
 void PaletteManager::savePalettes() {
-    LibraryStorage::storeList(store_, storageKey, palettes_);
+    storePalettes([](std::vector<StencilPalette>&) {});
+}
+
+void PaletteManager::reloadPalettes() {
+    auto reloaded = LibraryStorage::reloadMerged(store_, storageKey, storedPalettes_, palettes_);
+    if (!reloaded) return;
+    storedPalettes_ = std::move(reloaded->stored);
+    adoptPalettes(std::move(reloaded->list));
+}
+
+void PaletteManager::storePalettes(const std::function<void(std::vector<StencilPalette>&)>& change) {
+    auto stored = LibraryStorage::storeMerged(store_, storageKey, storedPalettes_, palettes_, change);
+    if (stored.written) storedPalettes_ = stored.list;
+    adoptPalettes(std::move(stored.list));
+}
+
+void PaletteManager::adoptPalettes(std::vector<StencilPalette> list) {
+    const bool hadActive = activePaletteIndex_ >= 0 && activePaletteIndex_ < static_cast<int>(palettes_.size());
+    const std::optional<Uuid> activeId = hadActive ? std::optional(palettes_[activePaletteIndex_].id) : std::nullopt;
+    if (list != palettes_) setPalettes(std::move(list));
+    int index = std::min(activePaletteIndex_, std::max(static_cast<int>(palettes_.size()) - 1, 0));
+    for (std::size_t i = 0; activeId && i < palettes_.size(); ++i)
+        if (palettes_[i].id == *activeId) index = static_cast<int>(i);
+    if (index != activePaletteIndex_) setActivePaletteIndex(index);
 }
 
 StencilPalette PaletteManager::activePalette() const {
@@ -161,18 +190,31 @@ void PaletteManager::addPalette(const std::string& name) {
                            {item("Deckweiß", 255, 255, 255), item("Primärgelb", 255, 220, 0),
                             item("Magenta", 220, 20, 60), item("Cyan", 0, 150, 220),
                             item("Tiefschwarz", 20, 20, 20)});
-    modifyPalettes([&palette](std::vector<StencilPalette>& list) { list.push_back(std::move(palette)); });
-    setActivePaletteIndex(static_cast<int>(palettes_.size()) - 1);
-    savePalettes();
+    const Uuid id = palette.id;
+    // Copied, not moved: a store may apply the change a second time when its first write fails.
+    storePalettes([&palette](std::vector<StencilPalette>& list) { list.push_back(palette); });
+    for (std::size_t i = 0; i < palettes_.size(); ++i)
+        if (palettes_[i].id == id) setActivePaletteIndex(static_cast<int>(i));
 }
 
 void PaletteManager::deleteCurrentPalette() {
     if (palettes_.size() < 2) return;
     const int index = activePaletteIndex_;
     if (index < 0 || index >= static_cast<int>(palettes_.size())) return;
-    modifyPalettes([index](std::vector<StencilPalette>& list) { list.erase(list.begin() + index); });
-    setActivePaletteIndex(std::max(index - 1, 0));
-    savePalettes();
+    // By id: another window may have added or removed palettes before it meanwhile.
+    const Uuid id = palettes_[index].id;
+    int removedAt = index;
+    storePalettes([&id, &removedAt](std::vector<StencilPalette>& list) {
+        if (list.size() < 2) return;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].id != id) continue;
+            removedAt = static_cast<int>(i);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    });
+    const int last = std::max(static_cast<int>(palettes_.size()) - 1, 0);
+    setActivePaletteIndex(std::min(std::max(removedAt - 1, 0), last));
 }
 
 std::string PaletteManager::nearestPaletteColorName(uint8_t b, uint8_t g, uint8_t r) const {

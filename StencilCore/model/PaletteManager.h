@@ -34,7 +34,8 @@ public:
     // Published state. setters notify first, then change.
     const std::vector<StencilPalette>& palettes() const { return palettes_; }
     void setPalettes(std::vector<StencilPalette> palettes);
-    // Changes the list in place (observers are told first). Stored only by savePalettes().
+    // Changes the list in place (observers are told first). Stored only by savePalettes(), which merges the
+    // change into what other windows stored meanwhile.
     template <class Fn>
     void modifyPalettes(Fn&& change) {
         observers_.notifyWillChange("palettes");
@@ -63,13 +64,17 @@ public:
     // after an undecodable list's bytes were kept under storageKey + "_Backup". Then the stored
     // active index is clamped into the list and written back.
     void loadPalettes();
-    // Writes all palettes; nothing is written when encoding fails.
+    // Stores this window's changes of the palettes (since they were last read or stored) merged into the
+    // newest stored list, and takes the result; nothing is written when encoding fails.
     void savePalettes();
+    // Takes in the palettes another window stored meanwhile; this window's unsaved changes stay on them.
+    // The active palette stays the same palette while it exists.
+    void reloadPalettes();
 
     // The palette at the clamped active index, or a fresh empty "Standard Airbrush" palette
     // (not added, not stored) when there are none.
     StencilPalette activePalette() const;
-    // Appends a palette with the five starter colours, makes it active, stores.
+    // Appends a palette with the five starter colours to the newest stored list, makes it active, stores.
     void addPalette(const std::string& name);
     // Removes the active palette unless it is the only one; the index moves one back; stores.
     // An index outside the list removes nothing.
@@ -92,12 +97,17 @@ private:
     PreferencesStore& store_;
     ObserverList observers_;
     std::vector<StencilPalette> palettes_;
+    std::vector<StencilPalette> storedPalettes_;  // as last read from or written to the store
     std::map<std::string, std::string> nameOverrides_;
     std::map<std::string, std::string> autoNameSuffix_;
     std::map<std::string, std::string> recipeLines_;
     int activePaletteIndex_ = 0;
 
     std::optional<std::string> trimmedOverride(const std::string& hex) const;
+    // Stores this window's changes plus `change` merged into the newest stored list and takes the result.
+    void storePalettes(const std::function<void(std::vector<StencilPalette>&)>& change);
+    // Takes `list` as the palettes, the active palette kept by id (else the index clamped into the list).
+    void adoptPalettes(std::vector<StencilPalette> list);
 };
 
 } // namespace stencil

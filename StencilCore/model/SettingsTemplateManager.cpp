@@ -10,6 +10,7 @@ SettingsTemplateManager::SettingsTemplateManager(PreferencesStore& store) : stor
     auto data = store_.data(storageKey);
     if (!data) return;
     if (auto decoded = LibraryStorage::decodeList<SettingsTemplate>(*data)) {
+        storedTemplates_ = *decoded;
         setTemplates(std::move(*decoded));
     } else {
         unreadableData_ = std::move(*data);
@@ -21,28 +22,41 @@ void SettingsTemplateManager::setTemplates(std::vector<SettingsTemplate> templat
     templates_ = std::move(templates);
 }
 
-void SettingsTemplateManager::add(const SettingsTemplate& settingsTemplate) {
-    observers_.notifyWillChange("templates");
-    std::erase_if(templates_, [&](const SettingsTemplate& t) { return t.name == settingsTemplate.name; });
-    templates_.push_back(settingsTemplate);
-    saveTemplates();
-}
-
-void SettingsTemplateManager::remove(const SettingsTemplate& settingsTemplate) {
-    observers_.notifyWillChange("templates");
-    std::erase_if(templates_, [&](const SettingsTemplate& t) { return t.id == settingsTemplate.id; });
-    saveTemplates();
-}
-
-void SettingsTemplateManager::saveTemplates() {
-    auto data = LibraryStorage::encodeList(templates_);
-    if (!data) return;
+template <class Fn>
+void SettingsTemplateManager::storeTemplates(Fn&& change) {
     if (unreadableData_) {
         // The list that could not be read is about to be replaced; keep its bytes.
         store_.setData(LibraryStorage::backupKey(storageKey), *unreadableData_);
         unreadableData_.reset();
     }
-    store_.setData(storageKey, *data);
+    auto stored = LibraryStorage::storeMerged(store_, storageKey, storedTemplates_, templates_, change);
+    if (stored.written) storedTemplates_ = stored.list;
+    setTemplates(std::move(stored.list));
+}
+
+void SettingsTemplateManager::add(const SettingsTemplate& settingsTemplate) {
+    storeTemplates([&settingsTemplate](std::vector<SettingsTemplate>& list) {
+        std::erase_if(list, [&](const SettingsTemplate& t) { return t.name == settingsTemplate.name; });
+        list.push_back(settingsTemplate);
+    });
+}
+
+void SettingsTemplateManager::remove(const SettingsTemplate& settingsTemplate) {
+    storeTemplates([&settingsTemplate](std::vector<SettingsTemplate>& list) {
+        std::erase_if(list, [&](const SettingsTemplate& t) { return t.id == settingsTemplate.id; });
+    });
+}
+
+void SettingsTemplateManager::saveTemplates() {
+    storeTemplates([](std::vector<SettingsTemplate>&) {});
+}
+
+void SettingsTemplateManager::reloadTemplates() {
+    auto reloaded = LibraryStorage::reloadMerged(store_, storageKey, storedTemplates_, templates_);
+    if (!reloaded) return;
+    storedTemplates_ = std::move(reloaded->stored);
+    unreadableData_.reset();  // replaced by another window
+    if (reloaded->list != templates_) setTemplates(std::move(reloaded->list));
 }
 
 } // namespace stencil

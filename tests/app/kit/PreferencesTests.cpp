@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "StencilCore/model/PaletteManager.h"
 #include "kit/Preferences.h"
 
 extern char** environ;
@@ -108,6 +110,11 @@ TEST(PreferencesChild, DISABLED_Job)
         // The other window adds to every library and is closed.
         Preferences prefs(file);
         for (const QString& key : libraryKeys) prefs.setBytes(key, libraryList(key, QStringLiteral("child")));
+    } else if (job == "add-palette") {
+        // The other window, open since before, adds a palette and is closed.
+        Preferences prefs(file);
+        stencil::PaletteManager palettes(prefs);
+        palettes.addPalette("child");
     } else if (job == "change-language") {
         Preferences prefs(file);
         prefs.setValue("appLanguage", QStringLiteral("en"));
@@ -555,6 +562,32 @@ TEST(PreferencesWindows, AnotherProcessesLibrariesSurviveThisWindow)
     EXPECT_EQ(reread.stringValue("appLanguage"), "en");
     EXPECT_TRUE(reread.boolValue("unitInch"));
     EXPECT_TRUE(reread.containsKey("windowGeometry"));
+}
+
+// A palette another program added while this window was open survives this window's own add.
+TEST(PreferencesWindows, APaletteAnotherProcessAddedSurvivesThisWindowsAdd)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    Preferences window(file);
+    stencil::PaletteManager palettes(window);
+    ASSERT_TRUE(window.sync());
+
+    ASSERT_EQ(waitForChild(startChild("add-palette", file)), 0);
+    palettes.addPalette("parent");
+    ASSERT_TRUE(window.sync());
+    const auto hasPalette = [](const stencil::PaletteManager& manager, const std::string& name) {
+        return std::any_of(manager.palettes().begin(), manager.palettes().end(),
+                           [&name](const stencil::StencilPalette& p) { return p.name == name; });
+    };
+    EXPECT_TRUE(hasPalette(palettes, "child"));
+    EXPECT_TRUE(hasPalette(palettes, "parent"));
+    EXPECT_EQ(palettes.palettes()[size_t(palettes.activePaletteIndex())].name, "parent");
+
+    Preferences reread(file);
+    const stencil::PaletteManager stored(reread);
+    EXPECT_TRUE(hasPalette(stored, "child"));
+    EXPECT_TRUE(hasPalette(stored, "parent"));
 }
 
 // Two programs writing at the same time: each write reads and replaces the file under the lock, so no key
