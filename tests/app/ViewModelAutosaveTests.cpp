@@ -6,6 +6,7 @@
 #include "ProcessLimit.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -424,7 +425,9 @@ TEST_F(ViewModelAutosaveTest, TheAutosaveNeverWritesOverTheProjectFile)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString project = folder + QStringLiteral("/Autosave_") + vm->baseName() + QStringLiteral(".pellmor");
-    ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(project)).written);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto saving = vm->saveProject(QUrl::fromLocalFile(project));
+    ASSERT_TRUE(saving.written) << saving.errorMessage.toStdString();
     const QByteArray saved = readFile(project);
 
     vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Nach dem Sichern")}});
