@@ -101,9 +101,9 @@ struct ChildTestRun {
             run.output = "no current test, or no role";
             return run;
         }
-        const std::string filter = "--gtest_filter=" + (setup.test.empty() ? std::string(test->test_suite_name()) +
-                                                                                 "." + test->name()
-                                                                           : setup.test);
+        const std::string name =
+            setup.test.empty() ? std::string(test->test_suite_name()) + "." + test->name() : setup.test;
+        const std::string filter = "--gtest_filter=" + name;
         // A named test may be a disabled one, run only on request.
         const std::string alsoDisabled = "--gtest_also_run_disabled_tests";
         char exe[4096];
