@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,19 +41,12 @@ unsigned modeOf(const fs::path& file) {
     return ::lstat(file.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
-// The id of a process that has ended (and been reaped). The child only calls _exit, which is safe in the
-// fork of a process with threads; it is waited for at most ten seconds.
+// The id of a process that has ended (and been reaped): a child running a test that only ends.
 pid_t endedProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    for (int waited = 0; waited < 10000; ++waited) {
-        if (::waitpid(child, nullptr, WNOHANG) == child) return child;
-        ::usleep(1000);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ADD_FAILURE() << "a child that only exits did not end";
-    return child;
+    const ChildTestRun child = ChildTestRun::start("ends at once", {}, std::chrono::seconds(60),
+                                                   {"AtomicFileWriterTest.DISABLED_EndsAtOnce", {}});
+    EXPECT_TRUE(child.passed()) << "a child that only ends: " << child.describe();
+    return child.process;
 }
 
 std::vector<StencilExporter::ExportFilm> twoFilms() {
@@ -77,6 +69,9 @@ StencilExporter::SheetSettings sheetSettings() {
     s.marginMM = 15;
     return s;
 }
+
+// endedProcessId()'s child: it only ends.
+TEST(AtomicFileWriterTest, DISABLED_EndsAtOnce) {}
 
 TEST(AtomicFileWriterTest, ReplacesTheTargetAndLeavesNothingElse) {
     TempDir dir;

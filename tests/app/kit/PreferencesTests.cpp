@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ChildTestRun.h"
 #include "QtPrinters.h"
 
 #include <QCoreApplication>
@@ -17,65 +18,32 @@
 #include <chrono>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "StencilCore/model/PaletteManager.h"
 #include "kit/Preferences.h"
 
-extern char** environ;
+using testsupport::ChildTestRun;
 
 namespace {
 
 // Work for a second process on the same settings file: this test program runs itself with only
-// PreferencesChild.DISABLED_Job selected and the job in the environment. The child is a fresh program (no
-// fork of this one, whose threads and locks it would inherit); it answers through its exit code.
-constexpr const char* childJobVariable = "PELLMOR_PREFERENCES_CHILD_JOB";
-constexpr const char* childFileVariable = "PELLMOR_PREFERENCES_CHILD_FILE";
-
-pid_t startChild(const char* job, const QString& file)
+// PreferencesChild.DISABLED_Job selected, the job as the child's role and the file as its argument.
+ChildTestRun startChild(const char* job, const QString& file)
 {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "GTEST_", 6) != 0) environment.emplace_back(*entry);  // no sharding or filter
-    environment.push_back(std::string(childJobVariable) + "=" + job);
-    environment.push_back(std::string(childFileVariable) + "=" + file.toStdString());
-    std::vector<std::string> arguments = {QCoreApplication::applicationFilePath().toStdString(),
-                                          "--gtest_filter=PreferencesChild.DISABLED_Job",
-                                          "--gtest_also_run_disabled_tests"};
-    const auto pointers = [](std::vector<std::string>& texts) {
-        std::vector<char*> list;
-        for (std::string& text : texts) list.push_back(text.data());
-        list.push_back(nullptr);
-        return list;
-    };
-    std::vector<char*> argv = pointers(arguments), envp = pointers(environment);
-    pid_t child = -1;
-    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return child;
+    return ChildTestRun::launch(job, file.toStdString(), {"PreferencesChild.DISABLED_Job", {}});
 }
 
-// The child's exit code; -1 when it did not end within `limit` (it is killed then) or never started.
-int waitForChild(pid_t child, std::chrono::seconds limit = std::chrono::seconds(120))
+// Waits at most `limit` for the child (killed past it); whether it ran its job without a failure.
+::testing::AssertionResult waitForChild(ChildTestRun child, std::chrono::seconds limit = std::chrono::seconds(120))
 {
-    if (child <= 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    child.wait(limit);
+    if (child.passed()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the child process: " << child.describe();
 }
 
 // The libraries' keys: what a user loses when a window drops another's writes.
@@ -93,8 +61,8 @@ QByteArray libraryList(const QString& key, const QString& name)
 // A disabled test the parent runs in a child process (see startChild()).
 TEST(PreferencesChild, DISABLED_Job)
 {
-    const QByteArray job = qgetenv(childJobVariable);
-    const QString file = qEnvironmentVariable(childFileVariable);
+    const QByteArray job = QByteArray::fromStdString(ChildTestRun::role());
+    const QString file = QString::fromStdString(ChildTestRun::argument());
     ASSERT_FALSE(file.isEmpty());
     if (job == "full-disk") {
         ::signal(SIGXFSZ, SIG_IGN);
@@ -372,7 +340,7 @@ TEST(Preferences, AFullDiskKeepsThePreviousFileByteForByte)
     ASSERT_GT(previous.size(), 3000);
 
     // A file size limit of 1 KiB in a process of its own stands for the full disk.
-    EXPECT_EQ(waitForChild(startChild("full-disk", file)), 0) << "the failed write is reported";
+    EXPECT_TRUE(waitForChild(startChild("full-disk", file))) << "the failed write is reported";
     EXPECT_EQ(fileBytes(file), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{".prefs.ini.lock", "prefs.ini"}))
         << "no temporary left";
@@ -547,13 +515,13 @@ TEST(PreferencesWindows, AnotherProcessesLibrariesSurviveThisWindow)
     window->setValue("appLanguage", QStringLiteral("de"));
     ASSERT_TRUE(window->sync());
 
-    ASSERT_EQ(waitForChild(startChild("add-libraries", file)), 0);
+    ASSERT_TRUE(waitForChild(startChild("add-libraries", file)));
     window->setValue("unitInch", true);
     ASSERT_TRUE(window->sync());
     for (const QString& key : libraryKeys)
         EXPECT_EQ(window->bytes(key), libraryList(key, "child")) << key.toStdString();
 
-    ASSERT_EQ(waitForChild(startChild("change-language", file)), 0);
+    ASSERT_TRUE(waitForChild(startChild("change-language", file)));
     window->setValue("windowGeometry", QJsonArray{0, 0, 640, 480});
     window.reset();  // closing stores the window's place
 
@@ -596,8 +564,8 @@ TEST(PreferencesWindows, TwoProcessesWritingAtOnceLoseNoKey)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("prefs.ini");
-    const pid_t child = startChild("many-keys", file);
-    ASSERT_GT(child, 0);
+    ChildTestRun child = startChild("many-keys", file);
+    ASSERT_TRUE(child.running()) << child.describe();
     // Starts once the child writes, so the two overlap.
     const bool childWrites = QTest::qWaitFor([&] { return fileBytes(file).contains("child_0"); }, 60000);
     Preferences window(file);
@@ -606,7 +574,7 @@ TEST(PreferencesWindows, TwoProcessesWritingAtOnceLoseNoKey)
         window.setValue(QStringLiteral("parent_%1").arg(i), i);
         written = window.sync();
     }
-    ASSERT_EQ(waitForChild(child), 0);
+    ASSERT_TRUE(waitForChild(std::move(child)));
     ASSERT_TRUE(written) << window.writeError().toStdString();
     ASSERT_TRUE(childWrites);
 

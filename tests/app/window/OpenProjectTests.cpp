@@ -13,15 +13,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <thread>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "ChildTestRun.h"
 #include "FakeDelay.h"
 #include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
@@ -31,6 +30,8 @@
 #include "sidebar/SidebarControlsView.h"
 #include "window/MainWindowFixture.h"
 #include "window/PreviewCanvas.h"
+
+using testsupport::ChildTestRun;
 
 namespace {
 
@@ -322,40 +323,6 @@ constexpr const char* shortOfMemoryProject = "PELLMOR_OPEN_SHORT_OF_MEMORY";
 constexpr const char* shortOfMemorySpare = "PELLMOR_OPEN_SPARE_BYTES";
 constexpr const char* shortOfMemoryReport = "PELLMOR_OPEN_REPORT";
 
-// Runs this test binary again, on `test` alone, with `environment` added; waits at most `limitSeconds`.
-// Returns whether it ended with exit code 0.
-bool runChild(const char* test, const std::vector<std::pair<const char*, QByteArray>>& environment, int limitSeconds)
-{
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return false;
-    self[length] = '\0';
-    const std::string filter = std::string("--gtest_filter=") + test;
-    std::vector<std::string> settings;
-    for (const auto& [name, value] : environment) settings.push_back(std::string(name) + "=" + value.toStdString());
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    for (std::string& s : settings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        execve(self, argv, envp.data());
-        _exit(127);
-    }
-    if (child < 0) return false;
-    int status = 0;
-    for (int waited = 0; waited < limitSeconds * 10; ++waited) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        usleep(100000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return false;
-}
-
 // In the child: opens the project named in the environment with only the spare address space named there
 // beyond what the window holds, and writes what the user saw to the report file.
 void openShortOfMemory()
@@ -435,7 +402,7 @@ TEST(OpenProject, MemoryRunningOutWhileOpeningIsReportedAndTheProjectStays)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "running out of memory cannot be caught under AddressSanitizer";
 #endif
-    if (qEnvironmentVariableIsSet(shortOfMemoryProject)) {
+    if (ChildTestRun::role() == "short of memory") {
         openShortOfMemory();
         return;
     }
@@ -472,12 +439,12 @@ TEST(OpenProject, MemoryRunningOutWhileOpeningIsReportedAndTheProjectStays)
         SCOPED_TRACE(c.what);
         const QString reportPath = f.folder.filePath(QStringLiteral("report.txt"));
         QFile::remove(reportPath);
-        ASSERT_TRUE(runChild("OpenProject.MemoryRunningOutWhileOpeningIsReportedAndTheProjectStays",
-                             {{shortOfMemoryProject, QFile::encodeName(c.project)},
-                              {shortOfMemorySpare, QByteArray::number(c.spare)},
-                              {shortOfMemoryReport, QFile::encodeName(reportPath)}},
-                             180))
-            << "the child failed or broke off";
+        const ChildTestRun child = ChildTestRun::start(
+            "short of memory", {}, std::chrono::seconds(180),
+            {{}, {std::string(shortOfMemoryProject) + "=" + QFile::encodeName(c.project).toStdString(),
+                  std::string(shortOfMemorySpare) + "=" + std::to_string(c.spare),
+                  std::string(shortOfMemoryReport) + "=" + QFile::encodeName(reportPath).toStdString()}});
+        ASSERT_TRUE(child.passed()) << "the child failed or broke off: " << child.describe();
         const QStringList report = QString::fromUtf8(readBytes(reportPath)).split(QLatin1Char('\n'));
         ASSERT_EQ(report.size(), 3) << report.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(report.at(0), QStringLiteral("Projekt konnte nicht geöffnet werden|Für die Datei „%1“ reicht der "
