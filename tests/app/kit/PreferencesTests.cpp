@@ -541,7 +541,7 @@ TEST(PreferencesWindows, APaletteAnotherProcessAddedSurvivesThisWindowsAdd)
     stencil::PaletteManager palettes(window);
     ASSERT_TRUE(window.sync());
 
-    ASSERT_EQ(waitForChild(startChild("add-palette", file)), 0);
+    ASSERT_TRUE(waitForChild(startChild("add-palette", file)));
     palettes.addPalette("parent");
     ASSERT_TRUE(window.sync());
     const auto hasPalette = [](const stencil::PaletteManager& manager, const std::string& name) {
