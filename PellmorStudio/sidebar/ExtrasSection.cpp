@@ -189,25 +189,18 @@ void ExtrasSection::applyTemplate(const SettingsTemplate& settingsTemplate)
 {
     StencilProjectViewModel& vm = panel_.projectVM();
     const stencil::SettingValues values = settingsTemplate.appliedTo(ViewModelSettings::current(vm));
-    vm.kLayers = values.kLayers;
-    vm.rdpEpsilon = values.rdpEpsilon;
-    vm.bleedPx = values.bleedPx;
-    vm.cleanVal = values.cleanVal;
-    vm.bridgeWidth = values.bridgeWidth;
-
-    vm.setSplitMode(values.splitMode);
-    vm.setBridgeStyle(values.bridgeStyle);
-    vm.setMaxBridgeLengthMM(values.maxBridgeLengthMM);
-    vm.setRemoveBackground(values.removeBackground);
-    vm.setBackgroundMaskGrow(values.backgroundMaskGrow);
-    vm.setIsBleachMode(values.isBleachMode);
-    vm.setSelectedEngine(values.tracingEngine);
+    // What a template holds; its sizes and painting ground reach the project through the sidebar.
+    using ViewModelSettings::Field;
+    ViewModelSettings::apply(vm, values,
+                             {Field::kLayers, Field::rdpEpsilon, Field::bleedPx, Field::cleanVal, Field::bridgeWidth,
+                              Field::tracingEngine, Field::splitMode, Field::isBleachMode, Field::bridgeStyle,
+                              Field::maxBridgeLengthMM, Field::removeBackground, Field::backgroundMaskGrow});
 
     SidebarBoundValues& bound = panel_.bound();
     bound.setMotifWidthMM(values.motifWidthMM);
     bound.setFrameMarginMM(values.frameMarginMM);
     bound.setSelectedSubstrate(values.substrate);
-    vm.setSubstrate(bound.selectedSubstrate());
+    ViewModelSettings::apply(vm, values, {Field::substrate});
     panel_.triggerRecalculate();
 }
 

@@ -49,44 +49,26 @@ void SidebarControlsView::resetAllSettings()
 {
     const QScopedValueRollback<bool> resetting(resettingSettings_, true);
     StencilProjectViewModel& vm = projectVM_;
-    // The defaults of the one settings record, written in this order; the custom format size, the
-    // minimum web and the spray values are left as they are.
+    // The defaults of the one settings record; the custom format size, the minimum web and the spray values
+    // are left as they are. The painting ground follows the sidebar's choice of it.
+    using ViewModelSettings::Field;
     const stencil::SettingValues& d = stencil::SettingValues::defaults();
-    vm.kLayers = d.kLayers;
-    vm.rdpEpsilon = d.rdpEpsilon;
-    vm.bleedPx = d.bleedPx;
-    vm.setSelectedEngine(d.tracingEngine);
-    vm.cleanVal = d.cleanVal;
-    vm.bridgeWidth = d.bridgeWidth;
-    vm.setSplitMode(d.splitMode);
-    vm.setIsAdhesive(d.isAdhesive);
-    vm.setIsBleachMode(d.isBleachMode);
-    vm.setBridgeStyle(d.bridgeStyle);
-    vm.setMaxBridgeLengthMM(d.maxBridgeLengthMM);
-    vm.setSubstrateToleranceDE(d.substrateToleranceDE);
-    vm.setStableBridges(d.stableBridges);
-    vm.setBridgeMaxSpanMM(d.bridgeMaxSpanMM);
-    vm.setFormatID(QString::fromStdString(d.formatID));
-    vm.setFormatLandscape(d.formatLandscape);
-    vm.setSubFoilCount(d.subFoilCount);
-    vm.setRemoveBackground(d.removeBackground);
-    vm.setBackgroundMaskGrow(d.backgroundMaskGrow);
+    ViewModelSettings::apply(vm, d,
+                             ViewModelSettings::Fields::all().remove(
+                                 {Field::substrate, Field::formatCustomW, Field::formatCustomH, Field::minWebMM,
+                                  Field::spraySimEnabled, Field::spraySoftness, Field::sprayGrain, Field::spraySpatter,
+                                  Field::sprayFlow, Field::sprayGunID, Field::spraySeed, Field::motifWidthMM,
+                                  Field::frameMarginMM}));
     vm.setMaskStrokes({});
     vm.setLayerNames({});
-    vm.setOvercutMM(d.overcutMM);
-    vm.setEnableWeedingLines(d.enableWeedingLines);
-    vm.setWeedingGridMM(d.weedingGridMM);
-    vm.setWeedingGapMM(d.weedingGapMM);
-    vm.setPassmarksEnabled(d.passmarksEnabled);
     vm.setAdhesiveSelection({});
-    vm.setEnableEngraveText(d.enableEngraveText);
     bound_.setMotifWidthMM(d.motifWidthMM);
     bound_.setFrameMarginMM(d.frameMarginMM);
     bound_.setPassmarkSizeMM(d.passmarkSizeMM);
     bound_.setHoleDiameterMM(d.holeDiameterMM);
     bound_.setPassmarkTypeHole(d.passmarkTypeHole);
     bound_.setSelectedSubstrate(d.substrate);
-    vm.setSubstrate(d.substrate);
+    ViewModelSettings::apply(vm, d, {Field::substrate});
     // Only the choice: the reset's own bleed, clean value, bridge width and margin stand.
     if (!materialMgr_.presets().empty()) bound_.setSelectedPreset(materialMgr_.presets().front());
     bound_.setBridgeToolActive(false);

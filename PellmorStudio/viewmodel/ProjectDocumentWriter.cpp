@@ -122,11 +122,13 @@ std::optional<QByteArray> StencilProjectViewModel::encodeProjectDocument(double 
     if (frameMarginMM) lastFrameMarginMM = frameMarginMM;
 
     const std::string picturePath = PictureFileAccess::pathBytes(loadedImageURL());
+    const SettingValues v = ViewModelSettings::current(*this);
     StencilProjectDocument document(
         ProjectPictureFiles::replacingInvalidUtf8(baseName().toStdString()),
-        picturePath.empty() ? std::nullopt : std::optional(ProjectPictureFiles::bookmarkForPath(picturePath)), kLayers, bridgeWidth, splitMode(), isBleachMode(),
-        isAdhesive(), rdpEpsilon, motifWidthMM, StencilProjectDocument::bridgesByPosition(layers()), bridgeStyle(),
-        maxBridgeLengthMM(), removeBackground(), backgroundMaskGrow());
+        picturePath.empty() ? std::nullopt : std::optional(ProjectPictureFiles::bookmarkForPath(picturePath)),
+        v.kLayers, v.bridgeWidth, v.splitMode, v.isBleachMode, v.isAdhesive, v.rdpEpsilon, motifWidthMM,
+        StencilProjectDocument::bridgesByPosition(layers()), v.bridgeStyle, v.maxBridgeLengthMM, v.removeBackground,
+        v.backgroundMaskGrow);
     const LayerNameMap names = layerNamesForFile(layerNames());
     document.layerNames = names;
     document.maskStrokes = maskStrokes();

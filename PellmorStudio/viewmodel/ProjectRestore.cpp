@@ -7,6 +7,7 @@
 #include "viewmodel/StencilProjectViewModel.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -16,10 +17,12 @@
 #include "StencilCore/engine/ManualBridgeBuilder.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/model/ProjectLayerState.h"
+#include "StencilCore/model/ProjectSettings.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/PictureFileAccess.h"
 #include "viewmodel/ProjectOpening.h"
+#include "viewmodel/ViewModelSettings.h"
 
 using namespace stencil;
 
@@ -39,6 +42,59 @@ std::map<QString, QString> layerNamesFromFile(const std::map<std::string, std::s
 // temporary folder.
 QString pictureCacheRoot() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
 
+// The settings a project file gives, laid over `values` (the open project's). Optional values the file
+// lacks are taken out of `fields`, so the project keeps its own.
+SettingValues settingsInFile(const StencilProjectDocument& document, SettingValues values,
+                             ViewModelSettings::Fields& fields)
+{
+    using ViewModelSettings::Field;
+    const SettingValues& defaults = SettingValues::defaults();
+    values.kLayers = static_cast<int>(document.kLayers);
+    values.rdpEpsilon = document.rdpEpsilon;
+    values.bridgeWidth = document.bridgeWidth;
+    values.splitMode = document.splitMode;
+    values.isAdhesive = document.isAdhesive;
+    values.isBleachMode = document.isBleachMode;
+    values.bridgeStyle = document.bridgeStyle.value_or(defaults.bridgeStyle);
+    values.maxBridgeLengthMM = document.maxBridgeLengthMM.value_or(defaults.maxBridgeLengthMM);
+    values.removeBackground = document.removeBackground.value_or(defaults.removeBackground);
+    values.backgroundMaskGrow = static_cast<int>(document.backgroundMaskGrow.value_or(defaults.backgroundMaskGrow));
+
+    const ProjectSettings read = document.settings.value_or(ProjectSettings{});
+    values.substrate = read.substrateForReading();
+    values.tracingEngine = read.tracerForReading().value_or(values.tracingEngine);
+    if (read.bleedPx) values.bleedPx = static_cast<int>(*read.bleedPx);
+    if (read.cleanVal) values.cleanVal = static_cast<int>(*read.cleanVal);
+    values.substrateToleranceDE = read.substrateToleranceDEForReading();
+    values.stableBridges = read.stableBridgesForReading();
+    values.bridgeMaxSpanMM = read.bridgeMaxSpanMMForReading();
+    values.formatID = read.formatIDForReading();
+    values.formatLandscape = read.formatLandscapeForReading();
+    values.formatCustomW = read.formatCustomWForReading();
+    values.formatCustomH = read.formatCustomHForReading();
+    values.subFoilCount = read.subFoilCountForReading();
+
+    // Only what the file holds: a spray value written switches the gun to "custom", also an unchanged one.
+    const auto ifStored = [&fields](const auto& stored, auto& value, Field field) {
+        if (stored) value = *stored;
+        else fields.remove(field);
+    };
+    ifStored(read.minWebMM, values.minWebMM, Field::minWebMM);
+    ifStored(read.passmarksEnabled, values.passmarksEnabled, Field::passmarksEnabled);
+    ifStored(read.engraveText, values.enableEngraveText, Field::enableEngraveText);
+    ifStored(read.weedingLines, values.enableWeedingLines, Field::enableWeedingLines);
+    ifStored(read.weedingGridMM, values.weedingGridMM, Field::weedingGridMM);
+    ifStored(read.weedingGapMM, values.weedingGapMM, Field::weedingGapMM);
+    ifStored(read.spraySimEnabled, values.spraySimEnabled, Field::spraySimEnabled);
+    ifStored(read.spraySoftness, values.spraySoftness, Field::spraySoftness);
+    ifStored(read.sprayGrain, values.sprayGrain, Field::sprayGrain);
+    ifStored(read.spraySpatter, values.spraySpatter, Field::spraySpatter);
+    ifStored(read.sprayFlow, values.sprayFlow, Field::sprayFlow);
+    ifStored(read.sprayGunID, values.sprayGunID, Field::sprayGunID);
+    ifStored(read.spraySeed, values.spraySeed, Field::spraySeed);
+    return values;
+}
+
 } // namespace
 
 struct StencilProjectViewModel::PendingProjectRestore {
@@ -48,17 +104,6 @@ struct StencilProjectViewModel::PendingProjectRestore {
     QUrl pictureURL;
     bool loadPublished = false;
 };
-
-void StencilProjectViewModel::applyFormatSettings(const StencilProjectDocument& document)
-{
-    const ProjectSettings settings = document.settings.value_or(ProjectSettings{});
-    setAreaEdits(document.areaEdits.value_or(std::vector<AreaEdit>{}));
-    setFormatID(QString::fromStdString(settings.formatIDForReading()));
-    setFormatLandscape(settings.formatLandscapeForReading());
-    setFormatCustomW(settings.formatCustomWForReading());
-    setFormatCustomH(settings.formatCustomHForReading());
-    setSubFoilCount(settings.subFoilCountForReading());
-}
 
 std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& bytes, const QUrl& projectURL)
 {
@@ -137,52 +182,24 @@ void StencilProjectViewModel::applyOpenedProject(ProjectOpening::PreparedProject
     }
     StencilProjectDocument& document = project.document;
 
-    const ProjectSettings* settings = document.settings ? &*document.settings : nullptr;
-    setIsBleachMode(document.isBleachMode);
-    rdpEpsilon = document.rdpEpsilon;
-    const SettingValues& defaults = SettingValues::defaults();
-    setBridgeStyle(document.bridgeStyle.value_or(defaults.bridgeStyle));
-    setMaxBridgeLengthMM(document.maxBridgeLengthMM.value_or(defaults.maxBridgeLengthMM));
-    setRemoveBackground(document.removeBackground.value_or(defaults.removeBackground));
-    setBackgroundMaskGrow(static_cast<int>(document.backgroundMaskGrow.value_or(defaults.backgroundMaskGrow)));
+    // The file's settings over the open project's. The separation's own values (layer count, bridge width,
+    // split, adhesive, bleed and clean value) travel with the picture load; the sizes are handed over as
+    // the file has them.
+    using ViewModelSettings::Field;
+    ViewModelSettings::Fields fields = ViewModelSettings::Fields::all().remove(
+        {Field::kLayers, Field::bleedPx, Field::cleanVal, Field::bridgeWidth, Field::splitMode, Field::isAdhesive,
+         Field::overcutMM, Field::motifWidthMM, Field::frameMarginMM});
+    const SettingValues values = settingsInFile(document, ViewModelSettings::current(*this), fields);
     setLayerNames(layerNamesFromFile(document.layerNames.value_or(std::map<std::string, std::string>{})));
     setMaskStrokes(document.maskStrokes.value_or(std::vector<MaskStroke>{}));
-    setSubstrate(settings ? settings->substrateForReading() : defaults.substrate);
-    const TracingEngine tracer = (settings ? settings->tracerForReading() : std::nullopt).value_or(selectedEngine());
-    if (tracer != selectedEngine()) {
-        // The old layers are about to be replaced: no re-trace of them.
-        suppressEngineRetrace = true;
-        setSelectedEngine(tracer);
-        suppressEngineRetrace = false;
+    setAreaEdits(document.areaEdits.value_or(std::vector<AreaEdit>{}));
+    {
+        // The old layers are about to be replaced: a tracer change re-traces none of them.
+        const QScopedValueRollback<bool> noRetrace(suppressEngineRetrace, true);
+        ViewModelSettings::apply(*this, values, fields);
     }
     publishProjectGeometry(document.motifWidthMM > 0 ? std::optional<double>(document.motifWidthMM) : std::nullopt,
-                           settings ? settings->frameMarginMM : std::nullopt);
-
-    if (settings) {
-        if (settings->minWebMM) setMinWebMM(*settings->minWebMM);
-        if (settings->passmarksEnabled) setPassmarksEnabled(*settings->passmarksEnabled);
-        if (settings->engraveText) setEnableEngraveText(*settings->engraveText);
-        if (settings->weedingLines) setEnableWeedingLines(*settings->weedingLines);
-        if (settings->weedingGridMM) setWeedingGridMM(*settings->weedingGridMM);
-        if (settings->weedingGapMM) setWeedingGapMM(*settings->weedingGapMM);
-        if (settings->spraySimEnabled) setSpraySimEnabled(*settings->spraySimEnabled);
-        // The spray setters switch the gun to "custom"; a saved gun id, applied after them, wins.
-        if (settings->spraySoftness) setSpraySoftness(*settings->spraySoftness);
-        if (settings->sprayGrain) setSprayGrain(*settings->sprayGrain);
-        if (settings->spraySpatter) setSpraySpatter(*settings->spraySpatter);
-        if (settings->sprayFlow) setSprayFlow(*settings->sprayFlow);
-        if (settings->sprayGunID) setSprayGunID(QString::fromStdString(*settings->sprayGunID));
-        if (settings->spraySeed) setSpraySeed(*settings->spraySeed);
-    }
-    const ProjectSettings noSettings;
-    const ProjectSettings& read = settings ? *settings : noSettings;
-    setSubstrateToleranceDE(read.substrateToleranceDEForReading());
-    setStableBridges(read.stableBridgesForReading());
-    setBridgeMaxSpanMM(read.bridgeMaxSpanMMForReading());
-    applyFormatSettings(document);
-
-    const int bleed = read.bleedPx ? static_cast<int>(*read.bleedPx) : bleedPx;
-    const int clean = read.cleanVal ? static_cast<int>(*read.cleanVal) : cleanVal;
+                           document.settings ? document.settings->frameMarginMM : std::nullopt);
 
     // A newer opening, or a picture loaded meanwhile, makes this restore stale.
     auto restore = std::make_shared<PendingProjectRestore>();
@@ -193,8 +210,8 @@ void StencilProjectViewModel::applyOpenedProject(ProjectOpening::PreparedProject
     pendingProjectRestore_ = restore;
 
     const StencilProjectDocument& d = restore->document;
-    LoadRequest request = makeLoadRequest(pictureURL, static_cast<int>(d.kLayers), d.bridgeWidth, d.motifWidthMM,
-                                          d.splitMode, bleed, clean, d.isAdhesive, true);
+    LoadRequest request = makeLoadRequest(pictureURL, values.kLayers, values.bridgeWidth, d.motifWidthMM,
+                                          values.splitMode, values.bleedPx, values.cleanVal, values.isAdhesive, true);
     request.workDimension = project.storedDimension;
     request.separationMotifWidthMM = project.separationMotifWidthMM;
     request.preloadedPicture = project.picture.image;

@@ -46,6 +46,7 @@
 #include "StencilCore/model/AnalysisRecords.h"
 #include "StencilCore/model/EditRecords.h"
 #include "StencilCore/model/Mask.h"
+#include "StencilCore/model/SettingValues.h"
 #include "StencilCore/model/SeparationReport.h"
 #include "StencilCore/model/StencilEnums.h"
 #include "StencilCore/model/StencilLayer.h"
@@ -188,15 +189,15 @@ public:
     // The motif width the current layers were separated at. A later change of the motif width separates
     // nothing anew, so it may differ from lastMotifWidthMM; rebuilds of the layers use it, and a project
     // file keeps it so that opening the project separates exactly as before.
-    double separationMotifWidthMM = 200.0;
+    double separationMotifWidthMM = stencil::SettingValues::defaults().motifWidthMM;
 
     // ---- Separation settings (reference pixels of 0.25 mm where named Px/Val/Width) ----------------
 
-    int kLayers = 3;
-    int bleedPx = 1;
-    int cleanVal = 2;
-    double bridgeWidth = 5.0;
-    double rdpEpsilon = 3.0;
+    int kLayers = stencil::SettingValues::defaults().kLayers;
+    int bleedPx = stencil::SettingValues::defaults().bleedPx;
+    int cleanVal = stencil::SettingValues::defaults().cleanVal;
+    double bridgeWidth = stencil::SettingValues::defaults().bridgeWidth;
+    double rdpEpsilon = stencil::SettingValues::defaults().rdpEpsilon;
     static constexpr int minContourPoints = 5;
 
     stencil::TracingEngine selectedEngine() const { return selectedEngine_; }
@@ -385,7 +386,7 @@ public:
 
     QUrl currentProjectURL;                   // empty: no project file
     std::optional<QByteArray> savedSignature;  // content fingerprint at the last save or load
-    double lastMotifWidthMM = 200.0;
+    double lastMotifWidthMM = stencil::SettingValues::defaults().motifWidthMM;
     std::optional<double> lastFrameMarginMM;
     std::optional<std::pair<QUrl, QByteArray>> embeddedImageCache;
     // The pending autosave: restarted by every request, it emits `autoSaveDue()` once the requests pause.
@@ -559,14 +560,14 @@ private:
     // A picture load in flight: what it will commit when it succeeds.
     struct LoadRequest {
         QUrl file;
-        int kLayers = 3;
-        double bridgeWidth = 5;
-        double motifWidthMM = 200;
-        bool splitMode = true;
-        int bleedPx = 1;
-        int cleanVal = 2;
-        bool isAdhesive = false;
-        double rdpEpsilon = 3;
+        int kLayers = stencil::SettingValues::defaults().kLayers;
+        double bridgeWidth = stencil::SettingValues::defaults().bridgeWidth;
+        double motifWidthMM = stencil::SettingValues::defaults().motifWidthMM;
+        bool splitMode = stencil::SettingValues::defaults().splitMode;
+        int bleedPx = stencil::SettingValues::defaults().bleedPx;
+        int cleanVal = stencil::SettingValues::defaults().cleanVal;
+        bool isAdhesive = stencil::SettingValues::defaults().isAdhesive;
+        double rdpEpsilon = stencil::SettingValues::defaults().rdpEpsilon;
         bool emptiesAreaEdits = false;
         std::vector<stencil::AreaEdit> areaEdits;  // replayed on the new work image
         // Set by a project opening: the longest work-image side the project was made at (else it
@@ -609,19 +610,19 @@ private:
     stencil::Size imageSize_;
     std::vector<stencil::AreaEdit> areaEdits_;
 
-    stencil::TracingEngine selectedEngine_ = stencil::TracingEngine::smoothFit;
-    bool splitMode_ = true;
-    bool isAdhesive_ = false;
-    bool isBleachMode_ = false;
-    stencil::BridgeStyle bridgeStyle_ = stencil::BridgeStyle::straight;
-    double maxBridgeLengthMM_ = 0.0;
-    bool stableBridges_ = true;
-    double bridgeMaxSpanMM_ = 60.0;
-    stencil::SubstrateBackground substrate_ = stencil::SubstrateBackground::white;
-    double substrateToleranceDE_ = 10.0;
-    bool removeBackground_ = false;
+    stencil::TracingEngine selectedEngine_ = stencil::SettingValues::defaults().tracingEngine;
+    bool splitMode_ = stencil::SettingValues::defaults().splitMode;
+    bool isAdhesive_ = stencil::SettingValues::defaults().isAdhesive;
+    bool isBleachMode_ = stencil::SettingValues::defaults().isBleachMode;
+    stencil::BridgeStyle bridgeStyle_ = stencil::SettingValues::defaults().bridgeStyle;
+    double maxBridgeLengthMM_ = stencil::SettingValues::defaults().maxBridgeLengthMM;
+    bool stableBridges_ = stencil::SettingValues::defaults().stableBridges;
+    double bridgeMaxSpanMM_ = stencil::SettingValues::defaults().bridgeMaxSpanMM;
+    stencil::SubstrateBackground substrate_ = stencil::SettingValues::defaults().substrate;
+    double substrateToleranceDE_ = stencil::SettingValues::defaults().substrateToleranceDE;
+    bool removeBackground_ = stencil::SettingValues::defaults().removeBackground;
     bool backgroundIllustrationMode_ = true;
-    int backgroundMaskGrow_ = 0;
+    int backgroundMaskGrow_ = stencil::SettingValues::defaults().backgroundMaskGrow;
     std::vector<stencil::MaskStroke> maskStrokes_;
 
     LayerList layers_;
@@ -637,35 +638,35 @@ private:
     std::optional<stencil::Point> bridgeStartPoint_;
     std::optional<stencil::Point> currentHoverPoint_;
 
-    bool passmarksEnabled_ = true;
-    bool enableWeedingLines_ = false;
-    double weedingGridMM_ = 50.0;
-    double weedingGapMM_ = 3.0;
-    bool enableEngraveText_ = true;
-    double overcutMM_ = 0.5;
-    int subFoilCount_ = 1;
-    QString formatID_ = QStringLiteral("none");
-    bool formatLandscape_ = false;
-    double formatCustomW_ = 300.0;
-    double formatCustomH_ = 400.0;
+    bool passmarksEnabled_ = stencil::SettingValues::defaults().passmarksEnabled;
+    bool enableWeedingLines_ = stencil::SettingValues::defaults().enableWeedingLines;
+    double weedingGridMM_ = stencil::SettingValues::defaults().weedingGridMM;
+    double weedingGapMM_ = stencil::SettingValues::defaults().weedingGapMM;
+    bool enableEngraveText_ = stencil::SettingValues::defaults().enableEngraveText;
+    double overcutMM_ = stencil::SettingValues::defaults().overcutMM;
+    int subFoilCount_ = stencil::SettingValues::defaults().subFoilCount;
+    QString formatID_ = QString::fromStdString(stencil::SettingValues::defaults().formatID);
+    bool formatLandscape_ = stencil::SettingValues::defaults().formatLandscape;
+    double formatCustomW_ = stencil::SettingValues::defaults().formatCustomW;
+    double formatCustomH_ = stencil::SettingValues::defaults().formatCustomH;
     bool preflightEnabled_ = true;
 
     std::optional<stencil::LayerSuggestion> layerSuggestion_;
     bool isAnalyzingLayers_ = false;
     std::optional<stencil::WorkshopAnalysis> workshop_;
     bool isAnalyzingWorkshop_ = false;
-    double minWebMM_ = 1.2;
+    double minWebMM_ = stencil::SettingValues::defaults().minWebMM;
     bool showThinOverlay_ = true;
     QString weakFixNote_;
     std::set<QString> dismissedAdvice_;
 
-    bool spraySimEnabled_ = false;
-    double spraySoftness_ = 4.0;
-    double sprayGrain_ = 0.35;
-    double spraySpatter_ = 0.4;
-    double sprayFlow_ = 0.9;
-    QString sprayGunID_ = QStringLiteral("custom");
-    uint64_t spraySeed_ = 1;
+    bool spraySimEnabled_ = stencil::SettingValues::defaults().spraySimEnabled;
+    double spraySoftness_ = stencil::SettingValues::defaults().spraySoftness;
+    double sprayGrain_ = stencil::SettingValues::defaults().sprayGrain;
+    double spraySpatter_ = stencil::SettingValues::defaults().spraySpatter;
+    double sprayFlow_ = stencil::SettingValues::defaults().sprayFlow;
+    QString sprayGunID_ = QString::fromStdString(stencil::SettingValues::defaults().sprayGunID);
+    uint64_t spraySeed_ = stencil::SettingValues::defaults().spraySeed;
     std::vector<stencil::ImageRef> spraySimStages_;
     std::optional<QDateTime> sprayPlayStart_;
     stencil::ImageRef calibrationPhoto_;
@@ -850,8 +851,6 @@ public:
     void cancelProjectOpening();
     // True from openProject until the opening ended, failed or was cancelled.
     bool isOpeningProject() const { return openingProject_; }
-    // Area edits, painting-ground format and part-film count of a document (defaults when absent).
-    void applyFormatSettings(const stencil::StencilProjectDocument& document);
     // Lays saved layer states over the current layers (colours, names, manual bridges, order).
     void restoreLayerStates(const std::vector<stencil::ProjectLayerState>& states);
 
