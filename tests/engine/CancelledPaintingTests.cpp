@@ -17,7 +17,7 @@ using namespace stencil;
 
 namespace {
 
-const RGBTriple kRed{255, 0, 0};
+const RGBTriple kPaintRed{255, 0, 0};
 
 // A brush going back and forth `count` times across the picture at half its height (as fractions).
 std::vector<double> backAndForth(size_t count) {
@@ -54,10 +54,10 @@ TEST(CancelledPainting, CancelledBeforehandLeavesTheInputAsItWas) {
     EXPECT_GT(painted(mask), 0);
 
     const EditImage white(20, 20, std::vector<uint8_t>(20 * 20 * 4, 255));
-    EXPECT_EQ(ImageEditing::paintStroke(white, {{5, 5}, {15, 15}}, 3, kRed, std::nullopt, cancelled.token()).rgba,
+    EXPECT_EQ(ImageEditing::paintStroke(white, {{5, 5}, {15, 15}}, 3, kPaintRed, std::nullopt, cancelled.token()).rgba,
               white.rgba);
-    EXPECT_EQ(ImageEditing::paintStroke(white, {{5, 5}, {15, 15}}, 3, kRed, 10.0, cancelled.token()).rgba, white.rgba);
-    EXPECT_NE(ImageEditing::paintStroke(white, {{5, 5}, {15, 15}}, 3, kRed, std::nullopt, live).rgba, white.rgba);
+    EXPECT_EQ(ImageEditing::paintStroke(white, {{5, 5}, {15, 15}}, 3, kPaintRed, 10.0, cancelled.token()).rgba, white.rgba);
+    EXPECT_NE(ImageEditing::paintStroke(white, {{5, 5}, {15, 15}}, 3, kPaintRed, std::nullopt, live).rgba, white.rgba);
 
     const ImageRef picture = whitePicture(20);
     const std::vector<AreaEdit> edits = {brushEdit({0.2, 0.2, 0.8, 0.8}, 0.1)};
@@ -83,7 +83,7 @@ TEST(CancelledPainting, LongPaintingEndsWhenItsTokenFires) {
              std::vector<Point> points(1'000'000);
              for (size_t i = 0; i < points.size(); ++i) points[i] = {i % 2 == 0 ? 0.0 : double(kSide), kSide / 2.0};
              const EditImage white(kSide, kSide, std::vector<uint8_t>(size_t(kSide) * kSide * 4, 255));
-             ImageEditing::paintStroke(white, points, 400, kRed, std::nullopt, cancel);
+             ImageEditing::paintStroke(white, points, 400, kPaintRed, std::nullopt, cancel);
          }},
         {"replay of such a brush stroke",
          [](const CancellationToken& cancel) {

@@ -3,21 +3,16 @@
 #include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 
+#include "ProjectDocumentFixtures.h"
+
 #include <string>
 
 using namespace stencil;
 
 namespace {
 
-const std::string requiredOnly =
-    R"({"version":2,"baseName":"Katze","kLayers":4,"bridgeWidth":5,"splitMode":true,"isBleachMode":false,)"
-    R"("isAdhesive":false,"rdpEpsilon":3,"motifWidthMM":200,"manualBridgesPerLayer":{}})";
-
-std::string withMembers(const std::string& extra) {
-    std::string s = requiredOnly;
-    s.insert(s.size() - 1, "," + extra);
-    return s;
-}
+using projectfixtures::requiredOnly;
+using projectfixtures::withMembers;
 
 // `count` copies of `element`, comma separated, in brackets.
 std::string repeated(const std::string& element, int64_t count) {

@@ -3,6 +3,8 @@
 #include "StencilCore/model/ProjectValueLimits.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 
+#include "ProjectDocumentFixtures.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,16 +13,8 @@ using namespace stencil;
 
 namespace {
 
-const std::string requiredOnly =
-    R"({"version":2,"baseName":"Katze","kLayers":4,"bridgeWidth":5,"splitMode":true,"isBleachMode":false,)"
-    R"("isAdhesive":false,"rdpEpsilon":3,"motifWidthMM":200,"manualBridgesPerLayer":{}})";
-
-// The required-only document with `extra` members appended inside the object.
-std::string withMembers(const std::string& extra) {
-    std::string s = requiredOnly;
-    s.insert(s.size() - 1, "," + extra);
-    return s;
-}
+using projectfixtures::requiredOnly;
+using projectfixtures::withMembers;
 
 // The required-only document with one member's value replaced.
 std::string replacing(const std::string& key, const std::string& value) {
