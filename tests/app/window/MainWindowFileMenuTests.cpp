@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int longWait = 30000;
+constexpr int separationWait = 30000;
 
 // A window with a separated picture whose panels answer from the test.
 struct FileMenuFixture : MainWindowFixture {
@@ -120,7 +120,7 @@ TEST(MainWindowFileMenu, ControlSSavesToTheProjectsFileAndControlShiftSAsks)
     const QString first = f.folder.filePath(QStringLiteral("erstes.pellmor"));
     f.saveLocation = first;
     f.press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(first); }, longWait)) << "a project without a file asks";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(first); }, separationWait)) << "a project without a file asks";
     EXPECT_EQ(f.proposals.size(), 1);
     EXPECT_EQ(f.vm().currentProjectURL, QUrl::fromLocalFile(first));
     EXPECT_FALSE(f.vm().isDirty());
@@ -128,14 +128,14 @@ TEST(MainWindowFileMenu, ControlSSavesToTheProjectsFileAndControlShiftSAsks)
     f.edit(QStringLiteral("Himmel"));
     ASSERT_TRUE(f.vm().isDirty());
     f.press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(first, QStringLiteral("Himmel")); }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(first, QStringLiteral("Himmel")); }, separationWait));
     EXPECT_EQ(f.proposals.size(), 1) << "no panel for a project that has its file";
     EXPECT_FALSE(f.vm().isDirty());
 
     const QString second = f.folder.filePath(QStringLiteral("zweites.pellmor"));
     f.saveLocation = second;
     f.press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(second, QStringLiteral("Himmel")); }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(second, QStringLiteral("Himmel")); }, separationWait));
     EXPECT_EQ(f.proposals.size(), 2);
     EXPECT_EQ(f.vm().currentProjectURL, QUrl::fromLocalFile(second));
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
@@ -147,7 +147,7 @@ TEST(MainWindowFileMenu, ControlOOpensThroughTheSidebarsRoutine)
     ASSERT_TRUE(f.loaded);
     f.vm().markSaved();
     f.press(Qt::Key_O, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.openPanels == 1; }, longWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.openPanels == 1; }, separationWait));
 }
 
 // Another window saved the same project file in the meantime: nothing is written over it before the user
@@ -159,7 +159,7 @@ TEST(MainWindowFileMenu, SavingOverAFileChangedElsewhereAsksFirst)
     const QString project = f.folder.filePath(QStringLiteral("gemeinsam.pellmor"));
     f.saveLocation = project;
     f.press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(project); }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(project); }, separationWait));
     const QByteArray theirs = "{\"written by\": \"the other window\"}";
     f.write(project, theirs);
     f.edit(QStringLiteral("Meer"));
@@ -180,7 +180,7 @@ TEST(MainWindowFileMenu, SavingOverAFileChangedElsewhereAsksFirst)
     Answer cancel{"cancel", {}, {}};
     answerWith(cancel);
     f.press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancel.title.isEmpty(); }, longWait)) << "nothing was asked";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancel.title.isEmpty(); }, separationWait)) << "nothing was asked";
     EXPECT_EQ(cancel.title, QStringLiteral("Pellmor Studio"));
     EXPECT_TRUE(cancel.text.contains(QStringLiteral("„gemeinsam.pellmor“"))) << cancel.text.toStdString();
     EXPECT_EQ(f.read(project), theirs);
@@ -191,7 +191,7 @@ TEST(MainWindowFileMenu, SavingOverAFileChangedElsewhereAsksFirst)
     Answer saveElsewhere{"saveElsewhere", {}, {}};
     answerWith(saveElsewhere);
     f.press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(elsewhere, QStringLiteral("Meer")); }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(elsewhere, QStringLiteral("Meer")); }, separationWait));
     EXPECT_EQ(f.read(project), theirs);
     EXPECT_EQ(f.vm().currentProjectURL, QUrl::fromLocalFile(elsewhere));
 
@@ -200,7 +200,7 @@ TEST(MainWindowFileMenu, SavingOverAFileChangedElsewhereAsksFirst)
     Answer overwrite{"overwrite", {}, {}};
     answerWith(overwrite);
     f.press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(elsewhere, QStringLiteral("Strand")); }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(elsewhere, QStringLiteral("Strand")); }, separationWait));
     EXPECT_FALSE(f.vm().isDirty());
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
 }
@@ -215,15 +215,15 @@ TEST(MainWindowFileMenu, ASaveWithoutThePictureNeverCountsAsSaved)
     f.saveLocation = f.folder.filePath(QStringLiteral("ohne Bild.pellmor"));
     auto* button = f.window->sidebar()->findChild<QAbstractButton*>(QStringLiteral("saveProject"));
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, separationWait));
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.errors.size() == 1; }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.errors.size() == 1; }, separationWait));
     EXPECT_TRUE(f.errors.at(0).startsWith(QStringLiteral("Projekt ohne Bild gespeichert|"))) << f.errors.at(0).toStdString();
     EXPECT_TRUE(QFile::exists(f.saveLocation));
     EXPECT_TRUE(f.vm().isDirty());
 
     f.press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.errors.size() == 2; }, longWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.errors.size() == 2; }, separationWait));
     EXPECT_TRUE(f.errors.at(1).startsWith(QStringLiteral("Projekt ohne Bild gespeichert|")));
     EXPECT_TRUE(f.vm().isDirty());
 }
@@ -270,10 +270,10 @@ TEST(MainWindowFileMenu, SavePanelsProposeSafeNames)
         f.proposals.clear();
         f.saveLocation.clear();
         auto* button = f.window->sidebar()->findChild<QAbstractButton*>(QStringLiteral("saveProject"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, longWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, separationWait));
         QTest::mouseClick(button, Qt::LeftButton);
         f.press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.proposals.size() == 2; }, longWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.proposals.size() == 2; }, separationWait));
         for (const QString& proposal : f.proposals) EXPECT_TRUE(safe(proposal)) << proposal.toStdString();
 
         QString proposed;
@@ -299,12 +299,12 @@ TEST(MainWindowFileMenu, TheCrashCopysTroubleShowsInTheStatusLine)
     f.vm().lastMotifWidthMM = std::numeric_limits<double>::quiet_NaN();
     f.vm().performAutoSave();
     const QString file = f.vm().autosaveURL();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible() && line->text().contains(file); }, longWait))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible() && line->text().contains(file); }, separationWait))
         << line->text().toStdString();
     EXPECT_TRUE(line->text().contains(QStringLiteral("ungültigen Wert"))) << line->text().toStdString();
 
     f.vm().performAutoSave(200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible() && line->text().isEmpty(); }, longWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible() && line->text().isEmpty(); }, separationWait));
     QFile::remove(file);
 }
 

@@ -176,7 +176,9 @@ TEST(MainWindowKeyboard, AClickIntoThePreviewOrOntoThePanelEndsTheNameEdit)
         type(*f.window, "x");
         QTest::mouseClick(c.target, Qt::LeftButton, {}, c.target->rect().center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus() && !aNameFieldHasFocus(); }, 5000)) << focusName();
-        if (c.takesTheFocus) EXPECT_TRUE(c.target->hasFocus()) << focusName();
+        if (c.takesTheFocus) {
+            EXPECT_TRUE(c.target->hasFocus()) << focusName();
+        }
     }
 
     // The keys are the window's again; the typed name was stored on the way out.
