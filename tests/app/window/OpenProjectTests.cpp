@@ -28,38 +28,13 @@
 #include "sidebar/SidebarBoundValues.h"
 #include "viewmodel/ProjectOpening.h"
 #include "sidebar/SidebarControlsView.h"
+#include "window/AlertRecorder.h"
 #include "window/MainWindowFixture.h"
 #include "window/PreviewCanvas.h"
 
 using testsupport::ChildTestRun;
 
 namespace {
-
-// Records every alert shown while it lives and closes it with its OK button, as a user would.
-class AlertRecorder {
-public:
-    AlertRecorder()
-    {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!alert || !alert->isVisible() || alert == last_) return;
-            last_ = alert;
-            texts_ << alert->text() + QLatin1Char('|') + alert->informativeText();
-            if (QAbstractButton* ok = alert->button(QMessageBox::Ok))
-                QTest::mouseClick(ok, Qt::LeftButton);
-            else
-                alert->reject();
-        });
-        timer_.start();
-    }
-    const QStringList& texts() const { return texts_; }
-
-private:
-    QTimer timer_;
-    QPointer<QMessageBox> last_;
-    QStringList texts_;
-};
 
 // What the user sees of the open project and what the next save would write.
 struct OpenState {
