@@ -64,9 +64,7 @@ int main(int argc, char** argv)
                 poll->stop();
                 delete clock;
                 QTimer::singleShot(400, &window, [&window, file] {
-                    // An alert or question in front of the window is what the user sees: that is taken.
-                    QWidget* front = QApplication::activeModalWidget();
-                    const bool saved = (front ? front : static_cast<QWidget*>(&window))->grab().save(file);
+                    const bool saved = window.screenshotGrab().save(file);
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

@@ -6,6 +6,7 @@
 // unsaved-changes question. The title carries the edited mark while the project has unsaved changes.
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -84,6 +85,8 @@ public:
     bool showScreenshotState(const QString& state);
     // False while the state asked for is still being computed.
     bool screenshotReady();
+    // What the user sees: the alert or question in front, else the window with an open menu over it.
+    QPixmap screenshotGrab();
 
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* viewMenu() const { return viewMenu_; }

@@ -2,12 +2,20 @@
 #include "window/MainWindow.h"
 #include "window/PreviewCanvas.h"
 
+#include <atomic>
+
 #include <QApplication>
+#include <QStatusBar>
 #include <QFile>
 #include <QTimer>
 #include <QDateTime>
 #include <QCheckBox>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -15,6 +23,7 @@
 #include "kit/Preferences.h"
 #include "kit/SectionInfoCatalogue.h"
 #include "sidebar/SidebarControlsView.h"
+#include "viewmodel/ProjectOpening.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace {
@@ -39,6 +48,15 @@ QImage makeSamplePicture()
     painter.drawRect(150, 230, 130, 110);
     painter.drawPolygon(QPolygonF({QPointF(135, 235), QPointF(215, 160), QPointF(295, 235)}));
     return picture;
+}
+
+// Holds the opening of the "opening" state before it reads, until the picture is taken.
+std::atomic<bool> openingHeld{false};
+
+// The separated sample as a project file, for the states that open or save one.
+QString sampleProjectFile()
+{
+    return QDir::temp().filePath(QStringLiteral("pellmor-screenshot-poster.pellmor"));
 }
 
 }  // namespace
@@ -76,6 +94,32 @@ bool MainWindow::showScreenshotState(const QString& name)
          }},
         // The question before closing a project with unsaved changes.
         {"question", [this] { QTimer::singleShot(0, this, [this] { close(); }); }},
+        // The File menu opened from the menu bar, as a click on "Datei" opens it.
+        {"filemenu", [this] { menuBar()->setActiveAction(fileMenu_->menuAction()); }},
+        // The sample saved as a project and opened again, the opening held before it reads as behind a slow
+        // disk: the canvas shows the opening with its cancel button.
+        {"opening",
+         [this] {
+             const QUrl file = QUrl::fromLocalFile(sampleProjectFile());
+             if (!projectVM_->saveProject(file).written) return;
+             openingHeld = true;
+             ProjectOpening::beforeReadingHook() = [] {
+                 while (openingHeld) QThread::msleep(20);
+             };
+             projectVM_->openProject(file);
+         }},
+        // "Sichern" over the project's file after another program wrote it: the question before overwriting.
+        {"changedfile",
+         [this] {
+             const QString path = sampleProjectFile();
+             if (!projectVM_->saveProject(QUrl::fromLocalFile(path)).written) return;
+             QFile file(path);
+             if (!file.open(QIODevice::Append) || file.write("\n") < 0) return;
+             file.close();
+             QTimer::singleShot(0, this, [this] { saveProjectAction_->trigger(); });
+         }},
+        // A crash copy that cannot be written: its folder is no folder (see below); the status line says so.
+        {"autosavefailed", [this] { projectVM_->writeAutoSave(); }},
         // A laptop screen filled by the window: the sections with the longest rows open, then every section
         // open, then the picture tools on, which make the toolbar wrap.
         {"laptop-material",
@@ -97,6 +141,14 @@ bool MainWindow::showScreenshotState(const QString& name)
             for (const char* key : {"showSidebarExtras", "showSidebarSpray", "showSidebarWerkstatt"})
                 Preferences::shared().setValue(QString::fromUtf8(key), true);
             if (QScreen* shown = screen()) setGeometry(shown->availableGeometry());
+        }
+        if (name == QLatin1String("autosavefailed")) {
+            // The crash copies' folder lies under a file, so it cannot be made: every crash copy fails.
+            const QString blocker = QDir::temp().filePath(QStringLiteral("pellmor-screenshot-no-folder"));
+            QFile file(blocker);
+            if (!file.open(QIODevice::WriteOnly)) return false;
+            file.close();
+            qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
         }
         screenshotPicture_ = QDir::temp().filePath(QStringLiteral("pellmor-screenshot-poster.png"));
         if (!makeSamplePicture().save(screenshotPicture_)) return false;
@@ -149,9 +201,20 @@ bool MainWindow::screenshotReady()
 {
     if (screenshotState_ == QLatin1String("alert") || screenshotState_ == QLatin1String("question"))
         return QApplication::activeModalWidget() != nullptr;
+    if (screenshotState_ == QLatin1String("changedfile")) {
+        const QWidget* front = QApplication::activeModalWidget();
+        return front && front->objectName() == QLatin1String("projectFileChangedQuestion");
+    }
+    if (screenshotState_ == QLatin1String("opening")) {
+        const auto* cancel = previewCanvas()->findChild<QPushButton*>(QStringLiteral("previewCancelOpening"));
+        return projectVM_->isOpeningProject() && cancel && cancel->isVisible() &&
+               !previewCanvas()->shownComputingText().isEmpty();
+    }
     if (projectVM_->isComputing() || previewCanvas()->layerRenderPending()) return false;
     if (screenshotPicture_.isEmpty()) return true;
     if (projectVM_->layers().empty() || screenshotStep_) return false;
+    if (screenshotState_ == QLatin1String("filemenu")) return fileMenu_->isVisible();
+    if (screenshotState_ == QLatin1String("autosavefailed")) return statusBar()->isVisible();
     if (screenshotState_ == QLatin1String("overlays"))
         return projectVM_->workshop().has_value() && !projectVM_->isAnalyzingWorkshop() && !state_.thinImage().isNull();
     if (screenshotState_ == QLatin1String("spray")) {
@@ -167,4 +230,19 @@ bool MainWindow::screenshotReady()
         return true;
     }
     return true;
+}
+
+QPixmap MainWindow::screenshotGrab()
+{
+    // An alert or question in front of the window is what the user sees: that is taken.
+    if (QWidget* front = QApplication::activeModalWidget()) return front->grab();
+    QPixmap picture = grab();
+    // An open menu is a window of its own: drawn where it stands over the window.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    // The held opening goes on; the program ends after the picture anyway.
+    openingHeld = false;
+    return picture;
 }

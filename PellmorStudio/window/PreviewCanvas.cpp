@@ -658,8 +658,9 @@ void PreviewCanvas::layoutCard()
     cancelOpening_->setVisible(projectVM_.isOpeningProject());
     cancelOpening_->adjustSize();
     const QSize c = cancelOpening_->sizeHint();
-    // Just below the overlay's box, which stands in the middle.
-    cancelOpening_->move(int((width() - c.width()) / 2.0), int(height() / 2.0 + 64));
+    // At the foot of the overlay's box, which stands in the middle.
+    const QRectF box = computingBox(QSizeF(size()), computingText());
+    cancelOpening_->move(qRound(box.center().x() - c.width() / 2.0), qRound(box.bottom() - 20 - c.height()));
     const bool empty = !projectVM_.currentWorkCGImage || projectVM_.workWidth <= 0;
     loadButton_->setVisible(empty && !projectVM_.isOpeningProject());
     if (!empty) return;
@@ -723,21 +724,35 @@ QString PreviewCanvas::computingText() const
     return loc("Berechne Schichten...");
 }
 
+QFont PreviewCanvas::computingFont() const
+{
+    QFont headline = font();
+    headline.setPointSizeF(13);
+    headline.setWeight(QFont::DemiBold);
+    return headline;
+}
+
+QRectF PreviewCanvas::computingBox(QSizeF size, const QString& text) const
+{
+    const QFontMetricsF fm(computingFont());
+    const QSize cancel = projectVM_.isOpeningProject() ? cancelOpening_->sizeHint() : QSize();
+    const double w = std::max({fm.horizontalAdvance(text), 32.0, double(cancel.width())}) + 48;
+    const double h = 32 + 14 + fm.height() + 36 + (cancel.isEmpty() ? 0 : cancel.height() + 16);
+    return QRectF((size.width() - w) / 2, (size.height() - h) / 2, w, h);
+}
+
 void PreviewCanvas::paintComputing(QPainter& painter, QSizeF size, double opacity)
 {
     painter.save();
     painter.setOpacity(opacity);
     painter.fillRect(QRectF(QPointF(), size), QColor(0, 0, 0, qRound(0.3 * 255)));
-    QFont font = painter.font();
-    font.setPointSizeF(13);
-    font.setWeight(QFont::DemiBold);
+    const QFont font = computingFont();
     painter.setFont(font);
     const QString text = computingText();
     shownComputingText_ = text;
     const QFontMetricsF fm(font);
-    const double w = std::max(fm.horizontalAdvance(text), 32.0) + 48;
-    const double h = 32 + 14 + fm.height() + 36;
-    const QRectF box((size.width() - w) / 2, (size.height() - h) / 2, w, h);
+    const QRectF box = computingBox(size, text);
+    shownComputingBox_ = box;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, qRound(0.2 * 255)));

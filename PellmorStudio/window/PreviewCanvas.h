@@ -46,6 +46,8 @@ public:
     int64_t shownLayersRevision() const { return shownLayersRevision_; }
     // What the computing overlay said when it was last painted; empty before it ever was.
     const QString& shownComputingText() const { return shownComputingText_; }
+    // Where that overlay's box was painted, in canvas points.
+    QRectF shownComputingBox() const { return shownComputingBox_; }
 
     // Everything at `now` into `painter`, over a canvas of `size` points.
     void paintPreview(QPainter& painter, QSizeF size, const QDateTime& now);
@@ -115,6 +117,10 @@ private:
     double computingOpacity() const;
     // What the running computation is doing, in words: the stage the view model reports.
     QString computingText() const;
+    // The computing overlay's box for `text` over a canvas of `size`; room for the cancel button while a
+    // project opens.
+    QRectF computingBox(QSizeF size, const QString& text) const;
+    QFont computingFont() const;
     const std::vector<LayerPaint>& layerPaints();
     void paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn);
     // The layers as a view shows them: the key of their image, the picture's whole-pixel position on the
@@ -180,6 +186,7 @@ private:
     // Fade of the computing overlay: from `fadeFrom_` towards the computing state since `fadeClock_`.
     bool computing_ = false;
     QString shownComputingText_;
+    QRectF shownComputingBox_;
     double fadeFrom_ = 0;
     QElapsedTimer fadeClock_;
 };

@@ -263,6 +263,8 @@ TEST(OpenProject, RunsInTheBackgroundShownOnTheCanvasAndCanBeCancelled)
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.shownComputingText() == QStringLiteral("Projekt wird geöffnet..."); }, 10000))
         << canvas.shownComputingText().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 10000));
+    // The way out stands inside the overlay's box, not loose under it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.shownComputingBox().contains(QRectF(cancel->geometry())); }, 10000));
     // The window answers meanwhile.
     QAbstractButton* previewSwitch = f.sidebarButton("contourPreview");
     const QString switchText = previewSwitch->text();
