@@ -14,12 +14,14 @@
 
 #include "kit/DisplayNames.h"
 #include "kit/FilePanels.h"
+#include "kit/KitIcons.h"
 #include "kit/LanguageService.h"
 #include "kit/ProgramAlert.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
+#include "sidebar/SidebarLook.h"
 #include "sidebar/TemplateAndViewSection.h"
 #include "sidebar/UnsavedChangesQuestion.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -104,6 +106,11 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     autoSaveProblem->setObjectName(QStringLiteral("autoSaveProblem"));
     // A long path never widens the window.
     autoSaveProblem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A warning sign in front, so the line is not taken for a passing note.
+    auto* autoSaveSign = new QLabel(this);
+    autoSaveSign->setPixmap(
+        tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), 14, sidebarOrange(), devicePixelRatioF()));
+    statusBar()->addWidget(autoSaveSign);
     statusBar()->addWidget(autoSaveProblem, 1);
     statusBar()->hide();
     connect(projectVM_.get(), &StencilProjectViewModel::autoSaveFailed, this,
