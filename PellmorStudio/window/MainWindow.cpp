@@ -33,6 +33,7 @@
 #include "window/PreviewToolDispatcher.h"
 #include "window/PreviewOptionsBar.h"
 #include "window/QuitGuard.h"
+#include "window/RunningExportQuestion.h"
 #include "window/ViewMenuContent.h"
 
 namespace {
@@ -337,7 +338,9 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!confirmUnsavedChanges(*projectVM_, this, state_.bound)) {
+    // A running export is asked about first: waiting for it may take a while, and its end leaves the
+    // project as it was.
+    if (!confirmCloseWhileExporting(*projectVM_, this) || !confirmUnsavedChanges(*projectVM_, this, state_.bound)) {
         event->ignore();
         return;
     }
