@@ -91,8 +91,8 @@ TEST(BridgeSnapping, ComputedBridgeEndsWinInListOrder)
     EXPECT_EQ(BridgeSnapping::snapToLayer(layer, {141, 101}, 40), (Point{150, 110}));
     // Exactly 16 px from a bridge end still counts.
     EXPECT_EQ(BridgeSnapping::snapToLayer(layer, {416, 400}, 40), (Point{400, 400}));
-    // Beyond 16 px the contour points compete as usual.
-    EXPECT_EQ(BridgeSnapping::snapToLayer(layer, {100, 120}, 40), (Point{100, 100}));
+    // Beyond 16 px the contour competes as usual.
+    EXPECT_EQ(BridgeSnapping::snapToLayer(layer, {120, 104}, 40), (Point{120, 100}));
 }
 
 TEST(BridgeSnapping, EmptyLayerReturnsThePoint)

@@ -102,28 +102,34 @@ TEST_F(ViewModelWorkshop, AnalysisPublishesOnceAndRefusesWhileBusy)
 // and the analysis's findings, never the request to start it.
 TEST_F(ViewModelWorkshop, TheReportRunsTheMissingAnalysisForItsPaintFigure)
 {
+    // 1 mm per work pixel, so the paint shows in tenths of a millilitre; the 2-pixel webs stay thin.
+    const double reportWidthMM = W * 1.0;
+    model.setMinWebMM(5);
     ASSERT_FALSE(model.workshop().has_value());
     PaletteManager palette{preferences};
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("Bericht.pdf"));
-    ASSERT_TRUE(model.exportReportPDF(QUrl::fromLocalFile(path), motifWidthMM, 5, QStringLiteral("Vinyl"), 40, 8,
+    ASSERT_TRUE(model.exportReportPDF(QUrl::fromLocalFile(path), reportWidthMM, 5, QStringLiteral("Vinyl"), 40, 8,
                                       false, 5, palette));
     EXPECT_FALSE(model.workshop().has_value()) << "the report's analysis is its own, not published";
     QFile pdf(path);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
-    const QString text = QString::fromStdString(
-        exporttest::pdfJoinedText(exporttest::pdfTextRuns(std::string(bytes.constData(), size_t(bytes.size())))));
+    // Read as a reader sees it: the PDF sets some words apart.
+    const QString text = QString::fromStdString(exporttest::pdfJoinedText(
+                                                    exporttest::pdfTextRuns(std::string(bytes.constData(), size_t(bytes.size())))))
+                             .simplified();
     EXPECT_FALSE(text.contains(QStringLiteral("Analyse starten"))) << text.toStdString();
 
-    model.analyzeWorkshop(motifWidthMM);
+    model.analyzeWorkshop(reportWidthMM);
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(model.workshop().has_value());
+    ASSERT_GT(model.workshop()->totalML(), 0.05);
     const StencilProjectViewModel::CostTexts shown =
-        StencilProjectViewModel::costTexts(model.motifCosts(motifWidthMM, 5, 40));
+        StencilProjectViewModel::costTexts(model.motifCosts(reportWidthMM, 5, 40));
     ASSERT_TRUE(shown.paint.startsWith(QStringLiteral("Farbe: "))) << shown.paint.toStdString();
-    EXPECT_TRUE(text.contains(shown.paint)) << shown.paint.toStdString() << "\n" << text.toStdString();
-    EXPECT_TRUE(text.contains(shown.total)) << shown.total.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(shown.paint.simplified())) << shown.paint.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(shown.total.simplified())) << shown.total.toStdString() << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("bruchgefährdete Stelle(n) laut Werkstatt-Analyse")))
         << text.toStdString();
 }

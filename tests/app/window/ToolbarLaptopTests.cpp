@@ -8,12 +8,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 #include "kit/SectionStyles.h"
 #include "window/AreaEditTools.h"
 #include "window/EditToolbar.h"
 #include "window/MainWindowFixture.h"
 #include "window/MaskBrushAndCutControls.h"
+#include "window/PreviewCanvas.h"
 
 namespace {
 
