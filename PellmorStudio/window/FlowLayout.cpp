@@ -71,19 +71,29 @@ int FlowLayout::heightForWidth(int width) const
 
 QSize FlowLayout::sizeHint() const
 {
-    int width = 0;
-    int height = 0;
-    int shown = 0;
-    for (QLayoutItem* item : items_) {
-        if (item->isEmpty()) continue;
-        const QSize hint = item->sizeHint();
-        width += hint.width();
-        height = std::max(height, hint.height());
-        ++shown;
-    }
-    if (shown > 1) width += (shown - 1) * hSpace_;
+    // One line of the shown items; with reserved arrangements, the widest of their lines, so that the row
+    // is given the same width whichever is shown (and so wraps to the same height).
+    const auto oneLine = [this](const Arrangement* only) {
+        int width = 0;
+        int height = 0;
+        int shown = 0;
+        for (QLayoutItem* item : items_) {
+            const QWidget* widget = item->widget();
+            if (only && widget ? !only->contains(widget) : item->isEmpty()) continue;
+            const QSize hint = item->isEmpty() && widget ? widget->sizeHint().expandedTo(widget->minimumSize())
+                                                         : item->sizeHint();
+            width += hint.width();
+            height = std::max(height, hint.height());
+            ++shown;
+        }
+        if (shown > 1) width += (shown - 1) * hSpace_;
+        return QSize(width, height);
+    };
+    QSize size = oneLine(nullptr);
+    if (reserved_)
+        for (const Arrangement& arrangement : reserved_()) size = size.expandedTo(oneLine(&arrangement));
     const QMargins m = contentsMargins();
-    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+    return {size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom()};
 }
 
 QSize FlowLayout::minimumSize() const

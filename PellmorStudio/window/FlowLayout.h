@@ -6,8 +6,8 @@
 // left. Hidden items take no room.
 //
 // A row whose controls change with a choice (the options of a tool's modes) can keep room for each of its
-// arrangements (`setReservedArrangements`): its height for a width is then that of the tallest, so choosing
-// another mode never moves what lies below the row.
+// arrangements (`setReservedArrangements`): its width hint is then that of the widest and its height for a
+// width that of the tallest, so choosing another mode never moves what lies beside or below the row.
 
 #include <QLayout>
 #include <QList>
@@ -35,7 +35,7 @@ public:
     Qt::Orientations expandingDirections() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
-    // One line holding every shown item.
+    // One line holding every shown item (with reserved arrangements, the widest such line of them).
     QSize sizeHint() const override;
     // The widest single item.
     QSize minimumSize() const override;
