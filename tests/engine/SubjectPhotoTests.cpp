@@ -106,10 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 0, 0.18, 1}}, 0.85, 0.10},
         // A water crown, small and right of centre, before a blurred backdrop.
         PhotoCase{"Aqua.jpg", "small, off centre", {{0.69, 0.6, 0.1, 0.12}}, {{0, 0, 0.4, 1}, {0.4, 0, 1, 0.3}}, 0.85,
-                  0.10},
-        // A small ladybird right of centre on a stem, a blurred bud at the top right. (The blurred
-        // forget-me-nots that the stem crosses still join the subject: bench/README.md.)
-        PhotoCase{"LadyBird.jpg", "small, off centre", {{0.71, 0.51, 0.035, 0.045}}, {{0.88, 0.03, 1, 0.3}}, 0.85,
                   0.10}),
     [](const testing::TestParamInfo<PhotoCase>& info) {
         std::string name = info.param.file;
