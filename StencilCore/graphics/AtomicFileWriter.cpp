@@ -228,6 +228,8 @@ bool AtomicFileWriter::commit(const std::function<bool(std::string* why)>& befor
         std::string why;
         if (!beforeRename(&why)) {
             fail(why.empty() ? "not replaced: " + target_.string() : why);
+            ::unlink(temporary_.c_str());
+            temporary_.clear();
             return false;
         }
     }
