@@ -182,7 +182,7 @@ void ProjectFileSession::SaveJob::run()
 {
     const QString path = target.toLocalFile();
     const std::string pathBytes = PictureFileAccess::pathBytes(target);
-    std::optional<QByteArray> bytes;
+    std::optional<std::vector<uint8_t>> bytes;
     // Memory running out on the way (a large picture carried in the file) fails the save; the open project
     // is not touched by it.
     try {
@@ -198,14 +198,15 @@ void ProjectFileSession::SaveJob::run()
             }
         }
         document->motifWidthMM = width;
-        if (auto pictureBytes = StencilProjectViewModel::pictureBytes(picture)) {
+        if (std::optional<QByteArray> pictureBytes = StencilProjectViewModel::pictureBytes(picture)) {
             document->embeddedImage = std::vector<uint8_t>(pictureBytes->begin(), pictureBytes->end());
+            pictureBytes.reset();
             document->embeddedImageExt =
                 ProjectPictureFiles::embeddedImageExtension(PictureFileAccess::pathBytes(picture.url));
             result.pictureEmbedded = true;
         }
-        if (auto encoded = document->encode())
-            bytes = QByteArray(reinterpret_cast<const char*>(encoded->data()), qsizetype(encoded->size()));
+        // The picture is held once as bytes and once encoded: the document goes before anything else.
+        bytes = document->encode();
         document.reset();
     } catch (const std::bad_alloc&) {
         document.reset();
@@ -225,11 +226,13 @@ void ProjectFileSession::SaveJob::run()
     const std::filesystem::path resolved = AtomicFileWriter::linkTarget(pathBytes);
     const std::filesystem::path written =
         !knownFile || resolved.string() == knownResolvedPath ? resolved : std::filesystem::path(pathBytes);
-    const QByteArray hash = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    const QByteArray hash = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())),
+        QCryptographicHash::Sha256);
 
     const ProjectFileLock lock(written);
     AtomicFileWriter writer(written);
-    writer.append(bytes->constData(), size_t(bytes->size()));
+    writer.append(bytes->data(), bytes->size());
     bytes.reset();
     bool changed = false;
     const bool committed = writer.commit([&](std::string*) {
