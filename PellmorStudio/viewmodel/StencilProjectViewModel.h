@@ -1,8 +1,9 @@
 #pragma once
 // The one controller of the open project. Lives on the GUI thread and holds the whole state of the
 // project: picture and work image, separation settings, layers and their results, tool state, production
-// settings, analysis results, spray simulation, costs and tiles, file state, undo history, caches and the
-// running background work. It owns the one StencilEngine every computation of the project uses.
+// settings, analysis results, spray simulation, costs and tiles, undo history, caches and the running
+// background work. It owns the one StencilEngine every computation of the project uses, and the project's
+// file session (ProjectFileSession), the one owner of its file state.
 //
 // Two kinds of state:
 // - Published properties have a getter `foo()` and a setter `setFoo()`. Every write, even of an equal
@@ -857,7 +858,6 @@ public:
     // applied as loadProject does) or projectOpenFailed(); cancelling ends it in neither. A newer
     // opening cancels an older one.
     void openProject(const QUrl& projectURL) { fileSession_.open(projectURL); }
-    void cancelProjectOpening() { fileSession_.cancelOpening(); }
     // True from openProject until the opening ended, failed or was cancelled.
     bool isOpeningProject() const { return fileSession_.isOpening(); }
     // Lays saved layer states over the current layers (colours, names, manual bridges, order).
@@ -895,9 +895,6 @@ public:
     {
         return fileSession_.save(target, motifWidthMM, frameMarginMM, overwriteChangedFile);
     }
-    // Whether `target` is this project's file and its content differs from what this view model last
-    // read or wrote there. A file that is gone has nothing to lose and counts as unchanged.
-    bool projectFileChangedOnDisk(const QUrl& target) const { return fileSession_.fileChangedOnDisk(target); }
     // A file name for a save panel: the base name made safe (as the batch and the autosave make it)
     // followed by `suffix`, so a name taken from a file can neither steer the panel into another
     // folder nor show as something else.

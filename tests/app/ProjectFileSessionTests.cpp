@@ -147,7 +147,7 @@ TEST_F(ProjectFileSessionTest, AFileChangedWhileItOpensIsNotOverwrittenUnasked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, 30000));
     ASSERT_EQ(window.currentProjectURL(), project);
 
-    EXPECT_TRUE(window.projectFileChangedOnDisk(project));
+    EXPECT_TRUE(window.fileSession().fileChangedOnDisk(project));
     const auto saving = window.saveProject(project);
     EXPECT_FALSE(saving.written);
     EXPECT_TRUE(saving.changedOnDisk);

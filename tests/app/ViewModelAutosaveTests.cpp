@@ -367,7 +367,7 @@ TEST_F(ViewModelAutosaveTest, SavingOverAProjectFileChangedOnDiskWaitsForTheUser
     EXPECT_TRUE(held.changedOnDisk);
     EXPECT_TRUE(held.errorMessage.contains(project.toLocalFile())) << held.errorMessage.toStdString();
     EXPECT_EQ(readFile(project.toLocalFile()), theirs) << "the other window's edit is kept";
-    EXPECT_TRUE(vm->projectFileChangedOnDisk(project));
+    EXPECT_TRUE(vm->fileSession().fileChangedOnDisk(project));
 
     // The user chose to overwrite; afterwards the file is as this window wrote it.
     ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);
