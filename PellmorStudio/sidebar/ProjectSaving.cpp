@@ -1,8 +1,11 @@
 #include "sidebar/ProjectSaving.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include "kit/LanguageService.h"
@@ -34,6 +37,50 @@ ChangedFileAnswer askAboutChangedProjectFile(QWidget* window, const QString& pat
     return ChangedFileAnswer::cancel;
 }
 
+namespace {
+
+// One save through the file session: encoded and written on a pool thread while a window-modal progress
+// panel shows that the window is busy and keeps it drawn. A quit that leaves the wait's event loop does
+// not cut the save short: the wait goes on without the loop.
+ProjectFileSession::SaveResult saveWithProgress(StencilProjectViewModel& projectVM, QWidget* window, const QUrl& file,
+                                                bool overwrite)
+{
+    std::optional<ProjectFileSession::SaveResult> outcome;
+    QEventLoop wait;
+    QString refusal;
+    const bool started = projectVM.fileSession().startSave(
+        file, std::nullopt, std::nullopt, overwrite,
+        [&outcome, &wait](ProjectFileSession::SaveResult result) {
+            outcome = std::move(result);
+            wait.quit();
+        },
+        &refusal);
+    if (!started) {
+        ProjectFileSession::SaveResult refused;
+        refused.errorMessage = refusal;
+        return refused;
+    }
+    QProgressDialog progress(loc("Das Projekt wird gesichert …"), QString(), 0, 0, window);
+    progress.setObjectName(QStringLiteral("projectSaveProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    // Shown only when the save takes a moment, so a small project's save does not flash a panel; until then
+    // the window takes no input, after that the window-modal panel keeps it from the window.
+    QTimer showLate;
+    showLate.setSingleShot(true);
+    QObject::connect(&showLate, &QTimer::timeout, &wait, [&progress, &wait] {
+        progress.show();
+        wait.quit();
+    });
+    showLate.start(300);
+    if (!outcome) wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!outcome && progress.isVisible()) wait.exec();
+    if (!outcome) projectVM.fileSession().waitForSave();
+    return outcome.value_or(ProjectFileSession::SaveResult());
+}
+
+}  // namespace
+
 bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window, const SidebarBoundValues& shown,
                             ProjectSaveTarget target, const ProjectSaveDialogs& dialogs)
 {
@@ -43,7 +90,7 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
                                                     projectVM.proposedFileName(QStringLiteral(".pellmor")));
         return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
     };
-    QUrl file = target == ProjectSaveTarget::itsFile ? projectVM.currentProjectURL : QUrl();
+    QUrl file = target == ProjectSaveTarget::itsFile ? projectVM.currentProjectURL() : QUrl();
     if (file.isEmpty()) file = chooseLocation();
     if (file.isEmpty()) return false;
 
@@ -51,8 +98,7 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
     projectVM.setMotifWidthMM(shown.motifWidthMM());
     projectVM.setFrameMarginMM(shown.frameMarginMM());
     bool overwrite = false;
-    StencilProjectViewModel::ProjectSaveResult result =
-        projectVM.saveProject(file, std::nullopt, std::nullopt, overwrite);
+    ProjectFileSession::SaveResult result = saveWithProgress(projectVM, window, file, overwrite);
     while (result.changedOnDisk) {
         switch (askAboutChangedProjectFile(window, file.toLocalFile())) {
         case ChangedFileAnswer::overwrite: overwrite = true; break;
@@ -63,7 +109,7 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
             break;
         case ChangedFileAnswer::cancel: return false;
         }
-        result = projectVM.saveProject(file, std::nullopt, std::nullopt, overwrite);
+        result = saveWithProgress(projectVM, window, file, overwrite);
     }
     if (!result.written) {
         if (dialogs.showError) dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), result.errorMessage);

@@ -1,6 +1,7 @@
 #pragma once
 // Saving the project from the window: the sidebar's button, the File menu and the unsaved-changes
-// question all come here, and all write through the view model's saveProject. Keeps no state.
+// question all come here, and all write through the file session's save, with a progress panel while it
+// runs. Keeps no state.
 
 #include <QString>
 #include <functional>

@@ -17,8 +17,8 @@ namespace {
 
 QString projectName(const StencilProjectViewModel& projectVM)
 {
-    if (projectVM.currentProjectURL.isEmpty()) return projectVM.baseName();
-    return QFileInfo(projectVM.currentProjectURL.toLocalFile()).completeBaseName();
+    if (projectVM.currentProjectURL().isEmpty()) return projectVM.baseName();
+    return QFileInfo(projectVM.currentProjectURL().toLocalFile()).completeBaseName();
 }
 
 void showAlert(QWidget* window, QMessageBox::Icon icon, const QString& message, const QString& details)

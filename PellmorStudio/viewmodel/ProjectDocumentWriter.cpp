@@ -1,7 +1,7 @@
 // The open project as one project document: what goes into which key, which keys are written at all,
 // and when the picture travels with the document. Every writer of the program (saving, autosave, the
-// change fingerprint) goes through encodeProjectDocument; saving and the autosave catch memory running
-// out themselves, so that they can say so.
+// change fingerprint) goes through projectDocument; saving and the autosave catch memory running out
+// themselves, so that they can say so.
 
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -77,25 +77,34 @@ ProjectSettings StencilProjectViewModel::projectSettingsSnapshot() const
     return s;
 }
 
-std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
+std::optional<QByteArray> StencilProjectViewModel::pictureBytes(PictureSource& source)
 {
-    const bool cacheIsForThisURL = embeddedImageCache && embeddedImageCache->first == loadedImageURL();
+    const bool cacheIsForThisURL = source.cache && source.cache->first == source.url;
     // A carried picture's extracted file is only a copy that anyone may replace: the project shows the
     // carried bytes.
-    if (cacheIsForThisURL && embeddedImageCacheIsCarried) return embeddedImageCache->second;
+    if (cacheIsForThisURL && source.cacheIsCarried) return source.cache->second;
 
     // The content decides, not the time stamp: a file replaced within one tick by one of equal size
     // holds other bytes all the same. A file that is gone keeps the bytes last read from it, which
     // are still the project's picture.
-    const std::string path = PictureFileAccess::pathBytes(loadedImageURL());
+    const std::string path = PictureFileAccess::pathBytes(source.url);
     ImageFile::ReadFailure failure = ImageFile::ReadFailure::none;
     auto bytes = PictureFileAccess::readWholeFile(path, ImageLoader::maxPictureFileBytes, &failure);
     // Memory running out is not a missing picture: the save fails as a whole and says why.
     if (failure == ImageFile::ReadFailure::outOfMemory) throw std::bad_alloc();
-    if (!bytes) return cacheIsForThisURL ? std::optional<QByteArray>(embeddedImageCache->second) : std::nullopt;
-    if (cacheIsForThisURL && embeddedImageCache->second == *bytes) return embeddedImageCache->second;
-    embeddedImageCache = std::make_pair(loadedImageURL(), *bytes);
-    embeddedImageCacheIsCarried = false;
+    if (!bytes) return cacheIsForThisURL ? std::optional<QByteArray>(source.cache->second) : std::nullopt;
+    if (cacheIsForThisURL && source.cache->second == *bytes) return source.cache->second;
+    source.cache = std::make_pair(source.url, *bytes);
+    source.cacheIsCarried = false;
+    return bytes;
+}
+
+std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
+{
+    PictureSource source{loadedImageURL(), embeddedImageCache, embeddedImageCacheIsCarried};
+    std::optional<QByteArray> bytes = pictureBytes(source);
+    embeddedImageCache = std::move(source.cache);
+    embeddedImageCacheIsCarried = source.cacheIsCarried;
     return bytes;
 }
 
@@ -113,22 +122,21 @@ std::optional<QByteArray> StencilProjectViewModel::exportProjectDocument(double 
     }
 }
 
-std::optional<QByteArray> StencilProjectViewModel::encodeProjectDocument(double motifWidthMM,
-                                                                         std::optional<double> frameMarginMM,
-                                                                         bool embedImage, bool* pictureEmbedded)
+std::shared_ptr<StencilProjectDocument> StencilProjectViewModel::projectDocument(double motifWidthMM,
+                                                                               std::optional<double> frameMarginMM)
 {
-    if (pictureEmbedded) *pictureEmbedded = false;
-    if (loadedImageURL().isEmpty()) return std::nullopt;
+    if (loadedImageURL().isEmpty()) return nullptr;
     if (frameMarginMM) lastFrameMarginMM = frameMarginMM;
 
     const std::string picturePath = PictureFileAccess::pathBytes(loadedImageURL());
     const SettingValues v = ViewModelSettings::current(*this);
-    StencilProjectDocument document(
+    auto made = std::make_shared<StencilProjectDocument>(
         ProjectPictureFiles::replacingInvalidUtf8(baseName().toStdString()),
         picturePath.empty() ? std::nullopt : std::optional(ProjectPictureFiles::bookmarkForPath(picturePath)),
         v.kLayers, v.bridgeWidth, v.splitMode, v.isBleachMode, v.isAdhesive, v.rdpEpsilon, motifWidthMM,
         StencilProjectDocument::bridgesByPosition(layers()), v.bridgeStyle, v.maxBridgeLengthMM, v.removeBackground,
         v.backgroundMaskGrow);
+    StencilProjectDocument& document = *made;
     const LayerNameMap names = layerNamesForFile(layerNames());
     document.layerNames = names;
     document.maskStrokes = maskStrokes();
@@ -143,11 +151,22 @@ std::optional<QByteArray> StencilProjectViewModel::encodeProjectDocument(double 
         document.workHeight = workHeight;
         if (std::isfinite(separationMotifWidthMM)) document.separationMotifWidthMM = separationMotifWidthMM;
     }
+    return made;
+}
 
+std::optional<QByteArray> StencilProjectViewModel::encodeProjectDocument(double motifWidthMM,
+                                                                         std::optional<double> frameMarginMM,
+                                                                         bool embedImage, bool* pictureEmbedded)
+{
+    if (pictureEmbedded) *pictureEmbedded = false;
+    const std::shared_ptr<StencilProjectDocument> made = projectDocument(motifWidthMM, frameMarginMM);
+    if (!made) return std::nullopt;
+    StencilProjectDocument& document = *made;
     if (embedImage) {
         if (auto bytes = embeddedPictureBytes()) {
             document.embeddedImage = std::vector<uint8_t>(bytes->begin(), bytes->end());
-            document.embeddedImageExt = ProjectPictureFiles::embeddedImageExtension(picturePath);
+            document.embeddedImageExt =
+                ProjectPictureFiles::embeddedImageExtension(PictureFileAccess::pathBytes(loadedImageURL()));
             if (pictureEmbedded) *pictureEmbedded = true;
         }
     }
@@ -169,4 +188,21 @@ std::optional<double> StencilProjectViewModel::savedFrameMarginMM(const QByteArr
     auto document = StencilProjectDocument::decode(std::string_view(bytes.constData(), bytes.size()));
     if (!document || !document->settings) return std::nullopt;
     return document->settings->frameMarginMM;
+}
+
+std::optional<QByteArray> StencilProjectViewModel::projectFingerprint()
+{
+    if (loadedImageURL().isEmpty()) return std::nullopt;
+    const auto bytes = exportProjectDocument(lastMotifWidthMM, std::nullopt, false);
+    if (!bytes) return std::nullopt;
+    const auto document = StencilProjectDocument::decode(std::string_view(bytes->constData(), bytes->size()));
+    if (!document) return std::nullopt;
+    const auto fingerprint = changeFingerprint(*document, PictureFileAccess::pathBytes(loadedImageURL()));
+    if (!fingerprint) return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(fingerprint->data()), static_cast<qsizetype>(fingerprint->size()));
+}
+
+QString StencilProjectViewModel::proposedFileName(const QString& suffix) const
+{
+    return QString::fromStdString(ProjectPictureFiles::safeBaseName(baseName().toStdString())) + suffix;
 }

@@ -1,5 +1,6 @@
 #include "viewmodel/ProjectOpening.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,6 +11,7 @@
 #include <new>
 
 #include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
@@ -215,6 +217,7 @@ std::function<void()>& beforeReadingHook()
 Outcome prepareFile(const std::string& path, const QString& cacheRoot, const CancellationToken& cancel)
 {
     if (const std::function<void()>& hook = beforeReadingHook()) hook();
+    const std::string resolvedPath = AtomicFileWriter::linkTarget(path).string();
     const QString fileName = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
     // Only a regular file up to the size limit is read: a FIFO or device is refused without waiting for data.
     ImageFile::ReadFailure failure = ImageFile::ReadFailure::none;
@@ -232,7 +235,15 @@ Outcome prepareFile(const std::string& path, const QString& cacheRoot, const Can
     if (cancel.isCancelled()) return cancelled();
     QByteArray bytes = std::move(*read);
     read.reset();
-    return prepareBytes(std::move(bytes), fileName, cacheRoot, cancel);
+    // The stamp is of these bytes, taken here off the GUI thread: a version written meanwhile by another
+    // program is then a change a later save asks about, not the state the window shows.
+    QByteArray contentHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    Outcome out = prepareBytes(std::move(bytes), fileName, cacheRoot, cancel);
+    if (out.project) {
+        out.project->fileContentHash = std::move(contentHash);
+        out.project->resolvedPath = resolvedPath;
+    }
+    return out;
 }
 
 }  // namespace ProjectOpening

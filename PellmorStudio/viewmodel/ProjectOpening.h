@@ -46,6 +46,10 @@ struct PreparedProject {
     double separationMotifWidthMM = 0;
     ImageLoader::WorkPicture picture;  // decoded at the work size
     std::shared_ptr<ExtractedCopy> extractedCopy;
+    // The stamp of the file as it was read: the SHA-256 of the bytes read and where a link at the file
+    // led then (empty for bytes handed over without a file).
+    std::optional<QByteArray> fileContentHash;
+    std::string resolvedPath;
 };
 
 struct Outcome {

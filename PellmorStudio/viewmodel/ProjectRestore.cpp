@@ -1,8 +1,7 @@
-// Opening a project file: read, decode and check all of it off the GUI thread (ProjectOpening), so that a
-// file that fails anywhere leaves the open project as it was; then apply its settings in a fixed order,
-// start the picture load with the picture already decoded, and once that load has published its layers
-// put back what only exists on top of a separation: layer colours, names, manual bridges, order and the
-// active layer. The opened project then counts as saved.
+// The content of an opened project (the file session drives the opening and owns its file state): its
+// settings applied in a fixed order and the picture load that brings its layers, with the picture already
+// decoded; once that load has published, what only exists on top of a separation is put back: layer
+// colours, names, manual bridges, order and the active layer.
 
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -28,19 +27,12 @@ using namespace stencil;
 
 namespace {
 
-// The restore looks again this often while the picture load of the opening runs.
-constexpr int restorePollMs = 100;
-
 std::map<QString, QString> layerNamesFromFile(const std::map<std::string, std::string>& names)
 {
     std::map<QString, QString> out;
     for (const auto& [hex, name] : names) out[QString::fromStdString(hex)] = QString::fromStdString(name);
     return out;
 }
-
-// The folder whose "ProjektBilder" takes a picture carried in a project: per user, never the shared
-// temporary folder.
-QString pictureCacheRoot() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
 
 // The settings a project file gives, laid over `values` (the open project's). Optional values the file
 // lacks are taken out of `fields`, so the project keeps its own.
@@ -97,77 +89,7 @@ SettingValues settingsInFile(const StencilProjectDocument& document, SettingValu
 
 } // namespace
 
-struct StencilProjectViewModel::PendingProjectRestore {
-    uint64_t generation = 0;
-    StencilProjectDocument document;
-    QUrl projectURL;
-    QUrl pictureURL;
-    bool loadPublished = false;
-};
-
-std::optional<QString> StencilProjectViewModel::loadProject(const QByteArray& bytes, const QUrl& projectURL)
-{
-    // Overtakes an opening in the background.
-    cancelProjectOpening();
-    ProjectOpening::Outcome outcome = ProjectOpening::prepareBytes(bytes, QFileInfo(projectURL.toLocalFile()).fileName(),
-                                                                   pictureCacheRoot(), CancellationToken());
-    if (!outcome.project) return outcome.message == loc("Projekt konnte nicht geöffnet werden") ? outcome.details : outcome.message;
-    applyOpenedProject(std::move(*outcome.project), projectURL);
-    return std::nullopt;
-}
-
-void StencilProjectViewModel::openProject(const QUrl& projectURL)
-{
-    using Outcome = std::shared_ptr<ProjectOpening::Outcome>;
-    const std::string path = PictureFileAccess::pathBytes(projectURL);
-    const QString root = pictureCacheRoot();
-    const QString fileName = QFileInfo(projectURL.toLocalFile()).fileName();
-    projectOpenTask.start<Outcome>(
-        this,
-        [path, root, fileName](const CancellationToken& cancel) {
-            try {
-                return std::make_shared<ProjectOpening::Outcome>(ProjectOpening::prepareFile(path, root, cancel));
-            } catch (const std::bad_alloc&) {
-                auto out = std::make_shared<ProjectOpening::Outcome>();
-                out->message = loc("Projekt konnte nicht geöffnet werden");
-                out->details = locf("Für die Datei „%@“ reicht der Arbeitsspeicher nicht.", {fileName});
-                return out;
-            }
-        },
-        [this, projectURL](Outcome outcome) { finishProjectOpening(std::move(*outcome), projectURL); });
-    if (!openingProject_) {
-        openingProject_ = true;
-        emit openingProjectChanged();
-    }
-}
-
-void StencilProjectViewModel::cancelProjectOpening()
-{
-    // A picture the opening extracted goes with its dropped result.
-    projectOpenTask.cancel();
-    if (!openingProject_) return;
-    openingProject_ = false;
-    emit openingProjectChanged();
-}
-
-void StencilProjectViewModel::finishProjectOpening(ProjectOpening::Outcome outcome, const QUrl& projectURL)
-{
-    openingProject_ = false;
-    emit openingProjectChanged();
-    if (outcome.cancelled) return;
-    if (!outcome.project) {
-        emit projectOpenFailed(outcome.message, outcome.details);
-        return;
-    }
-    const StencilProjectDocument& document = outcome.project->document;
-    const std::optional<double> width =
-        document.motifWidthMM > 0 ? std::optional<double>(document.motifWidthMM) : std::nullopt;
-    const std::optional<double> margin = document.settings ? document.settings->frameMarginMM : std::nullopt;
-    applyOpenedProject(std::move(*outcome.project), projectURL);
-    emit projectOpened(width, margin);
-}
-
-void StencilProjectViewModel::applyOpenedProject(ProjectOpening::PreparedProject&& project, const QUrl& projectURL)
+StencilProjectViewModel::LoadRequest StencilProjectViewModel::applyOpenedProject(ProjectOpening::PreparedProject& project)
 {
     if (project.extractedCopy) project.extractedCopy->keep();
     const QUrl pictureURL = project.pictureURL;
@@ -201,23 +123,13 @@ void StencilProjectViewModel::applyOpenedProject(ProjectOpening::PreparedProject
     publishProjectGeometry(document.motifWidthMM > 0 ? std::optional<double>(document.motifWidthMM) : std::nullopt,
                            document.settings ? document.settings->frameMarginMM : std::nullopt);
 
-    // A newer opening, or a picture loaded meanwhile, makes this restore stale.
-    auto restore = std::make_shared<PendingProjectRestore>();
-    restore->generation = ++projectOpeningGeneration_;
-    restore->document = std::move(document);
-    restore->projectURL = projectURL;
-    restore->pictureURL = pictureURL;
-    pendingProjectRestore_ = restore;
-
-    const StencilProjectDocument& d = restore->document;
-    LoadRequest request = makeLoadRequest(pictureURL, values.kLayers, values.bridgeWidth, d.motifWidthMM,
+    LoadRequest request = makeLoadRequest(pictureURL, values.kLayers, values.bridgeWidth, document.motifWidthMM,
                                           values.splitMode, values.bleedPx, values.cleanVal, values.isAdhesive, true);
     request.workDimension = project.storedDimension;
     request.separationMotifWidthMM = project.separationMotifWidthMM;
     request.preloadedPicture = project.picture.image;
     request.preloadedDimension = project.picture.dimension;
-    startLoad(std::move(request));
-    scheduleProjectRestore(restore->generation);
+    return request;
 }
 
 void StencilProjectViewModel::publishProjectGeometry(std::optional<double> motifWidthMM,
@@ -228,36 +140,8 @@ void StencilProjectViewModel::publishProjectGeometry(std::optional<double> motif
     publish(lastFrameMarginMM, frameMarginMM, &StencilProjectViewModel::frameMarginMMChanged);
 }
 
-void StencilProjectViewModel::notePictureLoadPublished()
+void StencilProjectViewModel::restoreOpenedLayers(StencilProjectDocument& document)
 {
-    if (pendingProjectRestore_) pendingProjectRestore_->loadPublished = true;
-}
-
-void StencilProjectViewModel::notePictureLoadFailed()
-{
-    // The load of this opening ended without layers: the saved states belong to no layers shown, and
-    // the opened file must not become the save target of what is shown instead.
-    pendingProjectRestore_.reset();
-}
-
-void StencilProjectViewModel::scheduleProjectRestore(uint64_t generation)
-{
-    QTimer::singleShot(restorePollMs, this, [this, generation] { runProjectRestore(generation); });
-}
-
-void StencilProjectViewModel::runProjectRestore(uint64_t generation)
-{
-    const auto restore = pendingProjectRestore_;
-    if (!restore || restore->generation != generation || generation != projectOpeningGeneration_) return;
-    if (isComputing() || !restore->loadPublished) {
-        scheduleProjectRestore(generation);
-        return;
-    }
-    pendingProjectRestore_.reset();
-    // Another picture published meanwhile: these states are not for its layers.
-    if (loadedImageURL() != restore->pictureURL) return;
-
-    StencilProjectDocument& document = restore->document;
     setBaseName(QString::fromStdString(document.baseName));
     if (document.fitEditsToWorkSize(workWidth, workHeight)) {
         setMaskStrokes(document.maskStrokes.value_or(std::vector<MaskStroke>{}));
@@ -274,9 +158,6 @@ void StencilProjectViewModel::runProjectRestore(uint64_t generation)
 
     const auto saved = document.settings ? document.settings->activeLayerIndex : std::nullopt;
     if (auto active = ProjectLayerRestore::activeLayerIndex(saved, layers().size())) setActiveLayerIndex(*active);
-
-    markSaved(restore->projectURL.isEmpty() ? std::nullopt : std::optional<QUrl>(restore->projectURL));
-    emit projectRestored();
 }
 
 void StencilProjectViewModel::restoreLayerStates(const std::vector<ProjectLayerState>& states)

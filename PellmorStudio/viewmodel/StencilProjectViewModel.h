@@ -1,8 +1,9 @@
 #pragma once
 // The one controller of the open project. Lives on the GUI thread and holds the whole state of the
 // project: picture and work image, separation settings, layers and their results, tool state, production
-// settings, analysis results, spray simulation, costs and tiles, file state, undo history, caches and the
-// running background work. It owns the one StencilEngine every computation of the project uses.
+// settings, analysis results, spray simulation, costs and tiles, undo history, caches and the running
+// background work. It owns the one StencilEngine every computation of the project uses, and the project's
+// file session (ProjectFileSession), the one owner of its file state.
 //
 // Two kinds of state:
 // - Published properties have a getter `foo()` and a setter `setFoo()`. Every write, even of an equal
@@ -52,6 +53,7 @@
 #include "StencilCore/model/StencilLayer.h"
 #include "viewmodel/BackgroundTask.h"
 #include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ProjectFileSession.h"
 
 namespace ProjectOpening {
 struct Outcome;
@@ -384,8 +386,8 @@ public:
     const std::optional<QString>& batchStatus() const { return batchStatus_; }
     void setBatchStatus(std::optional<QString> value);
 
-    QUrl currentProjectURL;                   // empty: no project file
-    std::optional<QByteArray> savedSignature;  // content fingerprint at the last save or load
+    // The file the project is kept in (the file session's); empty: no project file.
+    const QUrl& currentProjectURL() const { return fileSession_.currentFile(); }
     double lastMotifWidthMM = stencil::SettingValues::defaults().motifWidthMM;
     std::optional<double> lastFrameMarginMM;
     std::optional<std::pair<QUrl, QByteArray>> embeddedImageCache;
@@ -816,7 +818,7 @@ private:
     stencil::ImageRef suggestionPicture_;  // picture of the running layer-count analysis
 public:
     // ==== Project files: writer, opening and restore, autosave, dirty tracking, saving ==============
-    // (ProjectDocumentWriter.cpp, ProjectRestore.cpp, ViewModelAutosave.cpp)
+    // (ProjectDocumentWriter.cpp, ProjectRestore.cpp; the file state: ProjectFileSession)
 
     // The project's motif width and frame margin (stored in lastMotifWidthMM and lastFrameMarginMM).
     // Published: the sidebar writes through to them, so a change of either marks the project dirty,
@@ -843,60 +845,61 @@ public:
     static std::optional<double> savedMotifWidthMM(const QByteArray& bytes);
     static std::optional<double> savedFrameMarginMM(const QByteArray& bytes);
 
+    // The project's file state: its file, the stamp of what is on disk, the opening and its restore,
+    // saving and the crash copy. The operations below forward to it.
+    ProjectFileSession& fileSession() { return fileSession_; }
+    const ProjectFileSession& fileSession() const { return fileSession_; }
+
     // Opens a project file's bytes on this thread: nothing when the project is being opened, else the
     // message why not (the view model then is untouched). When the opening's picture load has published,
     // the layer states are restored and the project counts as saved under `projectURL`
     // (`projectRestored()`).
-    std::optional<QString> loadProject(const QByteArray& bytes, const QUrl& projectURL = {});
+    std::optional<QString> loadProject(const QByteArray& bytes, const QUrl& projectURL = {})
+    {
+        return fileSession_.openBytes(bytes, projectURL);
+    }
     // Opens the project file at `projectURL` in the background: read, decoded and its picture decoded
     // before anything of the open project changes. Ends in projectOpened() (the project is being
     // applied as loadProject does) or projectOpenFailed(); cancelling ends it in neither. A newer
     // opening cancels an older one.
-    void openProject(const QUrl& projectURL);
-    void cancelProjectOpening();
+    void openProject(const QUrl& projectURL) { fileSession_.open(projectURL); }
     // True from openProject until the opening ended, failed or was cancelled.
-    bool isOpeningProject() const { return openingProject_; }
+    bool isOpeningProject() const { return fileSession_.isOpening(); }
     // Lays saved layer states over the current layers (colours, names, manual bridges, order).
     void restoreLayerStates(const std::vector<stencil::ProjectLayerState>& states);
 
     // The crash copy of this project in the user's own application-data folder: named after the base
     // name and a short hash of the project file's path (the picture's while there is no project file),
     // so every open project has its own.
-    QString autosaveURL() const;
+    QString autosaveURL() const { return fileSession_.crashCopyPath(); }
     // Writes the autosave file now (without the picture). Runs on autoSaveDue(). A write that cannot be
     // completed (a full disk, a folder that is not the user's own) keeps the previous autosave file,
     // sets autoSaveError() and emits autoSaveFailed(); the project in memory is untouched.
-    void writeAutoSave();
+    void writeAutoSave() { fileSession_.writeCrashCopy(); }
     // Why the last autosave was not written; empty after one that was.
-    const QString& autoSaveError() const { return autoSaveError_; }
+    const QString& autoSaveError() const { return fileSession_.crashCopyError(); }
     // The content fingerprint; nothing without a picture.
     std::optional<QByteArray> projectFingerprint();
     // Recomputes isDirty from the fingerprint. Runs on dirtyCheckDue() and after every autosave.
-    void updateDirtyNow();
-    // Makes the current state the saved one; a given URL becomes currentProjectURL, and its file's content
+    void updateDirtyNow() { fileSession_.updateDirtyNow(); }
+    // Makes the current state the saved one; a given URL becomes the project's file, and its file's content
     // as it is now is what a later save checks for changes made elsewhere.
-    void markSaved(std::optional<QUrl> url = std::nullopt);
+    void markSaved(std::optional<QUrl> url = std::nullopt) { fileSession_.markSaved(std::move(url)); }
 
-    struct ProjectSaveResult {
-        bool written = false;          // the target now holds the project
-        bool pictureEmbedded = false;  // the picture's bytes are in the file
-        // Not written because the target is this project's file and it changed on disk since it was
-        // opened or last saved here (another window or program wrote it): ask before overwriting.
-        bool changedOnDisk = false;
-        // Not written: why (naming the target). Written without the picture: the warning to show.
-        QString errorMessage;
-    };
+    using ProjectSaveResult = ProjectFileSession::SaveResult;
     // The one way a project is saved. Writes the project with its picture atomically to `target`
     // (width and margin default to the project's). Written with the picture: the project counts as
     // saved. Written without it (the picture file could not be read): saved to `target` but still
     // dirty, with a warning. Not written (no picture, memory ran out, the write failed, or the file
-    // changed on disk and `overwriteChangedFile` is false): nothing changes.
+    // changed on disk and `overwriteChangedFile` is false, an opening is in flight): nothing changes.
+    // Encoded and written on a pool thread; this call waits for it. The window saves through
+    // fileSession().startSave and keeps answering meanwhile.
     ProjectSaveResult saveProject(const QUrl& target, std::optional<double> motifWidthMM = std::nullopt,
                                   std::optional<double> frameMarginMM = std::nullopt,
-                                  bool overwriteChangedFile = false);
-    // Whether `target` is this project's file and its content differs from what this view model last
-    // read or wrote there. A file that is gone has nothing to lose and counts as unchanged.
-    bool projectFileChangedOnDisk(const QUrl& target) const;
+                                  bool overwriteChangedFile = false)
+    {
+        return fileSession_.save(target, motifWidthMM, frameMarginMM, overwriteChangedFile);
+    }
     // A file name for a save panel: the base name made safe (as the batch and the autosave make it)
     // followed by `suffix`, so a name taken from a file can neither steer the panel into another
     // folder nor show as something else.
@@ -918,43 +921,36 @@ signals:
     void projectOpenFailed(const QString& message, const QString& details);
 
 private:
-    // Wires the autosave, the dirty check and the restore to the view model's own signals; a member so
-    // that it is set up with every view model.
-    struct ProjectFileHooks {
-        explicit ProjectFileHooks(StencilProjectViewModel* owner);
-    };
-    // What an opening restores once its picture load has published (ProjectRestore.cpp).
-    struct PendingProjectRestore;
-    QString autoSaveError_;
-    // The crash copy last written by this view model: removed when the project's copy gets a new name.
-    QString lastAutosaveFile_;
-    // The project file as this view model last read or wrote it; its content hash is none when there
-    // was no file.
-    struct ProjectFileStamp {
+    friend class ProjectFileSession;
+    // The picture a save embeds and the cache of its bytes, as one value a save can take along to its
+    // pool thread.
+    struct PictureSource {
         QUrl url;
-        std::optional<QByteArray> contentHash;
+        std::optional<std::pair<QUrl, QByteArray>> cache;
+        bool cacheIsCarried = false;
     };
-    std::optional<ProjectFileStamp> projectFileStamp_;
-    void autoSaveFailedWith(const QString& failure);
+    // The picture's bytes for `source` (any thread), `source.cache` brought up to date; nothing when the
+    // picture is neither readable nor cached. Throws std::bad_alloc when memory runs out reading it.
+    static std::optional<QByteArray> pictureBytes(PictureSource& source);
     std::optional<QByteArray> embeddedPictureBytes();
     // exportProjectDocument without its guard against memory running out.
     std::optional<QByteArray> encodeProjectDocument(double motifWidthMM, std::optional<double> frameMarginMM,
                                                     bool embedImage, bool* pictureEmbedded);
     void publishProjectGeometry(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
-    void notePictureLoadPublished();
-    void notePictureLoadFailed();
-    void scheduleProjectRestore(uint64_t generation);
-    void runProjectRestore(uint64_t generation);
     void rebuildRestoredLayers(const std::vector<int>& positions);
+    // The content of an opened project (ProjectRestore.cpp): its settings, names, strokes and geometry
+    // applied now, and the picture load that brings its layers, for the file session to start.
+    LoadRequest applyOpenedProject(ProjectOpening::PreparedProject& project);
+    // What lies on top of the opened project's layers once its picture load has published: base name,
+    // fitted strokes, layer states, the active layer.
+    void restoreOpenedLayers(stencil::StencilProjectDocument& document);
+    // The document of the open project without its picture (ProjectDocumentWriter.cpp); null when no
+    // picture is loaded. A given frame margin is remembered as the project's.
+    std::shared_ptr<stencil::StencilProjectDocument> projectDocument(double motifWidthMM,
+                                                                     std::optional<double> frameMarginMM);
 
-    void finishProjectOpening(ProjectOpening::Outcome outcome, const QUrl& projectURL);
-    void applyOpenedProject(ProjectOpening::PreparedProject&& project, const QUrl& projectURL);
-
-    uint64_t projectOpeningGeneration_ = 0;
-    std::shared_ptr<PendingProjectRestore> pendingProjectRestore_;
-    TaskSlot projectOpenTask;
-    bool openingProject_ = false;
-    ProjectFileHooks projectFileHooks_{this};
+    // Made after the view model's base: it connects to the view model's signals.
+    ProjectFileSession fileSession_{*this};
     // ==== end of project files ========================================================================
 
     // ==================================================================================================

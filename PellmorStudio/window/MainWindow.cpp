@@ -306,14 +306,9 @@ void MainWindow::openPicture(const QString& file)
     StencilProjectViewModel& vm = *projectVM_;
     // The picture starts a new project once it has been read: a later save asks for a new project file. A
     // picture that cannot be read leaves the open project, its file included, as it was.
+    // A project being opened is cancelled: the picture chosen later wins.
     const QUrl url = QUrl::fromLocalFile(file);
-    auto* newProject = new QObject(this);
-    connect(&vm, &StencilProjectViewModel::loadedImageURLChanged, newProject, [this, url, newProject] {
-        if (projectVM_->loadedImageURL() != url) return;
-        projectVM_->currentProjectURL = QUrl();
-        newProject->deleteLater();
-    });
-    connect(&vm, &StencilProjectViewModel::computationFailed, newProject, [newProject] { newProject->deleteLater(); });
+    vm.fileSession().startProjectFromPicture(url);
     resetZoom();
     vm.loadImage(url, vm.kLayers, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
                  vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);

@@ -51,7 +51,7 @@ PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewStat
     loadButton_->setDefault(true);
     connect(loadButton_, &QPushButton::clicked, this, &PreviewCanvas::pickImageRequested);
     cancelOpening_->setObjectName(QStringLiteral("previewCancelOpening"));
-    connect(cancelOpening_, &QPushButton::clicked, this, [this] { projectVM_.cancelProjectOpening(); });
+    connect(cancelOpening_, &QPushButton::clicked, this, [this] { projectVM_.fileSession().cancelOpening(); });
     connect(&projectVM, &StencilProjectViewModel::openingProjectChanged, this, &PreviewCanvas::refresh);
     connect(&projectVM, &StencilProjectViewModel::objectWillChange, this, [this] {
         // The published value is stored right after this signal: look at it once the turn is over.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "kit/Preferences.h"
+#include "viewmodel/ProjectFileSession.h"
 #include "window/MainWindow.h"
 #include "window/WindowPlacement.h"
 
@@ -42,6 +43,9 @@ void installSessionQuitGuard(QGuiApplication& application)
 
 void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound)
 {
+    // A project save in flight is never cut short, whatever the bound: a half-done save would lose the
+    // project the user asked to keep.
+    ProjectFileSession::waitForSavesInFlight();
     if (QThreadPool::globalInstance()->waitForDone(int(bound.count()))) return;
     qInfo("Background work still running at quit; the program ends without waiting for it.");
     Preferences::shared().sync();

@@ -30,7 +30,8 @@ void installSessionQuitGuard(QGuiApplication& application);
 // it has. Work still running then (a step that checks its token too rarely, or a job that cannot stop) must
 // neither keep the program alive nor see the objects it uses destroyed under it: the settings are written,
 // the output streams flushed, and the process ends here with `exitCode` without running destructors. An
-// autosave in flight writes to a temporary name and renames, so one cut short leaves the previous file.
+// autosave in flight writes to a temporary name and renames, so one cut short leaves the previous file. A
+// project save in flight is waited for first, without a bound.
 void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound = std::chrono::milliseconds(1500));
 
 // What a run of the program's window adds to the plain one.

@@ -215,13 +215,24 @@ bool AtomicFileWriter::append(const void* data, size_t size) {
     return true;
 }
 
-bool AtomicFileWriter::commit() {
+bool AtomicFileWriter::commit() { return commit({}); }
+
+bool AtomicFileWriter::commit(const std::function<bool(std::string* why)>& beforeRename) {
     if (!ok()) return false;
     // Errors of delayed allocation (a full disk) show at fsync or close, so both are checked.
     if (::fsync(fd_) != 0) fail("cannot write " + target_.string() + ": " + errnoText(errno));
     if (::close(fd_) != 0) fail("cannot write " + target_.string() + ": " + errnoText(errno));
     fd_ = -1;
     if (!error_.empty()) return false;
+    if (beforeRename) {
+        std::string why;
+        if (!beforeRename(&why)) {
+            fail(why.empty() ? "not replaced: " + target_.string() : why);
+            ::unlink(temporary_.c_str());
+            temporary_.clear();
+            return false;
+        }
+    }
     // rename replaces a link at the target itself and never writes through it.
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         fail("cannot replace " + target_.string() + ": " + errnoText(errno));

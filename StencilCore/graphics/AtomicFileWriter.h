@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ public:
     // Flushes the file to disk, closes it and renames it over the target. False on any failure; the
     // temporary file is then gone and the target untouched.
     bool commit();
+    // As commit(), with `beforeRename` called once the bytes are on disk, right before the rename: a
+    // check-and-replace (is the target still what we read?) made as one step with the write. When it
+    // answers false (with its reason in `why`) nothing is renamed, the temporary file goes and the
+    // writer failed with that reason.
+    bool commit(const std::function<bool(std::string* why)>& beforeRename);
 
     // One call: the whole content at once.
     static bool write(const std::filesystem::path& target, std::span<const uint8_t> bytes,

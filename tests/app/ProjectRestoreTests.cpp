@@ -65,7 +65,7 @@ TEST_F(ProjectRestoreTest, OpenedProjectIsCleanAndTheSaveTarget)
     vm.swap(other);
     openAndWait(bytes(doc), projectURL());
     EXPECT_FALSE(vm->isDirty());
-    EXPECT_EQ(vm->currentProjectURL, projectURL());
+    EXPECT_EQ(vm->currentProjectURL(), projectURL());
     EXPECT_EQ(vm->loadedImageURL(), picture);
     EXPECT_EQ(vm->baseName(), QStringLiteral("Bloecke"));
     EXPECT_EQ(vm->layerNames().begin()->second, QStringLiteral("Grund"));
@@ -358,7 +358,7 @@ TEST_F(ProjectRestoreTest, GarbageAndMissingPictureChangeNothing)
     EXPECT_EQ(vm->kLayers, k);
     EXPECT_EQ(vm->loadedImageURL(), url);
     EXPECT_FALSE(vm->isComputing());
-    EXPECT_TRUE(vm->currentProjectURL.isEmpty());
+    EXPECT_TRUE(vm->currentProjectURL().isEmpty());
 }
 
 TEST_F(ProjectRestoreTest, NumbersOutsideTheirRangesAreClamped)
@@ -465,16 +465,16 @@ TEST_F(ProjectRestoreTest, OvertakenRestoreDoesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, 30000));
     ASSERT_TRUE(apptest::waitUntilQuiet());
     EXPECT_EQ(restored.count(), 1);
-    EXPECT_EQ(vm->currentProjectURL, secondURL);
+    EXPECT_EQ(vm->currentProjectURL(), secondURL);
 
     const QUrl otherPicture = savePicture(blockPicture(200, 200), QStringLiteral("Anders.png"));
-    vm->currentProjectURL = QUrl();
+    vm->fileSession().forgetFile();
     ASSERT_EQ(vm->loadProject(bytes(doc), firstURL), std::nullopt);
     vm->loadImage(otherPicture, 3, 5, 200, true, 1, 2, false, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && vm->loadedImageURL() == otherPicture; }, 30000));
     ASSERT_TRUE(apptest::waitUntilQuiet());
     EXPECT_EQ(restored.count(), 1);
-    EXPECT_TRUE(vm->currentProjectURL.isEmpty());
+    EXPECT_TRUE(vm->currentProjectURL().isEmpty());
 }
 
 TEST_F(ProjectRestoreTest, UnreadablePictureEndsTheOpeningWithoutRestore)
@@ -489,7 +489,7 @@ TEST_F(ProjectRestoreTest, UnreadablePictureEndsTheOpeningWithoutRestore)
     EXPECT_EQ(vm->loadProject(bytes(doc), projectURL()), locf("Das Bild „%@“ konnte nicht geladen werden.", {QStringLiteral("kaputt.png")}));
     EXPECT_FALSE(vm->isComputing());
     EXPECT_EQ(restored.count(), 0);
-    EXPECT_TRUE(vm->currentProjectURL.isEmpty());
+    EXPECT_TRUE(vm->currentProjectURL().isEmpty());
     EXPECT_EQ(vm->loadedImageURL(), picture);
 }
 

@@ -164,13 +164,13 @@ TEST_F(ViewModelAutosaveTest, MotifWidthAndFrameMarginReachFingerprintAutosaveAn
     EXPECT_EQ(doc["motifWidthMM"], 250);
     EXPECT_EQ(doc["settings"]["frameMarginMM"], 15);
     EXPECT_FALSE(vm->isDirty());
-    EXPECT_EQ(vm->currentProjectURL, target);
+    EXPECT_EQ(vm->currentProjectURL(), target);
 }
 
 TEST_F(ViewModelAutosaveTest, FailedSaveChangesNothing)
 {
     vm->markSaved(QUrl::fromLocalFile(path(QStringLiteral("alt.pellmor"))));
-    const auto signature = vm->savedSignature;
+    const auto signature = vm->fileSession().savedSignature();
     vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("Himmel")}});
     vm->updateDirtyNow();
     ASSERT_TRUE(vm->isDirty());
@@ -181,8 +181,8 @@ TEST_F(ViewModelAutosaveTest, FailedSaveChangesNothing)
     const auto result = vm->saveProject(target);
     EXPECT_FALSE(result.written);
     EXPECT_TRUE(result.errorMessage.contains(target.toLocalFile())) << result.errorMessage.toStdString();
-    EXPECT_EQ(vm->savedSignature, signature);
-    EXPECT_EQ(vm->currentProjectURL, QUrl::fromLocalFile(path(QStringLiteral("alt.pellmor"))));
+    EXPECT_EQ(vm->fileSession().savedSignature(), signature);
+    EXPECT_EQ(vm->currentProjectURL(), QUrl::fromLocalFile(path(QStringLiteral("alt.pellmor"))));
     EXPECT_TRUE(vm->isDirty());
 }
 
@@ -305,7 +305,7 @@ TEST(ViewModelAutosaveNoPicture, WritesNothingAndStaysClean)
 TEST_F(ViewModelAutosaveTest, MissingPictureIsReportedAndNotMarkedClean)
 {
     vm->markSaved(std::nullopt);
-    const auto signature = vm->savedSignature;
+    const auto signature = vm->fileSession().savedSignature();
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("Motiv.png"))));
     const QUrl target = QUrl::fromLocalFile(path(QStringLiteral("projekt.pellmor")));
     const auto result = vm->saveProject(target);
@@ -313,8 +313,8 @@ TEST_F(ViewModelAutosaveTest, MissingPictureIsReportedAndNotMarkedClean)
     EXPECT_FALSE(result.pictureEmbedded);
     EXPECT_FALSE(result.errorMessage.isEmpty());
     EXPECT_TRUE(vm->isDirty());
-    EXPECT_EQ(vm->savedSignature, signature);
-    EXPECT_EQ(vm->currentProjectURL, target);
+    EXPECT_EQ(vm->fileSession().savedSignature(), signature);
+    EXPECT_EQ(vm->currentProjectURL(), target);
     EXPECT_FALSE(json(readFile(target.toLocalFile())).contains("embeddedImage"));
 }
 
@@ -367,7 +367,7 @@ TEST_F(ViewModelAutosaveTest, SavingOverAProjectFileChangedOnDiskWaitsForTheUser
     EXPECT_TRUE(held.changedOnDisk);
     EXPECT_TRUE(held.errorMessage.contains(project.toLocalFile())) << held.errorMessage.toStdString();
     EXPECT_EQ(readFile(project.toLocalFile()), theirs) << "the other window's edit is kept";
-    EXPECT_TRUE(vm->projectFileChangedOnDisk(project));
+    EXPECT_TRUE(vm->fileSession().fileChangedOnDisk(project));
 
     // The user chose to overwrite; afterwards the file is as this window wrote it.
     ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);

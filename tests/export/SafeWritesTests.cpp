@@ -97,6 +97,33 @@ TEST(AtomicFileWriterTest, ReplacesTheTargetAndLeavesNothingElse) {
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"a.svg", "folder"}));
 }
 
+// The check handed to commit runs once the bytes are on disk, right before the rename, and sees the target
+// as it is then: a refusal leaves the target as another writer made it, with its reason and no temporary.
+TEST(AtomicFileWriterTest, ACheckRightBeforeTheRenameCanRefuseIt) {
+    TempDir dir;
+    const fs::path file = dir.path() / "p.pellmor";
+    ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("read")));
+    for (const bool stillAsRead : {false, true}) {
+        SCOPED_TRACE(stillAsRead ? "unchanged" : "changed meanwhile");
+        AtomicFileWriter writer(file);
+        ASSERT_TRUE(writer.append(std::string_view("mine")));
+        // Another writer replaces the file after ours has its bytes, before our rename.
+        if (!stillAsRead) ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("theirs")));
+        std::string seen;
+        const bool committed = writer.commit([&](std::string* why) {
+            seen = readText(file);
+            if (seen == "read") return true;
+            *why = "changed meanwhile";
+            return false;
+        });
+        EXPECT_EQ(committed, stillAsRead);
+        EXPECT_EQ(readText(file), stillAsRead ? "mine" : "theirs");
+        EXPECT_EQ(writer.error(), stillAsRead ? "" : "changed meanwhile");
+        EXPECT_EQ(entries(dir.path()), std::set<std::string>{"p.pellmor"});
+        if (!stillAsRead) ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("read")));
+    }
+}
+
 TEST(AtomicFileWriterTest, NeverWritesThroughALink) {
     TempDir dir;
     const fs::path victim = dir.path() / "victim.txt";

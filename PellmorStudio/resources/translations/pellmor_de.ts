@@ -488,6 +488,18 @@
         <translation>Das Bild des Projekts wurde nicht gefunden, und die im Projekt gespeicherte Kopie konnte nicht nach „%@“ geschrieben werden: Der Ordner ist eine Verknüpfung, gehört einem anderen Benutzer oder ist nicht beschreibbar.</translation>
     </message>
     <message>
+        <source>Die Datei „%@“ wurde nicht gespeichert: Ein Projekt wird gerade geöffnet. Sichern Sie, sobald es geöffnet ist.</source>
+        <translation>Die Datei „%@“ wurde nicht gespeichert: Ein Projekt wird gerade geöffnet. Sichern Sie, sobald es geöffnet ist.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wurde nicht gespeichert: Das Projekt wird bereits gesichert.</source>
+        <translation>Die Datei „%@“ wurde nicht gespeichert: Das Projekt wird bereits gesichert.</translation>
+    </message>
+    <message>
+        <source>Das Projekt wird gesichert …</source>
+        <translation>Das Projekt wird gesichert …</translation>
+    </message>
+    <message>
         <source>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</source>
         <translation>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</translation>
     </message>

@@ -488,6 +488,18 @@
         <translation>The project's picture was not found, and the copy kept in the project could not be written to “%@”: the folder is a link, belongs to another user or cannot be written to.</translation>
     </message>
     <message>
+        <source>Die Datei „%@“ wurde nicht gespeichert: Ein Projekt wird gerade geöffnet. Sichern Sie, sobald es geöffnet ist.</source>
+        <translation>The file “%@” was not saved: a project is being opened. Save once it is open.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wurde nicht gespeichert: Das Projekt wird bereits gesichert.</source>
+        <translation>The file “%@” was not saved: the project is already being saved.</translation>
+    </message>
+    <message>
+        <source>Das Projekt wird gesichert …</source>
+        <translation>Saving the project …</translation>
+    </message>
+    <message>
         <source>Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.</source>
         <translation>The file “%@” could not be saved: no picture is loaded.</translation>
     </message>

@@ -80,14 +80,14 @@ TEST_F(UnsavedChangesQuestionTest, ControlDChoosesDontSave)
         dialogs);
     EXPECT_TRUE(confirmUnsavedChanges(*vm, nullptr, shown));
     EXPECT_TRUE(vm->isDirty()) << "nothing was written";
-    EXPECT_TRUE(vm->currentProjectURL.isEmpty());
+    EXPECT_TRUE(vm->currentProjectURL().isEmpty());
 }
 
 TEST_F(UnsavedChangesQuestionTest, SaveWritesTheProjectFileWithoutAPanelAndTheShownSizes)
 {
     loadSavedThenChange(QStringLiteral("QuestionLogo.png"));
     const QString file = path(QStringLiteral("Logo.pellmor"));
-    vm->currentProjectURL = QUrl::fromLocalFile(file);
+    vm->fileSession().adoptFile(QUrl::fromLocalFile(file));
     // The window shows newer values than the view model last received.
     shown.setMotifWidthMM(321);
     shown.setFrameMarginMM(12);
@@ -124,7 +124,7 @@ TEST_F(UnsavedChangesQuestionTest, SaveWithoutFileProposesTheBaseNameAndADismiss
 TEST_F(UnsavedChangesQuestionTest, FailedWriteShowsOneErrorAndStops)
 {
     loadSavedThenChange(QStringLiteral("QuestionFail.png"));
-    vm->currentProjectURL = QUrl::fromLocalFile(path(QStringLiteral("missing-folder/Fail.pellmor")));
+    vm->fileSession().adoptFile(QUrl::fromLocalFile(path(QStringLiteral("missing-folder/Fail.pellmor"))));
     answerQuestion("save");
     QString errorText;
     answerNextModal<QMessageBox>(

@@ -54,7 +54,7 @@ struct ProjectState {
 
 ProjectState stateOf(const StencilProjectViewModel& vm)
 {
-    return {vm.loadedImageURL(), vm.currentProjectURL, vm.baseName(), vm.layers().size(), vm.layersRevision,
+    return {vm.loadedImageURL(), vm.currentProjectURL(), vm.baseName(), vm.layers().size(), vm.layersRevision,
             vm.kLayers, vm.isDirty(), vm.isComputing()};
 }
 
@@ -277,7 +277,7 @@ TEST(BadInput, PictureOfOnePixelGivesALayerOrAMessage)
     if (vm.loadedImageURL() == QUrl::fromLocalFile(path)) {
         // Read: the new picture is shown as a project of its own, without a file yet.
         EXPECT_TRUE(alerts.texts().isEmpty()) << alerts.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(vm.currentProjectURL.isEmpty());
+        EXPECT_TRUE(vm.currentProjectURL().isEmpty());
         EXPECT_EQ(vm.baseName(), QStringLiteral("dot"));
     } else {
         EXPECT_EQ(alerts.texts().size(), 1);
@@ -422,7 +422,7 @@ TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
             hooks.chooseSaveLocation = [target](const QString&, const QString&) { return target; };
             f.sidebarButton("saveProject")->click();
         }
-        report << QStringLiteral("project file: ") + vm.currentProjectURL.toLocalFile();
+        report << QStringLiteral("project file: ") + vm.currentProjectURL().toLocalFile();
         report << QStringLiteral("films written: %1")
                       .arg(vm.exportPNGSeries(QUrl::fromLocalFile(exportFolder), f.window->paletteMgr()));
     }
@@ -560,7 +560,7 @@ TEST(BadInput, MemoryRunningOutWhileSavingIsReportedAndTheProjectStays)
     // Said as it is: memory ran out (not "no picture loaded", not a bare write failure).
     EXPECT_EQ(shown.at(0), QStringLiteral("Projekt konnte nicht gespeichert werden|Die Datei „") + copy +
                                QStringLiteral("“ konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht."));
-    EXPECT_EQ(vm.currentProjectURL.toLocalFile(), project);
+    EXPECT_EQ(vm.currentProjectURL().toLocalFile(), project);
 
     // Opening when memory runs out: OpenProjectTests (the opening runs in the background).
     EXPECT_EQ(entriesOf(f.folder.path()), entriesBefore) << "something was written";

@@ -255,5 +255,5 @@ TEST(EndToEnd, CtrlQWithUnsavedWorkAsksAndCancelKeepsEverything)
     EXPECT_EQ(vm.loadedImageURL(), picture);
     EXPECT_EQ(vm.layersRevision, revision) << "the layers changed";
     EXPECT_EQ(vm.layers().front().color, colour) << "the recolouring was lost";
-    EXPECT_TRUE(vm.currentProjectURL.isEmpty()) << "something was saved";
+    EXPECT_TRUE(vm.currentProjectURL().isEmpty()) << "something was saved";
 }

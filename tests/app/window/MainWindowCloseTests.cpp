@@ -135,12 +135,12 @@ TEST(MainWindowOpenPicture, ChosenPictureStartsANewProject)
 {
     MainWindowFixture f;
     f.show();
-    f.window->projectVM().currentProjectURL = QUrl::fromLocalFile(f.folder.filePath(QStringLiteral("old.pellmor")));
+    f.window->projectVM().fileSession().adoptFile(QUrl::fromLocalFile(f.folder.filePath(QStringLiteral("old.pellmor"))));
     const QString picture = f.writePicture(QStringLiteral("second.png"));
     f.window->choosePictureFile = [&] { return picture; };
     f.window->pickImage();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.window->projectVM().layers().empty(); }, 30000));
     EXPECT_EQ(f.window->projectVM().baseName(), QStringLiteral("second"));
     // The old project file is forgotten once the new picture has been read.
-    EXPECT_TRUE(f.window->projectVM().currentProjectURL.isEmpty());
+    EXPECT_TRUE(f.window->projectVM().currentProjectURL().isEmpty());
 }

@@ -122,7 +122,7 @@ TEST(MainWindowFileMenu, ControlSSavesToTheProjectsFileAndControlShiftSAsks)
     f.press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(first); }, separationWait)) << "a project without a file asks";
     EXPECT_EQ(f.proposals.size(), 1);
-    EXPECT_EQ(f.vm().currentProjectURL, QUrl::fromLocalFile(first));
+    EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(first));
     EXPECT_FALSE(f.vm().isDirty());
 
     f.edit(QStringLiteral("Himmel"));
@@ -137,7 +137,7 @@ TEST(MainWindowFileMenu, ControlSSavesToTheProjectsFileAndControlShiftSAsks)
     f.press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(second, QStringLiteral("Himmel")); }, separationWait));
     EXPECT_EQ(f.proposals.size(), 2);
-    EXPECT_EQ(f.vm().currentProjectURL, QUrl::fromLocalFile(second));
+    EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(second));
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -193,7 +193,7 @@ TEST(MainWindowFileMenu, SavingOverAFileChangedElsewhereAsksFirst)
     f.press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(elsewhere, QStringLiteral("Meer")); }, separationWait));
     EXPECT_EQ(f.read(project), theirs);
-    EXPECT_EQ(f.vm().currentProjectURL, QUrl::fromLocalFile(elsewhere));
+    EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(elsewhere));
 
     f.write(elsewhere, theirs);
     f.edit(QStringLiteral("Strand"));
@@ -266,7 +266,7 @@ TEST(MainWindowFileMenu, SavePanelsProposeSafeNames)
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         f.vm().setBaseName(name);
-        f.vm().currentProjectURL = QUrl();
+        f.vm().fileSession().forgetFile();
         f.proposals.clear();
         f.saveLocation.clear();
         auto* button = f.window->sidebar()->findChild<QAbstractButton*>(QStringLiteral("saveProject"));

@@ -366,7 +366,7 @@ TEST(MainWindowPreview, CloseQuestionSavesTheSizesTheWindowShows)
     ASSERT_TRUE(f.loadPicture());
     StencilProjectViewModel& vm = f.window->projectVM();
     const QString file = f.folder.filePath(QStringLiteral("shown.pellmor"));
-    vm.currentProjectURL = QUrl::fromLocalFile(file);
+    vm.fileSession().adoptFile(QUrl::fromLocalFile(file));
     f.window->state().bound.setMotifWidthMM(333);
     f.window->state().bound.setFrameMarginMM(17);
     QuestionAnswerer answerer("save");

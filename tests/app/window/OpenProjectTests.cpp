@@ -56,7 +56,7 @@ OpenState stateOf(MainWindow& window)
 {
     StencilProjectViewModel& vm = window.projectVM();
     const SidebarBoundValues& bound = window.state().bound;
-    return {vm.loadedImageURL(), vm.currentProjectURL, vm.baseName(), vm.layersRevision, vm.layerNames(),
+    return {vm.loadedImageURL(), vm.currentProjectURL(), vm.baseName(), vm.layersRevision, vm.layerNames(),
             vm.motifWidthMM(), vm.frameMarginMM(), bound.motifWidthMM(), bound.frameMarginMM(),
             int(vm.substrate()), vm.isDirty(), vm.exportProjectDocument(vm.motifWidthMM(), vm.frameMarginMM(), false)};
 }
@@ -230,7 +230,7 @@ TEST(OpenProject, AFileThatFailsAnywhereChangesNothing)
     const QString good = f.write(QStringLiteral("other.pellmor"), f.other);
     f.clickOpen(good);
     StencilProjectViewModel& vm = f.window->projectVM();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return vm.currentProjectURL == QUrl::fromLocalFile(good) && !vm.isComputing(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm.currentProjectURL() == QUrl::fromLocalFile(good) && !vm.isComputing(); }, 30000));
     EXPECT_EQ(f.window->state().bound.motifWidthMM(), 500);
     EXPECT_EQ(f.window->state().bound.frameMarginMM(), 33);
     EXPECT_EQ(vm.baseName(), QStringLiteral("other"));
@@ -289,7 +289,7 @@ TEST(OpenProject, RunsInTheBackgroundShownOnTheCanvasAndCanBeCancelled)
     // Opened again, it goes through.
     f.clickOpen(path);
     StencilProjectViewModel& vm = f.window->projectVM();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return vm.currentProjectURL == QUrl::fromLocalFile(path) && !vm.isComputing(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm.currentProjectURL() == QUrl::fromLocalFile(path) && !vm.isComputing(); }, 30000));
     EXPECT_EQ(f.window->state().bound.motifWidthMM(), 500);
     EXPECT_FALSE(cancel->isVisible());
 }

@@ -1,0 +1,666 @@
+// The open project's file state in one place: the file, its stamp, the opening and its restore, saving and
+// the crash copy. Every write is atomic, so a failed save or a killed process leaves the previous file whole.
+
+#include "viewmodel/ProjectFileSession.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtDebug>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <random>
+
+#include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/model/ProjectPictureFiles.h"
+#include "StencilCore/model/StencilProjectDocument.h"
+#include "kit/LanguageService.h"
+#include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ProjectOpening.h"
+#include "viewmodel/StencilProjectViewModel.h"
+
+using namespace stencil;
+
+namespace {
+
+// The restore looks again this often while the picture load of the opening runs.
+constexpr int restorePollMs = 100;
+
+// The folder whose "ProjektBilder" takes a picture carried in a project: per user, never the shared
+// temporary folder.
+QString pictureCacheRoot() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
+
+// Replaces `path` with `bytes` as a whole, never through a link at `path`; on failure (a full disk
+// included, which a buffered writer may miss) the old file stays and `error` says why.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error, unsigned mode = 0666)
+{
+    std::string reason;
+    if (AtomicFileWriter::write(QFile::encodeName(path).toStdString(),
+                                std::string_view(bytes.constData(), size_t(bytes.size())), &reason, mode))
+        return true;
+    if (error) *error = QString::fromStdString(reason);
+    return false;
+}
+
+// The SHA-256 of the regular file at `path`; none when there is no such file, empty when it cannot
+// be read (which matches no content). Any thread.
+std::optional<QByteArray> contentHashOf(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return QByteArray();
+    return hash.result();
+}
+
+std::string resolvedPathOf(const QUrl& url)
+{
+    return AtomicFileWriter::linkTarget(PictureFileAccess::pathBytes(url)).string();
+}
+
+// A token of this window for the names of its crash copies: random, so that two windows (of one process
+// or of two) never share one.
+std::string newWindowToken()
+{
+    std::random_device device;
+    const uint64_t value = (uint64_t(device()) << 32) ^ device();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// An exclusive flock on the folder of a project file while this object lives, so that the check of the
+// stamp and the rename of two of our saves (two windows, two programs) do not interleave. The folder's own
+// entry is locked rather than a lock file beside the project: nothing is left next to the user's files, and
+// the entry outlives every rename in it. Where a folder cannot be locked the save goes on unlocked.
+class ProjectFileLock {
+public:
+    explicit ProjectFileLock(const std::filesystem::path& file)
+    {
+        const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~ProjectFileLock()
+    {
+        if (fd_ >= 0) ::close(fd_);  // and the lock with it
+    }
+    ProjectFileLock(const ProjectFileLock&) = delete;
+    ProjectFileLock& operator=(const ProjectFileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Saves of this process in flight, which the quit waits for.
+struct SavesInFlight {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+SavesInFlight& savesInFlight()
+{
+    static SavesInFlight saves;
+    return saves;
+}
+
+// Counts one save in flight while it lives; goes with the save's work, run or not.
+struct SaveInFlightMark {
+    SaveInFlightMark()
+    {
+        std::lock_guard lock(savesInFlight().mutex);
+        ++savesInFlight().count;
+    }
+    ~SaveInFlightMark()
+    {
+        {
+            std::lock_guard lock(savesInFlight().mutex);
+            --savesInFlight().count;
+        }
+        savesInFlight().ended.notify_all();
+    }
+    SaveInFlightMark(const SaveInFlightMark&) = delete;
+    SaveInFlightMark& operator=(const SaveInFlightMark&) = delete;
+};
+
+QString saveFailedText(const QString& path, const QString& reason)
+{
+    return locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, reason});
+}
+
+} // namespace
+
+struct ProjectFileSession::PendingRestore {
+    uint64_t generation = 0;
+    StencilProjectDocument document;
+    QUrl projectURL;
+    QUrl pictureURL;
+    // The stamp of the bytes the opening read.
+    std::optional<QByteArray> contentHash;
+    std::string resolvedPath;
+    bool loadPublished = false;
+};
+
+// One save: what it took along from the GUI thread, and, once its work is done, the outcome.
+struct ProjectFileSession::SaveJob {
+    QUrl target;
+    std::shared_ptr<StencilProjectDocument> document;
+    double fingerprintWidthMM = 0;  // the width the dirty check's fingerprint is taken at
+    StencilProjectViewModel::PictureSource picture;
+    // The content the file must still have right before the rename; none: no check.
+    std::optional<std::optional<QByteArray>> expectedHash;
+    // The target is this window's known file: a link there is followed only to where it led before.
+    bool knownFile = false;
+    std::string knownResolvedPath;
+    std::function<void(SaveResult)> done;
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool workDone = false;
+    SaveResult result;
+    std::optional<QByteArray> writtenHash;
+    std::string writtenPath;
+    std::optional<QByteArray> fingerprint;
+    bool handedOn = false;
+
+    void run();
+};
+
+void ProjectFileSession::SaveJob::run()
+{
+    const QString path = target.toLocalFile();
+    const std::string pathBytes = PictureFileAccess::pathBytes(target);
+    std::optional<std::vector<uint8_t>> bytes;
+    // Memory running out on the way (a large picture carried in the file) fails the save; the open project
+    // is not touched by it.
+    try {
+        // The fingerprint the dirty check compares with: of the document as it is saved, at the project's
+        // own width, without the picture.
+        const double width = document->motifWidthMM;
+        document->motifWidthMM = fingerprintWidthMM;
+        if (auto plain = document->encode()) {
+            if (auto decoded = StencilProjectDocument::decode(
+                    std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()))) {
+                if (auto value = changeFingerprint(*decoded, PictureFileAccess::pathBytes(picture.url)))
+                    fingerprint = QByteArray(reinterpret_cast<const char*>(value->data()), qsizetype(value->size()));
+            }
+        }
+        document->motifWidthMM = width;
+        if (std::optional<QByteArray> pictureBytes = StencilProjectViewModel::pictureBytes(picture)) {
+            document->embeddedImage = std::vector<uint8_t>(pictureBytes->begin(), pictureBytes->end());
+            pictureBytes.reset();
+            document->embeddedImageExt =
+                ProjectPictureFiles::embeddedImageExtension(PictureFileAccess::pathBytes(picture.url));
+            result.pictureEmbedded = true;
+        }
+        // The picture is held once as bytes and once encoded: the document goes before anything else.
+        bytes = document->encode();
+        document.reset();
+    } catch (const std::bad_alloc&) {
+        document.reset();
+        result.pictureEmbedded = false;
+        result.errorMessage = saveFailedText(path, loc("Der Arbeitsspeicher reicht nicht."));
+        return;
+    }
+    if (!bytes) {
+        result.pictureEmbedded = false;
+        result.errorMessage = saveFailedText(path, loc("Das Projekt enthält einen ungültigen Wert."));
+        return;
+    }
+    if (const std::function<void()>& hook = encodedHook()) hook();
+
+    // A project file that is a link stays one: its real file gets the new content. But only the link this
+    // window read or wrote: a file that has become a link since is replaced, never written through.
+    const std::filesystem::path resolved = AtomicFileWriter::linkTarget(pathBytes);
+    const std::filesystem::path written =
+        !knownFile || resolved.string() == knownResolvedPath ? resolved : std::filesystem::path(pathBytes);
+    const QByteArray hash = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())),
+        QCryptographicHash::Sha256);
+
+    const ProjectFileLock lock(written);
+    AtomicFileWriter writer(written);
+    writer.append(bytes->data(), bytes->size());
+    bytes.reset();
+    bool changed = false;
+    const bool committed = writer.commit([&](std::string*) {
+        // Checked here, right before the rename, under the lock: another window that saved while this one
+        // was encoding is seen.
+        if (!expectedHash) return true;
+        const std::optional<QByteArray> now = contentHashOf(path);
+        changed = now && now != *expectedHash;
+        return !changed;
+    });
+    if (changed) {
+        result.pictureEmbedded = false;
+        result.changedOnDisk = true;
+        result.errorMessage = locf("Die Datei „%@“ wurde seit dem Öffnen oder letzten Sichern an anderer Stelle "
+                                   "geändert.",
+                                   {path});
+        return;
+    }
+    if (!committed) {
+        result.pictureEmbedded = false;
+        result.errorMessage = saveFailedText(path, QString::fromStdString(writer.error()));
+        return;
+    }
+    result.written = true;
+    writtenHash = hash;
+    writtenPath = written.string();
+    if (!result.pictureEmbedded) {
+        result.errorMessage = loc("Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne "
+                                  "Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an "
+                                  "seinem Ort liegt.");
+    }
+}
+
+ProjectFileSession::ProjectFileSession(StencilProjectViewModel& project)
+    : project_(project), windowToken_(newWindowToken())
+{
+    StencilProjectViewModel* owner = &project;
+    QObject::connect(owner, &StencilProjectViewModel::autoSaveDue, owner, [this] { writeCrashCopy(); });
+    QObject::connect(owner, &StencilProjectViewModel::dirtyCheckDue, owner, [this] { updateDirtyNow(); });
+    QObject::connect(owner, &StencilProjectViewModel::loadedImageChanged, owner, [this] { noteLoadPublished(); });
+    QObject::connect(owner, &StencilProjectViewModel::loadedImageURLChanged, owner, [this] {
+        if (pictureStartingProject_.isEmpty() || project_.loadedImageURL() != pictureStartingProject_) return;
+        pictureStartingProject_.clear();
+        forgetFile();
+    });
+    QObject::connect(owner, &StencilProjectViewModel::computationFailed, owner, [this] {
+        pictureStartingProject_.clear();
+        noteLoadFailed();
+    });
+}
+
+ProjectFileSession::~ProjectFileSession() = default;
+
+// ---- The file -----------------------------------------------------------------------------------------
+
+void ProjectFileSession::setCurrentFile(const QUrl& url, std::optional<QByteArray> contentHash,
+                                        std::string resolvedPath)
+{
+    currentFile_ = url;
+    stamp_ = Stamp{url, std::move(contentHash), std::move(resolvedPath)};
+}
+
+void ProjectFileSession::adoptFile(const QUrl& url)
+{
+    setCurrentFile(url, contentHashOf(url.toLocalFile()), resolvedPathOf(url));
+}
+
+void ProjectFileSession::forgetFile()
+{
+    currentFile_ = QUrl();
+    stamp_.reset();
+}
+
+void ProjectFileSession::startProjectFromPicture(const QUrl& pictureURL)
+{
+    // The later action wins: the opening would otherwise replace the chosen picture when it ends.
+    cancelOpening();
+    pictureStartingProject_ = pictureURL;
+}
+
+bool ProjectFileSession::fileChangedOnDisk(const QUrl& target) const
+{
+    if (!stamp_ || stamp_->url != target || currentFile_ != target) return false;
+    const std::optional<QByteArray> now = contentHashOf(target.toLocalFile());
+    return now && now != stamp_->contentHash;
+}
+
+// ---- Opening ------------------------------------------------------------------------------------------
+
+std::optional<QString> ProjectFileSession::openBytes(const QByteArray& bytes, const QUrl& url)
+{
+    // Overtakes an opening in the background.
+    cancelOpening();
+    pictureStartingProject_.clear();
+    ProjectOpening::Outcome outcome = ProjectOpening::prepareBytes(bytes, QFileInfo(url.toLocalFile()).fileName(),
+                                                                   pictureCacheRoot(), CancellationToken());
+    if (!outcome.project) {
+        return outcome.message == loc("Projekt konnte nicht geöffnet werden") ? outcome.details : outcome.message;
+    }
+    // The stamp is of the bytes handed over: what the caller read.
+    outcome.project->fileContentHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    outcome.project->resolvedPath = url.isEmpty() ? std::string() : resolvedPathOf(url);
+    applyOpened(std::move(*outcome.project), url);
+    return std::nullopt;
+}
+
+void ProjectFileSession::open(const QUrl& url)
+{
+    using Outcome = std::shared_ptr<ProjectOpening::Outcome>;
+    pictureStartingProject_.clear();
+    const std::string path = PictureFileAccess::pathBytes(url);
+    const QString root = pictureCacheRoot();
+    const QString fileName = QFileInfo(url.toLocalFile()).fileName();
+    openTask_.start<Outcome>(
+        &project_,
+        [path, root, fileName](const CancellationToken& cancel) {
+            try {
+                return std::make_shared<ProjectOpening::Outcome>(ProjectOpening::prepareFile(path, root, cancel));
+            } catch (const std::bad_alloc&) {
+                auto out = std::make_shared<ProjectOpening::Outcome>();
+                out->message = loc("Projekt konnte nicht geöffnet werden");
+                out->details = locf("Für die Datei „%@“ reicht der Arbeitsspeicher nicht.", {fileName});
+                return out;
+            }
+        },
+        [this, url](Outcome outcome) { finishOpening(std::move(*outcome), url); });
+    if (!opening_) {
+        opening_ = true;
+        emit project_.openingProjectChanged();
+    }
+}
+
+void ProjectFileSession::cancelOpening()
+{
+    // A picture the opening extracted goes with its dropped result; a restore waiting for its picture
+    // load is dropped too.
+    openTask_.cancel();
+    pendingRestore_.reset();
+    if (!opening_) return;
+    opening_ = false;
+    emit project_.openingProjectChanged();
+}
+
+void ProjectFileSession::finishOpening(ProjectOpening::Outcome outcome, const QUrl& url)
+{
+    opening_ = false;
+    emit project_.openingProjectChanged();
+    if (outcome.cancelled) return;
+    if (!outcome.project) {
+        emit project_.projectOpenFailed(outcome.message, outcome.details);
+        return;
+    }
+    const StencilProjectDocument& document = outcome.project->document;
+    const std::optional<double> width =
+        document.motifWidthMM > 0 ? std::optional<double>(document.motifWidthMM) : std::nullopt;
+    const std::optional<double> margin = document.settings ? document.settings->frameMarginMM : std::nullopt;
+    applyOpened(std::move(*outcome.project), url);
+    emit project_.projectOpened(width, margin);
+}
+
+void ProjectFileSession::applyOpened(ProjectOpening::PreparedProject&& project, const QUrl& url)
+{
+    StencilProjectViewModel::LoadRequest request = project_.applyOpenedProject(project);
+    // A newer opening, or a picture loaded meanwhile, makes this restore stale.
+    auto restore = std::make_shared<PendingRestore>();
+    restore->generation = ++openingGeneration_;
+    restore->document = std::move(project.document);
+    restore->projectURL = url;
+    restore->pictureURL = project.pictureURL;
+    restore->contentHash = std::move(project.fileContentHash);
+    restore->resolvedPath = std::move(project.resolvedPath);
+    pendingRestore_ = restore;
+    project_.startLoad(std::move(request));
+    scheduleRestore(restore->generation);
+}
+
+void ProjectFileSession::noteLoadPublished()
+{
+    if (pendingRestore_) pendingRestore_->loadPublished = true;
+}
+
+void ProjectFileSession::noteLoadFailed()
+{
+    // The load of this opening ended without layers: the saved states belong to no layers shown, and
+    // the opened file must not become the save target of what is shown instead.
+    pendingRestore_.reset();
+}
+
+void ProjectFileSession::scheduleRestore(uint64_t generation)
+{
+    QTimer::singleShot(restorePollMs, &project_, [this, generation] { runRestore(generation); });
+}
+
+void ProjectFileSession::runRestore(uint64_t generation)
+{
+    const auto restore = pendingRestore_;
+    if (!restore || restore->generation != generation || generation != openingGeneration_) return;
+    if (project_.isComputing() || !restore->loadPublished) {
+        scheduleRestore(generation);
+        return;
+    }
+    pendingRestore_.reset();
+    // Another picture published meanwhile: these states are not for its layers.
+    if (project_.loadedImageURL() != restore->pictureURL) return;
+
+    project_.restoreOpenedLayers(restore->document);
+    if (!restore->projectURL.isEmpty()) {
+        setCurrentFile(restore->projectURL, restore->contentHash, restore->resolvedPath);
+    }
+    markSaved(std::nullopt);
+    emit project_.projectRestored();
+}
+
+// ---- Saved state and dirty check ----------------------------------------------------------------------
+
+void ProjectFileSession::markSaved(std::optional<QUrl> url)
+{
+    if (url) adoptFile(*url);
+    savedSignature_ = project_.projectFingerprint();
+    if (project_.isDirty()) project_.setIsDirty(false);
+}
+
+void ProjectFileSession::updateDirtyNow()
+{
+    const auto fingerprint = project_.projectFingerprint();
+    const bool dirty = fingerprint && (!savedSignature_ || *savedSignature_ != *fingerprint);
+    if (dirty != project_.isDirty()) project_.setIsDirty(dirty);
+}
+
+// ---- Saving -------------------------------------------------------------------------------------------
+
+std::function<void()>& ProjectFileSession::encodedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> motifWidthMM,
+                                   std::optional<double> frameMarginMM, bool overwriteChangedFile,
+                                   std::function<void(SaveResult)> done, QString* refusal)
+{
+    const QString path = target.toLocalFile();
+    QString refused;
+    if (project_.loadedImageURL().isEmpty()) {
+        refused = locf("Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.", {path});
+    } else if (isOpeningInFlight()) {
+        // The window already shows parts of the project being opened while the file is still the old one:
+        // a save now would put the one into the other's file.
+        refused = locf("Die Datei „%@“ wurde nicht gespeichert: Ein Projekt wird gerade geöffnet. Sichern Sie, "
+                       "sobald es geöffnet ist.",
+                       {path});
+    } else if (saveInFlight_) {
+        refused = locf("Die Datei „%@“ wurde nicht gespeichert: Das Projekt wird bereits gesichert.", {path});
+    }
+    if (!refused.isEmpty()) {
+        if (refusal) *refusal = refused;
+        return false;
+    }
+
+    auto job = std::make_shared<SaveJob>();
+    job->target = target;
+    job->document = project_.projectDocument(motifWidthMM.value_or(project_.lastMotifWidthMM),
+                                             frameMarginMM ? frameMarginMM : project_.lastFrameMarginMM);
+    job->fingerprintWidthMM = project_.lastMotifWidthMM;
+    job->picture = {project_.loadedImageURL(), project_.embeddedImageCache, project_.embeddedImageCacheIsCarried};
+    if (!overwriteChangedFile && stamp_ && stamp_->url == target && currentFile_ == target)
+        job->expectedHash = stamp_->contentHash;
+    // A link at a file this window knows is followed only to where it led then; any other target is
+    // followed as the user chose it.
+    job->knownFile = stamp_ && stamp_->url == target;
+    if (job->knownFile) job->knownResolvedPath = stamp_->resolvedPath;
+    job->done = std::move(done);
+    saveInFlight_ = job;
+
+    auto mark = std::make_shared<SaveInFlightMark>();
+    QPointer<StencilProjectViewModel> guard(&project_);
+    QThreadPool::globalInstance()->start([job, mark, guard]() mutable {
+        try {
+            job->run();
+        } catch (const std::bad_alloc&) {
+            job->result = SaveResult();
+            job->result.errorMessage = saveFailedText(job->target.toLocalFile(), loc("Der Arbeitsspeicher reicht nicht."));
+        }
+        {
+            std::lock_guard lock(job->mutex);
+            job->workDone = true;
+        }
+        job->finished.notify_all();
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app, [job, guard] {
+                    if (guard) guard->fileSession().finishSave(job);
+                },
+                Qt::QueuedConnection);
+        }
+        mark.reset();
+    });
+    return true;
+}
+
+void ProjectFileSession::waitForSave()
+{
+    const std::shared_ptr<SaveJob> job = saveInFlight_;
+    if (!job) return;
+    {
+        std::unique_lock lock(job->mutex);
+        job->finished.wait(lock, [&] { return job->workDone; });
+    }
+    finishSave(job);
+}
+
+void ProjectFileSession::waitForSavesInFlight()
+{
+    SavesInFlight& saves = savesInFlight();
+    std::unique_lock lock(saves.mutex);
+    saves.ended.wait(lock, [&] { return saves.count == 0; });
+}
+
+void ProjectFileSession::finishSave(const std::shared_ptr<SaveJob>& job)
+{
+    if (job->handedOn || saveInFlight_ != job) return;
+    job->handedOn = true;
+    saveInFlight_.reset();
+    // The picture's bytes read on the way spare reading them at the next save, while it is still the
+    // picture shown.
+    if (job->picture.url == project_.loadedImageURL()) {
+        project_.embeddedImageCache = job->picture.cache;
+        project_.embeddedImageCacheIsCarried = job->picture.cacheIsCarried;
+    }
+    const SaveResult result = job->result;
+    if (result.written) {
+        // What was written is what this window knows of the file now; a later save compares against it.
+        setCurrentFile(job->target, job->writtenHash, job->writtenPath);
+        if (result.pictureEmbedded) {
+            // The state saved is the one taken when the save began; a change published meanwhile makes
+            // the project dirty again at the next dirty check.
+            savedSignature_ = job->fingerprint;
+            if (project_.isDirty()) project_.setIsDirty(false);
+        } else if (!project_.isDirty()) {
+            // Written, but a file that holds no picture opens only while the picture stays where it is:
+            // the project does not count as safely saved.
+            project_.setIsDirty(true);
+        }
+    }
+    if (job->done) {
+        std::function<void(SaveResult)> done = std::move(job->done);
+        job->done = nullptr;
+        done(result);
+    }
+}
+
+ProjectFileSession::SaveResult ProjectFileSession::save(const QUrl& target, std::optional<double> motifWidthMM,
+                                                        std::optional<double> frameMarginMM, bool overwriteChangedFile)
+{
+    SaveResult result;
+    QString refusal;
+    if (!startSave(target, motifWidthMM, frameMarginMM, overwriteChangedFile,
+                   [&result](SaveResult outcome) { result = std::move(outcome); }, &refusal)) {
+        result.errorMessage = refusal;
+        return result;
+    }
+    waitForSave();
+    return result;
+}
+
+// ---- Crash copy ---------------------------------------------------------------------------------------
+
+QString ProjectFileSession::crashCopyPath() const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Created for the user alone; when that fails the write fails and is dropped.
+    ProjectPictureFiles::ensurePrivateFolder(QFile::encodeName(folder).toStdString());
+    // The path keeps two projects of one name apart (Poster.png in two folders); the window's token keeps
+    // two windows on one picture or file apart: each has its own crash copy and removes only its own.
+    const QUrl identity = currentFile_.isEmpty() ? project_.loadedImageURL() : currentFile_;
+    const std::string key = PictureFileAccess::pathBytes(identity) + '\n' + windowToken_;
+    return QDir(folder).filePath(
+        QString::fromStdString(ProjectPictureFiles::autosaveFileName(project_.baseName().toStdString(), key)));
+}
+
+void ProjectFileSession::crashCopyFailedWith(const QString& failure)
+{
+    crashCopyError_ = failure;
+    qWarning().noquote() << failure;
+    emit project_.autoSaveFailed(failure);
+}
+
+void ProjectFileSession::writeCrashCopy()
+{
+    // Without a picture there is no project to keep.
+    if (project_.loadedImageURL().isEmpty()) return;
+    // Mid-opening the window shows parts of two projects under the old one's name: the copy is written
+    // once the opened project is whole.
+    if (isOpeningInFlight()) {
+        project_.autoSaveTask.start();
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString file = crashCopyPath();
+    std::optional<QByteArray> bytes;
+    QString reason;
+    try {
+        bytes = project_.encodeProjectDocument(project_.lastMotifWidthMM, std::nullopt, false, nullptr);
+        if (!bytes) reason = loc("Das Projekt enthält einen ungültigen Wert.");
+    } catch (const std::bad_alloc&) {
+        reason = loc("Der Arbeitsspeicher reicht nicht.");
+    }
+    QString failure;
+    if (!bytes) {
+        failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
+    } else if (!ProjectPictureFiles::ensurePrivateFolder(QFile::encodeName(folder).toStdString())) {
+        // A folder that is a link, or someone else's, could show the project to others or lead the write
+        // onto another file: nothing is written there.
+        failure = locf("Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater "
+                       "Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).",
+                       {folder});
+    } else if (!writeAtomically(file, *bytes, &reason, 0600)) {
+        failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
+    }
+    if (failure.isEmpty()) {
+        // The project's crash copy got a new name (saved under a file for the first time, another
+        // picture): the one this window wrote before is no longer the project's.
+        if (!lastCrashCopy_.isEmpty() && lastCrashCopy_ != file) QFile::remove(lastCrashCopy_);
+        lastCrashCopy_ = file;
+        crashCopyError_.clear();
+        emit project_.autoSaveWritten();
+    } else {
+        crashCopyFailedWith(failure);
+    }
+    updateDirtyNow();
+}

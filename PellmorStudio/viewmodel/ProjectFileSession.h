@@ -1,0 +1,156 @@
+#pragma once
+// The open project's file state, owned here alone: the file the project is kept in, the stamp of what is
+// on disk there (of the bytes this window last read or wrote), the opening in flight and the restore that
+// follows its picture load, saving, and the window's crash copy. The view model holds one session; views
+// and the rest of the view model ask it and call its operations, never write its state.
+//
+// Saving encodes and writes on a pool thread. Right before the rename, under an flock on the project file's
+// folder, the file is checked against the stamp once more: two windows saving one file at the same moment
+// cannot both replace it unasked. A save in flight is never cut short: the quit waits
+// for it (waitForSavesInFlight).
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "viewmodel/BackgroundTask.h"
+
+class StencilProjectViewModel;
+
+namespace ProjectOpening {
+struct Outcome;
+struct PreparedProject;
+}  // namespace ProjectOpening
+
+class ProjectFileSession {
+public:
+    struct SaveResult {
+        bool written = false;          // the target now holds the project
+        bool pictureEmbedded = false;  // the picture's bytes are in the file
+        // Not written because the target is this project's file and it changed on disk since it was
+        // opened or last saved here (another window or program wrote it): ask before overwriting.
+        bool changedOnDisk = false;
+        // Not written: why (naming the target). Written without the picture: the warning to show.
+        QString errorMessage;
+    };
+
+    explicit ProjectFileSession(StencilProjectViewModel& project);
+    ~ProjectFileSession();
+    ProjectFileSession(const ProjectFileSession&) = delete;
+    ProjectFileSession& operator=(const ProjectFileSession&) = delete;
+
+    // ---- The file ----
+
+    // The file the project is kept in; empty: none yet.
+    const QUrl& currentFile() const { return currentFile_; }
+    // The project is kept in `url` from now on (nothing is written); its content as it is now is what a
+    // later save checks for changes made elsewhere.
+    void adoptFile(const QUrl& url);
+    // The project has no file any more: a later save asks where to put it.
+    void forgetFile();
+    // A picture the user chose starts a new project: an opening in flight (or its restore) is cancelled,
+    // as the later action wins, and once `pictureURL` is shown the project has no file.
+    void startProjectFromPicture(const QUrl& pictureURL);
+    // Whether `target` is this project's file and its content differs from what this window last read
+    // or wrote there. A file that is gone has nothing to lose and counts as unchanged.
+    bool fileChangedOnDisk(const QUrl& target) const;
+
+    // ---- Opening ----
+
+    // Opens the project file at `url` in the background (see StencilProjectViewModel::openProject).
+    void open(const QUrl& url);
+    // Opens a project file's bytes on this thread; nothing when it is being opened, else why not.
+    std::optional<QString> openBytes(const QByteArray& bytes, const QUrl& url);
+    // Cancels the opening in flight, the restore after its picture load included.
+    void cancelOpening();
+    // From open() until its background part ended, failed or was cancelled.
+    bool isOpening() const { return opening_; }
+    // From open() or openBytes() until the opened project was restored (or the opening came to nothing):
+    // meanwhile the window shows parts of the new project while the file is still the old one.
+    bool isOpeningInFlight() const { return opening_ || bool(pendingRestore_); }
+
+    // ---- Saved state and dirty check ----
+
+    // Makes the current state the saved one; a given URL becomes the project's file, with the content it
+    // has now as its stamp.
+    void markSaved(std::optional<QUrl> url = std::nullopt);
+    // The content fingerprint at the last save or load.
+    const std::optional<QByteArray>& savedSignature() const { return savedSignature_; }
+    // Recomputes the view model's dirty state from the fingerprint.
+    void updateDirtyNow();
+
+    // ---- Saving ----
+
+    // Saves the project with its picture to `target` in the background and calls `done` with the outcome
+    // on the GUI thread (width and margin default to the project's). False, and `done` not called, when it
+    // cannot start: then `refusal` says why (no picture, an opening in flight, a save in flight).
+    bool startSave(const QUrl& target, std::optional<double> motifWidthMM, std::optional<double> frameMarginMM,
+                   bool overwriteChangedFile, std::function<void(SaveResult)> done, QString* refusal = nullptr);
+    // startSave and waiting for its end without running the event loop.
+    SaveResult save(const QUrl& target, std::optional<double> motifWidthMM = std::nullopt,
+                    std::optional<double> frameMarginMM = std::nullopt, bool overwriteChangedFile = false);
+    bool isSaving() const { return bool(saveInFlight_); }
+    // Blocks until the save in flight has written (or failed), then hands its outcome on as the event
+    // loop would. For a caller whose event loop was left (the program quits) while it waited.
+    void waitForSave();
+    // Blocks until every save of this process in flight has ended; the quit calls it before it stops
+    // waiting for other background work.
+    static void waitForSavesInFlight();
+    // Called on the saving thread once the bytes are encoded, before the lock and the check; empty in the
+    // program. Tests hold a save there. Set it only while no save runs.
+    static std::function<void()>& encodedHook();
+
+    // ---- Crash copy ----
+
+    // The crash copy of this window's project in the user's own application-data folder: named after the
+    // base name and a short hash of the project file's path (the picture's while there is none) and of
+    // this window's own token, so that two windows on one picture or file each keep their own.
+    QString crashCopyPath() const;
+    // Writes the crash copy now (without the picture); see StencilProjectViewModel::writeAutoSave.
+    void writeCrashCopy();
+    const QString& crashCopyError() const { return crashCopyError_; }
+
+private:
+    struct Stamp {
+        QUrl url;
+        std::optional<QByteArray> contentHash;  // none: there was no file
+        std::string resolvedPath;               // where a link at the file led (the file itself if none)
+    };
+    struct PendingRestore;
+    struct SaveJob;
+
+    void setCurrentFile(const QUrl& url, std::optional<QByteArray> contentHash, std::string resolvedPath);
+    void finishOpening(ProjectOpening::Outcome outcome, const QUrl& url);
+    void applyOpened(ProjectOpening::PreparedProject&& project, const QUrl& url);
+    void scheduleRestore(uint64_t generation);
+    void runRestore(uint64_t generation);
+    void noteLoadPublished();
+    void noteLoadFailed();
+    void finishSave(const std::shared_ptr<SaveJob>& job);
+    void crashCopyFailedWith(const QString& failure);
+
+    StencilProjectViewModel& project_;
+    QUrl currentFile_;
+    std::optional<Stamp> stamp_;
+    std::optional<QByteArray> savedSignature_;
+    // The picture whose publishing starts a new project without a file (startProjectFromPicture).
+    QUrl pictureStartingProject_;
+
+    TaskSlot openTask_;
+    bool opening_ = false;
+    uint64_t openingGeneration_ = 0;
+    std::shared_ptr<PendingRestore> pendingRestore_;
+
+    std::shared_ptr<SaveJob> saveInFlight_;
+
+    const std::string windowToken_;
+    QString crashCopyError_;
+    // The crash copy last written by this window: removed when the project's copy gets a new name.
+    QString lastCrashCopy_;
+};

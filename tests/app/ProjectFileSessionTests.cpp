@@ -1,0 +1,257 @@
+// The project's file state under concurrent use: two windows saving one file at once, a file changed
+// while it opens, a save while an opening is being applied, a file that became a link, two windows' crash
+// copies of one picture, and a save in flight when the program quits.
+
+#include "ProjectFileFixtures.h"
+
+#include "ChildTestRun.h"
+#include "FakeDelay.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "StencilCore/model/StencilColor.h"
+#include "window/QuitGuard.h"
+
+using namespace projectfiles;
+using stencil::StencilColor;
+using testsupport::ChildTestRun;
+
+namespace {
+
+class ProjectFileSessionTest : public ProjectFilesTest {
+protected:
+    void SetUp() override
+    {
+        ProjectFilesTest::SetUp();
+        writeFile(path(QStringLiteral("Motiv.png")), QByteArray("picture bytes"));
+        setUpWindow(*vm, QStringLiteral("eins"));
+    }
+    void TearDown() override { ProjectFileSession::encodedHook() = {}; }
+
+    // A window showing the test's picture with two layers, the first one named `name`.
+    void setUpWindow(StencilProjectViewModel& window, const QString& name)
+    {
+        window.setLoadedImageURL(QUrl::fromLocalFile(path(QStringLiteral("Motiv.png"))));
+        window.setBaseName(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        window.workWidth = 20;
+        window.workHeight = 10;
+        window.setLayers({layer(0, StencilColor(200, 200, 200)), layer(1, StencilColor(10, 20, 250))});
+        window.setLayerNames({{QStringLiteral("#C8C8C8"), name}});
+    }
+    static std::string nameIn(const QString& file) { return json(readFile(file))["layerNames"]["#C8C8C8"]; }
+
+    // Holds the first save that reaches the hook (after its encoding, before the check and the rename)
+    // until the gate opens; later saves pass.
+    void holdFirstSave(viewmodeltest::Gate& gate)
+    {
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        ProjectFileSession::encodedHook() = [&gate, first] {
+            if (first->exchange(false)) gate.wait();
+        };
+    }
+};
+
+// Two windows on one file save at the same moment: the first is still encoding when the second has
+// written. The first must not replace the second's file unasked; it asks, and the second's edit stays.
+TEST_F(ProjectFileSessionTest, TwoWindowsSavingOneFileAtOnceLoseNoEdit)
+{
+    const QUrl project = QUrl::fromLocalFile(path(QStringLiteral("gemeinsam.pellmor")));
+    ASSERT_TRUE(vm->saveProject(project).written);
+    StencilProjectViewModel other(preferences);
+    setUpWindow(other, QStringLiteral("zwei"));
+    other.markSaved(project);
+
+    viewmodeltest::Gate gate;
+    holdFirstSave(gate);
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
+    std::optional<ProjectFileSession::SaveResult> first;
+    ASSERT_TRUE(vm->fileSession().startSave(project, std::nullopt, std::nullopt, false,
+                                            [&first](ProjectFileSession::SaveResult result) { first = result; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000)) << "the first save did not start";
+
+    const auto second = other.saveProject(project);
+    ASSERT_TRUE(second.written) << second.errorMessage.toStdString();
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 30000));
+    EXPECT_FALSE(first->written) << "the first save replaced the second one's file unasked";
+    EXPECT_TRUE(first->changedOnDisk);
+    EXPECT_EQ(nameIn(project.toLocalFile()), "zwei") << "the second window's edit is kept";
+    vm->updateDirtyNow();
+    EXPECT_TRUE(vm->isDirty()) << "the first window's edit is taken as saved";
+
+    // Asked, the user overwrites: now the first window's edit is in the file.
+    ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);
+    EXPECT_EQ(nameIn(project.toLocalFile()), "eins geändert");
+}
+
+// Real processes: a window in a second program saves the file while this one's save is held after its
+// encoding; this one then asks instead of writing.
+TEST_F(ProjectFileSessionTest, ASaveOfAnotherProgramMeanwhileIsSeenRightBeforeTheRename)
+{
+    const QString file = path(QStringLiteral("zwei-programme.pellmor"));
+    if (ChildTestRun::role() == "second program") {
+        // The child: opens the file as it is and saves its own edit.
+        StencilProjectViewModel window(preferences);
+        writeFile(path(QStringLiteral("Motiv.png")), QByteArray("picture bytes"));
+        setUpWindow(window, QStringLiteral("anderes Programm"));
+        const QString shared = QString::fromStdString(ChildTestRun::argument());
+        window.markSaved(QUrl::fromLocalFile(shared));
+        window.setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("anderes Programm")}});
+        ASSERT_TRUE(window.saveProject(QUrl::fromLocalFile(shared)).written);
+        return;
+    }
+    if (ChildTestRun::inChild()) return;
+    const QUrl project = QUrl::fromLocalFile(file);
+    ASSERT_TRUE(vm->saveProject(project).written);
+    viewmodeltest::Gate gate;
+    holdFirstSave(gate);
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("dieses Programm")}});
+    std::optional<ProjectFileSession::SaveResult> mine;
+    ASSERT_TRUE(vm->fileSession().startSave(project, std::nullopt, std::nullopt, false,
+                                            [&mine](ProjectFileSession::SaveResult result) { mine = result; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000));
+    ChildTestRun child = ChildTestRun::launch("second program", file.toStdString());
+    child.wait(std::chrono::seconds(120));
+    ASSERT_TRUE(child.ended && WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.output;
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mine.has_value(); }, 30000));
+    EXPECT_TRUE(mine->changedOnDisk);
+    EXPECT_FALSE(mine->written);
+    EXPECT_EQ(nameIn(file), "anderes Programm");
+}
+
+// A project file written by another program after the opening read it, before the opened project is
+// whole: the opened project is what was read, so the next save asks before writing over the new version.
+TEST_F(ProjectFileSessionTest, AFileChangedWhileItOpensIsNotOverwrittenUnasked)
+{
+    const QUrl picture = savePicture(blockPicture(120, 80), QStringLiteral("Bloecke.png"));
+    vm->loadImage(picture, 3, 5, 200, true, 1, 2, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && !vm->layers().empty(); }, 30000));
+    const QUrl project = QUrl::fromLocalFile(path(QStringLiteral("geoeffnet.pellmor")));
+    ASSERT_TRUE(vm->saveProject(project).written);
+
+    StencilProjectViewModel window(preferences);
+    const QByteArray theirs = "{\"written by\": \"another program\"}";
+    QObject::connect(&window, &StencilProjectViewModel::projectOpened, [&] { writeFile(project.toLocalFile(), theirs); });
+    QSignalSpy restored(&window, &StencilProjectViewModel::projectRestored);
+    window.openProject(project);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, 30000));
+    ASSERT_EQ(window.currentProjectURL(), project);
+
+    EXPECT_TRUE(window.fileSession().fileChangedOnDisk(project));
+    const auto saving = window.saveProject(project);
+    EXPECT_FALSE(saving.written);
+    EXPECT_TRUE(saving.changedOnDisk);
+    EXPECT_EQ(readFile(project.toLocalFile()), theirs) << "the other program's version was overwritten unasked";
+}
+
+// Ctrl+S while an opening is being applied (the new project's names and settings shown, its file not yet
+// the current one): the save is refused with a message, and the old project's file keeps its content.
+TEST_F(ProjectFileSessionTest, ASaveWhileAnOpeningIsAppliedNeverWritesTheOldFile)
+{
+    const QUrl picture = savePicture(blockPicture(120, 80), QStringLiteral("Bloecke.png"));
+    vm->loadImage(picture, 3, 5, 200, true, 1, 2, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && !vm->layers().empty(); }, 30000));
+    const QUrl projectA = QUrl::fromLocalFile(path(QStringLiteral("A.pellmor")));
+    const QUrl projectB = QUrl::fromLocalFile(path(QStringLiteral("B.pellmor")));
+    vm->setLayerNames({{QString::fromStdString(vm->layers().front().color.hex()), QStringLiteral("Projekt B")}});
+    ASSERT_TRUE(vm->saveProject(projectB).written);
+    vm->setLayerNames({{QString::fromStdString(vm->layers().front().color.hex()), QStringLiteral("Projekt A")}});
+    ASSERT_TRUE(vm->saveProject(projectA).written);
+    const QByteArray fileA = readFile(projectA.toLocalFile());
+
+    std::optional<StencilProjectViewModel::ProjectSaveResult> during;
+    QObject::connect(vm.get(), &StencilProjectViewModel::projectOpened,
+                     [&] { during = vm->saveProject(vm->currentProjectURL()); });
+    QSignalSpy restored(vm.get(), &StencilProjectViewModel::projectRestored);
+    vm->openProject(projectB);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, 30000));
+    ASSERT_TRUE(during.has_value());
+    EXPECT_FALSE(during->written);
+    EXPECT_FALSE(during->errorMessage.isEmpty()) << "refused without a word";
+    EXPECT_EQ(readFile(projectA.toLocalFile()), fileA) << "project B's settings were written into A's file";
+
+    // Once opened, the project saves to its own file.
+    EXPECT_EQ(vm->currentProjectURL(), projectB);
+    EXPECT_TRUE(vm->saveProject(vm->currentProjectURL()).written);
+    EXPECT_EQ(readFile(projectA.toLocalFile()), fileA);
+}
+
+// The changed-file question answered with "overwrite" while the file has meanwhile become a link: the
+// link is replaced by the project, the file it leads to is not written.
+TEST_F(ProjectFileSessionTest, OverwritingAFileThatBecameALinkDoesNotWriteThroughIt)
+{
+    const QString file = path(QStringLiteral("projekt.pellmor"));
+    const QString elsewhere = path(QStringLiteral("fremd.txt"));
+    ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(file)).written);
+    writeFile(elsewhere, "someone else's file");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(elsewhere, file));
+
+    const auto asked = vm->saveProject(QUrl::fromLocalFile(file));
+    EXPECT_TRUE(asked.changedOnDisk);
+    const auto overwritten = vm->saveProject(QUrl::fromLocalFile(file), std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(overwritten.written) << overwritten.errorMessage.toStdString();
+    EXPECT_EQ(readFile(elsewhere), QByteArray("someone else's file")) << "written through the link";
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(nameIn(file), "eins");
+}
+
+// Two windows on one picture without a project file: each keeps its own crash copy, and a Save As of one
+// removes only its own.
+TEST_F(ProjectFileSessionTest, TwoWindowsOnOnePictureKeepTheirOwnCrashCopies)
+{
+    StencilProjectViewModel other(preferences);
+    setUpWindow(other, QStringLiteral("zwei"));
+    vm->writeAutoSave();
+    other.writeAutoSave();
+    const QString mine = vm->autosaveURL();
+    const QString theirs = other.autosaveURL();
+    ASSERT_NE(mine, theirs) << "one crash copy for two windows";
+    EXPECT_EQ(nameIn(mine), "eins");
+    EXPECT_EQ(nameIn(theirs), "zwei");
+
+    ASSERT_TRUE(other.saveProject(QUrl::fromLocalFile(path(QStringLiteral("zwei.pellmor")))).written);
+    other.setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("zwei gesichert")}});
+    other.writeAutoSave();
+    EXPECT_FALSE(QFile::exists(theirs)) << "the other window's former copy is its own to remove";
+    ASSERT_TRUE(QFile::exists(mine)) << "this window's crash copy was removed by the other window";
+    EXPECT_EQ(nameIn(mine), "eins");
+    QFile::remove(mine);
+    QFile::remove(other.autosaveURL());
+}
+
+// A save in flight when the program ends: the end of the process waits for it, however short its bound
+// for other background work. Runs in a child process, which the bounded end finishes.
+TEST_F(ProjectFileSessionTest, TheQuitWaitsForASaveInFlight)
+{
+    const QString file = path(QStringLiteral("beim-beenden.pellmor"));
+    if (ChildTestRun::role() == "quit while saving") {
+        const QString target = QString::fromStdString(ChildTestRun::argument());
+        viewmodeltest::Gate gate;
+        holdFirstSave(gate);
+        ASSERT_TRUE(vm->fileSession().startSave(QUrl::fromLocalFile(target), std::nullopt, std::nullopt, false, {}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000));
+        gate.open();
+        endProcessUnlessWorkStops(7, std::chrono::milliseconds(0));
+        std::_Exit(7);
+    }
+    if (ChildTestRun::inChild()) return;
+    ChildTestRun child = ChildTestRun::launch("quit while saving", file.toStdString());
+    child.wait(std::chrono::seconds(120));
+    ASSERT_TRUE(child.ended && WIFEXITED(child.status)) << child.output;
+    EXPECT_EQ(WEXITSTATUS(child.status), 7) << child.output;
+    ASSERT_TRUE(QFile::exists(file)) << "the quit cut the save short";
+    EXPECT_EQ(nameIn(file), "eins");
+}
+
+}  // namespace
