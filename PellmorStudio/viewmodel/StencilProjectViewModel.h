@@ -431,6 +431,13 @@ public:
     // the layers alone no longer show where the removed background ends. Empty while the background
     // is not removed.
     std::function<std::optional<stencil::MaskBytes>(const stencil::CancellationToken&)> keptSubjectSearch() const;
+    // True while the running separation seeks the subject, the one stage the user may stop.
+    bool isSeekingSubject() const;
+    // Stops the subject search of the running separation and of the search ahead, and switches the
+    // background removal off: a recalculation ends with the layers it had before, a picture being loaded
+    // is loaded again without the removal. Nothing is cached, so switching the removal on seeks anew.
+    // Does nothing outside the subject stage.
+    void cancelSubjectSearch();
 
     TaskSlot currentComputeTask;        // the picture load, recalculation or re-trace
     bool pendingRetrace = false;        // a re-trace was asked for while a computation ran

@@ -307,6 +307,35 @@ void StencilProjectViewModel::cancelSubjectMaskPrefetch()
     prefetchingSubjectMask_ = false;
 }
 
+bool StencilProjectViewModel::isSeekingSubject() const
+{
+    return isComputing_ && computingStage_ == StencilComputation::SeparationStage::subjectMask;
+}
+
+void StencilProjectViewModel::cancelSubjectSearch()
+{
+    if (!isSeekingSubject()) return;
+    // The separation may be waiting for the search ahead rather than seeking itself: both stop. A cancelled
+    // search lands in no cache.
+    cancelSubjectMaskPrefetch();
+    setRemoveBackground(false);
+    // A recalculation waiting for its turn has already overtaken the search and reads the switch as off.
+    if (recalculationQueued_) return;
+    if (loadInFlight_) {
+        // The picture is still wanted, only without the removal.
+        startLoad(*loadInFlight_);
+        return;
+    }
+    currentComputeTask.cancel();
+    // The layers stay those of before the switch, and so does the history that belongs to them.
+    setComputingStage(std::nullopt);
+    setIsComputing(false);
+    if (pendingRetrace) {
+        pendingRetrace = false;
+        retraceLayers();
+    }
+}
+
 std::function<std::optional<MaskBytes>(const CancellationToken&)> StencilProjectViewModel::keptSubjectSearch() const
 {
     if (!removeBackground_ || isBleachMode_ || !currentWorkCGImage) return {};

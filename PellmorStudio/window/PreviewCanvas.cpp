@@ -51,7 +51,12 @@ PreviewCanvas::PreviewCanvas(StencilProjectViewModel& projectVM, ContentViewStat
     loadButton_->setDefault(true);
     connect(loadButton_, &QPushButton::clicked, this, &PreviewCanvas::pickImageRequested);
     cancelOpening_->setObjectName(QStringLiteral("previewCancelOpening"));
-    connect(cancelOpening_, &QPushButton::clicked, this, [this] { projectVM_.fileSession().cancelOpening(); });
+    connect(cancelOpening_, &QPushButton::clicked, this, [this] {
+        if (projectVM_.isOpeningProject())
+            projectVM_.fileSession().cancelOpening();
+        else
+            projectVM_.cancelSubjectSearch();
+    });
     connect(&projectVM, &StencilProjectViewModel::openingProjectChanged, this, &PreviewCanvas::refresh);
     connect(&projectVM, &StencilProjectViewModel::objectWillChange, this, [this] {
         // The published value is stored right after this signal: look at it once the turn is over.
@@ -655,7 +660,7 @@ QRectF PreviewCanvas::cardRect(QSizeF size) const
 
 void PreviewCanvas::layoutCard()
 {
-    cancelOpening_->setVisible(projectVM_.isOpeningProject());
+    cancelOpening_->setVisible(offersCancel());
     cancelOpening_->adjustSize();
     const QSize c = cancelOpening_->sizeHint();
     // At the foot of the overlay's box, which stands in the middle.
@@ -724,6 +729,11 @@ QString PreviewCanvas::computingText() const
     return loc("Berechne Schichten...");
 }
 
+bool PreviewCanvas::offersCancel() const
+{
+    return projectVM_.isOpeningProject() || projectVM_.isSeekingSubject();
+}
+
 QFont PreviewCanvas::computingFont() const
 {
     QFont headline = font();
@@ -735,7 +745,7 @@ QFont PreviewCanvas::computingFont() const
 QRectF PreviewCanvas::computingBox(QSizeF size, const QString& text) const
 {
     const QFontMetricsF fm(computingFont());
-    const QSize cancel = projectVM_.isOpeningProject() ? cancelOpening_->sizeHint() : QSize();
+    const QSize cancel = offersCancel() ? cancelOpening_->sizeHint() : QSize();
     const double w = std::max({fm.horizontalAdvance(text), 32.0, double(cancel.width())}) + 48;
     const double h = 32 + 14 + fm.height() + 36 + (cancel.isEmpty() ? 0 : cancel.height() + 16);
     return QRectF((size.width() - w) / 2, (size.height() - h) / 2, w, h);

@@ -118,9 +118,11 @@ private:
     // What the running computation is doing, in words: the stage the view model reports.
     QString computingText() const;
     // The computing overlay's box for `text` over a canvas of `size`; room for the cancel button while a
-    // project opens.
+    // project opens or the subject is sought.
     QRectF computingBox(QSizeF size, const QString& text) const;
     QFont computingFont() const;
+    // Whether the running work can be stopped from the overlay: a project opening, a subject search.
+    bool offersCancel() const;
     const std::vector<LayerPaint>& layerPaints();
     void paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn);
     // The layers as a view shows them: the key of their image, the picture's whole-pixel position on the
@@ -160,7 +162,7 @@ private:
     ZoomPanController zoomPan_;
     PreviewAnimationClock clock_;
     QPushButton* loadButton_;
-    QPushButton* cancelOpening_;  // under the computing overlay while a project is being opened
+    QPushButton* cancelOpening_;  // in the computing overlay while a project opens or the subject is sought
     QPointer<PreviewToolDispatcher> toolDispatcher_;
 
     // Conversions kept between paints, keyed by the source they were made from.

@@ -550,6 +550,25 @@ TEST_F(ViewModelSubjectSearch, ANewPictureOrSwitchingTheRemovalOffStopsTheSearch
     }
 }
 
+TEST_F(ViewModelSubjectSearch, StoppedDuringALoadThePictureComesWithoutTheRemoval)
+{
+    const auto segmenter = std::make_shared<HeldSegmenter>();
+    StencilProjectViewModel model{preferences, segmenter};
+    model.setRemoveBackground(true);
+    load(model, threeColours);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isSeekingSubject(); }, 20000));
+
+    model.cancelSubjectSearch();
+    EXPECT_FALSE(model.removeBackground());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->cancelled.load() == 1; }, 20000));
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(model.loadedImageURL(), threeColours) << "the picture was dropped with the search";
+    EXPECT_FALSE(model.layers().empty());
+    EXPECT_EQ(segmenter->started.load(), 1) << "sought again although the removal is off";
+    EXPECT_FALSE(model.isSeekingSubject());
+}
+
 TEST_F(ViewModelSubjectSearch, SoughtAheadAfterALoadTheRemovalFindsTheSubjectWithoutASecondSearch)
 {
     // Switched on after the search ahead has ended, and while it still runs.

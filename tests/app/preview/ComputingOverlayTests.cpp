@@ -1,13 +1,21 @@
-// The computing overlay of the preview says which stage the running computation is in.
+// The computing overlay of the preview says which stage the running computation is in, and stops the
+// subject search when asked.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "HeldSegmenter.h"
 #include "QtPrinters.h"
 #include "kit/LanguageService.h"
 #include "preview/PreviewFixture.h"
+#include "sidebar/SidebarControlsView.h"
+#include "window/MainWindowFixture.h"
+#include "window/PreviewCanvas.h"
 
 using namespace previewtest;
 using namespace viewmodeltest;
@@ -36,4 +44,77 @@ TEST(PreviewComputingOverlay, SaysTheSubjectIsBeingCutOutWhileItIsSought)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 20000));
     drainBackgroundWork();
     Preferences::shared().remove(appLanguageKey);
+}
+
+namespace {
+
+// The layers as far as the user can see them change: colour and film of each, in order.
+std::vector<std::pair<std::string, stencil::MaskBytes>> layerLook(const StencilProjectViewModel& vm)
+{
+    std::vector<std::pair<std::string, stencil::MaskBytes>> look;
+    for (const stencil::StencilLayer& layer : vm.layers())
+        look.emplace_back(layer.color.hex(), stencil::maskBytes(layer.maskA));
+    return look;
+}
+
+}  // namespace
+
+TEST(PreviewComputingOverlay, TheSubjectSearchIsStoppedFromTheOverlayAndTheRemovalGoesBackOff)
+{
+    MainWindowFixture f;
+    previewtest::clearPreviewSettings();
+    const auto segmenter = std::make_shared<HeldSegmenter>();
+    // Released whatever happens, so no search is left holding a pool thread.
+    const std::shared_ptr<void> releaseAtTheEnd(nullptr, [&segmenter](void*) {
+        segmenter->released = true;
+        QThreadPool::globalInstance()->waitForDone(120000);
+    });
+    f.window = std::make_unique<MainWindow>(nullptr, segmenter);
+    f.window->resize(1440, 900);
+    f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
+    f.show();
+    ASSERT_TRUE(f.loadPicture());
+    StencilProjectViewModel& vm = f.window->projectVM();
+    PreviewCanvas& canvas = *f.window->previewCanvas();
+    auto* cancel = canvas.findChild<QPushButton*>(QStringLiteral("previewCancelOpening"));
+    ASSERT_NE(cancel, nullptr);
+    auto* removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
+    ASSERT_NE(removal, nullptr);
+    f.window->sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"))->ensureWidgetVisible(removal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removal->isVisible(); }, 5000));
+    ASSERT_FALSE(removal->isChecked());
+    // The window seeks the subject ahead once the layers are shown; the removal's separation waits for
+    // that search, which is held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
+    const auto before = layerLook(vm);
+    ASSERT_FALSE(before.empty());
+
+    QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(8, removal->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return canvas.shownComputingText() == QStringLiteral("Motiv wird freigestellt..."); }, 20000))
+        << canvas.shownComputingText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 10000)) << "no way out of the subject search";
+    EXPECT_EQ(cancel->text(), QStringLiteral("Abbrechen"));
+    // The button stands inside the overlay's box, as the opening's does.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.shownComputingBox().contains(QRectF(cancel->geometry())); }, 10000));
+
+    QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !removal->isChecked(); }, 10000)) << "the removal switch stayed on";
+    // The overlay fades out and the canvas stops animating it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.isAnimating(); }, 10000)) << "the overlay stays";
+    // Every search stopped, the one ahead included; nothing of them can arrive any more.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return segmenter->cancelled.load() == segmenter->started.load(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layerLook(vm), before) << "the layers changed";
+    EXPECT_FALSE(removal->isChecked());
+
+    // Switched on again, the subject is sought anew rather than taken as not found.
+    const int searchesBefore = segmenter->started.load();
+    QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(8, removal->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() > searchesBefore; }, 20000));
+    segmenter->released = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return removal->isChecked() && layerLook(vm) != before && !cancel->isVisible(); },
+                                30000))
+        << "the removal did not reach the layers";
 }
