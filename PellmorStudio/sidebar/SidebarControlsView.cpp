@@ -148,7 +148,7 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
         projectVM_.dirtyCheckDebounce.start();
     });
     connect(&bound_, &SidebarBoundValues::frameMarginMMChanged, this, [this] {
-        projectVM_.lastFrameMarginMM = bound_.frameMarginMM();
+        projectVM_.setLastFrameMarginMM(bound_.frameMarginMM());
         projectVM_.performAutoSave();
         projectVM_.dirtyCheckDebounce.start();
     });

@@ -152,15 +152,15 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     batch->folder = folder.toLocalFile();
 
     StencilComputation::SeparationSettings& s = batch->separation;
-    s.k = kLayers;
-    s.bleedPx = bleedPx;
-    s.cleanVal = cleanVal;
-    s.bridgeWidth = isAdhesive_ || !std::isfinite(bridgeWidth) || bridgeWidth <= 0
+    s.k = kLayers_;
+    s.bleedPx = bleedPx_;
+    s.cleanVal = cleanVal_;
+    s.bridgeWidth = isAdhesive_ || !std::isfinite(bridgeWidth_) || bridgeWidth_ <= 0
                         ? 0
-                        : static_cast<int>(std::min(bridgeWidth, 1.0e6));
+                        : static_cast<int>(std::min(bridgeWidth_, 1.0e6));
     s.splitMode = isAdhesive_ ? false : splitMode_;
     s.isBleachMode = isBleachMode_;
-    s.epsilon = rdpEpsilon;
+    s.epsilon = rdpEpsilon_;
     s.minContourPoints = minContourPoints;
     s.tracingEngine = selectedEngine_;
     s.bridgeStyle = bridgeStyle_;

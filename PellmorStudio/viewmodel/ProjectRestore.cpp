@@ -302,12 +302,12 @@ void StencilProjectViewModel::rebuildRestoredLayers(const std::vector<int>& posi
 {
     if (positions.empty() || workWidth < 1 || workHeight < 1) return;
     ManualBridgeBuilder::RebuildOptions options;
-    options.bridgeWidth = isAdhesive() ? 0 : bridgeWidth;
+    options.bridgeWidth = isAdhesive() ? 0 : bridgeWidth_;
     options.motifWidthMM = separationMotifWidthMM;
     options.splitMode = splitMode() && !isAdhesive();
     options.bridgeStyle = bridgeStyle();
     options.tracingEngine = selectedEngine();
-    options.epsilon = rdpEpsilon;
+    options.epsilon = rdpEpsilon_;
     options.minPointCount = minContourPoints;
     // Traced at the scale of the layers being rebuilt, whatever another run stores in the shared engine.
     options.traceMMPerPx = traceMMPerPx;

@@ -193,11 +193,17 @@ public:
 
     // ---- Separation settings (reference pixels of 0.25 mm where named Px/Val/Width) ----------------
 
-    int kLayers = stencil::SettingValues::defaults().kLayers;
-    int bleedPx = stencil::SettingValues::defaults().bleedPx;
-    int cleanVal = stencil::SettingValues::defaults().cleanVal;
-    double bridgeWidth = stencil::SettingValues::defaults().bridgeWidth;
-    double rdpEpsilon = stencil::SettingValues::defaults().rdpEpsilon;
+    // Plain: the next separation reads them; a write emits nothing.
+    int kLayers() const { return kLayers_; }
+    void setKLayers(int value) { kLayers_ = value; }
+    int bleedPx() const { return bleedPx_; }
+    void setBleedPx(int value) { bleedPx_ = value; }
+    int cleanVal() const { return cleanVal_; }
+    void setCleanVal(int value) { cleanVal_ = value; }
+    double bridgeWidth() const { return bridgeWidth_; }
+    void setBridgeWidth(double value) { bridgeWidth_ = value; }
+    double rdpEpsilon() const { return rdpEpsilon_; }
+    void setRdpEpsilon(double value) { rdpEpsilon_ = value; }
     static constexpr int minContourPoints = 5;
 
     stencil::TracingEngine selectedEngine() const { return selectedEngine_; }
@@ -387,7 +393,6 @@ public:
     QUrl currentProjectURL;                   // empty: no project file
     std::optional<QByteArray> savedSignature;  // content fingerprint at the last save or load
     double lastMotifWidthMM = stencil::SettingValues::defaults().motifWidthMM;
-    std::optional<double> lastFrameMarginMM;
     std::optional<std::pair<QUrl, QByteArray>> embeddedImageCache;
     // The pending autosave: restarted by every request, it emits `autoSaveDue()` once the requests pause.
     QTimer autoSaveTask;
@@ -610,6 +615,11 @@ private:
     stencil::Size imageSize_;
     std::vector<stencil::AreaEdit> areaEdits_;
 
+    int kLayers_ = stencil::SettingValues::defaults().kLayers;
+    int bleedPx_ = stencil::SettingValues::defaults().bleedPx;
+    int cleanVal_ = stencil::SettingValues::defaults().cleanVal;
+    double bridgeWidth_ = stencil::SettingValues::defaults().bridgeWidth;
+    double rdpEpsilon_ = stencil::SettingValues::defaults().rdpEpsilon;
     stencil::TracingEngine selectedEngine_ = stencil::SettingValues::defaults().tracingEngine;
     bool splitMode_ = stencil::SettingValues::defaults().splitMode;
     bool isAdhesive_ = stencil::SettingValues::defaults().isAdhesive;
@@ -820,6 +830,8 @@ public:
     void setMotifWidthMM(double value);
     const std::optional<double>& frameMarginMM() const { return lastFrameMarginMM; }
     void setFrameMarginMM(std::optional<double> value);
+    // Stores the frame margin as a plain write: emits nothing.
+    void setLastFrameMarginMM(std::optional<double> value) { lastFrameMarginMM = std::move(value); }
 
     // The cache holds a picture carried in the opened project, shown from its extracted copy: those
     // bytes are the project's picture whatever becomes of the copy's file. Otherwise the cache serves
@@ -920,6 +932,7 @@ private:
     };
     // What an opening restores once its picture load has published (ProjectRestore.cpp).
     struct PendingProjectRestore;
+    std::optional<double> lastFrameMarginMM;  // the project's frame margin; none: not handed over yet
     QString autoSaveError_;
     // The crash copy last written by this view model: removed when the project's copy gets a new name.
     QString lastAutosaveFile_;

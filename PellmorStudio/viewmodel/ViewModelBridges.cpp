@@ -61,9 +61,9 @@ void StencilProjectViewModel::rebuildLayerMasksAndContours(int layerIndex)
     // Traced at the scale these layers were traced with, passed along: the scale stored in the shared
     // engine belongs to whichever run stored it last. Bridges get the width of the layers' separation too,
     // whatever the motif width was changed to since.
-    StencilLayer rebuilt = ManualBridgeBuilder::rebuild(layers_[size_t(layerIndex)], workWidth, workHeight, bridgeWidth,
+    StencilLayer rebuilt = ManualBridgeBuilder::rebuild(layers_[size_t(layerIndex)], workWidth, workHeight, bridgeWidth_,
                                                         separationMotifWidthMM, splitMode_, bridgeStyle_, *engine,
-                                                        selectedEngine_, rdpEpsilon, minContourPoints, traceMMPerPx);
+                                                        selectedEngine_, rdpEpsilon_, minContourPoints, traceMMPerPx);
     modifyLayers([&](LayerList& layers) { layers[size_t(layerIndex)] = std::move(rebuilt); });
 }
 

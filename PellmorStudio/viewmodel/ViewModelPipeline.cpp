@@ -166,7 +166,7 @@ StencilProjectViewModel::LoadRequest StencilProjectViewModel::makeLoadRequest(co
     request.bleedPx = bleedPx;
     request.cleanVal = cleanVal;
     request.isAdhesive = isAdhesive;
-    request.rdpEpsilon = rdpEpsilon;
+    request.rdpEpsilon = rdpEpsilon_;
     // Reloading the same picture keeps its area edits and replays them; another picture starts clean.
     request.emptiesAreaEdits = !keepProjectEdits && file != loadedImageURL_;
     if (!request.emptiesAreaEdits) request.areaEdits = areaEdits_;
@@ -243,13 +243,13 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     if (request.emptiesAreaEdits) setAreaEdits({});
     setLoadedImageURL(request.file);
     setBaseName(QFileInfo(request.file.toLocalFile()).completeBaseName());
-    kLayers = request.kLayers;
-    bridgeWidth = request.bridgeWidth;
+    kLayers_ = request.kLayers;
+    bridgeWidth_ = request.bridgeWidth;
     setSplitMode(request.splitMode);
-    bleedPx = request.bleedPx;
-    cleanVal = request.cleanVal;
+    bleedPx_ = request.bleedPx;
+    cleanVal_ = request.cleanVal;
     setIsAdhesive(request.isAdhesive);
-    rdpEpsilon = request.rdpEpsilon;
+    rdpEpsilon_ = request.rdpEpsilon;
 
     SeparationOutcome& separation = outcome.separation;
     setLoadedImage(outcome.editedWorkImage);
@@ -350,12 +350,12 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
                                                  double smoothing, double bridgeWidth, double motifWidthMM,
                                                  bool splitMode, int bleedPx, int cleanVal, bool isAdhesive)
 {
-    this->kLayers = kLayers;
-    rdpEpsilon = smoothing;
-    this->bridgeWidth = bridgeWidth;
+    kLayers_ = kLayers;
+    rdpEpsilon_ = smoothing;
+    bridgeWidth_ = bridgeWidth;
     setSplitMode(splitMode);
-    this->bleedPx = bleedPx;
-    this->cleanVal = cleanVal;
+    bleedPx_ = bleedPx;
+    cleanVal_ = cleanVal;
     setIsAdhesive(isAdhesive);
     setIsComputing(true);
     setBridgeStartPoint(std::nullopt);
@@ -412,7 +412,7 @@ void StencilProjectViewModel::retraceLayers()
     const TracingEngine tracer = selectedEngine_;
     const Mask adhesiveMask = masterAdhesiveMask_;
     const bool split = splitMode_;
-    const double epsilon = rdpEpsilon;
+    const double epsilon = rdpEpsilon_;
     const double scale = traceMMPerPx;
 
     emit retraceStarted();

@@ -72,7 +72,7 @@ void StencilProjectViewModel::fixWeakSpots(bool widen, double motifWidthMM)
     settings.widen = widen;
     settings.widenRadius = WeakSpotRepair::widenRadius(minWebMM_, mmPerPx, workWidth, workHeight);
     settings.tracer = selectedEngine_;
-    settings.epsilon = rdpEpsilon;
+    settings.epsilon = rdpEpsilon_;
     settings.minContourPoints = minContourPoints;
     settings.splitMode = splitMode_;
     settings.traceMMPerPx = traceMMPerPx;

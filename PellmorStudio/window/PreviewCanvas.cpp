@@ -347,7 +347,7 @@ void PreviewCanvas::paintContours(QPainter& painter)
         const Point a = *projectVM_.bridgeStartPoint();
         const Point b = *projectVM_.currentHoverPoint();
         QPainterPath ribbon = overlay::bridgePreviewPath(projectVM_.bridgeStyle(), QPointF(a.x, a.y), QPointF(b.x, b.y),
-                                                         projectVM_.bridgeWidth);
+                                                         projectVM_.bridgeWidth());
         ribbon.setFillRule(Qt::WindingFill);
         painter.setBrush(alpha(overlay::yellow, 0.55));
         painter.setPen(overlay::dashedPen(overlay::yellow, 0.8, 3, 3));

@@ -70,7 +70,7 @@ struct BatchFixture {
     StencilProjectViewModel model{preferences};
     BatchFixture()
     {
-        model.kLayers = 6;
+        model.setKLayers(6);
         model.batchStatusHoldMs = 0;
     }
 };

@@ -55,8 +55,8 @@ void waitForLayers(StencilProjectViewModel& model)
 std::unique_ptr<StencilProjectViewModel> loadedModel(PreferencesStore& preferences, int kLayers)
 {
     auto model = std::make_unique<StencilProjectViewModel>(preferences);
-    model->loadImage(benchPictureFile(1600, 1200), kLayers, model->bridgeWidth, motifWidthMM, model->splitMode(),
-                     model->bleedPx, model->cleanVal, model->isAdhesive(), false);
+    model->loadImage(benchPictureFile(1600, 1200), kLayers, model->bridgeWidth(), motifWidthMM, model->splitMode(),
+                     model->bleedPx(), model->cleanVal(), model->isAdhesive(), false);
     waitForLayers(*model);
     return model;
 }
@@ -68,11 +68,11 @@ void BM_EngineSeparation1600K6(benchmark::State& state)
     // The settings the view model hands to the run for the same request.
     StencilComputation::SeparationSettings settings;
     settings.k = 6;
-    settings.bleedPx = model->bleedPx;
-    settings.cleanVal = model->cleanVal;
-    settings.bridgeWidth = static_cast<int>(model->bridgeWidth);
+    settings.bleedPx = model->bleedPx();
+    settings.cleanVal = model->cleanVal();
+    settings.bridgeWidth = static_cast<int>(model->bridgeWidth());
     settings.splitMode = model->splitMode();
-    settings.epsilon = model->rdpEpsilon;
+    settings.epsilon = model->rdpEpsilon();
     settings.minContourPoints = StencilProjectViewModel::minContourPoints;
     settings.tracingEngine = model->selectedEngine();
     settings.motifWidthMM = motifWidthMM;
@@ -92,8 +92,8 @@ void BM_ViewModelRecalculation1600K6(benchmark::State& state)
     InMemoryPreferencesStore preferences;
     const auto model = loadedModel(preferences, 6);
     for (auto _ : state) {
-        model->recalculateLayers(6, model->rdpEpsilon, model->bridgeWidth, motifWidthMM, model->splitMode(),
-                                 model->bleedPx, model->cleanVal, model->isAdhesive());
+        model->recalculateLayers(6, model->rdpEpsilon(), model->bridgeWidth(), motifWidthMM, model->splitMode(),
+                                 model->bleedPx(), model->cleanVal(), model->isAdhesive());
         waitForLayers(*model);
     }
     state.counters["workWidth"] = model->workWidth;
@@ -133,8 +133,8 @@ void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
     InMemoryPreferencesStore preferences;
     StencilProjectViewModel model(preferences);
     const auto load = [&model] {
-        model.loadImage(subjectPictureFile(), 6, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
-                        model.cleanVal, model.isAdhesive(), false);
+        model.loadImage(subjectPictureFile(), 6, model.bridgeWidth(), motifWidthMM, model.splitMode(), model.bleedPx(),
+                        model.cleanVal(), model.isAdhesive(), false);
         waitForLayers(model);
     };
     model.setPrefetchesSubjectMask(search != SubjectSearch::cold);
@@ -153,8 +153,8 @@ void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
         }
         state.ResumeTiming();
         model.setRemoveBackground(remove);
-        model.recalculateLayers(6, model.rdpEpsilon, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
-                                model.cleanVal, model.isAdhesive());
+        model.recalculateLayers(6, model.rdpEpsilon(), model.bridgeWidth(), motifWidthMM, model.splitMode(), model.bleedPx(),
+                                model.cleanVal(), model.isAdhesive());
         waitForLayers(model);
     }
     state.counters["workWidth"] = model.workWidth;

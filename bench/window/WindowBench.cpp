@@ -102,7 +102,7 @@ struct Window {
         window->state().bound.setMotifWidthMM(motifWidthMM);
         window->show();
         StencilProjectViewModel& vm = window->projectVM();
-        vm.kLayers = kLayers;
+        vm.setKLayers(kLayers);
         window->openPicture(benchPictureFile());
         ready = QTest::qWaitForWindowExposed(window.get()) &&
                 QTest::qWaitFor([&] { return !vm.isComputing() && !vm.layers().empty(); }, 120000);
@@ -121,12 +121,12 @@ struct Window {
 double engineSeparationSeconds(StencilProjectViewModel& vm)
 {
     StencilComputation::SeparationSettings settings;
-    settings.k = vm.kLayers;
-    settings.bleedPx = vm.bleedPx;
-    settings.cleanVal = vm.cleanVal;
-    settings.bridgeWidth = static_cast<int>(vm.bridgeWidth);
+    settings.k = vm.kLayers();
+    settings.bleedPx = vm.bleedPx();
+    settings.cleanVal = vm.cleanVal();
+    settings.bridgeWidth = static_cast<int>(vm.bridgeWidth());
     settings.splitMode = vm.splitMode();
-    settings.epsilon = vm.rdpEpsilon;
+    settings.epsilon = vm.rdpEpsilon();
     settings.minContourPoints = StencilProjectViewModel::minContourPoints;
     settings.tracingEngine = vm.selectedEngine();
     settings.motifWidthMM = motifWidthMM;
@@ -278,7 +278,7 @@ void BM_InputLatencyDuringSeparation(benchmark::State& state)
     for (auto _ : state) {
         LatencyProbe probe(probeTarget(*w.window));
         const int64_t revision = vm.layersRevision;
-        vm.bleedPx = vm.bleedPx == 1 ? 2 : 1;
+        vm.setBleedPx(vm.bleedPx() == 1 ? 2 : 1);
         w.window->triggerRecalculate();
         if (!QTest::qWaitFor([&] { return vm.layersRevision != revision && !vm.isComputing(); }, 120000)) {
             state.SkipWithError("the separation did not finish");

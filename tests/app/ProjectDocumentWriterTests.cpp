@@ -85,7 +85,7 @@ TEST_F(ProjectDocumentWriterTest, ConditionalKeys)
 TEST_F(ProjectDocumentWriterTest, NoPictureGivesNoDocumentAndKeepsTheMargin)
 {
     EXPECT_FALSE(vm->exportProjectDocument(200, 30, true));
-    EXPECT_FALSE(vm->lastFrameMarginMM);
+    EXPECT_FALSE(vm->frameMarginMM());
     EXPECT_FALSE(vm->projectFingerprint());
 }
 

@@ -91,8 +91,8 @@ TEST_F(ProjectRestoreTest, FileWithoutSettingsGivesTheDefaults)
     vm->setSpraySoftness(7);
     vm->setSelectedEngine(stencil::TracingEngine::visionPoly);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing(); }, 30000));
-    vm->bleedPx = 3;
-    vm->lastFrameMarginMM = 22;
+    vm->setBleedPx(3);
+    vm->setLastFrameMarginMM(22);
 
     openAndWait(bytes(doc), projectURL());
     EXPECT_EQ(vm->substrate(), stencil::SubstrateBackground::white);
@@ -104,11 +104,11 @@ TEST_F(ProjectRestoreTest, FileWithoutSettingsGivesTheDefaults)
     EXPECT_EQ(vm->formatCustomW(), 300);
     EXPECT_EQ(vm->formatCustomH(), 400);
     EXPECT_EQ(vm->subFoilCount(), 1);
-    EXPECT_FALSE(vm->lastFrameMarginMM);
+    EXPECT_FALSE(vm->frameMarginMM());
     // Not carried by such a file: kept.
     EXPECT_EQ(vm->selectedEngine(), stencil::TracingEngine::visionPoly);
     EXPECT_EQ(vm->spraySoftness(), 7);
-    EXPECT_EQ(vm->bleedPx, 3);
+    EXPECT_EQ(vm->bleedPx(), 3);
 }
 
 TEST_F(ProjectRestoreTest, SettingsAppliedInOrder)
@@ -126,7 +126,7 @@ TEST_F(ProjectRestoreTest, SettingsAppliedInOrder)
     EXPECT_EQ(vm->sprayGunID(), QStringLiteral("custom"));
     EXPECT_EQ(vm->selectedEngine(), stencil::TracingEngine::smoothFit);
     EXPECT_EQ(vm->frameMarginMM(), 18);
-    EXPECT_EQ(vm->bleedPx, 0);
+    EXPECT_EQ(vm->bleedPx(), 0);
 }
 
 TEST_F(ProjectRestoreTest, ActiveLayerIsClamped)
@@ -344,7 +344,7 @@ TEST_F(ProjectRestoreTest, HostileNamesWriteNothingOutsideTheirFolder)
 TEST_F(ProjectRestoreTest, GarbageAndMissingPictureChangeNothing)
 {
     loadAndWait(picture);
-    const int k = vm->kLayers;
+    const int k = vm->kLayers();
     const auto url = vm->loadedImageURL();
     for (const QByteArray& garbage : {QByteArray("kein JSON"), QByteArray("{\"version\":2}"), QByteArray("[]")}) {
         EXPECT_EQ(vm->loadProject(garbage, projectURL()), loc("Die Projektdatei ist beschädigt oder hat ein unbekanntes Format."));
@@ -355,7 +355,7 @@ TEST_F(ProjectRestoreTest, GarbageAndMissingPictureChangeNothing)
     const auto missing = vm->loadProject(bytes(doc), projectURL());
     ASSERT_TRUE(missing);
     EXPECT_EQ(*missing, loc("Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei verschoben), und im Projekt ist keine Kopie gespeichert."));
-    EXPECT_EQ(vm->kLayers, k);
+    EXPECT_EQ(vm->kLayers(), k);
     EXPECT_EQ(vm->loadedImageURL(), url);
     EXPECT_FALSE(vm->isComputing());
     EXPECT_TRUE(vm->currentProjectURL.isEmpty());
@@ -373,12 +373,12 @@ TEST_F(ProjectRestoreTest, NumbersOutsideTheirRangesAreClamped)
     doc["settings"]["cleanVal"] = -3;
     doc["settings"]["subFoilCount"] = 50;
     openAndWait(bytes(doc), projectURL());
-    EXPECT_EQ(vm->kLayers, 2);
-    EXPECT_EQ(vm->bridgeWidth, 15);
-    EXPECT_EQ(vm->rdpEpsilon, 1);
+    EXPECT_EQ(vm->kLayers(), 2);
+    EXPECT_EQ(vm->bridgeWidth(), 15);
+    EXPECT_EQ(vm->rdpEpsilon(), 1);
     EXPECT_EQ(vm->backgroundMaskGrow(), 10);
-    EXPECT_EQ(vm->bleedPx, 4);
-    EXPECT_EQ(vm->cleanVal, 0);
+    EXPECT_EQ(vm->bleedPx(), 4);
+    EXPECT_EQ(vm->cleanVal(), 0);
     EXPECT_EQ(vm->subFoilCount(), 8);
 }
 

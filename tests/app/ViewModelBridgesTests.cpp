@@ -78,8 +78,8 @@ TEST_F(ViewModelBridges, ARebuildKeepsTheLayersScaleWhileAnotherRunStoresItsOwn)
     const auto expected = [&](const std::vector<BridgeEnds>& placed, double mmPerPx) {
         StencilLayer layer = handMadeLayer(0, side, 4);
         layer.manualBridges = placed;
-        return ManualBridgeBuilder::rebuild(layer, side, side, model.bridgeWidth, model.separationMotifWidthMM, false,
-                                            model.bridgeStyle(), quiet, model.selectedEngine(), model.rdpEpsilon, 0,
+        return ManualBridgeBuilder::rebuild(layer, side, side, model.bridgeWidth(), model.separationMotifWidthMM, false,
+                                            model.bridgeStyle(), quiet, model.selectedEngine(), model.rdpEpsilon(), 0,
                                             mmPerPx)
             .pathsA;
     };

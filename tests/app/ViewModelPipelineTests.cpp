@@ -30,13 +30,13 @@ protected:
 
     void load(const QUrl& file, int kLayers = 3, bool keepProjectEdits = false)
     {
-        model.loadImage(file, kLayers, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx, model.cleanVal,
+        model.loadImage(file, kLayers, model.bridgeWidth(), 200.0, model.splitMode(), model.bleedPx(), model.cleanVal(),
                         model.isAdhesive(), keepProjectEdits);
     }
     void recalculate(int kLayers)
     {
-        model.recalculateLayers(kLayers, model.rdpEpsilon, model.bridgeWidth, 200.0, model.splitMode(),
-                                model.bleedPx, model.cleanVal, model.isAdhesive());
+        model.recalculateLayers(kLayers, model.rdpEpsilon(), model.bridgeWidth(), 200.0, model.splitMode(),
+                                model.bleedPx(), model.cleanVal(), model.isAdhesive());
     }
     void loadAndSettle(const QUrl& file, int kLayers = 3)
     {
@@ -101,10 +101,10 @@ TEST_F(ViewModelPipeline, ThreeRecalculationsInOneTurnStartOneSeparationWithTheL
     recalculate(2);
     recalculate(4);
     recalculate(2);
-    EXPECT_EQ(model.kLayers, 3);  // nothing is applied before the turn ends
+    EXPECT_EQ(model.kLayers(), 3);  // nothing is applied before the turn ends
     ASSERT_TRUE(settle(model));
     EXPECT_EQ(separations.count(), 1);
-    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.kLayers(), 2);
     EXPECT_EQ(model.layers().size(), 2u);
 }
 
@@ -187,7 +187,7 @@ TEST_F(ViewModelPipeline, InAdhesiveModeTheMasterMaskIsTracedAndSplitModeKeepsIt
     ASSERT_TRUE(settle(model));
     EXPECT_TRUE(model.isAdhesive());
     EXPECT_TRUE(model.splitMode());
-    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.9);
+    EXPECT_DOUBLE_EQ(model.bridgeWidth(), 5.9);
     EXPECT_FALSE(maskBytes(model.masterAdhesiveMask()).empty());
     EXPECT_FALSE(model.singleAdhesivePaths().empty());
     for (const StencilLayer& layer : model.layers()) EXPECT_TRUE(layer.computedBridges.empty());
@@ -260,7 +260,7 @@ TEST_F(ViewModelPipeline, ARetraceKeepsItsPicturesScaleWhileAnotherRunStoresItsO
     StencilEngine quiet;
     const auto traced = [&](const StencilLayer& layer, TracingEngine tracer, double mmPerPx) {
         return quiet.traceContours(maskBytes(layer.maskA), model.workWidth, model.workHeight, tracer,
-                                   model.rdpEpsilon, 0, mmPerPx);
+                                   model.rdpEpsilon(), 0, mmPerPx);
     };
     for (const TracingEngine tracer : {TracingEngine::visionPoly, TracingEngine::smoothFit}) {
         ASSERT_NE(traced(model.layers()[0], tracer, scale), traced(model.layers()[0], tracer, rivalScale))
@@ -329,7 +329,7 @@ TEST_F(ViewModelPipeline, ARecalculationDuringALoadReloadsThatPictureWithTheNewS
     EXPECT_EQ(model.loadedImageURL(), threeColours);
     EXPECT_EQ(model.imageSize(), (Size{120, 90}));
     EXPECT_EQ(model.workWidth, 120);
-    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.kLayers(), 2);
     EXPECT_EQ(model.layers().size(), 2u);
 }
 
@@ -357,8 +357,8 @@ TEST_F(ViewModelPipeline, AFailedLoadLeavesTheProjectAsItWasAndReportsTheError)
     EXPECT_EQ(model.loadedImageURL(), threeColours);
     EXPECT_EQ(model.baseName(), QStringLiteral("photo.final"));
     EXPECT_EQ(model.areaEdits().size(), 1u);
-    EXPECT_EQ(model.kLayers, 3);
-    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.0);
+    EXPECT_EQ(model.kLayers(), 3);
+    EXPECT_DOUBLE_EQ(model.bridgeWidth(), 5.0);
     EXPECT_TRUE(model.splitMode());
     EXPECT_EQ(model.loadedImage(), pictureBefore);
     ASSERT_EQ(model.layers().size(), layersBefore.size());
@@ -387,7 +387,7 @@ TEST_F(ViewModelPipeline, AQueuedRecalculationWinsOverATracerSwitchAndTheRetrace
 
     const std::vector<QString> expected{QStringLiteral("separation"), QStringLiteral("retrace")};
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.kLayers(), 2);
     EXPECT_EQ(model.layers().size(), 2u);
 }
 
@@ -432,7 +432,7 @@ TEST_F(ViewModelPipeline, EditsMadeWhileARetraceRunsSurviveItsResult)
     EXPECT_NE(model.layers()[1].pathsA, before[0].pathsA);
     const PathList polygon = model.engine->traceContours(maskBytes(before[0].maskA), model.workWidth,
                                                          model.workHeight, TracingEngine::visionPoly,
-                                                         model.rdpEpsilon, StencilProjectViewModel::minContourPoints);
+                                                         model.rdpEpsilon(), StencilProjectViewModel::minContourPoints);
     EXPECT_EQ(model.layers()[1].pathsA, polygon);
 }
 
@@ -455,7 +455,7 @@ TEST_F(ViewModelPipeline, ALayerWhoseMaskChangedDuringARetraceIsTracedAgain)
     EXPECT_EQ(retraces.count(), 2);
     EXPECT_EQ(model.layers()[0].maskA, changed);
     const PathList expected = model.engine->traceContours(grown, model.workWidth, model.workHeight,
-                                                          TracingEngine::visionPoly, model.rdpEpsilon,
+                                                          TracingEngine::visionPoly, model.rdpEpsilon(),
                                                           StencilProjectViewModel::minContourPoints);
     EXPECT_EQ(model.layers()[0].pathsA, expected);
 }
@@ -476,7 +476,7 @@ protected:
 
     static void load(StencilProjectViewModel& model, const QUrl& file)
     {
-        model.loadImage(file, 3, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx, model.cleanVal,
+        model.loadImage(file, 3, model.bridgeWidth(), 200.0, model.splitMode(), model.bleedPx(), model.cleanVal(),
                         model.isAdhesive(), false);
     }
 
@@ -524,7 +524,7 @@ TEST_F(ViewModelSubjectSearch, ANewPictureOrSwitchingTheRemovalOffStopsTheSearch
          [](StencilProjectViewModel& m) {
              // As the sidebar's check box does it.
              m.setRemoveBackground(false);
-             m.recalculateLayers(3, m.rdpEpsilon, m.bridgeWidth, 200.0, m.splitMode(), m.bleedPx, m.cleanVal,
+             m.recalculateLayers(3, m.rdpEpsilon(), m.bridgeWidth(), 200.0, m.splitMode(), m.bleedPx(), m.cleanVal(),
                                  m.isAdhesive());
          },
          false, false},
@@ -577,8 +577,8 @@ TEST_F(ViewModelSubjectSearch, SoughtAheadAfterALoadTheRemovalFindsTheSubjectWit
         };
         const std::vector<MaskBytes> before = masksOf(model.layers());
         model.setRemoveBackground(true);
-        model.recalculateLayers(3, model.rdpEpsilon, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx,
-                                model.cleanVal, model.isAdhesive());
+        model.recalculateLayers(3, model.rdpEpsilon(), model.bridgeWidth(), 200.0, model.splitMode(), model.bleedPx(),
+                                model.cleanVal(), model.isAdhesive());
         if (clickWhileSeeking) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return model.computingStage() == Stage::subjectMask; }, 20000));
             segmenter->released = true;

@@ -23,11 +23,11 @@ protected:
 TEST_F(ViewModelState, NewObjectHasTheProjectDefaultsAndNoPicture)
 {
     StencilProjectViewModel model(preferences);
-    EXPECT_EQ(model.kLayers, 3);
-    EXPECT_EQ(model.bleedPx, 1);
-    EXPECT_EQ(model.cleanVal, 2);
-    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.0);
-    EXPECT_DOUBLE_EQ(model.rdpEpsilon, 3.0);
+    EXPECT_EQ(model.kLayers(), 3);
+    EXPECT_EQ(model.bleedPx(), 1);
+    EXPECT_EQ(model.cleanVal(), 2);
+    EXPECT_DOUBLE_EQ(model.bridgeWidth(), 5.0);
+    EXPECT_DOUBLE_EQ(model.rdpEpsilon(), 3.0);
     EXPECT_EQ(StencilProjectViewModel::minContourPoints, 5);
     EXPECT_TRUE(model.splitMode());
     EXPECT_EQ(model.selectedEngine(), TracingEngine::smoothFit);
@@ -77,8 +77,8 @@ TEST_F(ViewModelState, PublishedWritesAnnounceEvenEqualValuesPlainWritesNothing)
     EXPECT_EQ(gridChanged.count(), 1);
     EXPECT_FALSE(model.splitMode());
 
-    model.kLayers = 7;
-    model.bridgeWidth = 2.5;
+    model.setKLayers(7);
+    model.setBridgeWidth(2.5);
     model.pendingRetrace = false;
     EXPECT_EQ(willChange.count(), 3);
 }
@@ -172,8 +172,8 @@ TEST_F(ViewModelState, ABurstOfPublishedWritesAsksForOneDirtyCheckPlainWritesFor
     StencilProjectViewModel model(preferences);
     QSignalSpy dirtyChecks(&model, &StencilProjectViewModel::dirtyCheckDue);
     const QTimer& debounce = model.dirtyCheckDebounce;
-    model.kLayers = 5;
-    model.rdpEpsilon = 2;
+    model.setKLayers(5);
+    model.setRdpEpsilon(2);
     EXPECT_FALSE(debounce.isActive()) << "a plain write asked for a dirty check";
 
     model.setMinWebMM(1.0);

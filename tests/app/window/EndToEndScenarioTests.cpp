@@ -291,22 +291,22 @@ TEST(EndToEndScenario, PictureToProductionBundleWithChangedSettings)
         SCOPED_TRACE("step 2: change the layer count");
         auto* layers = findIn<UniformMenuPicker>(window, "layerCountPicker");
         ASSERT_NE(layers, nullptr);
-        const int wanted = vm.kLayers == 3 ? 4 : 3;
+        const int wanted = vm.kLayers() == 3 ? 4 : 3;
         choosePickerEntry(layers, wanted - 2);  // the entries run from 2 layers up
         ASSERT_TRUE(settled(window));
-        EXPECT_EQ(vm.kLayers, wanted);
+        EXPECT_EQ(vm.kLayers(), wanted);
         EXPECT_FALSE(vm.layers().empty());
     }
     {
         SCOPED_TRACE("step 3: change the bleed");
         auto* bleed = findIn<UniformMenuPicker>(window, "bleedPicker");
         ASSERT_NE(bleed, nullptr);
-        const int before = vm.bleedPx;
+        const int before = vm.bleedPx();
         const int entry = otherEntry(bleed);
         ASSERT_GE(entry, 0);
         choosePickerEntry(bleed, entry);
         ASSERT_TRUE(settled(window));
-        EXPECT_NE(vm.bleedPx, before);
+        EXPECT_NE(vm.bleedPx(), before);
         EXPECT_TRUE(bleed->checkedEntries().at(size_t(entry)));
     }
     {
