@@ -200,7 +200,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     b.labels = jobSheetLabels();
     b.isDarkShirt = isBleachMode_;
 
-    batchFailures.clear();
+    batchFailures_.clear();
     batchFailureReasons_.clear();
     batchRunning_ = true;
     batchCancelled_ = false;
@@ -244,7 +244,7 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
                 ++batch->exported;
             } else {
                 ++batch->failed;
-                batchFailures.append(fileName);
+                batchFailures_.append(fileName);
                 batchFailureReasons_.push_back(std::move(failure));
             }
             startBatchPicture(batch, index + 1);
@@ -254,8 +254,8 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
 QStringList StencilProjectViewModel::batchFailureLines() const
 {
     QStringList lines;
-    for (size_t i = 0; i < batchFailureReasons_.size() && i < size_t(batchFailures.size()); ++i)
-        lines << batchFailures[qsizetype(i)] + QStringLiteral(" (") + batchFailureReasons_[i]() + QLatin1Char(')');
+    for (size_t i = 0; i < batchFailureReasons_.size() && i < size_t(batchFailures_.size()); ++i)
+        lines << batchFailures_[qsizetype(i)] + QStringLiteral(" (") + batchFailureReasons_[i]() + QLatin1Char(')');
     return lines;
 }
 
@@ -277,5 +277,5 @@ void StencilProjectViewModel::finishBatch(std::shared_ptr<BatchSettings> batch)
     batchStatusClear.setSingleShot(true);
     disconnect(&batchStatusClear, nullptr, this, nullptr);
     connect(&batchStatusClear, &QTimer::timeout, this, [this] { setBatchStatus(std::nullopt); });
-    batchStatusClear.start(batchStatusHoldMs);
+    batchStatusClear.start(batchStatusHoldMs_);
 }

@@ -23,10 +23,10 @@ StencilExporter::SheetSettings StencilProjectViewModel::sheetSettings(double mot
                                                                       double holeDiameterMM) const
 {
     StencilExporter::SheetSettings s;
-    s.imageWidthPx = workWidth;
-    s.imageHeightPx = workHeight;
+    s.imageWidthPx = workWidth_;
+    s.imageHeightPx = workHeight_;
     s.motifWidthMM = motifWidthMM;
-    s.motifHeightMM = workWidth > 0 ? motifWidthMM * workHeight / workWidth : motifWidthMM;
+    s.motifHeightMM = workWidth_ > 0 ? motifWidthMM * workHeight_ / workWidth_ : motifWidthMM;
     s.marginMM = marginMM;
     s.passmarkSizeMM = passSzMM;
     s.passTypeHole = holeType;
@@ -69,7 +69,7 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
                                                                 bool markTypeHole, double holeDiameterMM,
                                                                 double overcutMM, QString* error)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) return {};
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return {};
     // The active layer's films A and B (the whole film, not its part-films), or the adhesive film.
     StencilExporter::FilmListOptions options;
     options.splitMode = splitMode_;
@@ -88,7 +88,7 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
     }
     if (films.empty()) return {};
 
-    QString folder = handoverFolder;
+    QString folder = handoverFolder_;
     if (folder.isEmpty())
         folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("handover"));
     if (const std::optional<QString> why = makeFolder(folder)) {
@@ -109,7 +109,7 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
 int StencilProjectViewModel::exportPNGSeries(const QUrl& folder, const PaletteManager& paletteMgr, double motifWidthMM,
                                              double marginMM, double passSzMM, bool holeType, double holeDiameterMM)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) return 0;
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return 0;
     if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
     const QString path = folder.toLocalFile();
     if (path.isEmpty() || makeFolder(path)) return 0;
@@ -131,7 +131,7 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
                                                    double motifWidthMM, double marginMM, double passSzMM,
                                                    bool holeType, double holeDiameterMM)
 {
-    if (pngSeriesRun_ || layers_.empty() || workWidth < 1 || workHeight < 1) return false;
+    if (pngSeriesRun_ || layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return false;
     if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
     const QString path = folder.toLocalFile();
     if (path.isEmpty()) return false;
@@ -217,7 +217,7 @@ void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, 
                                           double holeDiameterMM, const PaletteManager& paletteMgr,
                                           const QUrl& targetFolder)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) {
         wordTileExportNote([] { return loc("Keine Schablonen zum Exportieren."); });
         return;
     }
@@ -251,7 +251,7 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
                                               const QUrl& targetFolder)
 {
     if (tileExportRun_) return;
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) {
         wordTileExportNote([] { return loc("Keine Schablonen zum Exportieren."); });
         emit tileExportFinished(false, tileExportNote_);
         return;
@@ -327,7 +327,7 @@ std::function<bool(std::string*)> StencilProjectViewModel::reportPDFWriter(
     const QUrl& file, double motifWidthMM, double marginMM, const QString& presetName, double speedMMPerSec,
     double passSzMM, bool holeType, double holeDiameterMM, const PaletteManager& paletteMgr)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1 || file.toLocalFile().isEmpty()) return {};
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1 || file.toLocalFile().isEmpty()) return {};
     if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return {};
 
     StencilExporter::ReportParameters report;

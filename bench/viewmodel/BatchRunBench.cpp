@@ -71,7 +71,7 @@ struct BatchFixture {
     BatchFixture()
     {
         model.setKLayers(6);
-        model.batchStatusHoldMs = 0;
+        model.setBatchStatusHoldMs(0);
     }
 };
 

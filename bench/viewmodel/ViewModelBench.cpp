@@ -79,11 +79,11 @@ void BM_EngineSeparation1600K6(benchmark::State& state)
     settings.stableBridges = model->stableBridges();
     settings.bridgeMaxSpanMM = model->bridgeMaxSpanMM();
     for (auto _ : state) {
-        auto result = StencilComputation::runSeparation(*model->engine, model->currentWorkCGImage, model->workWidth,
-                                                        model->workHeight, settings, [](const SeparationReport&) {});
+        auto result = StencilComputation::runSeparation(*model->engine(), model->currentWorkCGImage(), model->workWidth(),
+                                                        model->workHeight(), settings, [](const SeparationReport&) {});
         benchmark::DoNotOptimize(result.layers.size());
     }
-    state.counters["workWidth"] = model->workWidth;
+    state.counters["workWidth"] = model->workWidth();
 }
 BENCHMARK(BM_EngineSeparation1600K6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -96,7 +96,7 @@ void BM_ViewModelRecalculation1600K6(benchmark::State& state)
                                  model->bleedPx(), model->cleanVal(), model->isAdhesive());
         waitForLayers(*model);
     }
-    state.counters["workWidth"] = model->workWidth;
+    state.counters["workWidth"] = model->workWidth();
     state.counters["layers"] = static_cast<double>(model->layers().size());
 }
 BENCHMARK(BM_ViewModelRecalculation1600K6)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -143,9 +143,8 @@ void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
         state.PauseTiming();
         model.setRemoveBackground(false);
         if (search == SubjectSearch::cold) {
-            const Image& work = *model.currentWorkCGImage;
-            model.currentWorkCGImage =
-                Image::make(work.width(), work.height(), work.layout(), work.data(), work.bytesPerRow());
+            const Image& work = *model.currentWorkCGImage();
+            model.setCurrentWorkCGImage(Image::make(work.width(), work.height(), work.layout(), work.data(), work.bytesPerRow()));
         } else {
             load();
             while (search == SubjectSearch::ahead && model.isPrefetchingSubjectMask())
@@ -157,7 +156,7 @@ void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
                                 model.cleanVal(), model.isAdhesive());
         waitForLayers(model);
     }
-    state.counters["workWidth"] = model.workWidth;
+    state.counters["workWidth"] = model.workWidth();
     state.counters["layers"] = static_cast<double>(model.layers().size());
 }
 BENCHMARK(BM_ViewModelBackgroundRemoval1600K6)
@@ -212,14 +211,14 @@ void BM_HistoryMemory16Layers40Recolours(benchmark::State& state)
         oneList.add(model->layers());
         RetainedBytes withHistory;
         withHistory.add(model->layers());
-        for (const auto& entry : model->undoStack) withHistory.add(entry.layers);
+        for (const auto& entry : model->undoStack()) withHistory.add(entry.layers);
         ratio = withHistory.total() / oneList.total();
         state.counters["oneListMB"] = oneList.total() / 1e6;
         state.counters["withHistoryMB"] = withHistory.total() / 1e6;
     }
     state.counters["ratio"] = ratio;
     state.counters["layers"] = static_cast<double>(model->layers().size());
-    state.counters["historySteps"] = static_cast<double>(model->undoStack.size());
+    state.counters["historySteps"] = static_cast<double>(model->undoStack().size());
     if (ratio > 1.2) state.SkipWithError("undo history holds more than 1.2 times one layer list");
 }
 BENCHMARK(BM_HistoryMemory16Layers40Recolours)->Unit(benchmark::kMillisecond)->Iterations(1);

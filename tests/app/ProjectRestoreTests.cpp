@@ -154,8 +154,8 @@ TEST_F(ProjectRestoreTest, SavedOrderWithEachLayersOwnBridges)
     stateB["layerIndex"] = b.layerIndex;
     stateB["isPattern"] = false;
     stateB["colorHex"] = b.color.hex();
-    const auto acrossB = bridgeAcross(b, vm->workWidth, vm->workHeight);
-    const auto acrossA = bridgeAcross(a, vm->workWidth, vm->workHeight);
+    const auto acrossB = bridgeAcross(b, vm->workWidth(), vm->workHeight());
+    const auto acrossA = bridgeAcross(a, vm->workWidth(), vm->workHeight());
     stateB["manualBridges"] = acrossB;
     nlohmann::json stateA = stateB;
     stateA["layerIndex"] = a.layerIndex;
@@ -389,8 +389,8 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
 {
     picture = savePicture(blockPicture(2000, 1000), QStringLiteral("Gross.png"));
     loadAndWait(picture, 2, 160);
-    ASSERT_EQ(vm->workWidth, 800);
-    ASSERT_EQ(vm->workHeight, 400);
+    ASSERT_EQ(vm->workWidth(), 800);
+    ASSERT_EQ(vm->workHeight(), 400);
     auto doc = documentOfLoadedPicture();
     EXPECT_EQ(doc["workWidth"], 800);
     EXPECT_EQ(doc["separationMotifWidthMM"], 160);
@@ -403,10 +403,10 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
     older.erase("separationMotifWidthMM");
 
     openAndWait(bytes(doc), projectURL());
-    EXPECT_EQ(vm->workWidth, 800);
-    EXPECT_EQ(vm->workHeight, 400);
+    EXPECT_EQ(vm->workWidth(), 800);
+    EXPECT_EQ(vm->workHeight(), 400);
     EXPECT_EQ(vm->motifWidthMM(), 240);
-    EXPECT_EQ(vm->separationMotifWidthMM, 160);
+    EXPECT_EQ(vm->separationMotifWidthMM(), 160);
     ASSERT_EQ(vm->layers()[1].manualBridges.size(), 1u);
     EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{100, 100}));
     ASSERT_EQ(vm->maskStrokes().size(), 1u);
@@ -415,7 +415,7 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
 
     // An older file: the work size of its motif width, as it was read before.
     openAndWait(bytes(older), projectURL());
-    EXPECT_EQ(vm->workWidth, 1200);
+    EXPECT_EQ(vm->workWidth(), 1200);
     EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{100, 100}));
     EXPECT_EQ(vm->maskStrokes()[0], stencil::MaskStroke(40, 20, 8, true));
     EXPECT_EQ(json(*vm->exportProjectDocument(vm->lastMotifWidthMM, std::nullopt, false))["workWidth"], 1200);
@@ -423,8 +423,8 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
     // The picture was replaced by a smaller one: the stored size cannot be made again.
     ASSERT_TRUE(blockPicture(600, 300).save(picture.toLocalFile(), "PNG"));
     openAndWait(bytes(doc), projectURL());
-    ASSERT_EQ(vm->workWidth, 600);
-    ASSERT_EQ(vm->workHeight, 300);
+    ASSERT_EQ(vm->workWidth(), 600);
+    ASSERT_EQ(vm->workHeight(), 300);
     ASSERT_EQ(vm->layers()[1].manualBridges.size(), 1u);
     EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{75, 75}));
     EXPECT_EQ(vm->layers()[1].manualBridges[0].second, (stencil::Point{150, 75}));

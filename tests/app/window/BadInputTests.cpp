@@ -54,7 +54,7 @@ struct ProjectState {
 
 ProjectState stateOf(const StencilProjectViewModel& vm)
 {
-    return {vm.loadedImageURL(), vm.currentProjectURL, vm.baseName(), vm.layers().size(), vm.layersRevision,
+    return {vm.loadedImageURL(), vm.currentProjectURL, vm.baseName(), vm.layers().size(), vm.layersRevision(),
             vm.kLayers(), vm.isDirty(), vm.isComputing()};
 }
 

@@ -364,7 +364,7 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
             ASSERT_TRUE(f.openPictureWithButton());
             ASSERT_GE(vm.layers().size(), 3u);
         }
-        const double scale = double(vm.workWidth) / 120.0;
+        const double scale = double(vm.workWidth()) / 120.0;
         const int yellow = nearestLayer(vm, QColor(240, 220, 30));
         const int blue = nearestLayer(vm, QColor(30, 60, 200));
         ASSERT_NE(yellow, blue);
@@ -512,7 +512,7 @@ TEST(EndToEndScenario, BatchOfThreePicturesGivesThreeBundles)
     {
         SCOPED_TRACE("step 2: the batch ends with three bundles");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isBatchRunning(); }, 3 * longWait));
-        EXPECT_TRUE(vm.batchFailures.isEmpty()) << vm.batchFailures.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(vm.batchFailures().isEmpty()) << vm.batchFailures().join(QLatin1Char(',')).toStdString();
         const QStringList bundles = QDir(out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         EXPECT_EQ(bundles.size(), 3) << bundles.join(QLatin1Char(',')).toStdString();
         for (const QString& bundle : bundles) {
