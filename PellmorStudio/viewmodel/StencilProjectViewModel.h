@@ -52,6 +52,7 @@
 #include "StencilCore/model/StencilEnums.h"
 #include "StencilCore/model/StencilLayer.h"
 #include "viewmodel/BackgroundTask.h"
+#include "viewmodel/ExportRuns.h"
 #include "viewmodel/PictureFileAccess.h"
 
 namespace ProjectOpening {
@@ -1024,6 +1025,7 @@ private:
     //   ViewModelAdvice.cpp     the settings advisor's input and advice
     //   BatchRun.cpp            pictures separated and exported as bundles beside the open project
     //   ViewModelExports.cpp    hand-over files, PNG series, tiles and the project report
+    //   ExportRuns.h            what the batch run and the background exports hold while they run
     // Background work publishes only while the picture and the layers it started from are still shown.
     // ==================================================================================================
 public:
@@ -1084,13 +1086,13 @@ public:
     // Stops a running batch after the picture in hand; the final text tells how far it got.
     void cancelBatch();
     // Names of the pictures the last batch could not export.
-    const QStringList& batchFailures() const { return batchFailures_; }
+    const QStringList& batchFailures() const { return exportRuns_.batchFailures; }
     // Each of them with the reason it was not exported, "<name> (<reason>)", in the current language.
     QStringList batchFailureLines() const;
     // How long the final text of a batch stays.
-    int batchStatusHoldMs() const { return batchStatusHoldMs_; }
-    void setBatchStatusHoldMs(int value) { batchStatusHoldMs_ = value; }
-    bool isBatchRunning() const { return batchRunning_; }
+    int batchStatusHoldMs() const { return exportRuns_.batchStatusHoldMs; }
+    void setBatchStatusHoldMs(int value) { exportRuns_.batchStatusHoldMs = value; }
+    bool isBatchRunning() const { return exportRuns_.batchRunning; }
 
     // Writes the cut files of the active layer (film A, and film B in split mode) in `format` ("SVG" or
     // "DXF") into the per-user hand-over folder and returns them; empty when there is nothing to write or
@@ -1099,8 +1101,8 @@ public:
                                            double motifWidthMM, double marginMM, double passSzMM, bool markTypeHole,
                                            double holeDiameterMM, double overcutMM, QString* error = nullptr);
     // Folder of the hand-over files; empty: the user's cache folder.
-    const QString& handoverFolder() const { return handoverFolder_; }
-    void setHandoverFolder(QString value) { handoverFolder_ = std::move(value); }
+    const QString& handoverFolder() const { return exportRuns_.handoverFolder; }
+    void setHandoverFolder(QString value) { exportRuns_.handoverFolder = std::move(value); }
     // exportPNGSeries on a pool thread, so the window stays responsive while the films are drawn and
     // encoded. False, and nothing started, while one runs or without layers. The outcome goes to
     // `pngSeriesFinished`, at once when the folder cannot be made.
@@ -1108,7 +1110,7 @@ public:
                               double marginMM, double passSzMM, bool holeType, double holeDiameterMM);
     // Stops the running series before the films not yet begun; films already written stay, complete.
     void cancelPNGSeriesExport();
-    bool isExportingPNGSeries() const { return bool(pngSeriesRun_); }
+    bool isExportingPNGSeries() const { return bool(exportRuns_.pngSeriesRun); }
     // Films written so far and the films of the running series; (0, 0) while none runs.
     std::pair<int64_t, int64_t> pngSeriesProgress() const;
     // One PNG per film of the current layers; returns how many were written.
@@ -1134,7 +1136,7 @@ public:
     void startTileExport(double motifWidthMM, double marginMM, double passSzMM, bool holeType, double holeDiameterMM,
                          const stencil::PaletteManager& paletteMgr, const QUrl& targetFolder);
     void cancelTileExport();
-    bool isExportingTiles() const { return bool(tileExportRun_); }
+    bool isExportingTiles() const { return bool(exportRuns_.tileExportRun); }
     // Files written so far and the most the running export can write; (0, 0) while none runs.
     std::pair<int64_t, int64_t> tileExportProgress() const;
 
@@ -1171,21 +1173,8 @@ private:
     StatusWording tileExportNoteWording_;
     StatusWording weakFixNoteWording_;
     StatusWording calibrationNoteWording_;
-    std::vector<std::function<QString()>> batchFailureReasons_;  // beside `batchFailures`, worded when shown
 
-    QStringList batchFailures_;
-    int batchStatusHoldMs_ = 6000;
-    QString handoverFolder_;
-    TaskSlot batchTask;
-    QTimer batchStatusClear;
-    bool batchRunning_ = false;
-    bool batchCancelled_ = false;
-    struct TileExportRun;
-    std::shared_ptr<TileExportRun> tileExportRun_;  // the running background tile export
-    TaskSlot tileExportTask;
-    struct PngSeriesRun;
-    std::shared_ptr<PngSeriesRun> pngSeriesRun_;  // the running background PNG series
-    TaskSlot pngSeriesTask;
+    ExportRuns exportRuns_;
     stencil::StencilExporter::TileParameters tileParameters(double motifWidthMM, double marginMM, double passSzMM,
                                                             bool holeType, double holeDiameterMM,
                                                             const stencil::PaletteManager& paletteMgr,
