@@ -129,7 +129,7 @@ ColorSeparationSection::ColorSeparationSection(SidebarControlsView& panel) : pan
     for (SectionButton* choice : {economy_, balanced_, detailed_}) {
         choiceRow->addWidget(choice, 1);
         connect(choice, &SectionButton::clicked, this, [this, choice, &vm] {
-            vm.kLayers = choice->property("count").toInt();
+            vm.setKLayers(choice->property("count").toInt());
             panel_.triggerRecalculate();
         });
     }
@@ -168,7 +168,7 @@ void ColorSeparationSection::refresh()
     layers_->setToolTip(loc("Anzahl der Farbfolien. Die Malgrundfarbe zählt nicht mit."));
     std::vector<std::pair<int, QString>> counts;
     for (int k = 2; k <= 16; ++k) counts.emplace_back(k, locf("%@ Schichten", {QString::number(k)}));
-    layers_->bind(recomputing<int>(panel_, [&vm] { return vm.kLayers; }, [&vm](int k) { vm.kLayers = k; }), counts);
+    layers_->bind(recomputing<int>(panel_, [&vm] { return vm.kLayers(); }, [&vm](int k) { vm.setKLayers(k); }), counts);
 
     const std::optional<stencil::SeparationReport>& report = vm.separationReport();
     const bool showHint = report && report->produced < report->requested && !vm.isBleachMode();
@@ -182,8 +182,8 @@ void ColorSeparationSection::refresh()
     smoothingCaption_->setText(loc("Glättung:"));
     smoothing_->setToolTip(loc("Konturvereinfachung: höher = glattere Konturen mit weniger Details."));
     smoothing_->bind(recomputing<int>(
-                         panel_, [&vm] { return smoothingLevel(vm.rdpEpsilon); },
-                         [&vm](int level) { vm.rdpEpsilon = double(level); }),
+                         panel_, [&vm] { return smoothingLevel(vm.rdpEpsilon()); },
+                         [&vm](int level) { vm.setRdpEpsilon(double(level)); }),
                      std::vector<std::pair<int, QString>>{{1, loc("Stufe 1 (Sehr fein)")},
                                                           {2, loc("Stufe 2")},
                                                           {3, loc("Stufe 3 (Ausgewogen)")},
@@ -191,11 +191,11 @@ void ColorSeparationSection::refresh()
                                                           {5, loc("Stufe 5 (Sehr glatt)")}});
     bleedCaption_->setText(loc("Bleed:"));
     bleed_->setToolTip(loc("Vergrößert die Ausschnitte um so viele Pixel, damit sich Farben leicht überlappen."));
-    bleed_->bind(recomputing<int>(panel_, [&vm] { return vm.bleedPx; }, [&vm](int px) { vm.bleedPx = px; }),
+    bleed_->bind(recomputing<int>(panel_, [&vm] { return vm.bleedPx(); }, [&vm](int px) { vm.setBleedPx(px); }),
                  pixelLengthOptions(4));
     cleanCaption_->setText(loc("Detail-Clean:"));
     clean_->setToolTip(loc("Entfernt kleine Flecken und Details bis zu dieser Größe (Pixel)."));
-    clean_->bind(recomputing<int>(panel_, [&vm] { return vm.cleanVal; }, [&vm](int px) { vm.cleanVal = px; }),
+    clean_->bind(recomputing<int>(panel_, [&vm] { return vm.cleanVal(); }, [&vm](int px) { vm.setCleanVal(px); }),
                  pixelLengthOptions(5));
 }
 
@@ -215,7 +215,7 @@ void ColorSeparationSection::refreshRecommendation()
     setChoice(detailed_, suggestion->detailed, loc("Detailreich"));
     const QColor sectionTint = sectionTintColor(QString::fromUtf8(SidebarControlsView::colorSeparationId));
     for (SectionButton* choice : {economy_, balanced_, detailed_}) {
-        const bool current = choice->property("count").toInt() == vm.kLayers;
+        const bool current = choice->property("count").toInt() == vm.kLayers();
         choice->setProperty("current", current);
         setSectionTint(choice, current ? sidebarOrange() : sectionTint);
     }

@@ -68,9 +68,9 @@ GeometrySection::GeometrySection(SidebarControlsView& panel) : panel_(panel)
                                3, this);
     column->addLayout(numberRow(makeTwoLineCaption(frameTitle_, frameRange_, this), frameMargin_));
     bridgeWidth_ = numberField("bridgeWidth",
-                               pixelLengthBinding(Binding<double>{[&vm] { return vm.bridgeWidth; },
+                               pixelLengthBinding(Binding<double>{[&vm] { return vm.bridgeWidth(); },
                                                                   [this, &vm](double px) {
-                                                                      vm.bridgeWidth = px;
+                                                                      vm.setBridgeWidth(px);
                                                                       panel_.triggerRecalculate();
                                                                   }}),
                                2, this);

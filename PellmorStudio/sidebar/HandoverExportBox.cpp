@@ -268,11 +268,11 @@ void HandoverExportBox::exportProductionBundle()
     BundleParameters& p = job->parameters;
     p.targetFolder = QDir::toNativeSeparators(folder).toStdString();
     p.baseName = vm.baseName().toStdString();
-    p.imageWidthPx = vm.workWidth;
-    p.imageHeightPx = vm.workHeight;
+    p.imageWidthPx = vm.workWidth();
+    p.imageHeightPx = vm.workHeight();
     p.layers = vm.layers();
     p.motifWidthMM = bound.motifWidthMM();
-    p.motifHeightMM = vm.workWidth > 0 ? bound.motifWidthMM() * vm.workHeight / vm.workWidth : 0;
+    p.motifHeightMM = vm.workWidth() > 0 ? bound.motifWidthMM() * vm.workHeight() / vm.workWidth() : 0;
     p.marginMM = bound.frameMarginMM();
     p.passmarkSizeMM = bound.passmarkSizeMM();
     p.passTypeHole = bound.passmarkTypeHole();

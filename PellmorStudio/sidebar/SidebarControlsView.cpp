@@ -145,12 +145,12 @@ SidebarControlsView::SidebarControlsView(StencilProjectViewModel& projectVM, ste
     // once, is saved with the next autosave and is weighed by the next dirty check.
     connect(&bound_, &SidebarBoundValues::motifWidthMMChanged, this, [this] {
         projectVM_.performAutoSave(bound_.motifWidthMM());
-        projectVM_.dirtyCheckDebounce.start();
+        projectVM_.scheduleDirtyCheck();
     });
     connect(&bound_, &SidebarBoundValues::frameMarginMMChanged, this, [this] {
-        projectVM_.lastFrameMarginMM = bound_.frameMarginMM();
+        projectVM_.setLastFrameMarginMM(bound_.frameMarginMM());
         projectVM_.performAutoSave();
-        projectVM_.dirtyCheckDebounce.start();
+        projectVM_.scheduleDirtyCheck();
     });
     connect(&projectVM_, &StencilProjectViewModel::objectWillChange, this, &SidebarControlsView::scheduleRefresh);
     connect(&Preferences::shared(), &Preferences::changed, this, &SidebarControlsView::scheduleRefresh);

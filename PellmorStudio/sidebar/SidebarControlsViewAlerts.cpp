@@ -38,9 +38,9 @@ void SidebarControlsView::applySelectedPreset() { applyPreset(bound_.selectedPre
 
 void SidebarControlsView::applyPreset(const stencil::MaterialPreset& preset)
 {
-    projectVM_.bridgeWidth = preset.bridgeWidth;
-    if (const std::optional<int> bleed = wholePixels(preset.bleed, 0, 4)) projectVM_.bleedPx = *bleed;
-    if (const std::optional<int> clean = wholePixels(preset.cleanVal, INT_MIN, INT_MAX)) projectVM_.cleanVal = *clean;
+    projectVM_.setBridgeWidth(preset.bridgeWidth);
+    if (const std::optional<int> bleed = wholePixels(preset.bleed, 0, 4)) projectVM_.setBleedPx(*bleed);
+    if (const std::optional<int> clean = wholePixels(preset.cleanVal, INT_MIN, INT_MAX)) projectVM_.setCleanVal(*clean);
     bound_.setFrameMarginMM(preset.frameMarginMM);
     triggerRecalculate();
 }

@@ -152,15 +152,15 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     batch->folder = folder.toLocalFile();
 
     StencilComputation::SeparationSettings& s = batch->separation;
-    s.k = kLayers;
-    s.bleedPx = bleedPx;
-    s.cleanVal = cleanVal;
-    s.bridgeWidth = isAdhesive_ || !std::isfinite(bridgeWidth) || bridgeWidth <= 0
+    s.k = kLayers_;
+    s.bleedPx = bleedPx_;
+    s.cleanVal = cleanVal_;
+    s.bridgeWidth = isAdhesive_ || !std::isfinite(bridgeWidth_) || bridgeWidth_ <= 0
                         ? 0
-                        : static_cast<int>(std::min(bridgeWidth, 1.0e6));
+                        : static_cast<int>(std::min(bridgeWidth_, 1.0e6));
     s.splitMode = isAdhesive_ ? false : splitMode_;
     s.isBleachMode = isBleachMode_;
-    s.epsilon = rdpEpsilon;
+    s.epsilon = rdpEpsilon_;
     s.minContourPoints = minContourPoints;
     s.tracingEngine = selectedEngine_;
     s.bridgeStyle = bridgeStyle_;
@@ -200,25 +200,25 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     b.labels = jobSheetLabels();
     b.isDarkShirt = isBleachMode_;
 
-    batchFailures.clear();
-    batchFailureReasons_.clear();
-    batchRunning_ = true;
-    batchCancelled_ = false;
-    batchStatusClear.stop();
+    exportRuns_.batchFailures.clear();
+    exportRuns_.batchFailureReasons.clear();
+    exportRuns_.batchRunning = true;
+    exportRuns_.batchCancelled = false;
+    exportRuns_.batchStatusClear.stop();
     wordBatchStatus([] { return loc("Starte …"); });
     startBatchPicture(std::move(batch), 0);
 }
 
 void StencilProjectViewModel::cancelBatch()
 {
-    if (!batchRunning_) return;
-    batchCancelled_ = true;
+    if (!exportRuns_.batchRunning) return;
+    exportRuns_.batchCancelled = true;
 }
 
 void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> batch, size_t index)
 {
-    if (index >= batch->urls.size() || batchCancelled_) {
-        batchTask.cancel();
+    if (index >= batch->urls.size() || exportRuns_.batchCancelled) {
+        exportRuns_.batchTask.cancel();
         finishBatch(std::move(batch));
         return;
     }
@@ -228,7 +228,7 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
         return locf("Bild %@ von %@: %@", {number, count, fileName});
     });
 
-    batchTask.start<FailureReason>(
+    exportRuns_.batchTask.start<FailureReason>(
         this,
         [file = batch->urls[index], batch](const CancellationToken& cancel) -> FailureReason {
             // A picture too large for the memory left counts as a failed one; the batch goes on.
@@ -244,8 +244,8 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
                 ++batch->exported;
             } else {
                 ++batch->failed;
-                batchFailures.append(fileName);
-                batchFailureReasons_.push_back(std::move(failure));
+                exportRuns_.batchFailures.append(fileName);
+                exportRuns_.batchFailureReasons.push_back(std::move(failure));
             }
             startBatchPicture(batch, index + 1);
         });
@@ -254,8 +254,10 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
 QStringList StencilProjectViewModel::batchFailureLines() const
 {
     QStringList lines;
-    for (size_t i = 0; i < batchFailureReasons_.size() && i < size_t(batchFailures.size()); ++i)
-        lines << batchFailures[qsizetype(i)] + QStringLiteral(" (") + batchFailureReasons_[i]() + QLatin1Char(')');
+    const QStringList& names = exportRuns_.batchFailures;
+    const std::vector<std::function<QString()>>& reasons = exportRuns_.batchFailureReasons;
+    for (size_t i = 0; i < reasons.size() && i < size_t(names.size()); ++i)
+        lines << names[qsizetype(i)] + QStringLiteral(" (") + reasons[i]() + QLatin1Char(')');
     return lines;
 }
 
@@ -269,13 +271,13 @@ void StencilProjectViewModel::finishBatch(std::shared_ptr<BatchSettings> batch)
         }
         return text;
     };
-    batchRunning_ = false;
-    batchCancelled_ = false;
+    exportRuns_.batchRunning = false;
+    exportRuns_.batchCancelled = false;
     wordBatchStatus(words);
     emit batchFinished();
 
-    batchStatusClear.setSingleShot(true);
-    disconnect(&batchStatusClear, nullptr, this, nullptr);
-    connect(&batchStatusClear, &QTimer::timeout, this, [this] { setBatchStatus(std::nullopt); });
-    batchStatusClear.start(batchStatusHoldMs);
+    exportRuns_.batchStatusClear.setSingleShot(true);
+    disconnect(&exportRuns_.batchStatusClear, nullptr, this, nullptr);
+    connect(&exportRuns_.batchStatusClear, &QTimer::timeout, this, [this] { setBatchStatus(std::nullopt); });
+    exportRuns_.batchStatusClear.start(exportRuns_.batchStatusHoldMs);
 }

@@ -32,7 +32,7 @@ std::vector<PreflightIssue> StencilProjectViewModel::preflightIssues(double moti
         issues.push_back(std::move(issue));
     };
 
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) {
         add(Level::error, loc("Es sind keine Schablonen vorhanden."));
         return issues;
     }
@@ -42,7 +42,7 @@ std::vector<PreflightIssue> StencilProjectViewModel::preflightIssues(double moti
 
     if (hasScale) {
         const double needW = motifWidthMM + 2 * marginMM;
-        const double needH = 2 * marginMM + double(workHeight) * motifWidthMM / double(workWidth);
+        const double needH = 2 * marginMM + double(workHeight_) * motifWidthMM / double(workWidth_);
         const bool fits = (tileBedW_ >= needW && tileBedH_ >= needH) || (tileBedW_ >= needH && tileBedH_ >= needW);
         if (!fits)
             add(Level::error, locf("Folie %@ × %@ passt nicht auf das Plotterbett (%@ × %@). Kachel-Export in der "
@@ -67,7 +67,7 @@ std::vector<PreflightIssue> StencilProjectViewModel::preflightIssues(double moti
 
     if (hasScale) {
         const std::vector<LayerFinding> findings =
-            StencilAnalysis::layerFindings(layers_, workWidth, workHeight, motifWidthMM / workWidth);
+            StencilAnalysis::layerFindings(layers_, workWidth_, workHeight_, motifWidthMM / workWidth_);
         const QString tinyArea = formatArea(1, tinyAreaMM2);
         for (size_t i = 0; i < findings.size(); ++i) {
             const LayerFinding& finding = findings[i];

@@ -146,10 +146,10 @@ std::shared_ptr<StencilProjectDocument> StencilProjectViewModel::projectDocument
     document.settings = projectSettingsSnapshot();
     // Bridge ends and mask strokes are in work pixels; the size says which work image they belong to.
     // With the separation's motif width it lets an opening make the same layers again.
-    if (workWidth >= 1 && workHeight >= 1) {
-        document.workWidth = workWidth;
-        document.workHeight = workHeight;
-        if (std::isfinite(separationMotifWidthMM)) document.separationMotifWidthMM = separationMotifWidthMM;
+    if (workWidth_ >= 1 && workHeight_ >= 1) {
+        document.workWidth = workWidth_;
+        document.workHeight = workHeight_;
+        if (std::isfinite(separationMotifWidthMM_)) document.separationMotifWidthMM = separationMotifWidthMM_;
     }
     return made;
 }

@@ -117,7 +117,7 @@ StencilProjectViewModel::LoadRequest StencilProjectViewModel::applyOpenedProject
     setAreaEdits(document.areaEdits.value_or(std::vector<AreaEdit>{}));
     {
         // The old layers are about to be replaced: a tracer change re-traces none of them.
-        const QScopedValueRollback<bool> noRetrace(suppressEngineRetrace, true);
+        const QScopedValueRollback<bool> noRetrace(suppressEngineRetrace_, true);
         ViewModelSettings::apply(*this, values, fields);
     }
     publishProjectGeometry(document.motifWidthMM > 0 ? std::optional<double>(document.motifWidthMM) : std::nullopt,
@@ -143,7 +143,7 @@ void StencilProjectViewModel::publishProjectGeometry(std::optional<double> motif
 void StencilProjectViewModel::restoreOpenedLayers(StencilProjectDocument& document)
 {
     setBaseName(QString::fromStdString(document.baseName));
-    if (document.fitEditsToWorkSize(workWidth, workHeight)) {
+    if (document.fitEditsToWorkSize(workWidth_, workHeight_)) {
         setMaskStrokes(document.maskStrokes.value_or(std::vector<MaskStroke>{}));
     }
 
@@ -181,22 +181,22 @@ void StencilProjectViewModel::restoreLayerStates(const std::vector<ProjectLayerS
 
 void StencilProjectViewModel::rebuildRestoredLayers(const std::vector<int>& positions)
 {
-    if (positions.empty() || workWidth < 1 || workHeight < 1) return;
+    if (positions.empty() || workWidth_ < 1 || workHeight_ < 1) return;
     ManualBridgeBuilder::RebuildOptions options;
-    options.bridgeWidth = isAdhesive() ? 0 : bridgeWidth;
-    options.motifWidthMM = separationMotifWidthMM;
+    options.bridgeWidth = isAdhesive() ? 0 : bridgeWidth_;
+    options.motifWidthMM = separationMotifWidthMM_;
     options.splitMode = splitMode() && !isAdhesive();
     options.bridgeStyle = bridgeStyle();
     options.tracingEngine = selectedEngine();
-    options.epsilon = rdpEpsilon;
+    options.epsilon = rdpEpsilon_;
     options.minPointCount = minContourPoints;
     // Traced at the scale of the layers being rebuilt, whatever another run stores in the shared engine.
-    options.traceMMPerPx = traceMMPerPx;
+    options.traceMMPerPx = traceMMPerPx_;
     modifyLayers([&](LayerList& list) {
         for (int position : positions) {
             if (position < 0 || position >= static_cast<int>(list.size())) continue;
             auto& layer = list[static_cast<std::size_t>(position)];
-            layer = ManualBridgeBuilder::rebuild(layer, workWidth, workHeight, options, *engine);
+            layer = ManualBridgeBuilder::rebuild(layer, workWidth_, workHeight_, options, *engine_);
         }
     });
 }

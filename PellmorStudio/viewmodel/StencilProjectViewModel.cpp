@@ -9,7 +9,7 @@ using namespace stencil;
 StencilProjectViewModel::StencilProjectViewModel(PreferencesStore& preferences,
                                                  std::shared_ptr<const ForegroundSegmenter> segmenter, QObject* parent)
     : QObject(parent),
-      engine(std::make_shared<StencilEngine>()),
+      engine_(std::make_shared<StencilEngine>()),
       preferences_(preferences),
       segmenter_(std::move(segmenter))
 {
@@ -25,10 +25,10 @@ StencilProjectViewModel::StencilProjectViewModel(PreferencesStore& preferences,
     connect(&autoSaveTask, &QTimer::timeout, this, &StencilProjectViewModel::autoSaveDue);
 
     // Debounced: each change notification restarts the second, only the last of a burst gets through.
-    dirtyCheckDebounce.setSingleShot(true);
-    dirtyCheckDebounce.setInterval(dirtyCheckDelayMs);
-    connect(this, &StencilProjectViewModel::objectWillChange, &dirtyCheckDebounce, qOverload<>(&QTimer::start));
-    connect(&dirtyCheckDebounce, &QTimer::timeout, this, &StencilProjectViewModel::dirtyCheckDue);
+    dirtyCheckDebounce_.setSingleShot(true);
+    dirtyCheckDebounce_.setInterval(dirtyCheckDelayMs);
+    connect(this, &StencilProjectViewModel::objectWillChange, &dirtyCheckDebounce_, qOverload<>(&QTimer::start));
+    connect(&dirtyCheckDebounce_, &QTimer::timeout, this, &StencilProjectViewModel::dirtyCheckDue);
 
     connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
         if (key == QLatin1String(appLanguageKey)) rewordStatusTexts();
@@ -171,7 +171,7 @@ void StencilProjectViewModel::setSelectedEngine(TracingEngine value)
     const TracingEngine previous = selectedEngine_;
     publish(selectedEngine_, value, &StencilProjectViewModel::selectedEngineChanged);
     // The re-trace starts after the work in hand, so settings written in the same turn reach it.
-    if (value != previous && !suppressEngineRetrace)
+    if (value != previous && !suppressEngineRetrace_)
         QMetaObject::invokeMethod(this, &StencilProjectViewModel::retraceLayers, Qt::QueuedConnection);
 }
 
@@ -181,13 +181,13 @@ void StencilProjectViewModel::setLoadedImage(ImageRef value)
     // Everything derived from the picture is stale, even when the same picture is stored again.
     setLayerSuggestion(std::nullopt);
     setWorkshop(std::nullopt);
-    subjectMaskCache = SubjectMaskCache{};
+    subjectMaskCache_ = SubjectMaskCache{};
 }
 
 void StencilProjectViewModel::setLayers(LayerList value)
 {
     publish(layers_, std::move(value), &StencilProjectViewModel::layersChanged);
-    ++layersRevision;
+    ++layersRevision_;
 }
 
 void StencilProjectViewModel::modifyLayers(const std::function<void(LayerList&)>& change)
@@ -200,19 +200,19 @@ void StencilProjectViewModel::modifyLayers(const std::function<void(LayerList&)>
 void StencilProjectViewModel::setSingleAdhesivePaths(PathList value)
 {
     publish(singleAdhesivePaths_, std::move(value), &StencilProjectViewModel::singleAdhesivePathsChanged);
-    ++layersRevision;
+    ++layersRevision_;
 }
 
 void StencilProjectViewModel::setAdhesiveSelection(std::set<Uuid> value)
 {
     publish(adhesiveSelection_, std::move(value), &StencilProjectViewModel::adhesiveSelectionChanged);
-    ++layersRevision;
+    ++layersRevision_;
 }
 
 void StencilProjectViewModel::afterSprayValueWrite()
 {
     // A hand-set value, even the gun's own, no longer is the gun's profile.
-    if (!applyingSprayGun && sprayGunID_ != QLatin1String("custom")) setSprayGunID(QStringLiteral("custom"));
+    if (!applyingSprayGun_ && sprayGunID_ != QLatin1String("custom")) setSprayGunID(QStringLiteral("custom"));
 }
 
 void StencilProjectViewModel::setSpraySoftness(double value)

@@ -9,8 +9,9 @@
 // - Published properties have a getter `foo()` and a setter `setFoo()`. Every write, even of an equal
 //   value, first emits `objectWillChange()` (the dirty check and several observers rely on it), stores the
 //   value, runs the property's observer (if it has one) and emits `fooChanged()` for views bound to it.
-// - Plain properties are public data members. Writing them emits nothing; views read them when something
-//   published changes.
+// - Plain properties have a getter `foo()` and, where others write them, a setter `setFoo()` that only
+//   stores the value: it emits nothing. Views read them when something published changes.
+// Views call operations and setters; they never assign a field of the view model.
 //
 // This header declares all of the state. The operations live in focused source files:
 //   StencilProjectViewModel.cpp   construction, setters and their observers
@@ -52,6 +53,7 @@
 #include "StencilCore/model/StencilEnums.h"
 #include "StencilCore/model/StencilLayer.h"
 #include "viewmodel/BackgroundTask.h"
+#include "viewmodel/ExportRuns.h"
 #include "viewmodel/PictureFileAccess.h"
 #include "viewmodel/ProjectFileSession.h"
 
@@ -161,7 +163,7 @@ public:
 
     // The engine of every separation and trace of this project; never replaced. Shared with running
     // background work so that work finishing after the view model is gone still has its engine.
-    const std::shared_ptr<stencil::StencilEngine> engine;
+    const std::shared_ptr<stencil::StencilEngine>& engine() const { return engine_; }
     // The subject finder of the background removal (null: the engine's default), for work that makes
     // subject masks of its own in the background.
     const std::shared_ptr<const stencil::ForegroundSegmenter>& segmenter() const { return segmenter_; }
@@ -181,25 +183,41 @@ public:
     const std::vector<stencil::AreaEdit>& areaEdits() const { return areaEdits_; }
     void setAreaEdits(std::vector<stencil::AreaEdit> value);
 
-    stencil::ImageRef currentWorkCGImage;   // work image with the area edits; input of every recalculation
-    stencil::ImageRef uneditedWorkCGImage;  // work image before any area edit
-    int workWidth = 0;                      // 0: no work image
-    int workHeight = 0;
+    // Plain: the pipeline writes them with each new work image; tests and benchmarks that stage a work
+    // image by hand use the setters.
+    // The work image with the area edits; input of every recalculation.
+    const stencil::ImageRef& currentWorkCGImage() const { return currentWorkCGImage_; }
+    void setCurrentWorkCGImage(stencil::ImageRef value) { currentWorkCGImage_ = std::move(value); }
+    // The work image before any area edit.
+    const stencil::ImageRef& uneditedWorkCGImage() const { return uneditedWorkCGImage_; }
+    void setUneditedWorkCGImage(stencil::ImageRef value) { uneditedWorkCGImage_ = std::move(value); }
+    int workWidth() const { return workWidth_; }  // 0: no work image
+    void setWorkWidth(int value) { workWidth_ = value; }
+    int workHeight() const { return workHeight_; }
+    void setWorkHeight(int value) { workHeight_ = value; }
     // Millimetres per work pixel the contours of the current layers were traced with. Kept per picture
     // so that a re-trace uses the scale of the layers it re-traces, whatever ran on the engine meanwhile.
-    double traceMMPerPx = stencil::StencilEngine::referenceMMPerPx;
+    double traceMMPerPx() const { return traceMMPerPx_; }
+    void setTraceMMPerPx(double value) { traceMMPerPx_ = value; }
     // The motif width the current layers were separated at. A later change of the motif width separates
     // nothing anew, so it may differ from lastMotifWidthMM; rebuilds of the layers use it, and a project
     // file keeps it so that opening the project separates exactly as before.
-    double separationMotifWidthMM = stencil::SettingValues::defaults().motifWidthMM;
+    double separationMotifWidthMM() const { return separationMotifWidthMM_; }
+    void setSeparationMotifWidthMM(double value) { separationMotifWidthMM_ = value; }
 
     // ---- Separation settings (reference pixels of 0.25 mm where named Px/Val/Width) ----------------
 
-    int kLayers = stencil::SettingValues::defaults().kLayers;
-    int bleedPx = stencil::SettingValues::defaults().bleedPx;
-    int cleanVal = stencil::SettingValues::defaults().cleanVal;
-    double bridgeWidth = stencil::SettingValues::defaults().bridgeWidth;
-    double rdpEpsilon = stencil::SettingValues::defaults().rdpEpsilon;
+    // Plain: the next separation reads them; a write emits nothing.
+    int kLayers() const { return kLayers_; }
+    void setKLayers(int value) { kLayers_ = value; }
+    int bleedPx() const { return bleedPx_; }
+    void setBleedPx(int value) { bleedPx_ = value; }
+    int cleanVal() const { return cleanVal_; }
+    void setCleanVal(int value) { cleanVal_ = value; }
+    double bridgeWidth() const { return bridgeWidth_; }
+    void setBridgeWidth(double value) { bridgeWidth_ = value; }
+    double rdpEpsilon() const { return rdpEpsilon_; }
+    void setRdpEpsilon(double value) { rdpEpsilon_ = value; }
     static constexpr int minContourPoints = 5;
 
     stencil::TracingEngine selectedEngine() const { return selectedEngine_; }
@@ -268,7 +286,7 @@ public:
     void setComputingStage(std::optional<stencil::StencilComputation::SeparationStage> value);
 
     // Change counter of the layer data; raised by every write of layers, adhesive paths or selection.
-    int64_t layersRevision = 0;
+    int64_t layersRevision() const { return layersRevision_; }
 
     // ---- Tool state (work pixels) ------------------------------------------------------------------
 
@@ -357,8 +375,9 @@ public:
     const QString& calibrationNote() const { return calibrationNote_; }
     void setCalibrationNote(QString value);
 
-    bool applyingSprayGun = false;  // set while a gun's values are applied, so the gun id stays
-    TaskSlot spraySimTask;          // the running spray rendering
+    // Set while a gun's values are applied, so the gun id stays (plain).
+    bool applyingSprayGun() const { return applyingSprayGun_; }
+    void setApplyingSprayGun(bool value) { applyingSprayGun_ = value; }
 
     // ---- Costs and tiles ---------------------------------------------------------------------------
 
@@ -389,7 +408,6 @@ public:
     // The file the project is kept in (the file session's); empty: no project file.
     const QUrl& currentProjectURL() const { return fileSession_.currentFile(); }
     double lastMotifWidthMM = stencil::SettingValues::defaults().motifWidthMM;
-    std::optional<double> lastFrameMarginMM;
     std::optional<std::pair<QUrl, QByteArray>> embeddedImageCache;
     // The pending autosave: restarted by every request, it emits `autoSaveDue()` once the requests pause.
     QTimer autoSaveTask;
@@ -404,10 +422,13 @@ public:
     bool canRedo() const { return canRedo_; }
     void setCanRedo(bool value);
 
-    std::vector<HistoryEntry> undoStack;  // newest last, at most `historyCapacity`
-    std::vector<HistoryEntry> redoStack;  // newest last
-    // Time of the last recolouring that recorded a history step; none: long ago.
-    std::optional<QDateTime> lastColorHistoryPush;
+    const std::vector<HistoryEntry>& undoStack() const { return undoStack_; }  // newest last, at most `historyCapacity`
+    const std::vector<HistoryEntry>& redoStack() const { return redoStack_; }  // newest last
+    // Drops every undo and redo step, plainly: canUndo and canRedo are left for the caller to publish.
+    void clearHistory();
+    // Time of the last recolouring that recorded a history step; none: long ago (plain).
+    const std::optional<QDateTime>& lastColorHistoryPush() const { return lastColorHistoryPush_; }
+    void setLastColorHistoryPush(std::optional<QDateTime> value) { lastColorHistoryPush_ = std::move(value); }
 
     // Records the current layers before an edit (nothing without layers); drops the oldest step beyond
     // the capacity and empties the redo history.
@@ -439,15 +460,24 @@ public:
     // Does nothing outside the subject stage.
     void cancelSubjectSearch();
 
-    TaskSlot currentComputeTask;        // the picture load, recalculation or re-trace
-    bool pendingRetrace = false;        // a re-trace was asked for while a computation ran
-    bool suppressEngineRetrace = false; // while set, a tracer change starts no re-trace
-    SubjectMaskCache subjectMaskCache;
-    std::optional<StatsCache> statsCache;
-    std::optional<SubFoilCache> subFoilCache;
+    // A re-trace was asked for while a computation ran (plain).
+    bool pendingRetrace() const { return pendingRetrace_; }
+    void setPendingRetrace(bool value) { pendingRetrace_ = value; }
+    // While set, a tracer change starts no re-trace (plain).
+    bool suppressEngineRetrace() const { return suppressEngineRetrace_; }
+    void setSuppressEngineRetrace(bool value) { suppressEngineRetrace_ = value; }
+    const SubjectMaskCache& subjectMaskCache() const { return subjectMaskCache_; }
+    const std::optional<StatsCache>& statsCache() const { return statsCache_; }
+    const std::optional<SubFoilCache>& subFoilCache() const { return subFoilCache_; }
+    // Tests doctor the caches to see that they, and not a new computation, answer.
+    SubjectMaskCache& subjectMaskCacheForTesting() { return subjectMaskCache_; }
+    std::optional<StatsCache>& statsCacheForTesting() { return statsCache_; }
+    std::optional<SubFoilCache>& subFoilCacheForTesting() { return subFoilCache_; }
     // Restarted by every change notification; when it runs out, `dirtyCheckDue()` asks for the dirty
     // state to be recomputed.
-    QTimer dirtyCheckDebounce;
+    const QTimer& dirtyCheckDebounce() const { return dirtyCheckDebounce_; }
+    // (Re)starts the dirty-check delay, for a change that reached the view model without a published write.
+    void scheduleDirtyCheck() { dirtyCheckDebounce_.start(); }
 
     // ---- Picture load, recalculation, re-trace -----------------------------------------------------
 
@@ -570,6 +600,9 @@ private:
     }
     void afterSprayValueWrite();
 
+    // First of the members, so that it is the last to go.
+    const std::shared_ptr<stencil::StencilEngine> engine_;
+
     // ---- Pipeline internals (ViewModelPipeline.cpp) ----
     // A picture load in flight: what it will commit when it succeeds.
     struct LoadRequest {
@@ -609,6 +642,14 @@ private:
     bool prefetchesSubjectMask_ = false;
     bool prefetchingSubjectMask_ = false;
 
+    TaskSlot currentComputeTask;  // the picture load, recalculation or re-trace
+    bool pendingRetrace_ = false;
+    bool suppressEngineRetrace_ = false;
+    SubjectMaskCache subjectMaskCache_;
+    std::optional<StatsCache> statsCache_;
+    std::optional<SubFoilCache> subFoilCache_;
+    QTimer dirtyCheckDebounce_;
+
     // ---- History internals (ViewModelHistory.cpp) ----
     void stepHistory(std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to);
     void updateHistoryFlags();
@@ -623,7 +664,18 @@ private:
     stencil::ImageRef loadedImage_;
     stencil::Size imageSize_;
     std::vector<stencil::AreaEdit> areaEdits_;
+    stencil::ImageRef currentWorkCGImage_;
+    stencil::ImageRef uneditedWorkCGImage_;
+    int workWidth_ = 0;
+    int workHeight_ = 0;
+    double traceMMPerPx_ = stencil::StencilEngine::referenceMMPerPx;
+    double separationMotifWidthMM_ = stencil::SettingValues::defaults().motifWidthMM;
 
+    int kLayers_ = stencil::SettingValues::defaults().kLayers;
+    int bleedPx_ = stencil::SettingValues::defaults().bleedPx;
+    int cleanVal_ = stencil::SettingValues::defaults().cleanVal;
+    double bridgeWidth_ = stencil::SettingValues::defaults().bridgeWidth;
+    double rdpEpsilon_ = stencil::SettingValues::defaults().rdpEpsilon;
     stencil::TracingEngine selectedEngine_ = stencil::SettingValues::defaults().tracingEngine;
     bool splitMode_ = stencil::SettingValues::defaults().splitMode;
     bool isAdhesive_ = stencil::SettingValues::defaults().isAdhesive;
@@ -648,6 +700,7 @@ private:
     std::optional<stencil::SeparationReport> separationReport_;
     bool isComputing_ = false;
     std::optional<stencil::StencilComputation::SeparationStage> computingStage_;
+    int64_t layersRevision_ = 0;
 
     std::optional<stencil::Point> bridgeStartPoint_;
     std::optional<stencil::Point> currentHoverPoint_;
@@ -687,6 +740,8 @@ private:
     stencil::ImageRef calibrationSim_;
     bool isCalibrating_ = false;
     QString calibrationNote_;
+    bool applyingSprayGun_ = false;
+    TaskSlot spraySimTask;  // the running spray rendering
 
     double foilPricePerM2_ = 12.0;
     double hourlyRate_ = 30.0;
@@ -702,6 +757,9 @@ private:
 
     bool canUndo_ = false;
     bool canRedo_ = false;
+    std::vector<HistoryEntry> undoStack_;
+    std::vector<HistoryEntry> redoStack_;
+    std::optional<QDateTime> lastColorHistoryPush_;
 
     // ===========================================================================================
     // Edits of the layers and the picture, production figures and the layer-count suggestion.
@@ -777,8 +835,8 @@ public:
     using AreaEditReplayer =
         std::function<stencil::ImageRef(const std::vector<stencil::AreaEdit>&, const stencil::ImageRef&)>;
     // Replays a list of edits on a picture; runs on a pool thread. Tests put a slow one in.
-    AreaEditReplayer areaEditReplayer;
-    TaskSlot areaEditTask;  // the newest replay
+    void setAreaEditReplayer(AreaEditReplayer value) { areaEditReplayer_ = std::move(value); }
+    const TaskSlot& areaEditTask() const { return areaEditTask_; }  // the newest replay
 
     // ---- Production figures ----
 
@@ -814,8 +872,7 @@ public:
 
     using LayerSuggestionAnalyzer = std::function<stencil::LayerSuggestion(const stencil::ImageRef&, stencil::RGBInt)>;
     // Runs on a pool thread. Tests put a slow one in.
-    LayerSuggestionAnalyzer layerSuggestionAnalyzer;
-    TaskSlot layerSuggestionTask;
+    void setLayerSuggestionAnalyzer(LayerSuggestionAnalyzer value) { layerSuggestionAnalyzer_ = std::move(value); }
 
 signals:
     // The newest area-edit replay for the current picture has been published.
@@ -823,6 +880,10 @@ signals:
 
 private:
     stencil::ImageRef suggestionPicture_;  // picture of the running layer-count analysis
+    LayerSuggestionAnalyzer layerSuggestionAnalyzer_;
+    TaskSlot layerSuggestionTask;
+    AreaEditReplayer areaEditReplayer_;
+    TaskSlot areaEditTask_;
 public:
     // ==== Project files: writer, opening and restore, autosave, dirty tracking, saving ==============
     // (ProjectDocumentWriter.cpp, ProjectRestore.cpp; the file state: ProjectFileSession)
@@ -834,6 +895,8 @@ public:
     void setMotifWidthMM(double value);
     const std::optional<double>& frameMarginMM() const { return lastFrameMarginMM; }
     void setFrameMarginMM(std::optional<double> value);
+    // Stores the frame margin as a plain write: emits nothing.
+    void setLastFrameMarginMM(std::optional<double> value) { lastFrameMarginMM = std::move(value); }
 
     // The cache holds a picture carried in the opened project, shown from its extracted copy: those
     // bytes are the project's picture whatever becomes of the copy's file. Otherwise the cache serves
@@ -929,6 +992,7 @@ signals:
 
 private:
     friend class ProjectFileSession;
+    std::optional<double> lastFrameMarginMM;  // the project's frame margin; none: not handed over yet
     // The picture a save embeds and the cache of its bytes, as one value a save can take along to its
     // pool thread.
     struct PictureSource {
@@ -969,6 +1033,7 @@ private:
     //   ViewModelAdvice.cpp     the settings advisor's input and advice
     //   BatchRun.cpp            pictures separated and exported as bundles beside the open project
     //   ViewModelExports.cpp    hand-over files, PNG series, tiles and the project report
+    //   ExportRuns.h            what the batch run and the background exports hold while they run
     // Background work publishes only while the picture and the layers it started from are still shown.
     // ==================================================================================================
 public:
@@ -1032,12 +1097,13 @@ public:
     // Stops a running batch after the picture in hand; the final text tells how far it got.
     void cancelBatch();
     // Names of the pictures the last batch could not export.
-    QStringList batchFailures;
+    const QStringList& batchFailures() const { return exportRuns_.batchFailures; }
     // Each of them with the reason it was not exported, "<name> (<reason>)", in the current language.
     QStringList batchFailureLines() const;
     // How long the final text of a batch stays.
-    int batchStatusHoldMs = 6000;
-    bool isBatchRunning() const { return batchRunning_; }
+    int batchStatusHoldMs() const { return exportRuns_.batchStatusHoldMs; }
+    void setBatchStatusHoldMs(int value) { exportRuns_.batchStatusHoldMs = value; }
+    bool isBatchRunning() const { return exportRuns_.batchRunning; }
 
     // Writes the cut files of the active layer (film A, and film B in split mode) in `format` ("SVG" or
     // "DXF") into the per-user hand-over folder and returns them; empty when there is nothing to write or
@@ -1046,7 +1112,8 @@ public:
                                            double motifWidthMM, double marginMM, double passSzMM, bool markTypeHole,
                                            double holeDiameterMM, double overcutMM, QString* error = nullptr);
     // Folder of the hand-over files; empty: the user's cache folder.
-    QString handoverFolder;
+    const QString& handoverFolder() const { return exportRuns_.handoverFolder; }
+    void setHandoverFolder(QString value) { exportRuns_.handoverFolder = std::move(value); }
     // exportPNGSeries on a pool thread, so the window stays responsive while the films are drawn and
     // encoded. False, and nothing started, while one runs or without layers. The outcome goes to
     // `pngSeriesFinished`, at once when the folder cannot be made.
@@ -1054,7 +1121,7 @@ public:
                               double marginMM, double passSzMM, bool holeType, double holeDiameterMM);
     // Stops the running series before the films not yet begun; films already written stay, complete.
     void cancelPNGSeriesExport();
-    bool isExportingPNGSeries() const { return bool(pngSeriesRun_); }
+    bool isExportingPNGSeries() const { return bool(exportRuns_.pngSeriesRun); }
     // Films written so far and the films of the running series; (0, 0) while none runs.
     std::pair<int64_t, int64_t> pngSeriesProgress() const;
     // One PNG per film of the current layers; returns how many were written.
@@ -1080,7 +1147,7 @@ public:
     void startTileExport(double motifWidthMM, double marginMM, double passSzMM, bool holeType, double holeDiameterMM,
                          const stencil::PaletteManager& paletteMgr, const QUrl& targetFolder);
     void cancelTileExport();
-    bool isExportingTiles() const { return bool(tileExportRun_); }
+    bool isExportingTiles() const { return bool(exportRuns_.tileExportRun); }
     // Files written so far and the most the running export can write; (0, 0) while none runs.
     std::pair<int64_t, int64_t> tileExportProgress() const;
 
@@ -1117,18 +1184,8 @@ private:
     StatusWording tileExportNoteWording_;
     StatusWording weakFixNoteWording_;
     StatusWording calibrationNoteWording_;
-    std::vector<std::function<QString()>> batchFailureReasons_;  // beside `batchFailures`, worded when shown
 
-    TaskSlot batchTask;
-    QTimer batchStatusClear;
-    bool batchRunning_ = false;
-    bool batchCancelled_ = false;
-    struct TileExportRun;
-    std::shared_ptr<TileExportRun> tileExportRun_;  // the running background tile export
-    TaskSlot tileExportTask;
-    struct PngSeriesRun;
-    std::shared_ptr<PngSeriesRun> pngSeriesRun_;  // the running background PNG series
-    TaskSlot pngSeriesTask;
+    ExportRuns exportRuns_;
     stencil::StencilExporter::TileParameters tileParameters(double motifWidthMM, double marginMM, double passSzMM,
                                                             bool holeType, double holeDiameterMM,
                                                             const stencil::PaletteManager& paletteMgr,

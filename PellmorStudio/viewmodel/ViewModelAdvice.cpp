@@ -11,12 +11,12 @@ using namespace stencil;
 AdviceInput StencilProjectViewModel::settingsAdviceInput() const
 {
     AdviceInput input;
-    input.cleanVal = cleanVal;
-    input.bleedPx = bleedPx;
-    input.smoothing = std::isfinite(rdpEpsilon) ? int64_t(std::llround(std::clamp(rdpEpsilon, -1e15, 1e15))) : 0;
+    input.cleanVal = cleanVal_;
+    input.bleedPx = bleedPx_;
+    input.smoothing = std::isfinite(rdpEpsilon_) ? int64_t(std::llround(std::clamp(rdpEpsilon_, -1e15, 1e15))) : 0;
     input.producedLayers = std::count_if(layers_.begin(), layers_.end(), [](const StencilLayer& l) { return !l.isPattern; });
     input.accentColors = 0;
-    input.bridgeWidthMM = bridgeWidth * 0.25;
+    input.bridgeWidthMM = bridgeWidth_ * 0.25;
     input.minWebMM = minWebMM_;
     input.stabilityMaxSpanMM = bridgeMaxSpanMM_;
     input.stableBridges = stableBridges_;

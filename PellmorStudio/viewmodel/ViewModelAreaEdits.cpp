@@ -14,8 +14,8 @@ using namespace stencil;
 
 std::optional<std::vector<int64_t>> StencilProjectViewModel::workPixelColor(double x, double y) const
 {
-    if (!currentWorkCGImage) return std::nullopt;
-    const std::optional<EditImage> image = EditImage::fromImage(currentWorkCGImage);
+    if (!currentWorkCGImage_) return std::nullopt;
+    const std::optional<EditImage> image = EditImage::fromImage(currentWorkCGImage_);
     if (!image) return std::nullopt;
     return AreaEditing::pixelColor(*image, x, y);
 }
@@ -23,7 +23,7 @@ std::optional<std::vector<int64_t>> StencilProjectViewModel::workPixelColor(doub
 void StencilProjectViewModel::addBrushEdit(const std::vector<Point>& points, double radius,
                                            std::optional<std::vector<int64_t>> color, std::optional<double> tolerance)
 {
-    std::optional<AreaEdit> edit = AreaEditing::brushEdit(points, radius, color, tolerance, workWidth, workHeight);
+    std::optional<AreaEdit> edit = AreaEditing::brushEdit(points, radius, color, tolerance, workWidth_, workHeight_);
     if (!edit) return;
     std::vector<AreaEdit> edits = areaEdits_;
     edits.push_back(std::move(*edit));
@@ -34,7 +34,7 @@ void StencilProjectViewModel::addBrushEdit(const std::vector<Point>& points, dou
 void StencilProjectViewModel::addReplaceEdit(std::optional<std::vector<int64_t>> color, double x, double y,
                                              double tolerance)
 {
-    std::optional<AreaEdit> edit = AreaEditing::replaceEdit(color, x, y, tolerance, workWidth, workHeight);
+    std::optional<AreaEdit> edit = AreaEditing::replaceEdit(color, x, y, tolerance, workWidth_, workHeight_);
     if (!edit) return;
     std::vector<AreaEdit> edits = areaEdits_;
     edits.push_back(std::move(*edit));
@@ -60,23 +60,23 @@ void StencilProjectViewModel::clearAreaEdits()
 
 void StencilProjectViewModel::reapplyAreaEdits()
 {
-    if (!uneditedWorkCGImage) {
-        if (!currentWorkCGImage) return;
-        uneditedWorkCGImage = currentWorkCGImage;
+    if (!uneditedWorkCGImage_) {
+        if (!currentWorkCGImage_) return;
+        uneditedWorkCGImage_ = currentWorkCGImage_;
     }
-    const ImageRef base = uneditedWorkCGImage;
+    const ImageRef base = uneditedWorkCGImage_;
     const std::vector<AreaEdit> edits = areaEdits_;
-    const AreaEditReplayer replay = areaEditReplayer;
+    const AreaEditReplayer replay = areaEditReplayer_;
 
-    areaEditTask.start<ImageRef>(
+    areaEditTask_.start<ImageRef>(
         this,
         [replay, edits, base](const CancellationToken& cancel) {
             return replay ? replay(edits, base) : ImageEditing::apply(edits, base, cancel);
         },
         [this, base](ImageRef edited) {
             // A picture loaded meanwhile brought its own base; this result belongs to the old one.
-            if (base != uneditedWorkCGImage || !edited) return;
-            currentWorkCGImage = edited;
+            if (base != uneditedWorkCGImage_ || !edited) return;
+            currentWorkCGImage_ = edited;
             setLoadedImage(edited);
             prefetchSubjectMask();
             performAutoSave();
@@ -87,8 +87,8 @@ void StencilProjectViewModel::reapplyAreaEdits()
 std::pair<ImageRef, int64_t> StencilProjectViewModel::familySelectionPreview(double x, double y, bool byHue,
                                                                              double tolerance, bool connected) const
 {
-    if (!currentWorkCGImage) return {nullptr, 0};
-    const std::optional<EditImage> image = EditImage::fromImage(currentWorkCGImage);
+    if (!currentWorkCGImage_) return {nullptr, 0};
+    const std::optional<EditImage> image = EditImage::fromImage(currentWorkCGImage_);
     if (!image) return {nullptr, 0};
     return AreaEditing::familyPreview(*image, x, y, byHue, tolerance, connected);
 }
@@ -96,11 +96,11 @@ std::pair<ImageRef, int64_t> StencilProjectViewModel::familySelectionPreview(dou
 Mask StencilProjectViewModel::currentSubjectMask()
 {
     using State = SubjectMaskCache::State;
-    if (subjectMaskCache.state != State::notComputed) return subjectMaskCache.mask;
+    if (subjectMaskCache_.state != State::notComputed) return subjectMaskCache_.mask;
 
     std::optional<MaskBytes> mask;
-    if (loadedImage_ && workWidth >= 5 && workHeight >= 5)
-        mask = SilhouetteBuilder::subjectMask(loadedImage_, workWidth, workHeight, segmenter_);
-    subjectMaskCache = mask ? SubjectMaskCache{State::mask, makeMask(std::move(*mask))} : SubjectMaskCache{State::noMask, {}};
-    return subjectMaskCache.mask;
+    if (loadedImage_ && workWidth_ >= 5 && workHeight_ >= 5)
+        mask = SilhouetteBuilder::subjectMask(loadedImage_, workWidth_, workHeight_, segmenter_);
+    subjectMaskCache_ = mask ? SubjectMaskCache{State::mask, makeMask(std::move(*mask))} : SubjectMaskCache{State::noMask, {}};
+    return subjectMaskCache_.mask;
 }

@@ -22,7 +22,7 @@ Point StencilProjectViewModel::snapToNearestContour(Point point, double maxDista
 
 void StencilProjectViewModel::updateHoverPosition(Point rawImagePoint)
 {
-    if (workWidth <= 0 || workHeight <= 0) return;
+    if (workWidth_ <= 0 || workHeight_ <= 0) return;
     const Point snapped = snapToNearestContour(rawImagePoint, BridgeSnapping::snapDistancePx);
     if (currentHoverPoint_ == snapped) return;
     setCurrentHoverPoint(snapped);
@@ -30,7 +30,7 @@ void StencilProjectViewModel::updateHoverPosition(Point rawImagePoint)
 
 void StencilProjectViewModel::addManualBridge(Point from, Point to)
 {
-    if (!validIndex(activeLayerIndex_, layers_.size()) || workWidth < 1 || workHeight < 1) return;
+    if (!validIndex(activeLayerIndex_, layers_.size()) || workWidth_ < 1 || workHeight_ < 1) return;
     const Point start = snapToNearestContour(from, BridgeSnapping::snapDistancePx);
     const Point end = snapToNearestContour(to, BridgeSnapping::snapDistancePx);
     // Also refuses ends that are not numbers: they compare as neither near nor far.
@@ -57,13 +57,13 @@ void StencilProjectViewModel::undoLastManualBridge()
 
 void StencilProjectViewModel::rebuildLayerMasksAndContours(int layerIndex)
 {
-    if (!validIndex(layerIndex, layers_.size()) || workWidth < 1 || workHeight < 1) return;
+    if (!validIndex(layerIndex, layers_.size()) || workWidth_ < 1 || workHeight_ < 1) return;
     // Traced at the scale these layers were traced with, passed along: the scale stored in the shared
     // engine belongs to whichever run stored it last. Bridges get the width of the layers' separation too,
     // whatever the motif width was changed to since.
-    StencilLayer rebuilt = ManualBridgeBuilder::rebuild(layers_[size_t(layerIndex)], workWidth, workHeight, bridgeWidth,
-                                                        separationMotifWidthMM, splitMode_, bridgeStyle_, *engine,
-                                                        selectedEngine_, rdpEpsilon, minContourPoints, traceMMPerPx);
+    StencilLayer rebuilt = ManualBridgeBuilder::rebuild(layers_[size_t(layerIndex)], workWidth_, workHeight_, bridgeWidth_,
+                                                        separationMotifWidthMM_, splitMode_, bridgeStyle_, *engine_,
+                                                        selectedEngine_, rdpEpsilon_, minContourPoints, traceMMPerPx_);
     modifyLayers([&](LayerList& layers) { layers[size_t(layerIndex)] = std::move(rebuilt); });
 }
 

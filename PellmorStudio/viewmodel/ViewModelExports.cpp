@@ -24,10 +24,10 @@ StencilExporter::SheetSettings StencilProjectViewModel::sheetSettings(double mot
                                                                       double holeDiameterMM) const
 {
     StencilExporter::SheetSettings s;
-    s.imageWidthPx = workWidth;
-    s.imageHeightPx = workHeight;
+    s.imageWidthPx = workWidth_;
+    s.imageHeightPx = workHeight_;
     s.motifWidthMM = motifWidthMM;
-    s.motifHeightMM = workWidth > 0 ? motifWidthMM * workHeight / workWidth : motifWidthMM;
+    s.motifHeightMM = workWidth_ > 0 ? motifWidthMM * workHeight_ / workWidth_ : motifWidthMM;
     s.marginMM = marginMM;
     s.passmarkSizeMM = passSzMM;
     s.passTypeHole = holeType;
@@ -70,7 +70,7 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
                                                                 bool markTypeHole, double holeDiameterMM,
                                                                 double overcutMM, QString* error)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) return {};
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return {};
     // The active layer's films A and B (the whole film, not its part-films), or the adhesive film.
     StencilExporter::FilmListOptions options;
     options.splitMode = splitMode_;
@@ -89,7 +89,7 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
     }
     if (films.empty()) return {};
 
-    QString folder = handoverFolder;
+    QString folder = exportRuns_.handoverFolder;
     if (folder.isEmpty())
         folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("handover"));
     if (const std::optional<QString> why = makeFolder(folder)) {
@@ -110,7 +110,7 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
 int StencilProjectViewModel::exportPNGSeries(const QUrl& folder, const PaletteManager& paletteMgr, double motifWidthMM,
                                              double marginMM, double passSzMM, bool holeType, double holeDiameterMM)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) return 0;
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return 0;
     if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
     const QString path = folder.toLocalFile();
     if (path.isEmpty() || makeFolder(path)) return 0;
@@ -120,7 +120,7 @@ int StencilProjectViewModel::exportPNGSeries(const QUrl& folder, const PaletteMa
 }
 
 // What the GUI thread and the running PNG series share.
-struct StencilProjectViewModel::PngSeriesRun {
+struct ExportRuns::PngSeriesRun {
     std::atomic<int64_t> written{0};
     std::atomic<bool> cancelled{false};
     int64_t expected = 0;
@@ -132,7 +132,7 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
                                                    double motifWidthMM, double marginMM, double passSzMM,
                                                    bool holeType, double holeDiameterMM)
 {
-    if (pngSeriesRun_ || layers_.empty() || workWidth < 1 || workHeight < 1) return false;
+    if (exportRuns_.pngSeriesRun || layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return false;
     if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
     const QString path = folder.toLocalFile();
     if (path.isEmpty()) return false;
@@ -145,14 +145,14 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
         return true;
     }
 
-    auto run = std::make_shared<PngSeriesRun>();
+    auto run = std::make_shared<ExportRuns::PngSeriesRun>();
     run->expected = int64_t(films.size());
     emit objectWillChange();
-    pngSeriesRun_ = run;
+    exportRuns_.pngSeriesRun = run;
     const std::string base = baseName_.toStdString();
     const StencilExporter::SheetSettings settings =
         sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM);
-    pngSeriesTask.start<int>(
+    exportRuns_.pngSeriesTask.start<int>(
         this,
         [run, films = std::move(films), base, settings, target = path.toStdString()](const CancellationToken& cancel) {
             StencilExporter::PngSeriesProgress progress;
@@ -166,7 +166,7 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
         },
         [this, run, path](int written) {
             emit objectWillChange();
-            pngSeriesRun_.reset();
+            exportRuns_.pngSeriesRun.reset();
             QStringList failures;
             {
                 const std::lock_guard<std::mutex> hold(run->failuresLock);
@@ -180,13 +180,14 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
 
 void StencilProjectViewModel::cancelPNGSeriesExport()
 {
-    if (pngSeriesRun_) pngSeriesRun_->cancelled = true;
+    if (exportRuns_.pngSeriesRun) exportRuns_.pngSeriesRun->cancelled = true;
 }
 
 std::pair<int64_t, int64_t> StencilProjectViewModel::pngSeriesProgress() const
 {
-    if (!pngSeriesRun_) return {0, 0};
-    return {std::min(pngSeriesRun_->written.load(), pngSeriesRun_->expected), pngSeriesRun_->expected};
+    const std::shared_ptr<ExportRuns::PngSeriesRun>& run = exportRuns_.pngSeriesRun;
+    if (!run) return {0, 0};
+    return {std::min(run->written.load(), run->expected), run->expected};
 }
 
 StencilExporter::TileParameters StencilProjectViewModel::tileParameters(double motifWidthMM, double marginMM,
@@ -218,7 +219,7 @@ void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, 
                                           double holeDiameterMM, const PaletteManager& paletteMgr,
                                           const QUrl& targetFolder)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) {
         wordTileExportNote([] { return loc("Keine Schablonen zum Exportieren."); });
         return;
     }
@@ -235,7 +236,7 @@ void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, 
 }
 
 // What the GUI thread and the running export share: the count of files written so far.
-struct StencilProjectViewModel::TileExportRun {
+struct ExportRuns::TileExportRun {
     std::atomic<int64_t> written{0};
     int64_t expected = 0;
 };
@@ -251,22 +252,22 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
                                               double holeDiameterMM, const PaletteManager& paletteMgr,
                                               const QUrl& targetFolder)
 {
-    if (tileExportRun_) return;
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) {
+    if (exportRuns_.tileExportRun) return;
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) {
         wordTileExportNote([] { return loc("Keine Schablonen zum Exportieren."); });
         emit tileExportFinished(false, tileExportNote_);
         return;
     }
     StencilExporter::TileParameters parameters =
         tileParameters(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM, paletteMgr, targetFolder);
-    auto run = std::make_shared<TileExportRun>();
+    auto run = std::make_shared<ExportRuns::TileExportRun>();
     run->expected = int64_t(parameters.films.size()) * parameters.plan.count() * (parameters.exportDXF ? 2 : 1);
     const TilePlan plan = parameters.plan;
     emit objectWillChange();
-    tileExportRun_ = run;
+    exportRuns_.tileExportRun = run;
     wordTileExportNote([] { return loc("Kacheln werden exportiert …"); });
 
-    tileExportTask.start<TileExportOutcome>(
+    exportRuns_.tileExportTask.start<TileExportOutcome>(
         this,
         [run, parameters = std::move(parameters)](const CancellationToken& cancel) mutable {
             // Stopping from inside the writer's report makes the exporter drop what it staged.
@@ -284,7 +285,7 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
         },
         [this, plan](TileExportOutcome outcome) {
             emit objectWillChange();
-            tileExportRun_.reset();
+            exportRuns_.tileExportRun.reset();
             const bool succeeded = !outcome.error;
             if (succeeded)
                 wordTileExportNote([this, plan, written = outcome.written] { return tileExportDoneNote(plan, written); });
@@ -298,17 +299,18 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
 
 void StencilProjectViewModel::cancelTileExport()
 {
-    if (!tileExportRun_) return;
-    tileExportTask.cancel();
+    if (!exportRuns_.tileExportRun) return;
+    exportRuns_.tileExportTask.cancel();
     emit objectWillChange();
-    tileExportRun_.reset();
+    exportRuns_.tileExportRun.reset();
     wordTileExportNote([] { return loc("Kachel-Export abgebrochen."); });
 }
 
 std::pair<int64_t, int64_t> StencilProjectViewModel::tileExportProgress() const
 {
-    if (!tileExportRun_) return {0, 0};
-    return {std::min(tileExportRun_->written.load(), tileExportRun_->expected), tileExportRun_->expected};
+    const std::shared_ptr<ExportRuns::TileExportRun>& run = exportRuns_.tileExportRun;
+    if (!run) return {0, 0};
+    return {std::min(run->written.load(), run->expected), run->expected};
 }
 
 bool StencilProjectViewModel::exportReportPDF(const QUrl& file, double motifWidthMM, double marginMM,
@@ -328,7 +330,7 @@ std::function<bool(std::string*)> StencilProjectViewModel::reportPDFWriter(
     const QUrl& file, double motifWidthMM, double marginMM, const QString& presetName, double speedMMPerSec,
     double passSzMM, bool holeType, double holeDiameterMM, const PaletteManager& paletteMgr)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1 || file.toLocalFile().isEmpty()) return {};
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1 || file.toLocalFile().isEmpty()) return {};
     if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return {};
 
     StencilExporter::ReportParameters report;

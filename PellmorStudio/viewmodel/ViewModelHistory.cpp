@@ -8,15 +8,21 @@
 void StencilProjectViewModel::pushHistory()
 {
     if (layers_.empty()) return;
-    undoStack.push_back({layers_, activeLayerIndex_});
-    if (undoStack.size() > historyCapacity) undoStack.erase(undoStack.begin());
-    redoStack.clear();
+    undoStack_.push_back({layers_, activeLayerIndex_});
+    if (undoStack_.size() > historyCapacity) undoStack_.erase(undoStack_.begin());
+    redoStack_.clear();
     updateHistoryFlags();
 }
 
-void StencilProjectViewModel::undo() { stepHistory(undoStack, redoStack); }
+void StencilProjectViewModel::clearHistory()
+{
+    undoStack_.clear();
+    redoStack_.clear();
+}
 
-void StencilProjectViewModel::redo() { stepHistory(redoStack, undoStack); }
+void StencilProjectViewModel::undo() { stepHistory(undoStack_, redoStack_); }
+
+void StencilProjectViewModel::redo() { stepHistory(redoStack_, undoStack_); }
 
 void StencilProjectViewModel::stepHistory(std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to)
 {
@@ -40,6 +46,6 @@ void StencilProjectViewModel::restoreHistory(const HistoryEntry& entry)
 
 void StencilProjectViewModel::updateHistoryFlags()
 {
-    setCanUndo(!undoStack.empty());
-    setCanRedo(!redoStack.empty());
+    setCanUndo(!undoStack_.empty());
+    setCanRedo(!redoStack_.empty());
 }

@@ -37,8 +37,8 @@ void StencilProjectViewModel::updateLayerColor(int index, uint8_t r, uint8_t g, 
     if (!validIndex(index, layers_.size())) return;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (!lastColorHistoryPush || lastColorHistoryPush->msecsTo(now) > colorHistoryMergeWindowMs) pushHistory();
-    lastColorHistoryPush = now;
+    if (!lastColorHistoryPush_ || lastColorHistoryPush_->msecsTo(now) > colorHistoryMergeWindowMs) pushHistory();
+    lastColorHistoryPush_ = now;
 
     const std::string oldHex = layers_[size_t(index)].color.hex();
     modifyLayers([&](LayerList& layers) { layers[size_t(index)].color = StencilColor(b, g, r); });
@@ -65,12 +65,12 @@ void StencilProjectViewModel::applyPipette(Point point, const PaletteManager& pa
 
 std::optional<std::array<uint8_t, 3>> StencilProjectViewModel::sampleWorkColor(Point point) const
 {
-    if (!currentWorkCGImage) return std::nullopt;
+    if (!currentWorkCGImage_) return std::nullopt;
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
     const double x = std::trunc(point.x), y = std::trunc(point.y);
-    if (x < 0 || y < 0 || x >= currentWorkCGImage->width() || y >= currentWorkCGImage->height()) return std::nullopt;
+    if (x < 0 || y < 0 || x >= currentWorkCGImage_->width() || y >= currentWorkCGImage_->height()) return std::nullopt;
     // Premultiplied like a one-pixel bitmap drawn from the picture; the work image is opaque anyway.
-    const PremultipliedPixel pixel = currentWorkCGImage->pixel(int(x), int(y));
+    const PremultipliedPixel pixel = currentWorkCGImage_->pixel(int(x), int(y));
     return std::array<uint8_t, 3>{pixel.r, pixel.g, pixel.b};
 }
 

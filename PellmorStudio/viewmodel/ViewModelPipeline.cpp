@@ -84,7 +84,7 @@ SeparationJob makeSeparationJob(const StencilProjectViewModel& model,
                                        const SeparationArguments& args)
 {
     SeparationJob job;
-    job.engine = model.engine;
+    job.engine = model.engine();
     job.segmenter = std::move(segmenter);
     StencilComputation::SeparationSettings& s = job.settings;
     s.k = args.kLayers;
@@ -166,7 +166,7 @@ StencilProjectViewModel::LoadRequest StencilProjectViewModel::makeLoadRequest(co
     request.bleedPx = bleedPx;
     request.cleanVal = cleanVal;
     request.isAdhesive = isAdhesive;
-    request.rdpEpsilon = rdpEpsilon;
+    request.rdpEpsilon = rdpEpsilon_;
     // Reloading the same picture keeps its area edits and replays them; another picture starts clean.
     request.emptiesAreaEdits = !keepProjectEdits && file != loadedImageURL_;
     if (!request.emptiesAreaEdits) request.areaEdits = areaEdits_;
@@ -243,23 +243,23 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     if (request.emptiesAreaEdits) setAreaEdits({});
     setLoadedImageURL(request.file);
     setBaseName(QFileInfo(request.file.toLocalFile()).completeBaseName());
-    kLayers = request.kLayers;
-    bridgeWidth = request.bridgeWidth;
+    kLayers_ = request.kLayers;
+    bridgeWidth_ = request.bridgeWidth;
     setSplitMode(request.splitMode);
-    bleedPx = request.bleedPx;
-    cleanVal = request.cleanVal;
+    bleedPx_ = request.bleedPx;
+    cleanVal_ = request.cleanVal;
     setIsAdhesive(request.isAdhesive);
-    rdpEpsilon = request.rdpEpsilon;
+    rdpEpsilon_ = request.rdpEpsilon;
 
     SeparationOutcome& separation = outcome.separation;
     setLoadedImage(outcome.editedWorkImage);
-    uneditedWorkCGImage = outcome.uneditedWorkImage;
+    uneditedWorkCGImage_ = outcome.uneditedWorkImage;
     setImageSize(outcome.pictureSize);
-    currentWorkCGImage = outcome.editedWorkImage;
-    workWidth = separation.result.workWidth;
-    workHeight = separation.result.workHeight;
-    traceMMPerPx = separation.traceMMPerPx;
-    separationMotifWidthMM = request.separationMotifWidthMM.value_or(request.motifWidthMM);
+    currentWorkCGImage_ = outcome.editedWorkImage;
+    workWidth_ = separation.result.workWidth;
+    workHeight_ = separation.result.workHeight;
+    traceMMPerPx_ = separation.traceMMPerPx;
+    separationMotifWidthMM_ = request.separationMotifWidthMM.value_or(request.motifWidthMM);
     setLayers(std::move(separation.result.layers));
     setSeparationReport(separation.report);
     setMasterAdhesiveMask(makeMask(std::move(separation.result.masterAdhesiveMask)));
@@ -280,7 +280,7 @@ void StencilProjectViewModel::setPrefetchesSubjectMask(bool value)
 
 void StencilProjectViewModel::prefetchSubjectMask()
 {
-    const ImageRef work = currentWorkCGImage;
+    const ImageRef work = currentWorkCGImage_;
     if (!prefetchesSubjectMask_ || !work) {
         cancelSubjectMaskPrefetch();
         return;
@@ -361,10 +361,10 @@ void StencilProjectViewModel::recalculateLayers(int kLayers, double smoothing, d
                                                 double motifWidthMM, bool splitMode, int bleedPx, int cleanVal,
                                                 bool isAdhesive)
 {
-    const bool hasWorkImage = currentWorkCGImage && workWidth >= 1 && workHeight >= 1;
+    const bool hasWorkImage = currentWorkCGImage_ && workWidth_ >= 1 && workHeight_ >= 1;
     if (!hasWorkImage && !loadInFlight_) return;
 
-    const ImageRef workImage = currentWorkCGImage;
+    const ImageRef workImage = currentWorkCGImage_;
     recalculationQueued_ = true;
     // Cancels what the slot holds and waits for the end of the GUI thread's turn: of a burst of
     // requests only the last one gets through.
@@ -398,12 +398,12 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
                                                  double smoothing, double bridgeWidth, double motifWidthMM,
                                                  bool splitMode, int bleedPx, int cleanVal, bool isAdhesive)
 {
-    this->kLayers = kLayers;
-    rdpEpsilon = smoothing;
-    this->bridgeWidth = bridgeWidth;
+    kLayers_ = kLayers;
+    rdpEpsilon_ = smoothing;
+    bridgeWidth_ = bridgeWidth;
     setSplitMode(splitMode);
-    this->bleedPx = bleedPx;
-    this->cleanVal = cleanVal;
+    bleedPx_ = bleedPx;
+    cleanVal_ = cleanVal;
     setIsAdhesive(isAdhesive);
     setIsComputing(true);
     setBridgeStartPoint(std::nullopt);
@@ -411,8 +411,8 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
 
     const SeparationJob job = makeSeparationJob(
         *this, segmenter_, {kLayers, bleedPx, cleanVal, bridgeWidth, splitMode, isAdhesive, smoothing, motifWidthMM});
-    const int width = workWidth;
-    const int height = workHeight;
+    const int width = workWidth_;
+    const int height = workHeight_;
     const int activeBefore = activeLayerIndex_;
 
     setComputingStage(std::nullopt);
@@ -425,8 +425,8 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
         [this, activeBefore, motifWidthMM](SeparationOutcome outcome) {
             setSeparationReport(outcome.report);
             const int produced = static_cast<int>(outcome.result.layers.size());
-            traceMMPerPx = outcome.traceMMPerPx;
-            separationMotifWidthMM = motifWidthMM;
+            traceMMPerPx_ = outcome.traceMMPerPx;
+            separationMotifWidthMM_ = motifWidthMM;
             setLayers(std::move(outcome.result.layers));
             setMasterAdhesiveMask(makeMask(std::move(outcome.result.masterAdhesiveMask)));
             setSingleAdhesivePaths(std::move(outcome.result.singleAdhesivePaths));
@@ -440,10 +440,10 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
 
 void StencilProjectViewModel::retraceLayers()
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1) return;
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return;
     // A running or queued computation goes first; the re-trace follows it on its result.
     if (isComputing_ || recalculationQueued_) {
-        pendingRetrace = true;
+        pendingRetrace_ = true;
         return;
     }
     setIsComputing(true);
@@ -454,14 +454,14 @@ void StencilProjectViewModel::retraceLayers()
         inputs.push_back({layer.id(), layer.layerIndex, layer.color, layer.rawMaskA, layer.rawMaskB, layer.maskA,
                           layer.maskB, layer.computedBridges, layer.manualBridges});
 
-    const std::shared_ptr<StencilEngine> engineRef = engine;
-    const int width = workWidth;
-    const int height = workHeight;
+    const std::shared_ptr<StencilEngine> engineRef = engine_;
+    const int width = workWidth_;
+    const int height = workHeight_;
     const TracingEngine tracer = selectedEngine_;
     const Mask adhesiveMask = masterAdhesiveMask_;
     const bool split = splitMode_;
-    const double epsilon = rdpEpsilon;
-    const double scale = traceMMPerPx;
+    const double epsilon = rdpEpsilon_;
+    const double scale = traceMMPerPx_;
 
     emit retraceStarted();
     currentComputeTask.start<RetraceOutcome>(
@@ -505,7 +505,7 @@ void StencilProjectViewModel::publishRetrace(RetraceOutcome outcome)
     }
     setLayers(std::move(updated));
     setSingleAdhesivePaths(std::move(outcome.adhesivePaths));
-    if (masksChanged) pendingRetrace = true;
+    if (masksChanged) pendingRetrace_ = true;
     finishComputation();
 }
 
@@ -515,12 +515,11 @@ void StencilProjectViewModel::finishComputation()
 {
     setComputingStage(std::nullopt);
     setIsComputing(false);
-    undoStack.clear();
-    redoStack.clear();
+    clearHistory();
     setCanUndo(false);
     setCanRedo(false);
-    if (pendingRetrace) {
-        pendingRetrace = false;
+    if (pendingRetrace_) {
+        pendingRetrace_ = false;
         retraceLayers();
     }
 }

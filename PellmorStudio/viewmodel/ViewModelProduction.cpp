@@ -13,20 +13,20 @@ using namespace stencil;
 
 TilePlan StencilProjectViewModel::tilePlan(double motifW, double margin) const
 {
-    return ProductionFigures::tilePlan(motifW, margin, workWidth, workHeight, tileBedW_, tileBedH_, tileOverlapMM_);
+    return ProductionFigures::tilePlan(motifW, margin, workWidth_, workHeight_, tileBedW_, tileBedH_, tileOverlapMM_);
 }
 
 StencilProjectViewModel::CuttingStats StencilProjectViewModel::totalCuttingStats(double motifWidthMM,
                                                                                  double speedMMPerSec)
 {
-    if (!(imageSize_.width > 0) || workWidth < 1 || workHeight < 1) return {};
+    if (!(imageSize_.width > 0) || workWidth_ < 1 || workHeight_ < 1) return {};
     if (!std::isfinite(motifWidthMM) || motifWidthMM <= 0) return {};
     // The length the job sheet and the report show: the films' contours as laid out at this motif width.
     const int parts = effectiveSubFoilCount();
-    const bool cached = statsCache && statsCache->revision == layersRevision && statsCache->splitMode == splitMode_ &&
-                        statsCache->isAdhesive == isAdhesive_ && statsCache->subFoilCount == parts &&
-                        statsCache->engine == selectedEngine() && statsCache->workWidth == workWidth &&
-                        statsCache->workHeight == workHeight && statsCache->motifWidthMM == motifWidthMM;
+    const bool cached = statsCache_ && statsCache_->revision == layersRevision_ && statsCache_->splitMode == splitMode_ &&
+                        statsCache_->isAdhesive == isAdhesive_ && statsCache_->subFoilCount == parts &&
+                        statsCache_->engine == selectedEngine() && statsCache_->workWidth == workWidth_ &&
+                        statsCache_->workHeight == workHeight_ && statsCache_->motifWidthMM == motifWidthMM;
     if (!cached) {
         StencilExporter::FilmListOptions options;
         options.splitMode = splitMode_;
@@ -38,11 +38,11 @@ StencilProjectViewModel::CuttingStats StencilProjectViewModel::totalCuttingStats
         double lengthMM = 0;
         for (const StencilExporter::ExportFilm& film : StencilExporter::filmContours(layers_, options))
             lengthMM += StencilExporter::cutLengthMM(film, settings);
-        statsCache = StatsCache{layersRevision, splitMode_, isAdhesive_, parts, selectedEngine(),
-                                workWidth,      workHeight, motifWidthMM, lengthMM};
+        statsCache_ = StatsCache{layersRevision_, splitMode_, isAdhesive_, parts, selectedEngine(),
+                                workWidth_,      workHeight_, motifWidthMM, lengthMM};
     }
-    return {statsCache->cutLengthMM / 1000.0,
-            int64_t(StencilExporter::cuttingSeconds(statsCache->cutLengthMM, speedMMPerSec))};
+    return {statsCache_->cutLengthMM / 1000.0,
+            int64_t(StencilExporter::cuttingSeconds(statsCache_->cutLengthMM, speedMMPerSec))};
 }
 
 int64_t StencilProjectViewModel::foilCount()
@@ -55,7 +55,7 @@ ProductionFigures::MotifCosts StencilProjectViewModel::motifCosts(double motifWi
                                                                   double speedMMPerSec)
 {
     const std::optional<double> paintML = workshop_ ? std::optional<double>(workshop_->totalML()) : std::nullopt;
-    return ProductionFigures::motifCosts(motifWidthMM, marginMM, workWidth, workHeight, foilCount(),
+    return ProductionFigures::motifCosts(motifWidthMM, marginMM, workWidth_, workHeight_, foilCount(),
                                          totalCuttingStats(motifWidthMM, speedMMPerSec).estimatedTimeSec, paintML,
                                          foilPricePerM2_, hourlyRate_, paintPricePerMl_);
 }
@@ -102,16 +102,16 @@ std::vector<SubFoilSplitter::FoilPart> StencilProjectViewModel::subFoilParts(int
 {
     if (layerIndex < 0 || static_cast<size_t>(layerIndex) >= layers_.size()) return {};
     const int count = effectiveSubFoilCount();
-    const bool cached = subFoilCache && subFoilCache->revision == layersRevision && subFoilCache->count == count &&
-                        subFoilCache->splitMode == splitMode_ && subFoilCache->partsPerLayer.size() == layers_.size();
+    const bool cached = subFoilCache_ && subFoilCache_->revision == layersRevision_ && subFoilCache_->count == count &&
+                        subFoilCache_->splitMode == splitMode_ && subFoilCache_->partsPerLayer.size() == layers_.size();
     if (!cached) {
-        SubFoilCache fresh{layersRevision, count, splitMode_, {}};
+        SubFoilCache fresh{layersRevision_, count, splitMode_, {}};
         fresh.partsPerLayer.reserve(layers_.size());
         for (const StencilLayer& layer : layers_)
             fresh.partsPerLayer.push_back(SubFoilSplitter::foilParts(layer, splitMode_, count));
-        subFoilCache = std::move(fresh);
+        subFoilCache_ = std::move(fresh);
     }
-    return subFoilCache->partsPerLayer[size_t(layerIndex)];
+    return subFoilCache_->partsPerLayer[size_t(layerIndex)];
 }
 
 const std::vector<SubstrateFormat>& StencilProjectViewModel::formats() { return ProductionFigures::formatCatalogue(); }
@@ -129,7 +129,7 @@ void StencilProjectViewModel::analyzeLayerSuggestion()
     suggestionPicture_ = picture;
     const RGBInt ground = SubstrateBackgrounds::referenceRGB(substrate_);
     LayerSuggestionAnalyzer analyze =
-        layerSuggestionAnalyzer ? layerSuggestionAnalyzer : LayerSuggestionAnalyzer(&LayerCountSuggestion::analyze);
+        layerSuggestionAnalyzer_ ? layerSuggestionAnalyzer_ : LayerSuggestionAnalyzer(&LayerCountSuggestion::analyze);
 
     layerSuggestionTask.start<LayerSuggestion>(
         this, [analyze, picture, ground](const CancellationToken&) { return analyze(picture, ground); },

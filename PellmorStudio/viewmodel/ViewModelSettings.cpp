@@ -18,9 +18,9 @@ struct Mapping {
     void (*write)(VM&, const SettingValues&);
 };
 
-// A plain data member of the view model.
-#define PLAIN(name) \
-    {Field::name, [](const VM& vm, SettingValues& v) { v.name = vm.name; }, [](VM& vm, const SettingValues& v) { vm.name = v.name; }}
+// A plain property of the view model: its setter emits nothing.
+#define PLAIN(name, setter) \
+    {Field::name, [](const VM& vm, SettingValues& v) { v.name = vm.name(); }, [](VM& vm, const SettingValues& v) { vm.setter(v.name); }}
 // A published property with its getter and setter.
 #define PUBLISHED(name, getter, setter)                                                   \
     {Field::name, [](const VM& vm, SettingValues& v) { v.name = vm.getter(); },           \
@@ -31,11 +31,11 @@ struct Mapping {
      [](VM& vm, const SettingValues& v) { vm.setter(QString::fromStdString(v.name)); }}
 
 constexpr Mapping mappings[] = {
-    PLAIN(kLayers),
-    PLAIN(rdpEpsilon),
-    PLAIN(bleedPx),
-    PLAIN(cleanVal),
-    PLAIN(bridgeWidth),
+    PLAIN(kLayers, setKLayers),
+    PLAIN(rdpEpsilon, setRdpEpsilon),
+    PLAIN(bleedPx, setBleedPx),
+    PLAIN(cleanVal, setCleanVal),
+    PLAIN(bridgeWidth, setBridgeWidth),
     PUBLISHED(tracingEngine, selectedEngine, setSelectedEngine),
     PUBLISHED(splitMode, splitMode, setSplitMode),
     PUBLISHED(isAdhesive, isAdhesive, setIsAdhesive),
@@ -71,7 +71,7 @@ constexpr Mapping mappings[] = {
      [](VM& vm, const SettingValues& v) { vm.setMotifWidthMM(v.motifWidthMM); }},
     {Field::frameMarginMM,
      [](const VM& vm, SettingValues& v) {
-         v.frameMarginMM = vm.lastFrameMarginMM.value_or(SettingValues::defaults().frameMarginMM);
+         v.frameMarginMM = vm.frameMarginMM().value_or(SettingValues::defaults().frameMarginMM);
      },
      [](VM& vm, const SettingValues& v) { vm.setFrameMarginMM(v.frameMarginMM); }},
 };

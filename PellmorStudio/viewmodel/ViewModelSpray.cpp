@@ -138,22 +138,22 @@ void StencilProjectViewModel::applySprayGun(const QString& id)
 {
     if (id == QLatin1String("mine")) {
         if (const std::optional<std::array<double, 3>> profile = storedSprayProfile()) {
-            applyingSprayGun = true;
+            applyingSprayGun_ = true;
             setSpraySoftness((*profile)[0]);
             setSprayGrain((*profile)[1]);
             setSpraySpatter((*profile)[2]);
-            applyingSprayGun = false;
+            applyingSprayGun_ = false;
             setSprayGunID(id);
             return;
         }
     }
     if (const SprayGun* gun = SprayGun::find(id.toStdString())) {
-        applyingSprayGun = true;
+        applyingSprayGun_ = true;
         setSpraySoftness(gun->softness);
         setSprayGrain(gun->grain);
         setSpraySpatter(gun->spatter);
         setSprayFlow(gun->flow);
-        applyingSprayGun = false;
+        applyingSprayGun_ = false;
         setSprayGunID(id);
         return;
     }
@@ -163,12 +163,12 @@ void StencilProjectViewModel::applySprayGun(const QString& id)
 void StencilProjectViewModel::refreshSpraySim()
 {
     spraySimTask.cancel();
-    if (!spraySimEnabled_ || layers_.empty() || workWidth <= 0 || workHeight <= 0) {
+    if (!spraySimEnabled_ || layers_.empty() || workWidth_ <= 0 || workHeight_ <= 0) {
         setSpraySimStages({});
         return;
     }
     const LayerList layers = layers_;
-    const int width = workWidth, height = workHeight;
+    const int width = workWidth_, height = workHeight_;
     const std::array<float, 3> base = sprayBase(substrate_, isBleachMode_);
     const bool bleach = isBleachMode_;
     const double softness = spraySoftness_, grain = sprayGrain_, spatter = spraySpatter_, flow = sprayFlow_;
@@ -198,17 +198,17 @@ void StencilProjectViewModel::calibrateSpray(const QUrl& photoURL)
     const auto refuse = [this] {
         wordCalibrationNote([] { return loc("Foto konnte nicht gelesen werden oder es sind keine Ebenen vorhanden."); });
     };
-    if (layers_.empty() || workWidth <= 0 || workHeight <= 0 || isCalibrating_) return refuse();
+    if (layers_.empty() || workWidth_ <= 0 || workHeight_ <= 0 || isCalibrating_) return refuse();
     // Only the work size is measured; a photo twice that size keeps every detail that counts.
     const ImageRef photo =
-        ImageLoader::loadDownsampledCGImage(photoURL, 2.0 * std::max(workWidth, workHeight));
+        ImageLoader::loadDownsampledCGImage(photoURL, 2.0 * std::max(workWidth_, workHeight_));
     if (!photo) return refuse();
 
     setIsCalibrating(true);
     wordCalibrationNote([] { return loc("Kalibriere …"); });
     setCalibrationPhoto(photo);
 
-    CalibrationJob job{photo, workWidth, workHeight, layers_, sprayBase(substrate_, isBleachMode_), isBleachMode_,
+    CalibrationJob job{photo, workWidth_, workHeight_, layers_, sprayBase(substrate_, isBleachMode_), isBleachMode_,
                        sprayFlow_, spraySeed_};
     // Its own slot: a calibration is never overtaken, only guarded by `isCalibrating`.
     auto slot = std::make_shared<TaskSlot>();

@@ -31,17 +31,17 @@ double StencilProjectViewModel::workshopNozzleMM() const
 
 void StencilProjectViewModel::analyzeWorkshop(double motifWidthMM)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1 || isAnalyzingWorkshop_) return;
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1 || isAnalyzingWorkshop_) return;
     if (!usableMotifWidth(motifWidthMM)) return;
     setIsAnalyzingWorkshop(true);
 
     const LayerList layers = layers_;
-    const int w = workWidth, h = workHeight;
-    const double mmPerPx = motifWidthMM / workWidth;
+    const int w = workWidth_, h = workHeight_;
+    const double mmPerPx = motifWidthMM / workWidth_;
     const double minWeb = minWebMM_;
     const double fan = workshopFanMM();
     const double nozzle = workshopNozzleMM();
-    const int64_t revision = layersRevision;
+    const int64_t revision = layersRevision_;
     const ImageRef picture = loadedImage_;
 
     // Never cancelled: every analysis ends by clearing the busy flag.
@@ -52,34 +52,34 @@ void StencilProjectViewModel::analyzeWorkshop(double motifWidthMM)
             return StencilAnalysis::computeWorkshop(layers, w, h, mmPerPx, minWeb, fan, nozzle);
         },
         [this, slot, revision, picture](WorkshopAnalysis analysis) {
-            if (revision == layersRevision && picture == loadedImage_) setWorkshop(std::move(analysis));
+            if (revision == layersRevision_ && picture == loadedImage_) setWorkshop(std::move(analysis));
             setIsAnalyzingWorkshop(false);
         });
 }
 
 void StencilProjectViewModel::fixWeakSpots(bool widen, double motifWidthMM)
 {
-    if (layers_.empty() || workWidth < 1 || workHeight < 1 || isAnalyzingWorkshop_) return;
+    if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1 || isAnalyzingWorkshop_) return;
     if (!usableMotifWidth(motifWidthMM)) return;
     setIsAnalyzingWorkshop(true);
     pushHistory();
 
-    const double mmPerPx = motifWidthMM / workWidth;
+    const double mmPerPx = motifWidthMM / workWidth_;
     WeakSpotRepair::Settings settings;
-    settings.width = workWidth;
-    settings.height = workHeight;
-    settings.checkRadius = WeakSpotRepair::checkRadius(minWebMM_, mmPerPx, workWidth, workHeight);
+    settings.width = workWidth_;
+    settings.height = workHeight_;
+    settings.checkRadius = WeakSpotRepair::checkRadius(minWebMM_, mmPerPx, workWidth_, workHeight_);
     settings.widen = widen;
-    settings.widenRadius = WeakSpotRepair::widenRadius(minWebMM_, mmPerPx, workWidth, workHeight);
+    settings.widenRadius = WeakSpotRepair::widenRadius(minWebMM_, mmPerPx, workWidth_, workHeight_);
     settings.tracer = selectedEngine_;
-    settings.epsilon = rdpEpsilon;
+    settings.epsilon = rdpEpsilon_;
     settings.minContourPoints = minContourPoints;
     settings.splitMode = splitMode_;
-    settings.traceMMPerPx = traceMMPerPx;
+    settings.traceMMPerPx = traceMMPerPx_;
 
     const LayerList layers = layers_;
-    const std::shared_ptr<StencilEngine> engineRef = engine;
-    const int64_t revision = layersRevision;
+    const std::shared_ptr<StencilEngine> engineRef = engine_;
+    const int64_t revision = layersRevision_;
     const ImageRef picture = loadedImage_;
 
     auto slot = std::make_shared<TaskSlot>();
@@ -89,7 +89,7 @@ void StencilProjectViewModel::fixWeakSpots(bool widen, double motifWidthMM)
             return WeakSpotRepair::repair(layers, settings, *engineRef);
         },
         [this, slot, revision, picture, widen, motifWidthMM](WeakSpotRepair::Result result) {
-            if (revision != layersRevision || picture != loadedImage_) {
+            if (revision != layersRevision_ || picture != loadedImage_) {
                 // Repaired from layers that are no longer shown: dropped.
                 setIsAnalyzingWorkshop(false);
                 return;

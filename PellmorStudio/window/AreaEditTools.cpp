@@ -297,8 +297,8 @@ void AreaEditTools::connectReactions()
         [this] {
             const std::optional<QPointF> point = state_.familyPoint();
             if (!point) return;
-            if (point->x() < 0 || point->y() < 0 || point->x() >= projectVM_.workWidth ||
-                point->y() >= projectVM_.workHeight) {
+            if (point->x() < 0 || point->y() < 0 || point->x() >= projectVM_.workWidth() ||
+                point->y() >= projectVM_.workHeight()) {
                 discardFamilySelection();
                 return;
             }
@@ -344,8 +344,8 @@ void AreaEditTools::applyFamilySelection()
     // The preview goes before the edit is applied.
     discardFamilySelection();
 
-    const int width = projectVM_.workWidth;
-    const int height = projectVM_.workHeight;
+    const int width = projectVM_.workWidth();
+    const int height = projectVM_.workHeight();
     if (width <= 0 || height <= 0) {
         if (onTriggerRecalculate_) onTriggerRecalculate_();
         return;
@@ -379,7 +379,7 @@ void AreaEditTools::takeBackAll()
 void AreaEditTools::rebuildThenRecalculate(const std::function<void()>& edit)
 {
     const std::vector<stencil::AreaEdit> before = projectVM_.areaEdits();
-    const bool hasPicture = projectVM_.uneditedWorkCGImage || projectVM_.currentWorkCGImage;
+    const bool hasPicture = projectVM_.uneditedWorkCGImage() || projectVM_.currentWorkCGImage();
     // A newer rebuild overtakes an older one; one separation after the newest is enough.
     disconnect(pendingReplay_);
     edit();

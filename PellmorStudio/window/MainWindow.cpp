@@ -310,15 +310,15 @@ void MainWindow::openPicture(const QString& file)
     const QUrl url = QUrl::fromLocalFile(file);
     vm.fileSession().startProjectFromPicture(url);
     resetZoom();
-    vm.loadImage(url, vm.kLayers, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
-                 vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);
+    vm.loadImage(url, vm.kLayers(), vm.bridgeWidth(), state_.bound.motifWidthMM(), vm.splitMode(),
+                 vm.bleedPx(), vm.cleanVal(), vm.isAdhesive(), false);
 }
 
 void MainWindow::triggerRecalculate()
 {
     StencilProjectViewModel& vm = *projectVM_;
-    vm.recalculateLayers(vm.kLayers, vm.rdpEpsilon, vm.bridgeWidth, state_.bound.motifWidthMM(), vm.splitMode(),
-                         vm.bleedPx, vm.cleanVal, vm.isAdhesive());
+    vm.recalculateLayers(vm.kLayers(), vm.rdpEpsilon(), vm.bridgeWidth(), state_.bound.motifWidthMM(), vm.splitMode(),
+                         vm.bleedPx(), vm.cleanVal(), vm.isAdhesive());
 }
 
 void MainWindow::resetZoom() { state_.resetZoom(); }

@@ -108,7 +108,7 @@ void MainWindow::connectReactions()
         const stencil::SubstrateBackground ground = state_.bound.selectedSubstrate();
         if (ground == projectVM_->substrate()) return;
         projectVM_->setSubstrate(ground);
-        if (projectVM_->currentWorkCGImage) triggerRecalculate();
+        if (projectVM_->currentWorkCGImage()) triggerRecalculate();
     });
 
     // The motif width and frame margin the sidebar edits are project state as well.

@@ -99,7 +99,7 @@ void PreviewCanvas::syncClock()
     const bool spraying = projectVM_.spraySimEnabled() && projectVM_.spraySimStages().size() >= 2 &&
                           projectVM_.sprayPlayStart().has_value();
     const bool fading = fadeClock_.elapsed() < fadeSeconds * 1000 + 20;
-    clock_.setRunning(projectVM_.currentWorkCGImage ? (spraying || state_.simStart().has_value() || fading || computing_)
+    clock_.setRunning(projectVM_.currentWorkCGImage() ? (spraying || state_.simStart().has_value() || fading || computing_)
                                                     : (fading || computing_));
 }
 
@@ -127,7 +127,7 @@ QColor PreviewCanvas::backdropFlatColor(SubstrateBackground substrate)
 
 QTransform PreviewCanvas::workToCanvas() const
 {
-    return ZoomPan::previewTransform(size(), QSizeF(projectVM_.workWidth, projectVM_.workHeight), state_.zoomScale(),
+    return ZoomPan::previewTransform(size(), QSizeF(projectVM_.workWidth(), projectVM_.workHeight()), state_.zoomScale(),
                                      ZoomPan::toPoint(state_.panOffset()));
 }
 
@@ -144,7 +144,7 @@ const QImage& PreviewCanvas::cachedImage(const ImageRef& image, QImage& cache, c
 const std::vector<PreviewCanvas::LayerPaint>& PreviewCanvas::layerPaints()
 {
     const auto& layers = projectVM_.layers();
-    if (layerPaintsRevision_ == projectVM_.layersRevision && layerPaintsCount_ == layers.size()) return layerPaints_;
+    if (layerPaintsRevision_ == projectVM_.layersRevision() && layerPaintsCount_ == layers.size()) return layerPaints_;
     layerPaints_.clear();
     for (const StencilLayer& layer : layers) {
         LayerPaint p;
@@ -156,7 +156,7 @@ const std::vector<PreviewCanvas::LayerPaint>& PreviewCanvas::layerPaints()
         for (const Point& b : layer.computedBridges) p.bridges.emplace_back(b.x, b.y);
         layerPaints_.push_back(std::move(p));
     }
-    layerPaintsRevision_ = projectVM_.layersRevision;
+    layerPaintsRevision_ = projectVM_.layersRevision();
     layerPaintsCount_ = layers.size();
     return layerPaints_;
 }
@@ -174,16 +174,16 @@ void PreviewCanvas::paintPreview(QPainter& painter, QSizeF size, const QDateTime
     painter.save();
     painter.setClipRect(QRectF(QPointF(), size));
     paintBackdrop(painter, size);
-    if (projectVM_.currentWorkCGImage && projectVM_.workWidth > 0 && projectVM_.workHeight > 0)
+    if (projectVM_.currentWorkCGImage() && projectVM_.workWidth() > 0 && projectVM_.workHeight() > 0)
         paintStack(painter, size, now);
     else
         paintEmptyCard(painter, size);
     const double computing = computingOpacity();
     if (computing > 0.001) paintComputing(painter, size, computing);
-    if (state_.showRulers() && projectVM_.workWidth > 0) {
+    if (state_.showRulers() && projectVM_.workWidth() > 0) {
         RulerRenderer::Inputs in;
-        in.workWidth = projectVM_.workWidth;
-        in.workHeight = projectVM_.workHeight;
+        in.workWidth = projectVM_.workWidth();
+        in.workHeight = projectVM_.workHeight();
         in.motifWidthMM = state_.bound.motifWidthMM();
         in.frameMarginMM = state_.bound.frameMarginMM();
         in.withFrame = state_.rulersWithFrame();
@@ -214,10 +214,10 @@ void PreviewCanvas::paintBackdrop(QPainter& painter, QSizeF size)
 
 void PreviewCanvas::paintStack(QPainter& painter, QSizeF size, const QDateTime& now)
 {
-    const double W = projectVM_.workWidth;
-    const double H = projectVM_.workHeight;
+    const double W = projectVM_.workWidth();
+    const double H = projectVM_.workHeight();
     const QRectF frame(0, 0, W, H);
-    const QImage& work = cachedImage(projectVM_.currentWorkCGImage, workImage_, workImageKey_);
+    const QImage& work = cachedImage(projectVM_.currentWorkCGImage(), workImage_, workImageKey_);
 
     painter.save();
     painter.setTransform(ZoomPan::previewTransform(size, QSizeF(W, H), state_.zoomScale(), ZoomPan::toPoint(state_.panOffset())), true);
@@ -279,8 +279,8 @@ void PreviewCanvas::paintStack(QPainter& painter, QSizeF size, const QDateTime& 
     // 7 Format frame and registration marks.
     if (state_.showFormatFrame() && state_.bound.motifWidthMM() > 0) {
         overlay::FormatInputs in;
-        in.workWidth = projectVM_.workWidth;
-        in.workHeight = projectVM_.workHeight;
+        in.workWidth = projectVM_.workWidth();
+        in.workHeight = projectVM_.workHeight();
         in.motifWidthMM = state_.bound.motifWidthMM();
         in.frameMarginMM = state_.bound.frameMarginMM();
         in.passmarkSizeMM = state_.bound.passmarkSizeMM();
@@ -322,7 +322,7 @@ void PreviewCanvas::paintContours(QPainter& painter)
     painter.setRenderHint(QPainter::Antialiasing, true);
     paintLayers(painter, drawnLayers());
 
-    const double s = state_.bound.motifWidthMM() > 0 ? projectVM_.workWidth / state_.bound.motifWidthMM() : 0;
+    const double s = state_.bound.motifWidthMM() > 0 ? projectVM_.workWidth() / state_.bound.motifWidthMM() : 0;
     const auto& weeds = overlays_.weedSegments();
     if (projectVM_.isAdhesive() && projectVM_.enableWeedingLines() && !weeds.empty() && state_.bound.motifWidthMM() > 0) {
         QPainterPath lines;
@@ -352,7 +352,7 @@ void PreviewCanvas::paintContours(QPainter& painter)
         const Point a = *projectVM_.bridgeStartPoint();
         const Point b = *projectVM_.currentHoverPoint();
         QPainterPath ribbon = overlay::bridgePreviewPath(projectVM_.bridgeStyle(), QPointF(a.x, a.y), QPointF(b.x, b.y),
-                                                         projectVM_.bridgeWidth);
+                                                         projectVM_.bridgeWidth());
         ribbon.setFillRule(Qt::WindingFill);
         painter.setBrush(alpha(overlay::yellow, 0.55));
         painter.setPen(overlay::dashedPen(overlay::yellow, 0.8, 3, 3));
@@ -385,15 +385,15 @@ PreviewCanvas::LayerView PreviewCanvas::layerView(const QTransform& device, QRec
     v.whole = QPointF(std::floor(origin.x()), std::floor(origin.y()));
     // The zoomed picture with room for contour strokes and bridge markers, and the part of it on screen.
     const int margin = int(std::ceil(5 * scale)) + 2;
-    v.picture = QRect(0, 0, int(std::ceil(projectVM_.workWidth * scale)), int(std::ceil(projectVM_.workHeight * scale)))
+    v.picture = QRect(0, 0, int(std::ceil(projectVM_.workWidth() * scale)), int(std::ceil(projectVM_.workHeight() * scale)))
                     .adjusted(-margin, -margin, margin, margin);
     v.need = visible.translated(-v.whole.toPoint()) & v.picture;
-    v.key.revision = projectVM_.layersRevision;
+    v.key.revision = projectVM_.layersRevision();
     v.key.count = projectVM_.layers().size();
     v.key.drawn = drawn;
     v.key.scale = scale;
     v.key.phase = origin - v.whole;
-    v.key.workSize = QSize(projectVM_.workWidth, projectVM_.workHeight);
+    v.key.workSize = QSize(projectVM_.workWidth(), projectVM_.workHeight());
     return v;
 }
 
@@ -423,7 +423,7 @@ void PreviewCanvas::prepareLayerImage()
 {
     // New layers are asked for as soon as they are published, so their render runs while the window
     // still paints the previous ones, not only after the next paint.
-    if (!isVisible() || !projectVM_.currentWorkCGImage || projectVM_.workWidth <= 0 || projectVM_.workHeight <= 0 ||
+    if (!isVisible() || !projectVM_.currentWorkCGImage() || projectVM_.workWidth() <= 0 || projectVM_.workHeight() <= 0 ||
         !state_.bound.showContourPreview() || projectVM_.spraySimEnabled() || zoomGestureRuns())
         return;
     const std::vector<DrawnLayer> drawn = drawnLayers();
@@ -439,7 +439,7 @@ void PreviewCanvas::prepareLayerImage()
 void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn)
 {
     if (drawn.empty()) {
-        shownLayersRevision_ = projectVM_.layersRevision;
+        shownLayersRevision_ = projectVM_.layersRevision();
         return;
     }
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -451,7 +451,7 @@ void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>
         const auto& paints = layerPaints();
         for (const auto& [i, partB] : drawn)
             overlay::drawLayer(painter, partB ? paints[i].pathsB : paints[i].pathsA, paints[i].color, paints[i].bridges);
-        shownLayersRevision_ = projectVM_.layersRevision;
+        shownLayersRevision_ = projectVM_.layersRevision();
         return;
     }
     const QRect deviceRect(0, 0, int(std::ceil(painter.device()->width() * dpr)),
@@ -461,7 +461,7 @@ void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>
         visible &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
     const LayerView v = layerView(device, visible, drawn);
     if (v.need.isEmpty()) {
-        shownLayersRevision_ = projectVM_.layersRevision;
+        shownLayersRevision_ = projectVM_.layersRevision();
         return;
     }
     if (layerImageCovers(v)) {
@@ -545,7 +545,7 @@ void PreviewCanvas::requestLayerImage(const LayerImageKey& key, QRect region, QR
                 layerCache_.key = key;
                 // The slot's ticket is spent: nothing is pending any more, unless the room follows.
                 layerTask_.cancel();
-                if (!thenRegion.isEmpty() && !region.contains(thenRegion) && key.revision == projectVM_.layersRevision)
+                if (!thenRegion.isEmpty() && !region.contains(thenRegion) && key.revision == projectVM_.layersRevision())
                     requestLayerImage(key, thenRegion, QRect(), false);
                 update();
             });
@@ -616,8 +616,8 @@ QImage PreviewCanvas::renderLayerImage(const std::vector<LayerRenderInput>& laye
 
 void PreviewCanvas::paintCompare(QPainter& painter, const QImage& work)
 {
-    const double W = projectVM_.workWidth;
-    const double H = projectVM_.workHeight;
+    const double W = projectVM_.workWidth();
+    const double H = projectVM_.workHeight();
     const double fraction = std::clamp(state_.compareFraction(), 0.0, 1.0);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -666,7 +666,7 @@ void PreviewCanvas::layoutCard()
     // At the foot of the overlay's box, which stands in the middle.
     const QRectF box = computingBox(QSizeF(size()), computingText());
     cancelOpening_->move(qRound(box.center().x() - c.width() / 2.0), qRound(box.bottom() - 20 - c.height()));
-    const bool empty = !projectVM_.currentWorkCGImage || projectVM_.workWidth <= 0;
+    const bool empty = !projectVM_.currentWorkCGImage() || projectVM_.workWidth() <= 0;
     loadButton_->setVisible(empty && !projectVM_.isOpeningProject());
     if (!empty) return;
     loadButton_->adjustSize();
@@ -785,8 +785,8 @@ void PreviewCanvas::paintBanner(QPainter& painter, QSizeF size)
 {
     if (!state_.showFormatFrame()) return;
     overlay::FormatInputs in;
-    in.workWidth = projectVM_.workWidth;
-    in.workHeight = projectVM_.workHeight;
+    in.workWidth = projectVM_.workWidth();
+    in.workHeight = projectVM_.workHeight();
     in.motifWidthMM = state_.bound.motifWidthMM();
     in.frameMarginMM = state_.bound.frameMarginMM();
     in.passmarkSizeMM = state_.bound.passmarkSizeMM();

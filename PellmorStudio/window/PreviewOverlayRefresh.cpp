@@ -150,7 +150,7 @@ void PreviewOverlayRefresh::setImage(const QImage& current, void (ContentViewSta
 void PreviewOverlayRefresh::refreshMaskOverlay()
 {
     state_.maskOverlayTask.cancel();
-    const ImageRef work = projectVM_.currentWorkCGImage;
+    const ImageRef work = projectVM_.currentWorkCGImage();
     if (state_.maskBrushMode() == 0 || !projectVM_.removeBackground() || !work) {
         setImage(state_.maskOverlay(), &ContentViewState::setMaskOverlay, {});
         return;
@@ -168,7 +168,7 @@ void PreviewOverlayRefresh::refreshMaskOverlay()
 void PreviewOverlayRefresh::refreshPreviewCutout()
 {
     state_.previewCutoutTask.cancel();
-    const ImageRef work = projectVM_.currentWorkCGImage;
+    const ImageRef work = projectVM_.currentWorkCGImage();
     if (!projectVM_.removeBackground() || projectVM_.isBleachMode() || !work) {
         setImage(state_.previewCutout(), &ContentViewState::setPreviewCutout, {});
         return;
@@ -188,7 +188,7 @@ void PreviewOverlayRefresh::refreshThinOverlay()
     state_.thinTask.cancel();
     const auto& layers = projectVM_.layers();
     const int index = projectVM_.activeLayerIndex();
-    if (!state_.thinWarning() || index < 0 || index >= static_cast<int>(layers.size()) || projectVM_.workWidth <= 0) {
+    if (!state_.thinWarning() || index < 0 || index >= static_cast<int>(layers.size()) || projectVM_.workWidth() <= 0) {
         setImage(state_.thinImage(), &ContentViewState::setThinImage, {});
         return;
     }
@@ -196,8 +196,8 @@ void PreviewOverlayRefresh::refreshThinOverlay()
     const Mask mask = PreviewOverlayMath::showsPartB(state_.isPartBSelected(), projectVM_.splitMode(), layer) && layer.maskB
                           ? layer.maskB
                           : layer.maskA;
-    const int w = projectVM_.workWidth;
-    const int h = projectVM_.workHeight;
+    const int w = projectVM_.workWidth();
+    const int h = projectVM_.workHeight();
     const int radius = PreviewOverlayMath::thinSpotRadius(w, state_.bound.motifWidthMM(), state_.thinMM());
     state_.thinTask.start<QImage>(
         this,
@@ -211,13 +211,13 @@ void PreviewOverlayRefresh::refreshThinOverlay()
 StencilExporter::WeedingParameters PreviewOverlayRefresh::weedingParameters() const
 {
     StencilExporter::WeedingParameters p;
-    const double w = projectVM_.workWidth;
+    const double w = projectVM_.workWidth();
     const double motif = state_.bound.motifWidthMM();
     const double margin = state_.bound.frameMarginMM();
     p.scaleX = p.scaleY = w > 0 ? motif / w : 0;
     p.offsetX = p.offsetY = margin;
     p.totalWidthMM = motif + 2 * margin;
-    p.totalHeightMM = (w > 0 ? projectVM_.workHeight * motif / w : 0) + 2 * margin;
+    p.totalHeightMM = (w > 0 ? projectVM_.workHeight() * motif / w : 0) + 2 * margin;
     p.marginMM = margin;
     p.gridMM = projectVM_.weedingGridEffective();
     p.gapMM = projectVM_.weedingGapEffective();
@@ -228,7 +228,7 @@ StencilExporter::WeedingParameters PreviewOverlayRefresh::weedingParameters() co
 void PreviewOverlayRefresh::recomputeWeedSegments()
 {
     std::vector<WeedingSegment> segments;
-    if (projectVM_.isAdhesive() && projectVM_.enableWeedingLines() && projectVM_.workWidth > 0 &&
+    if (projectVM_.isAdhesive() && projectVM_.enableWeedingLines() && projectVM_.workWidth() > 0 &&
         state_.bound.motifWidthMM() > 0) {
         const StencilExporter::WeedingParameters p = weedingParameters();
         segments = StencilExporter::weedingSegments(projectVM_.effectiveAdhesivePaths(), p.scaleX, p.scaleY, p.offsetX,

@@ -49,7 +49,7 @@ bool PreviewToolDispatcher::optionHeld(Qt::KeyboardModifiers modifiers)
 
 bool PreviewToolDispatcher::hasPicture() const
 {
-    return projectVM_.currentWorkCGImage && projectVM_.workWidth > 0 && projectVM_.workHeight > 0;
+    return projectVM_.currentWorkCGImage() && projectVM_.workWidth() > 0 && projectVM_.workHeight() > 0;
 }
 
 QPointF PreviewToolDispatcher::toWork(QPointF canvasPoint, const QTransform& workToCanvas) const
@@ -63,14 +63,14 @@ QPointF PreviewToolDispatcher::toWork(QPointF canvasPoint, const QTransform& wor
 
 bool PreviewToolDispatcher::insidePicture(QPointF workPoint) const
 {
-    return workPoint.x() >= 0 && workPoint.y() >= 0 && workPoint.x() <= projectVM_.workWidth &&
-           workPoint.y() <= projectVM_.workHeight;
+    return workPoint.x() >= 0 && workPoint.y() >= 0 && workPoint.x() <= projectVM_.workWidth() &&
+           workPoint.y() <= projectVM_.workHeight();
 }
 
 bool PreviewToolDispatcher::onCompareHandle(QPointF canvasPoint, const QTransform& workToCanvas) const
 {
     if (!state_.compareMode() || !hasPicture()) return false;
-    const double W = projectVM_.workWidth, H = projectVM_.workHeight;
+    const double W = projectVM_.workWidth(), H = projectVM_.workHeight();
     const double fraction = std::clamp(state_.compareFraction(), 0.0, 1.0);
     const QPointF top = workToCanvas.map(QPointF(fraction * W, 0));
     const QPointF bottom = workToCanvas.map(QPointF(fraction * W, H));
@@ -101,7 +101,7 @@ bool PreviewToolDispatcher::press(QPointF canvasPoint, Qt::MouseButton button, Q
     if (onCompareHandle(canvasPoint, workToCanvas)) {
         // The divider's grip lies in front of the picture: its drag reaches no tool.
         gesture_ = Drag{Gesture::compare, button, canvasPoint, {}, {}, {}, {}};
-        compareDragChanged(0, projectVM_.workWidth);
+        compareDragChanged(0, projectVM_.workWidth());
         return true;
     }
     Drag drag{Gesture::pan, button, canvasPoint};
@@ -109,7 +109,7 @@ bool PreviewToolDispatcher::press(QPointF canvasPoint, Qt::MouseButton button, Q
     drag.toolDrag = insidePicture(work);
     if (drag.toolDrag) drag.kind = Gesture::tool;
     gesture_ = drag;
-    if (drag.toolDrag) toolDragChanged(work, projectVM_.workWidth, projectVM_.workHeight, modifiers);
+    if (drag.toolDrag) toolDragChanged(work, projectVM_.workWidth(), projectVM_.workHeight(), modifiers);
     return true;
 }
 
@@ -125,11 +125,11 @@ bool PreviewToolDispatcher::move(QPointF canvasPoint, Qt::MouseButtons buttons, 
     Drag& drag = *gesture_;
     const QPointF travel = canvasPoint - drag.pressAt;
     if (drag.kind == Gesture::compare) {
-        compareDragChanged(travel.x(), projectVM_.workWidth);
+        compareDragChanged(travel.x(), projectVM_.workWidth());
         return true;
     }
     if (drag.toolDrag)
-        toolDragChanged(toWork(canvasPoint, workToCanvas), projectVM_.workWidth, projectVM_.workHeight, modifiers);
+        toolDragChanged(toWork(canvasPoint, workToCanvas), projectVM_.workWidth(), projectVM_.workHeight(), modifiers);
     if (!drag.panStarted && std::hypot(travel.x(), travel.y()) >= panDragThreshold) drag.panStarted = true;
     if (drag.panStarted) {
         const QSizeF translation(travel.x(), travel.y());
@@ -159,7 +159,7 @@ bool PreviewToolDispatcher::release(QPointF canvasPoint, Qt::MouseButton button,
         compareDragEnded();
     } else {
         if (drag.toolDrag && hasPicture())
-            toolDragEnded(toWork(canvasPoint, workToCanvas), projectVM_.workWidth, projectVM_.workHeight, modifiers);
+            toolDragEnded(toWork(canvasPoint, workToCanvas), projectVM_.workWidth(), projectVM_.workHeight(), modifiers);
         if (drag.panStarted) panDragEnded();
     }
     if (hasPicture()) hover(canvasPoint, modifiers, workToCanvas);
@@ -276,11 +276,11 @@ void PreviewToolDispatcher::toolDragEnded(QPointF location, double imageWidth, d
 
     // Flatten: the Option key plays no part here.
     const size_t before = projectVM_.areaEdits().size();
-    if (projectVM_.workWidth > 0 && projectVM_.workHeight > 0) {
+    if (projectVM_.workWidth() > 0 && projectVM_.workHeight() > 0) {
         const double d = state_.areaDrift();
         AreaEdit edit;
-        edit.x = (p.x() + 0.5) / projectVM_.workWidth;
-        edit.y = (p.y() + 0.5) / projectVM_.workHeight;
+        edit.x = (p.x() + 0.5) / projectVM_.workWidth();
+        edit.y = (p.y() + 0.5) / projectVM_.workHeight();
         edit.tolerance = std::max(d / 6.0, 3.0);
         edit.maxDrift = d;
         edit.color = flattenColor();
@@ -328,7 +328,7 @@ void PreviewToolDispatcher::recalculateAfterReplay(size_t editCountBefore)
 {
     // A replay runs only when an edit was added and there is a picture to replay it on.
     const bool replaying = projectVM_.areaEdits().size() != editCountBefore &&
-                           (projectVM_.uneditedWorkCGImage || projectVM_.currentWorkCGImage);
+                           (projectVM_.uneditedWorkCGImage() || projectVM_.currentWorkCGImage());
     if (!replaying) {
         recalculate();
         return;
@@ -382,7 +382,7 @@ void PreviewToolDispatcher::canvasHover(std::optional<QPointF> workLocation)
     }
     // The bridge marker follows the pointer before the first click too, so the snap is seen in advance.
     if (state_.bound.isBridgeToolActive())
-        projectVM_.updateHoverPosition(toPoint(clampedPosition(*workLocation, projectVM_.workWidth, projectVM_.workHeight)));
+        projectVM_.updateHoverPosition(toPoint(clampedPosition(*workLocation, projectVM_.workWidth(), projectVM_.workHeight())));
     if (state_.isPipetteActive()) setCursorKind(CursorKind::pipette);
     else if (state_.isAreaToolActive()) setCursorKind(CursorKind::crosshair);
 }

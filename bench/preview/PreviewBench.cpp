@@ -78,9 +78,9 @@ struct Scene {
 
     Scene()
     {
-        vm.currentWorkCGImage = bench::makePicture(bench::PictureKind::PhotoLike, workW, workH);
-        vm.workWidth = workW;
-        vm.workHeight = workH;
+        vm.setCurrentWorkCGImage(bench::makePicture(bench::PictureKind::PhotoLike, workW, workH));
+        vm.setWorkWidth(workW);
+        vm.setWorkHeight(workH);
         vm.setLayers(benchLayers());
         vm.setActiveLayerIndex(layerCount - 1);
         WorkshopAnalysis workshop;
@@ -162,7 +162,7 @@ void BM_PreviewNewLayersShown(benchmark::State& st)
         scene.vm.setLayers(scene.vm.layers());
         c.paint();
         // The visible part comes first; the room around it follows and is not waited for.
-        while (scene.canvas->shownLayersRevision() != scene.vm.layersRevision) {
+        while (scene.canvas->shownLayersRevision() != scene.vm.layersRevision()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             c.paint();
         }
@@ -184,7 +184,7 @@ void BM_PreviewPanRepaint(benchmark::State& st)
         scene.state.setPanOffset(QSizeF(3 * (step % 20), 2 * (step % 20)));
         c.paint();
     }
-    if (scene.canvas->shownLayersRevision() != scene.vm.layersRevision)
+    if (scene.canvas->shownLayersRevision() != scene.vm.layersRevision())
         st.SkipWithError("the pans were painted without the rendered layers");
 }
 

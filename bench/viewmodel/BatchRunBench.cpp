@@ -70,8 +70,8 @@ struct BatchFixture {
     StencilProjectViewModel model{preferences};
     BatchFixture()
     {
-        model.kLayers = 6;
-        model.batchStatusHoldMs = 0;
+        model.setKLayers(6);
+        model.setBatchStatusHoldMs(0);
     }
 };
 

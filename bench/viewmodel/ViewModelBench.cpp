@@ -55,8 +55,8 @@ void waitForLayers(StencilProjectViewModel& model)
 std::unique_ptr<StencilProjectViewModel> loadedModel(PreferencesStore& preferences, int kLayers)
 {
     auto model = std::make_unique<StencilProjectViewModel>(preferences);
-    model->loadImage(benchPictureFile(1600, 1200), kLayers, model->bridgeWidth, motifWidthMM, model->splitMode(),
-                     model->bleedPx, model->cleanVal, model->isAdhesive(), false);
+    model->loadImage(benchPictureFile(1600, 1200), kLayers, model->bridgeWidth(), motifWidthMM, model->splitMode(),
+                     model->bleedPx(), model->cleanVal(), model->isAdhesive(), false);
     waitForLayers(*model);
     return model;
 }
@@ -68,22 +68,22 @@ void BM_EngineSeparation1600K6(benchmark::State& state)
     // The settings the view model hands to the run for the same request.
     StencilComputation::SeparationSettings settings;
     settings.k = 6;
-    settings.bleedPx = model->bleedPx;
-    settings.cleanVal = model->cleanVal;
-    settings.bridgeWidth = static_cast<int>(model->bridgeWidth);
+    settings.bleedPx = model->bleedPx();
+    settings.cleanVal = model->cleanVal();
+    settings.bridgeWidth = static_cast<int>(model->bridgeWidth());
     settings.splitMode = model->splitMode();
-    settings.epsilon = model->rdpEpsilon;
+    settings.epsilon = model->rdpEpsilon();
     settings.minContourPoints = StencilProjectViewModel::minContourPoints;
     settings.tracingEngine = model->selectedEngine();
     settings.motifWidthMM = motifWidthMM;
     settings.stableBridges = model->stableBridges();
     settings.bridgeMaxSpanMM = model->bridgeMaxSpanMM();
     for (auto _ : state) {
-        auto result = StencilComputation::runSeparation(*model->engine, model->currentWorkCGImage, model->workWidth,
-                                                        model->workHeight, settings, [](const SeparationReport&) {});
+        auto result = StencilComputation::runSeparation(*model->engine(), model->currentWorkCGImage(), model->workWidth(),
+                                                        model->workHeight(), settings, [](const SeparationReport&) {});
         benchmark::DoNotOptimize(result.layers.size());
     }
-    state.counters["workWidth"] = model->workWidth;
+    state.counters["workWidth"] = model->workWidth();
 }
 BENCHMARK(BM_EngineSeparation1600K6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -92,11 +92,11 @@ void BM_ViewModelRecalculation1600K6(benchmark::State& state)
     InMemoryPreferencesStore preferences;
     const auto model = loadedModel(preferences, 6);
     for (auto _ : state) {
-        model->recalculateLayers(6, model->rdpEpsilon, model->bridgeWidth, motifWidthMM, model->splitMode(),
-                                 model->bleedPx, model->cleanVal, model->isAdhesive());
+        model->recalculateLayers(6, model->rdpEpsilon(), model->bridgeWidth(), motifWidthMM, model->splitMode(),
+                                 model->bleedPx(), model->cleanVal(), model->isAdhesive());
         waitForLayers(*model);
     }
-    state.counters["workWidth"] = model->workWidth;
+    state.counters["workWidth"] = model->workWidth();
     state.counters["layers"] = static_cast<double>(model->layers().size());
 }
 BENCHMARK(BM_ViewModelRecalculation1600K6)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -133,8 +133,8 @@ void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
     InMemoryPreferencesStore preferences;
     StencilProjectViewModel model(preferences);
     const auto load = [&model] {
-        model.loadImage(subjectPictureFile(), 6, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
-                        model.cleanVal, model.isAdhesive(), false);
+        model.loadImage(subjectPictureFile(), 6, model.bridgeWidth(), motifWidthMM, model.splitMode(), model.bleedPx(),
+                        model.cleanVal(), model.isAdhesive(), false);
         waitForLayers(model);
     };
     model.setPrefetchesSubjectMask(search != SubjectSearch::cold);
@@ -143,9 +143,8 @@ void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
         state.PauseTiming();
         model.setRemoveBackground(false);
         if (search == SubjectSearch::cold) {
-            const Image& work = *model.currentWorkCGImage;
-            model.currentWorkCGImage =
-                Image::make(work.width(), work.height(), work.layout(), work.data(), work.bytesPerRow());
+            const Image& work = *model.currentWorkCGImage();
+            model.setCurrentWorkCGImage(Image::make(work.width(), work.height(), work.layout(), work.data(), work.bytesPerRow()));
         } else {
             load();
             while (search == SubjectSearch::ahead && model.isPrefetchingSubjectMask())
@@ -153,11 +152,11 @@ void BM_ViewModelBackgroundRemoval1600K6(benchmark::State& state)
         }
         state.ResumeTiming();
         model.setRemoveBackground(remove);
-        model.recalculateLayers(6, model.rdpEpsilon, model.bridgeWidth, motifWidthMM, model.splitMode(), model.bleedPx,
-                                model.cleanVal, model.isAdhesive());
+        model.recalculateLayers(6, model.rdpEpsilon(), model.bridgeWidth(), motifWidthMM, model.splitMode(), model.bleedPx(),
+                                model.cleanVal(), model.isAdhesive());
         waitForLayers(model);
     }
-    state.counters["workWidth"] = model.workWidth;
+    state.counters["workWidth"] = model.workWidth();
     state.counters["layers"] = static_cast<double>(model.layers().size());
 }
 BENCHMARK(BM_ViewModelBackgroundRemoval1600K6)
@@ -212,14 +211,14 @@ void BM_HistoryMemory16Layers40Recolours(benchmark::State& state)
         oneList.add(model->layers());
         RetainedBytes withHistory;
         withHistory.add(model->layers());
-        for (const auto& entry : model->undoStack) withHistory.add(entry.layers);
+        for (const auto& entry : model->undoStack()) withHistory.add(entry.layers);
         ratio = withHistory.total() / oneList.total();
         state.counters["oneListMB"] = oneList.total() / 1e6;
         state.counters["withHistoryMB"] = withHistory.total() / 1e6;
     }
     state.counters["ratio"] = ratio;
     state.counters["layers"] = static_cast<double>(model->layers().size());
-    state.counters["historySteps"] = static_cast<double>(model->undoStack.size());
+    state.counters["historySteps"] = static_cast<double>(model->undoStack().size());
     if (ratio > 1.2) state.SkipWithError("undo history holds more than 1.2 times one layer list");
 }
 BENCHMARK(BM_HistoryMemory16Layers40Recolours)->Unit(benchmark::kMillisecond)->Iterations(1);

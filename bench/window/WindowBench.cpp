@@ -102,7 +102,7 @@ struct Window {
         window->state().bound.setMotifWidthMM(motifWidthMM);
         window->show();
         StencilProjectViewModel& vm = window->projectVM();
-        vm.kLayers = kLayers;
+        vm.setKLayers(kLayers);
         window->openPicture(benchPictureFile());
         ready = QTest::qWaitForWindowExposed(window.get()) &&
                 QTest::qWaitFor([&] { return !vm.isComputing() && !vm.layers().empty(); }, 120000);
@@ -121,12 +121,12 @@ struct Window {
 double engineSeparationSeconds(StencilProjectViewModel& vm)
 {
     StencilComputation::SeparationSettings settings;
-    settings.k = vm.kLayers;
-    settings.bleedPx = vm.bleedPx;
-    settings.cleanVal = vm.cleanVal;
-    settings.bridgeWidth = static_cast<int>(vm.bridgeWidth);
+    settings.k = vm.kLayers();
+    settings.bleedPx = vm.bleedPx();
+    settings.cleanVal = vm.cleanVal();
+    settings.bridgeWidth = static_cast<int>(vm.bridgeWidth());
     settings.splitMode = vm.splitMode();
-    settings.epsilon = vm.rdpEpsilon;
+    settings.epsilon = vm.rdpEpsilon();
     settings.minContourPoints = StencilProjectViewModel::minContourPoints;
     settings.tracingEngine = vm.selectedEngine();
     settings.motifWidthMM = motifWidthMM;
@@ -136,7 +136,7 @@ double engineSeparationSeconds(StencilProjectViewModel& vm)
     settings.substrateToleranceDE = vm.substrateToleranceDE();
     QElapsedTimer timer;
     timer.start();
-    auto result = StencilComputation::runSeparation(*vm.engine, vm.currentWorkCGImage, vm.workWidth, vm.workHeight,
+    auto result = StencilComputation::runSeparation(*vm.engine(), vm.currentWorkCGImage(), vm.workWidth(), vm.workHeight(),
                                                     settings, [](const SeparationReport&) {});
     benchmark::DoNotOptimize(result.layers.size());
     return timer.nsecsElapsed() / 1e9;
@@ -167,7 +167,7 @@ void BM_ChoiceToRepaintedPreview1600K6(benchmark::State& state)
         QMenu* menu = bleed->menu();
         const QList<QAction*> entries = menu->actions();
         choice = choice == 1 ? 2 : 1;
-        const int64_t revision = vm.layersRevision;
+        const int64_t revision = vm.layersRevision();
         double published = 0;
         QMetaObject::Connection seen = QObject::connect(&vm, &StencilProjectViewModel::layersChanged, [&] {
             if (!published) published = nowSeconds();
@@ -176,8 +176,8 @@ void BM_ChoiceToRepaintedPreview1600K6(benchmark::State& state)
         entries.at(choice)->trigger();
         if (!QTest::qWaitFor(
                 [&] {
-                    return vm.layersRevision != revision && published && paints.lastPaint > published &&
-                           w.window->previewCanvas()->shownLayersRevision() == vm.layersRevision;
+                    return vm.layersRevision() != revision && published && paints.lastPaint > published &&
+                           w.window->previewCanvas()->shownLayersRevision() == vm.layersRevision();
                 },
                 120000)) {
             state.SkipWithError("no repainted preview with new layers");
@@ -277,10 +277,10 @@ void BM_InputLatencyDuringSeparation(benchmark::State& state)
     std::vector<double> all;
     for (auto _ : state) {
         LatencyProbe probe(probeTarget(*w.window));
-        const int64_t revision = vm.layersRevision;
-        vm.bleedPx = vm.bleedPx == 1 ? 2 : 1;
+        const int64_t revision = vm.layersRevision();
+        vm.setBleedPx(vm.bleedPx() == 1 ? 2 : 1);
         w.window->triggerRecalculate();
-        if (!QTest::qWaitFor([&] { return vm.layersRevision != revision && !vm.isComputing(); }, 120000)) {
+        if (!QTest::qWaitFor([&] { return vm.layersRevision() != revision && !vm.isComputing(); }, 120000)) {
             state.SkipWithError("the separation did not finish");
             break;
         }
@@ -322,7 +322,7 @@ void BM_InputLatencyDuringBatch(benchmark::State& state)
     Window w(6);
     if (!w.ready) return state.SkipWithError("the picture was not separated");
     StencilProjectViewModel& vm = w.vm();
-    vm.batchStatusHoldMs = 0;
+    vm.setBatchStatusHoldMs(0);
     std::vector<QUrl> pictures;
     for (int i = 0; i < 3; ++i)
         pictures.push_back(QUrl::fromLocalFile(benchPictureFile(QStringLiteral("photo1600.png"))));
@@ -405,13 +405,13 @@ void BM_MemoryOfARunningProject(benchmark::State& state)
         StencilProjectViewModel& vm = w.vm();
         // 40 recolours, each its own undo step (more than 1.5 s apart as far as the history is concerned).
         for (int step = 0; step < int(StencilProjectViewModel::historyCapacity); ++step) {
-            vm.lastColorHistoryPush.reset();
+            vm.setLastColorHistoryPush(std::nullopt);
             const StencilColor color = vm.layers()[size_t(step) % vm.layers().size()].color;
             vm.updateLayerColor(step % int(vm.layers().size()), uint8_t(color.r + 7), color.g, color.b);
         }
         QTest::qWait(1500);  // the preview and the panels have caught up
         state.counters["layers"] = double(vm.layers().size());
-        state.counters["undoSteps"] = double(vm.undoStack.size());
+        state.counters["undoSteps"] = double(vm.undoStack().size());
         state.counters["projectMB"] = residentMB("VmRSS:");
         state.counters["peakMB"] = residentMB("VmHWM:");
     }

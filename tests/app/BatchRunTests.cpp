@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         Preferences::shared().setValue(appLanguageKey, QStringLiteral("de"));
-        model.batchStatusHoldMs = 50;
+        model.setBatchStatusHoldMs(50);
     }
     void TearDown() override
     {
@@ -61,8 +61,8 @@ protected:
 TEST_F(BatchRun, SameBaseNamesGetTheirOwnBundlesAndAFailureIsNamed)
 {
     loadProject();
-    const int64_t revision = model.layersRevision;
-    const double projectScale = model.engine->traceMMPerPx();
+    const int64_t revision = model.layersRevision();
+    const double projectScale = model.engine()->traceMMPerPx();
 
     QDir(pictures.path()).mkpath(QStringLiteral("zweit"));
     const QUrl first = writePicture(pictures, QStringLiteral("logo.png"), threeColourPicture());
@@ -81,7 +81,7 @@ TEST_F(BatchRun, SameBaseNamesGetTheirOwnBundlesAndAFailureIsNamed)
 
     EXPECT_EQ(model.batchStatus(), QStringLiteral("Fertig: 2 von 3 exportiert, 1 Fehler – nicht exportiert: kaputt.png "
                                                   "(nicht lesbar, beschädigt oder kein Bild)"));
-    EXPECT_EQ(model.batchFailures, QStringList{QStringLiteral("kaputt.png")});
+    EXPECT_EQ(model.batchFailures(), QStringList{QStringLiteral("kaputt.png")});
     const QDir logo(target.filePath(QStringLiteral("logo")));
     EXPECT_TRUE(logo.exists(QStringLiteral("logo_Bundle/logo_Jobsheet.pdf")));
     EXPECT_TRUE(logo.exists(QStringLiteral("logo_Bundle-2/logo_Jobsheet.pdf"))) << "the second logo does not overwrite";
@@ -91,8 +91,8 @@ TEST_F(BatchRun, SameBaseNamesGetTheirOwnBundlesAndAFailureIsNamed)
                                                QStringLiteral("Bild 2 von 3: kaputt.png"),
                                                QStringLiteral("Bild 3 von 3: logo.png")}));
 
-    EXPECT_EQ(model.layersRevision, revision) << "the open project is not touched";
-    EXPECT_EQ(model.engine->traceMMPerPx(), projectScale) << "the batch has an engine of its own";
+    EXPECT_EQ(model.layersRevision(), revision) << "the open project is not touched";
+    EXPECT_EQ(model.engine()->traceMMPerPx(), projectScale) << "the batch has an engine of its own";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.batchStatus().has_value(); }, 5000)) << "the final text goes";
 }
 
@@ -127,7 +127,7 @@ TEST_F(BatchRun, PictureNamesAreMadeSafeForTheBundleFolder)
     model.runBatch({dots, reversed}, QUrl::fromLocalFile(chosen.path()), palette, 200, 20, 8, false, 5,
                    QStringLiteral("Vinyl"), QStringLiteral("Weiß"));
     ASSERT_TRUE(waitFinished());
-    EXPECT_TRUE(model.batchFailures.isEmpty()) << model.batchFailures.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(model.batchFailures().isEmpty()) << model.batchFailures().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("gewaehlt")})
         << "nothing beside the chosen folder";
     EXPECT_EQ(chosen.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -141,7 +141,7 @@ TEST_F(BatchRun, NothingStartsWithoutPicturesOrWhileTheLastTextShows)
     EXPECT_FALSE(model.batchStatus().has_value());
     EXPECT_FALSE(model.isBatchRunning());
 
-    model.batchStatusHoldMs = 60000;
+    model.setBatchStatusHoldMs(60000);
     runBatch({writePicture(pictures, QStringLiteral("a.png"), twoColourPicture())});
     ASSERT_TRUE(waitFinished());
     const std::optional<QString> finalText = model.batchStatus();
@@ -166,7 +166,7 @@ TEST_F(BatchRun, HandoverWritesTheActiveLayersFilmsIntoItsFolder)
 {
     loadProject();
     QTemporaryDir handover;
-    model.handoverFolder = handover.path();
+    model.setHandoverFolder(handover.path());
     model.setActiveLayerIndex(1);
     const std::vector<QUrl> files =
         model.generateHandoverFile(palette, QStringLiteral("DXF"), 200, 20, 8, false, 5, 0.5);

@@ -83,13 +83,12 @@ inline void showSeparation(StencilProjectViewModel& vm, const std::vector<std::a
         layers.push_back(separatedLayer(colors[i][0], colors[i][1], colors[i][2], int(i), width, height,
                                         std::min(offset, width - side), std::min(offset, height - side), side, side));
     }
-    vm.workWidth = width;
-    vm.workHeight = height;
+    vm.setWorkWidth(width);
+    vm.setWorkHeight(height);
     vm.setImageSize({double(width), double(height)});
     vm.setLayers(std::move(layers));
     vm.setActiveLayerIndex(0);
-    vm.undoStack.clear();
-    vm.redoStack.clear();
+    vm.clearHistory();
 }
 
 // Four colours of a typical motif, lightest first.

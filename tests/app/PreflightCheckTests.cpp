@@ -31,8 +31,8 @@ protected:
         Preferences::shared().setValue(appLanguageKey, QStringLiteral("de"));
         Preferences::shared().remove(unitInchKey);
         model.setLayers({handMadeLayer(0)});
-        model.workWidth = 32;
-        model.workHeight = 32;
+        model.setWorkWidth(32);
+        model.setWorkHeight(32);
     }
     void TearDown() override { Preferences::shared().remove(appLanguageKey); }
 
@@ -64,7 +64,7 @@ TEST_F(PreflightCheck, WithoutLayersOnlyOneError)
     EXPECT_EQ(issues[0].symbol(), QStringLiteral(u"\u26D4\uFE0F"));
 
     model.setLayers({handMadeLayer(0)});
-    model.workHeight = 0;
+    model.setWorkHeight(0);
     EXPECT_EQ(check().size(), 1u);
 }
 
@@ -80,8 +80,8 @@ TEST_F(PreflightCheck, PlotterBedInEitherOrientation)
                                              "Kachel-Export in der Werkstatt-Analyse nutzen."));
 
     // 240 × 700 mm on an 800 × 300 bed: fits when turned.
-    model.workWidth = 10;
-    model.workHeight = 33;
+    model.setWorkWidth(10);
+    model.setWorkHeight(33);
     model.setLayers({layerOpenRows(10, 5, 33)});
     model.setTileBedW(800);
     model.setTileBedH(300);
@@ -118,8 +118,8 @@ TEST_F(PreflightCheck, RegistrationMarksAndHoles)
 
 TEST_F(PreflightCheck, OpenShareOfAFilm)
 {
-    model.workWidth = 100;
-    model.workHeight = 100;
+    model.setWorkWidth(100);
+    model.setWorkHeight(100);
     model.setLayers({layerOpenRows(100, 85)});
     EXPECT_TRUE(check().empty()) << "exactly 0.85";
     model.setLayers({layerOpenRows(100, 86)});
@@ -142,8 +142,8 @@ TEST_F(PreflightCheck, TinyOpeningsAndIslands)
     bytes[size_t(30) * 100 + 30] = 0;  // a film island of one pixel inside the opening
     bytes[size_t(80) * 100 + 80] = 255;  // an opening of one pixel
     const Mask mask = makeMask(bytes);
-    model.workWidth = 100;
-    model.workHeight = 100;
+    model.setWorkWidth(100);
+    model.setWorkHeight(100);
     model.setLayers({StencilLayer(Uuid::random(), 0, StencilColor(1, 2, 3), mask, nullptr, mask, nullptr, {}, {}, {}, {},
                                   false)});
     const auto issues = check(50, 20, 8);

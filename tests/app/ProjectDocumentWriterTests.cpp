@@ -18,8 +18,8 @@ protected:
         writeFile(path(pictureName), pictureBytes);
         vm->setLoadedImageURL(QUrl::fromLocalFile(path(pictureName)));
         vm->setBaseName(QStringLiteral("Katze"));
-        vm->workWidth = 20;
-        vm->workHeight = 10;
+        vm->setWorkWidth(20);
+        vm->setWorkHeight(10);
         vm->setLayers({layer(0, StencilColor(200, 200, 200)),
                        layer(1, StencilColor(10, 20, 250), {{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}}}),
                        layer(2, StencilColor(0, 0, 0))});
@@ -85,7 +85,7 @@ TEST_F(ProjectDocumentWriterTest, ConditionalKeys)
 TEST_F(ProjectDocumentWriterTest, NoPictureGivesNoDocumentAndKeepsTheMargin)
 {
     EXPECT_FALSE(vm->exportProjectDocument(200, 30, true));
-    EXPECT_FALSE(vm->lastFrameMarginMM);
+    EXPECT_FALSE(vm->frameMarginMM());
     EXPECT_FALSE(vm->projectFingerprint());
 }
 

@@ -91,8 +91,8 @@ TEST_F(ProjectRestoreTest, FileWithoutSettingsGivesTheDefaults)
     vm->setSpraySoftness(7);
     vm->setSelectedEngine(stencil::TracingEngine::visionPoly);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing(); }, 30000));
-    vm->bleedPx = 3;
-    vm->lastFrameMarginMM = 22;
+    vm->setBleedPx(3);
+    vm->setLastFrameMarginMM(22);
 
     openAndWait(bytes(doc), projectURL());
     EXPECT_EQ(vm->substrate(), stencil::SubstrateBackground::white);
@@ -104,11 +104,11 @@ TEST_F(ProjectRestoreTest, FileWithoutSettingsGivesTheDefaults)
     EXPECT_EQ(vm->formatCustomW(), 300);
     EXPECT_EQ(vm->formatCustomH(), 400);
     EXPECT_EQ(vm->subFoilCount(), 1);
-    EXPECT_FALSE(vm->lastFrameMarginMM);
+    EXPECT_FALSE(vm->frameMarginMM());
     // Not carried by such a file: kept.
     EXPECT_EQ(vm->selectedEngine(), stencil::TracingEngine::visionPoly);
     EXPECT_EQ(vm->spraySoftness(), 7);
-    EXPECT_EQ(vm->bleedPx, 3);
+    EXPECT_EQ(vm->bleedPx(), 3);
 }
 
 TEST_F(ProjectRestoreTest, SettingsAppliedInOrder)
@@ -126,7 +126,7 @@ TEST_F(ProjectRestoreTest, SettingsAppliedInOrder)
     EXPECT_EQ(vm->sprayGunID(), QStringLiteral("custom"));
     EXPECT_EQ(vm->selectedEngine(), stencil::TracingEngine::smoothFit);
     EXPECT_EQ(vm->frameMarginMM(), 18);
-    EXPECT_EQ(vm->bleedPx, 0);
+    EXPECT_EQ(vm->bleedPx(), 0);
 }
 
 TEST_F(ProjectRestoreTest, ActiveLayerIsClamped)
@@ -154,8 +154,8 @@ TEST_F(ProjectRestoreTest, SavedOrderWithEachLayersOwnBridges)
     stateB["layerIndex"] = b.layerIndex;
     stateB["isPattern"] = false;
     stateB["colorHex"] = b.color.hex();
-    const auto acrossB = bridgeAcross(b, vm->workWidth, vm->workHeight);
-    const auto acrossA = bridgeAcross(a, vm->workWidth, vm->workHeight);
+    const auto acrossB = bridgeAcross(b, vm->workWidth(), vm->workHeight());
+    const auto acrossA = bridgeAcross(a, vm->workWidth(), vm->workHeight());
     stateB["manualBridges"] = acrossB;
     nlohmann::json stateA = stateB;
     stateA["layerIndex"] = a.layerIndex;
@@ -344,7 +344,7 @@ TEST_F(ProjectRestoreTest, HostileNamesWriteNothingOutsideTheirFolder)
 TEST_F(ProjectRestoreTest, GarbageAndMissingPictureChangeNothing)
 {
     loadAndWait(picture);
-    const int k = vm->kLayers;
+    const int k = vm->kLayers();
     const auto url = vm->loadedImageURL();
     for (const QByteArray& garbage : {QByteArray("kein JSON"), QByteArray("{\"version\":2}"), QByteArray("[]")}) {
         EXPECT_EQ(vm->loadProject(garbage, projectURL()), loc("Die Projektdatei ist beschädigt oder hat ein unbekanntes Format."));
@@ -355,7 +355,7 @@ TEST_F(ProjectRestoreTest, GarbageAndMissingPictureChangeNothing)
     const auto missing = vm->loadProject(bytes(doc), projectURL());
     ASSERT_TRUE(missing);
     EXPECT_EQ(*missing, loc("Das Bild des Projekts wurde nicht gefunden (Laufwerk nicht angeschlossen oder Datei verschoben), und im Projekt ist keine Kopie gespeichert."));
-    EXPECT_EQ(vm->kLayers, k);
+    EXPECT_EQ(vm->kLayers(), k);
     EXPECT_EQ(vm->loadedImageURL(), url);
     EXPECT_FALSE(vm->isComputing());
     EXPECT_TRUE(vm->currentProjectURL().isEmpty());
@@ -373,12 +373,12 @@ TEST_F(ProjectRestoreTest, NumbersOutsideTheirRangesAreClamped)
     doc["settings"]["cleanVal"] = -3;
     doc["settings"]["subFoilCount"] = 50;
     openAndWait(bytes(doc), projectURL());
-    EXPECT_EQ(vm->kLayers, 2);
-    EXPECT_EQ(vm->bridgeWidth, 15);
-    EXPECT_EQ(vm->rdpEpsilon, 1);
+    EXPECT_EQ(vm->kLayers(), 2);
+    EXPECT_EQ(vm->bridgeWidth(), 15);
+    EXPECT_EQ(vm->rdpEpsilon(), 1);
     EXPECT_EQ(vm->backgroundMaskGrow(), 10);
-    EXPECT_EQ(vm->bleedPx, 4);
-    EXPECT_EQ(vm->cleanVal, 0);
+    EXPECT_EQ(vm->bleedPx(), 4);
+    EXPECT_EQ(vm->cleanVal(), 0);
     EXPECT_EQ(vm->subFoilCount(), 8);
 }
 
@@ -389,8 +389,8 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
 {
     picture = savePicture(blockPicture(2000, 1000), QStringLiteral("Gross.png"));
     loadAndWait(picture, 2, 160);
-    ASSERT_EQ(vm->workWidth, 800);
-    ASSERT_EQ(vm->workHeight, 400);
+    ASSERT_EQ(vm->workWidth(), 800);
+    ASSERT_EQ(vm->workHeight(), 400);
     auto doc = documentOfLoadedPicture();
     EXPECT_EQ(doc["workWidth"], 800);
     EXPECT_EQ(doc["separationMotifWidthMM"], 160);
@@ -403,10 +403,10 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
     older.erase("separationMotifWidthMM");
 
     openAndWait(bytes(doc), projectURL());
-    EXPECT_EQ(vm->workWidth, 800);
-    EXPECT_EQ(vm->workHeight, 400);
+    EXPECT_EQ(vm->workWidth(), 800);
+    EXPECT_EQ(vm->workHeight(), 400);
     EXPECT_EQ(vm->motifWidthMM(), 240);
-    EXPECT_EQ(vm->separationMotifWidthMM, 160);
+    EXPECT_EQ(vm->separationMotifWidthMM(), 160);
     ASSERT_EQ(vm->layers()[1].manualBridges.size(), 1u);
     EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{100, 100}));
     ASSERT_EQ(vm->maskStrokes().size(), 1u);
@@ -415,7 +415,7 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
 
     // An older file: the work size of its motif width, as it was read before.
     openAndWait(bytes(older), projectURL());
-    EXPECT_EQ(vm->workWidth, 1200);
+    EXPECT_EQ(vm->workWidth(), 1200);
     EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{100, 100}));
     EXPECT_EQ(vm->maskStrokes()[0], stencil::MaskStroke(40, 20, 8, true));
     EXPECT_EQ(json(*vm->exportProjectDocument(vm->lastMotifWidthMM, std::nullopt, false))["workWidth"], 1200);
@@ -423,8 +423,8 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
     // The picture was replaced by a smaller one: the stored size cannot be made again.
     ASSERT_TRUE(blockPicture(600, 300).save(picture.toLocalFile(), "PNG"));
     openAndWait(bytes(doc), projectURL());
-    ASSERT_EQ(vm->workWidth, 600);
-    ASSERT_EQ(vm->workHeight, 300);
+    ASSERT_EQ(vm->workWidth(), 600);
+    ASSERT_EQ(vm->workHeight(), 300);
     ASSERT_EQ(vm->layers()[1].manualBridges.size(), 1u);
     EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{75, 75}));
     EXPECT_EQ(vm->layers()[1].manualBridges[0].second, (stencil::Point{150, 75}));

@@ -159,7 +159,7 @@ TEST(SidebarExtras, TemplatesMenuListsSavesAndAppliesWithLimits)
     s.vm.setIsAdhesive(true);
     s.bound.setSelectedSubstrate(stencil::SubstrateBackground::black);
     extras->applyTemplate(a);
-    EXPECT_EQ(s.vm.bleedPx, 4);
+    EXPECT_EQ(s.vm.bleedPx(), 4);
     EXPECT_EQ(s.vm.selectedEngine(), stencil::TracingEngine::visionPoly);
     EXPECT_TRUE(s.vm.isBleachMode());
     EXPECT_TRUE(s.vm.isAdhesive()) << "templates bypass the mode rule";
@@ -167,7 +167,7 @@ TEST(SidebarExtras, TemplatesMenuListsSavesAndAppliesWithLimits)
     EXPECT_EQ(s.vm.substrate(), stencil::SubstrateBackground::white);
     EXPECT_EQ(s.recomputes, 1);
     extras->applyTemplate(b);
-    EXPECT_EQ(s.vm.bleedPx, 0);
+    EXPECT_EQ(s.vm.bleedPx(), 0);
     EXPECT_EQ(s.vm.selectedEngine(), stencil::TracingEngine::smoothFit);
     setStored("showSidebarExtras", false);
 }

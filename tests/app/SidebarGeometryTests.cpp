@@ -59,7 +59,7 @@ TEST(SidebarGeometry, TypedLengthsConvertClampAndRecomputeAsTheirRowsSay)
     s.type("maxBridgeLength", QStringLiteral("0"));
     EXPECT_EQ(s.recomputes, 1) << "the value shown again commits nothing";
     s.type("bridgeWidth", QStringLiteral("-1"));
-    EXPECT_DOUBLE_EQ(s.vm.bridgeWidth, 0.0);
+    EXPECT_DOUBLE_EQ(s.vm.bridgeWidth(), 0.0);
     EXPECT_EQ(s.recomputes, 2);
     s.type("motifWidth", QStringLiteral("1000"));
     s.type("frameMargin", QStringLiteral("2"));
@@ -67,8 +67,8 @@ TEST(SidebarGeometry, TypedLengthsConvertClampAndRecomputeAsTheirRowsSay)
     EXPECT_DOUBLE_EQ(s.bound.motifWidthMM(), 1000.0) << "the range lines only inform";
     EXPECT_DOUBLE_EQ(s.bound.frameMarginMM(), 2.0);
     EXPECT_DOUBLE_EQ(s.vm.lastMotifWidthMM, 1000.0) << "written through to the project at once";
-    EXPECT_EQ(s.vm.lastFrameMarginMM, std::optional<double>(2.0));
-    EXPECT_TRUE(s.vm.dirtyCheckDebounce.isActive()) << "the dirty state is weighed again";
+    EXPECT_EQ(s.vm.frameMarginMM(), std::optional<double>(2.0));
+    EXPECT_TRUE(s.vm.dirtyCheckDebounce().isActive()) << "the dirty state is weighed again";
     EXPECT_DOUBLE_EQ(s.vm.overcutMM(), 0.8);
     EXPECT_EQ(s.recomputes, 2) << "sizes and overcut start no computation";
 

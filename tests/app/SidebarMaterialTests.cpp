@@ -78,9 +78,9 @@ TEST(SidebarMaterial, ProfileChoiceCopiesTruncatedAndLimitedValues)
     for (const Case c : {Case{6.7, 2.9, 4, 2}, Case{-1, 0.5, 0, 0}, Case{2.2, 7.9, 2, 7}}) {
         MaterialSidebar s;
         s.bound.setSelectedPreset(s.profile(c.bleed, c.cleanVal));
-        EXPECT_EQ(s.vm.bleedPx, c.bleedPx) << c.bleed;
-        EXPECT_EQ(s.vm.cleanVal, c.clean) << c.cleanVal;
-        EXPECT_DOUBLE_EQ(s.vm.bridgeWidth, 7.0);
+        EXPECT_EQ(s.vm.bleedPx(), c.bleedPx) << c.bleed;
+        EXPECT_EQ(s.vm.cleanVal(), c.clean) << c.cleanVal;
+        EXPECT_DOUBLE_EQ(s.vm.bridgeWidth(), 7.0);
         EXPECT_DOUBLE_EQ(s.bound.frameMarginMM(), 15.0);
         EXPECT_EQ(s.recomputes, 1);
     }

@@ -73,10 +73,10 @@ TEST(SidebarSeparation, ReChoosingTheShownLayerCountRecomputes)
     UniformMenuPicker* picker = s.find<UniformMenuPicker>("layerCountPicker");
     ASSERT_EQ(picker->currentTitle(), QStringLiteral("3 Schichten"));
     SidebarFixture::choose(picker, 1);
-    EXPECT_EQ(s.vm.kLayers, 3);
+    EXPECT_EQ(s.vm.kLayers(), 3);
     EXPECT_EQ(s.recomputes, 1);
     SidebarFixture::choose(picker, 3);
-    EXPECT_EQ(s.vm.kLayers, 5);
+    EXPECT_EQ(s.vm.kLayers(), 5);
     EXPECT_EQ(s.recomputes, 2);
 }
 
@@ -87,14 +87,14 @@ TEST(SidebarSeparation, PickersStoreTheirValuesAndFollowTheUnit)
     UniformMenuPicker* bleed = s.find<UniformMenuPicker>("bleedPicker");
     EXPECT_EQ(bleed->menu()->actions().at(3)->text(), QStringLiteral("0.75 mm"));
     SidebarFixture::choose(bleed, 4);
-    EXPECT_EQ(s.vm.bleedPx, 4);
+    EXPECT_EQ(s.vm.bleedPx(), 4);
     UniformMenuPicker* smoothing = s.find<UniformMenuPicker>("smoothingPicker");
-    s.vm.rdpEpsilon = 2.5;
+    s.vm.setRdpEpsilon(2.5);
     s.panel->refreshNow();
     EXPECT_EQ(smoothing->currentTitle(), QStringLiteral("Stufe 2"));
     SidebarFixture::choose(smoothing, 4);
-    EXPECT_DOUBLE_EQ(s.vm.rdpEpsilon, 5.0);
-    s.vm.kLayers = 20;
+    EXPECT_DOUBLE_EQ(s.vm.rdpEpsilon(), 5.0);
+    s.vm.setKLayers(20);
     s.panel->refreshNow();
     EXPECT_EQ(s.find<UniformMenuPicker>("layerCountPicker")->currentTitle(), QString()) << "a value outside the entries";
     EXPECT_EQ(s.recomputes, 2);
@@ -140,7 +140,7 @@ TEST(SidebarSeparation, SuggestionTintsTheCurrentCountAndTakesAChoice)
 {
     SidebarFixture s;
     s.vm.setLayerSuggestion(stencil::LayerSuggestion{2, 4, 7, {}});
-    s.vm.kLayers = 4;
+    s.vm.setKLayers(4);
     s.open(SidebarControlsView::colorSeparationId);
     QAbstractButton* balanced = s.find<QAbstractButton>("balancedChoice");
     QAbstractButton* detailed = s.find<QAbstractButton>("detailedChoice");
@@ -149,7 +149,7 @@ TEST(SidebarSeparation, SuggestionTintsTheCurrentCountAndTakesAChoice)
     EXPECT_EQ(s.find<QLabel>("recommendationLine")->text(), QStringLiteral("Empfehlung: 4 Schichten (ausgewogen)"));
     QTest::mouseClick(detailed, Qt::LeftButton);
     s.panel->refreshNow();
-    EXPECT_EQ(s.vm.kLayers, 7);
+    EXPECT_EQ(s.vm.kLayers(), 7);
     EXPECT_EQ(s.recomputes, 1);
     EXPECT_TRUE(detailed->property("current").toBool());
     EXPECT_FALSE(balanced->property("current").toBool());

@@ -27,10 +27,10 @@ protected:
 
 TEST_F(ViewModelAdvice, InputFollowsTheProjectState)
 {
-    model.bridgeWidth = 5;
-    model.rdpEpsilon = 2.5;
-    model.cleanVal = 4;
-    model.bleedPx = 0;
+    model.setBridgeWidth(5);
+    model.setRdpEpsilon(2.5);
+    model.setCleanVal(4);
+    model.setBleedPx(0);
     model.setMinWebMM(1.6);
     model.setBridgeMaxSpanMM(45);
     model.setStableBridges(false);
@@ -71,7 +71,7 @@ TEST_F(ViewModelAdvice, InputFollowsTheProjectState)
 
 TEST_F(ViewModelAdvice, NoAdviceInAdhesiveOrBleachModeOrWithoutLayers)
 {
-    model.bleedPx = 0;  // advice-worthy settings
+    model.setBleedPx(0);  // advice-worthy settings
     ASSERT_FALSE(model.settingsAdvice().empty());
     model.setIsAdhesive(true);
     EXPECT_TRUE(model.settingsAdvice().empty());

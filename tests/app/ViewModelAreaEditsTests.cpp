@@ -38,10 +38,10 @@ protected:
     // As a picture load leaves it: the unedited work image shown, no edits.
     void showPicture(const ImageRef& picture)
     {
-        model.uneditedWorkCGImage = picture;
-        model.currentWorkCGImage = picture;
-        model.workWidth = picture->width();
-        model.workHeight = picture->height();
+        model.setUneditedWorkCGImage(picture);
+        model.setCurrentWorkCGImage(picture);
+        model.setWorkWidth(picture->width());
+        model.setWorkHeight(picture->height());
         model.setLoadedImage(picture);
     }
     bool waitForReplay(QSignalSpy& replays, int count)
@@ -51,10 +51,10 @@ protected:
     // Replays whose edit list has `slowCount` entries wait for the gate.
     void delayReplaysOfLength(size_t slowCount)
     {
-        model.areaEditReplayer = [gate = gate, slowCount](const std::vector<AreaEdit>& edits, const ImageRef& base) {
+        model.setAreaEditReplayer([gate = gate, slowCount](const std::vector<AreaEdit>& edits, const ImageRef& base) {
             if (edits.size() == slowCount) gate->wait();
             return ImageEditing::apply(edits, base);
-        };
+        });
     }
 
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
@@ -73,8 +73,8 @@ TEST_F(ViewModelAreaEdits, BrushEditIsRecordedAndReplayed)
 
     ASSERT_TRUE(waitForReplay(replays, 1));
     EXPECT_EQ(rgbAt(model.loadedImage(), 20, 10), (std::array<uint8_t, 3>{200, 0, 0}));
-    EXPECT_EQ(model.currentWorkCGImage, model.loadedImage());
-    EXPECT_EQ(rgbAt(model.uneditedWorkCGImage, 20, 10), (std::array<uint8_t, 3>{250, 250, 250}));
+    EXPECT_EQ(model.currentWorkCGImage(), model.loadedImage());
+    EXPECT_EQ(rgbAt(model.uneditedWorkCGImage(), 20, 10), (std::array<uint8_t, 3>{250, 250, 250}));
     EXPECT_TRUE(model.autoSaveTask.isActive());
     EXPECT_EQ(model.workPixelColor(20, 10), (std::vector<int64_t>{200, 0, 0}));
 
@@ -93,7 +93,7 @@ TEST_F(ViewModelAreaEdits, BrushEditIsRecordedAndReplayed)
     model.clearAreaEdits();
     ASSERT_TRUE(waitForReplay(replays, 4));
     EXPECT_TRUE(model.areaEdits().empty());
-    EXPECT_EQ(model.loadedImage(), model.uneditedWorkCGImage) << "the unedited work image is shown again";
+    EXPECT_EQ(model.loadedImage(), model.uneditedWorkCGImage()) << "the unedited work image is shown again";
 }
 
 TEST_F(ViewModelAreaEdits, NothingToDoMeansNoReplay)
@@ -102,18 +102,18 @@ TEST_F(ViewModelAreaEdits, NothingToDoMeansNoReplay)
     model.undoLastAreaEdit();
     model.clearAreaEdits();
     model.addBrushEdit({}, 3, std::vector<int64_t>{1, 2, 3}, 4.0);
-    model.workWidth = 0;
+    model.setWorkWidth(0);
     model.addBrushEdit({{1, 1}}, 3, std::vector<int64_t>{1, 2, 3}, 4.0);
     model.addReplaceEdit(std::vector<int64_t>{1, 2, 3}, 1, 1, 4);
     EXPECT_EQ(edits.count(), 0);
     EXPECT_FALSE(model.autoSaveTask.isActive());
-    EXPECT_FALSE(model.areaEditTask.holdsTicket());
+    EXPECT_FALSE(model.areaEditTask().holdsTicket());
 
     // Without either work image a replay has no base and does nothing.
-    model.currentWorkCGImage.reset();
-    model.uneditedWorkCGImage.reset();
+    model.setCurrentWorkCGImage(nullptr);
+    model.setUneditedWorkCGImage(nullptr);
     model.reapplyAreaEdits();
-    EXPECT_FALSE(model.areaEditTask.holdsTicket());
+    EXPECT_FALSE(model.areaEditTask().holdsTicket());
 }
 
 TEST_F(ViewModelAreaEdits, AnOlderReplayFinishingLastDoesNotOverwriteTheNewerOne)
@@ -132,7 +132,7 @@ TEST_F(ViewModelAreaEdits, AnOlderReplayFinishingLastDoesNotOverwriteTheNewerOne
     drainBackgroundWork();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.loadedImage(), newest);
-    EXPECT_EQ(model.currentWorkCGImage, newest);
+    EXPECT_EQ(model.currentWorkCGImage(), newest);
     EXPECT_EQ(replays.count(), 1);
 }
 
@@ -159,7 +159,7 @@ TEST_F(ViewModelAreaEdits, AReplayRunningAcrossAPictureLoadDoesNotBringTheOldPic
     drainBackgroundWork();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.loadedImage(), secondPicture);
-    EXPECT_EQ(model.currentWorkCGImage, secondPicture);
+    EXPECT_EQ(model.currentWorkCGImage(), secondPicture);
     EXPECT_EQ(replays.count(), 0);
 }
 
@@ -171,7 +171,7 @@ TEST_F(ViewModelAreaEdits, PixelReadsAndFamilyPreview)
     EXPECT_EQ(count, width * height);
     EXPECT_NE(overlay, nullptr);
 
-    model.currentWorkCGImage.reset();
+    model.setCurrentWorkCGImage(nullptr);
     EXPECT_FALSE(model.workPixelColor(1, 1).has_value());
     const auto [none, zero] = model.familySelectionPreview(3, 3, false, 5, true);
     EXPECT_EQ(none, nullptr);
@@ -202,8 +202,8 @@ TEST(ViewModelSubjectMask, ComputedOncePerShownPictureAlsoWhenItFails)
         EXPECT_EQ(model.currentSubjectMask(), nullptr) << "no picture";
 
         const ImageRef picture = fixtures::flatPicture(8, 6, 10, 20, 30);
-        model.workWidth = 8;
-        model.workHeight = 6;
+        model.setWorkWidth(8);
+        model.setWorkHeight(6);
         model.setLoadedImage(picture);
         const Mask first = model.currentSubjectMask();
         const Mask second = model.currentSubjectMask();

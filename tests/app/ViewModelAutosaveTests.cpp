@@ -35,8 +35,8 @@ protected:
         writeFile(path(QStringLiteral("Motiv.png")), QByteArray("picture bytes"));
         vm->setLoadedImageURL(QUrl::fromLocalFile(path(QStringLiteral("Motiv.png"))));
         vm->setBaseName(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        vm->workWidth = 20;
-        vm->workHeight = 10;
+        vm->setWorkWidth(20);
+        vm->setWorkHeight(10);
         vm->setLayers({layer(0, StencilColor(200, 200, 200)), layer(1, StencilColor(10, 20, 250))});
     }
 };

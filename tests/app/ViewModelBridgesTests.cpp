@@ -30,9 +30,9 @@ protected:
         layer.pathsA.clear();
         layer.pathsB.clear();
         model.setLayers({layer});
-        model.workWidth = side;
-        model.workHeight = side;
-        model.separationMotifWidthMM = 8;  // 0.25 mm per pixel: a bridge of 5 reference pixels is 5 px wide
+        model.setWorkWidth(side);
+        model.setWorkHeight(side);
+        model.setSeparationMotifWidthMM(8);  // 0.25 mm per pixel: a bridge of 5 reference pixels is 5 px wide
         model.setSplitMode(false);
     }
     void TearDown() override { drainBackgroundWork(); }
@@ -69,7 +69,7 @@ TEST_F(ViewModelBridges, AddRebuildsTheLayerAndUndoRestoresItsOldMasks)
 
 TEST_F(ViewModelBridges, ARebuildKeepsTheLayersScaleWhileAnotherRunStoresItsOwn)
 {
-    model.traceMMPerPx = 0.25;
+    model.setTraceMMPerPx(0.25);
     const double rivalScale = 4.0;
     const std::vector<BridgeEnds> bridges = {{{2, 16}, {30, 16}}, {{16, 2}, {16, 30}}, {{2, 8}, {30, 8}}};
     StencilEngine quiet;
@@ -78,15 +78,15 @@ TEST_F(ViewModelBridges, ARebuildKeepsTheLayersScaleWhileAnotherRunStoresItsOwn)
     const auto expected = [&](const std::vector<BridgeEnds>& placed, double mmPerPx) {
         StencilLayer layer = handMadeLayer(0, side, 4);
         layer.manualBridges = placed;
-        return ManualBridgeBuilder::rebuild(layer, side, side, model.bridgeWidth, model.separationMotifWidthMM, false,
-                                            model.bridgeStyle(), quiet, model.selectedEngine(), model.rdpEpsilon, 0,
+        return ManualBridgeBuilder::rebuild(layer, side, side, model.bridgeWidth(), model.separationMotifWidthMM(), false,
+                                            model.bridgeStyle(), quiet, model.selectedEngine(), model.rdpEpsilon(), 0,
                                             mmPerPx)
             .pathsA;
     };
     ASSERT_NE(expected({bridges[0]}, 0.25), expected({bridges[0]}, rivalScale))
         << "the two scales must give different contours for this test to see a mix-up";
 
-    StoredScaleRival rival(*model.engine, rivalScale);
+    StoredScaleRival rival(*model.engine(), rivalScale);
     for (int round = 0; round < 10; ++round) {
         for (size_t i = 0; i < bridges.size(); ++i) {
             model.addManualBridge(bridges[i].first, bridges[i].second);
@@ -112,7 +112,7 @@ TEST_F(ViewModelBridges, RemovingTheLastBridgeIsOneUndoStep)
     EXPECT_EQ(model.layers()[0].manualBridges.size(), 1u);
     EXPECT_EQ(maskAt(model.layers()[0], 16, 8), 255) << "the vertical bridge is gone";
     EXPECT_EQ(maskAt(model.layers()[0], 8, 16), 0) << "the horizontal one stays";
-    EXPECT_EQ(model.undoStack.size(), 3u);
+    EXPECT_EQ(model.undoStack().size(), 3u);
 
     model.undo();
     EXPECT_EQ(model.layers()[0].manualBridges.size(), 2u);
@@ -130,28 +130,28 @@ TEST_F(ViewModelBridges, OperationsWhosePreconditionsFailChangeNothing)
         {"the same point twice", [](auto&) {}, [](auto& m) { m.addManualBridge({10, 10}, {10, 10}); }},
         {"an end that is not a number", [](auto&) {},
          [](auto& m) { m.addManualBridge({std::nan(""), 10}, {20, 20}); }},
-        {"no work image", [](auto& m) { m.workWidth = 0; }, [](auto& m) { m.addManualBridge({2, 16}, {30, 16}); }},
+        {"no work image", [](auto& m) { m.setWorkWidth(0); }, [](auto& m) { m.addManualBridge({2, 16}, {30, 16}); }},
         {"active layer outside the list", [](auto& m) { m.setActiveLayerIndex(3); },
          [](auto& m) { m.addManualBridge({2, 16}, {30, 16}); }},
         {"negative active layer", [](auto& m) { m.setActiveLayerIndex(-1); },
          [](auto& m) { m.addManualBridge({2, 16}, {30, 16}); }},
         {"no manual bridge to remove", [](auto&) {}, [](auto& m) { m.undoLastManualBridge(); }},
         {"rebuild of a layer outside the list", [](auto&) {}, [](auto& m) { m.rebuildLayerMasksAndContours(1); }},
-        {"hover without a work image", [](auto& m) { m.workWidth = 0; },
+        {"hover without a work image", [](auto& m) { m.setWorkWidth(0); },
          [](auto& m) { m.updateHoverPosition({3, 3}); }},
     };
     for (const Case& c : cases) {
         InMemoryPreferencesStore store;
         StencilProjectViewModel fresh{store};
         fresh.setLayers(model.layers());
-        fresh.workWidth = side;
-        fresh.workHeight = side;
+        fresh.setWorkWidth(side);
+        fresh.setWorkHeight(side);
         c.prepare(fresh);
         const LayerList layers = fresh.layers();
         QSignalSpy changes(&fresh, &StencilProjectViewModel::objectWillChange);
         c.act(fresh);
         EXPECT_EQ(changes.count(), 0) << c.name;
-        EXPECT_TRUE(fresh.undoStack.empty()) << c.name;
+        EXPECT_TRUE(fresh.undoStack().empty()) << c.name;
         EXPECT_FALSE(fresh.autoSaveTask.isActive()) << c.name;
         EXPECT_EQ(fresh.layers()[0].maskA, layers[0].maskA) << c.name;
     }
@@ -186,7 +186,7 @@ TEST_F(ViewModelBridges, MaskStrokesWaitForTheNextSeparation)
     EXPECT_TRUE(model.maskStrokes().empty());
     EXPECT_EQ(strokes.count(), 4) << "clearing publishes even an empty list";
     EXPECT_EQ(model.layers()[0].maskA, layers[0].maskA);
-    EXPECT_TRUE(model.undoStack.empty());
+    EXPECT_TRUE(model.undoStack().empty());
     EXPECT_FALSE(model.autoSaveTask.isActive());
 }
 

@@ -42,7 +42,7 @@ TEST_F(ViewModelHistory, UndoAndRedoStepThroughRecordedEdits)
     EXPECT_EQ(model.layers()[0].color.r, original);
     EXPECT_FALSE(model.canUndo());
     EXPECT_TRUE(model.canRedo());
-    EXPECT_EQ(model.undoStack.size() + model.redoStack.size(), 2u);
+    EXPECT_EQ(model.undoStack().size() + model.redoStack().size(), 2u);
 
     model.redo();
     model.redo();
@@ -53,9 +53,9 @@ TEST_F(ViewModelHistory, UndoAndRedoStepThroughRecordedEdits)
 TEST_F(ViewModelHistory, TheFortyFirstStepDropsTheOldest)
 {
     for (int step = 1; step <= 41; ++step) recolourFirstLayer(static_cast<uint8_t>(step));
-    EXPECT_EQ(model.undoStack.size(), StencilProjectViewModel::historyCapacity);
+    EXPECT_EQ(model.undoStack().size(), StencilProjectViewModel::historyCapacity);
     // The state before the first recolour is gone; the oldest kept one is the first recolour.
-    EXPECT_EQ(model.undoStack.front().layers[0].color.r, 1);
+    EXPECT_EQ(model.undoStack().front().layers[0].color.r, 1);
     int undos = 0;
     while (model.canUndo()) {
         model.undo();
@@ -68,7 +68,7 @@ TEST_F(ViewModelHistory, TheFortyFirstStepDropsTheOldest)
 TEST_F(ViewModelHistory, HistoryStepsShareMasksAndPathsWithTheLiveLayers)
 {
     recolourFirstLayer(50);
-    const StencilProjectViewModel::LayerList& saved = model.undoStack.back().layers;
+    const StencilProjectViewModel::LayerList& saved = model.undoStack().back().layers;
     const StencilProjectViewModel::LayerList& live = model.layers();
     ASSERT_EQ(saved.size(), live.size());
     for (size_t i = 0; i < live.size(); ++i) {
@@ -85,11 +85,11 @@ TEST_F(ViewModelHistory, WithoutLayersNothingIsRecordedAndTheRedoHistoryStays)
 {
     recolourFirstLayer(10);
     model.undo();
-    ASSERT_EQ(model.redoStack.size(), 1u);
+    ASSERT_EQ(model.redoStack().size(), 1u);
     model.setLayers({});
     model.pushHistory();
-    EXPECT_TRUE(model.undoStack.empty());
-    EXPECT_EQ(model.redoStack.size(), 1u);
+    EXPECT_TRUE(model.undoStack().empty());
+    EXPECT_EQ(model.redoStack().size(), 1u);
     EXPECT_TRUE(model.canRedo());
 }
 
@@ -112,7 +112,7 @@ TEST_F(ViewModelHistory, ANewEditAfterUndoEmptiesTheRedoHistory)
     model.undo();
     ASSERT_TRUE(model.canRedo());
     recolourFirstLayer(20);
-    EXPECT_TRUE(model.redoStack.empty());
+    EXPECT_TRUE(model.redoStack().empty());
     EXPECT_FALSE(model.canRedo());
 }
 

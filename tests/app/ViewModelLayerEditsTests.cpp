@@ -31,7 +31,7 @@ protected:
     // Makes the last recolour look older than the merge window.
     void letTheMergeWindowPass()
     {
-        model.lastColorHistoryPush = QDateTime::currentDateTimeUtc().addMSecs(-1600);
+        model.setLastColorHistoryPush(QDateTime::currentDateTimeUtc().addMSecs(-1600));
     }
 
     InMemoryPreferencesStore preferences;
@@ -43,13 +43,13 @@ TEST_F(ViewModelLayerEdits, RecoloursWithinTheWindowFormOneUndoStep)
     model.updateLayerColor(1, 10, 20, 30);
     model.updateLayerColor(1, 11, 21, 31);
     model.updateLayerColor(1, 12, 22, 32);
-    EXPECT_EQ(model.undoStack.size(), 1u);
+    EXPECT_EQ(model.undoStack().size(), 1u);
     EXPECT_EQ(model.layers()[1].color, StencilColor(32, 22, 12));
     EXPECT_TRUE(model.autoSaveTask.isActive());
 
     letTheMergeWindowPass();
     model.updateLayerColor(1, 12, 22, 32);  // the same colour still records outside the window
-    EXPECT_EQ(model.undoStack.size(), 2u);
+    EXPECT_EQ(model.undoStack().size(), 2u);
 
     model.undo();
     model.undo();
@@ -76,8 +76,8 @@ TEST_F(ViewModelLayerEdits, InvalidIndicesDoNothing)
         QSignalSpy changes(&model, &StencilProjectViewModel::objectWillChange);
         model.updateLayerColor(index, 1, 2, 3);
         EXPECT_EQ(changes.count(), 0) << index;
-        EXPECT_TRUE(model.undoStack.empty()) << index;
-        EXPECT_FALSE(model.lastColorHistoryPush.has_value()) << index;
+        EXPECT_TRUE(model.undoStack().empty()) << index;
+        EXPECT_FALSE(model.lastColorHistoryPush().has_value()) << index;
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(ViewModelLayerEdits, NamesAreTrimmedForDisplayOnly)
     model.setLayerName(" \t ", "#646464");
     EXPECT_TRUE(model.layerNames().empty());
     EXPECT_EQ(model.layerDisplayName("#646464", 100, 100, 100, palettes), "Grau");
-    EXPECT_TRUE(model.undoStack.empty()) << "names are outside the history";
+    EXPECT_TRUE(model.undoStack().empty()) << "names are outside the history";
 }
 
 TEST_F(ViewModelLayerEdits, PipetteTakesTheNearestPaletteColour)
@@ -104,8 +104,8 @@ TEST_F(ViewModelLayerEdits, PipetteTakesTheNearestPaletteColour)
     palettes.setPalettes({StencilPalette(Uuid::random(), "Test",
                                          {{Uuid::random(), "Rot", 250, 0, 0}, {Uuid::random(), "Blau", 0, 0, 250}})});
     palettes.setActivePaletteIndex(0);
-    model.currentWorkCGImage =
-        fixtures::pictureOf(4, 2, [](int x, int) { return x < 2 ? std::tuple{200, 30, 30} : std::tuple{20, 30, 200}; });
+    model.setCurrentWorkCGImage(
+        fixtures::pictureOf(4, 2, [](int x, int) { return x < 2 ? std::tuple{200, 30, 30} : std::tuple{20, 30, 200}; }));
     model.setActiveLayerIndex(3);
 
     model.applyPipette({3.7, 1.9}, palettes);
@@ -126,7 +126,7 @@ TEST_F(ViewModelLayerEdits, MovesAreUndoableAndTheSelectionFollows)
     model.moveLayer({0}, 3);
     EXPECT_EQ(order(), (std::vector<int>{1, 2, 0, 3}));
     EXPECT_EQ(model.activeLayerIndex(), 2);
-    EXPECT_EQ(model.undoStack.size(), 1u);
+    EXPECT_EQ(model.undoStack().size(), 1u);
 
     model.moveLayerUp();
     EXPECT_EQ(order(), (std::vector<int>{1, 0, 2, 3}));
@@ -135,7 +135,7 @@ TEST_F(ViewModelLayerEdits, MovesAreUndoableAndTheSelectionFollows)
     model.moveLayerDown();
     EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 0}));
     EXPECT_EQ(model.activeLayerIndex(), 3);
-    EXPECT_EQ(model.undoStack.size(), 4u);
+    EXPECT_EQ(model.undoStack().size(), 4u);
 
     // At the ends, and with offsets outside the list, nothing is recorded.
     model.moveLayerDown();
@@ -143,7 +143,7 @@ TEST_F(ViewModelLayerEdits, MovesAreUndoableAndTheSelectionFollows)
     model.moveLayerUp();
     model.moveLayer({7}, 0);
     model.moveLayer({}, 0);
-    EXPECT_EQ(model.undoStack.size(), 4u);
+    EXPECT_EQ(model.undoStack().size(), 4u);
     EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 0}));
 
     model.undo();
@@ -158,17 +158,17 @@ TEST_F(ViewModelLayerEdits, LightToDarkKeepsTheActiveLayer)
     model.autoOrderLayersLightToDark();
     EXPECT_EQ(order(), (std::vector<int>{1, 3, 0, 2}));
     EXPECT_EQ(model.activeLayerIndex(), 3);
-    EXPECT_EQ(model.undoStack.size(), 1u);
+    EXPECT_EQ(model.undoStack().size(), 1u);
 
     model.setLayers({fixtures::layerOfColor(1, 1, 1)});
     model.autoOrderLayersLightToDark();
-    EXPECT_EQ(model.undoStack.size(), 1u) << "one layer: nothing to order";
+    EXPECT_EQ(model.undoStack().size(), 1u) << "one layer: nothing to order";
 }
 
 TEST_F(ViewModelLayerEdits, AdhesiveChoiceRaisesTheRevisionWithoutHistory)
 {
     const Uuid first = model.layers()[0].id();
-    const int64_t revision = model.layersRevision;
+    const int64_t revision = model.layersRevision();
     EXPECT_TRUE(model.isAdhesiveColorSelected(first));
 
     model.toggleAdhesiveColor(first);
@@ -176,12 +176,12 @@ TEST_F(ViewModelLayerEdits, AdhesiveChoiceRaisesTheRevisionWithoutHistory)
     EXPECT_FALSE(model.isAdhesiveColorSelected(model.layers()[1].id()));
     model.toggleAdhesiveColor(first);
     EXPECT_TRUE(model.adhesiveSelection().empty());
-    EXPECT_EQ(model.layersRevision, revision + 2);
+    EXPECT_EQ(model.layersRevision(), revision + 2);
 
     model.toggleAdhesiveColor(Uuid::random());  // not a layer of this project
     EXPECT_TRUE(model.adhesiveSelection().empty());
-    EXPECT_EQ(model.layersRevision, revision + 2);
-    EXPECT_TRUE(model.undoStack.empty());
+    EXPECT_EQ(model.layersRevision(), revision + 2);
+    EXPECT_TRUE(model.undoStack().empty());
     EXPECT_FALSE(model.autoSaveTask.isActive());
 }
 

@@ -30,13 +30,13 @@ protected:
 
     void load(const QUrl& file, int kLayers = 3, bool keepProjectEdits = false)
     {
-        model.loadImage(file, kLayers, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx, model.cleanVal,
+        model.loadImage(file, kLayers, model.bridgeWidth(), 200.0, model.splitMode(), model.bleedPx(), model.cleanVal(),
                         model.isAdhesive(), keepProjectEdits);
     }
     void recalculate(int kLayers)
     {
-        model.recalculateLayers(kLayers, model.rdpEpsilon, model.bridgeWidth, 200.0, model.splitMode(),
-                                model.bleedPx, model.cleanVal, model.isAdhesive());
+        model.recalculateLayers(kLayers, model.rdpEpsilon(), model.bridgeWidth(), 200.0, model.splitMode(),
+                                model.bleedPx(), model.cleanVal(), model.isAdhesive());
     }
     void loadAndSettle(const QUrl& file, int kLayers = 3)
     {
@@ -68,10 +68,10 @@ TEST_F(ViewModelPipeline, ALoadPublishesPictureWorkImageAndLayers)
     EXPECT_EQ(model.baseName(), QStringLiteral("photo.final"));  // only the last extension goes
     ASSERT_NE(model.loadedImage(), nullptr);
     EXPECT_EQ(model.imageSize(), (Size{120, 90}));               // a small picture keeps its size
-    EXPECT_EQ(model.workWidth, 120);
-    EXPECT_EQ(model.workHeight, 90);
-    EXPECT_EQ(model.currentWorkCGImage, model.loadedImage());
-    EXPECT_NE(model.uneditedWorkCGImage, nullptr);
+    EXPECT_EQ(model.workWidth(), 120);
+    EXPECT_EQ(model.workHeight(), 90);
+    EXPECT_EQ(model.currentWorkCGImage(), model.loadedImage());
+    EXPECT_NE(model.uneditedWorkCGImage(), nullptr);
     EXPECT_EQ(model.layers().size(), 3u);
     EXPECT_EQ(layersChanged.count(), 1);
     EXPECT_EQ(model.activeLayerIndex(), 0);
@@ -82,7 +82,7 @@ TEST_F(ViewModelPipeline, ALoadPublishesPictureWorkImageAndLayers)
         EXPECT_FALSE(layer.pathsA.empty());
     }
     // The trace scale of this picture: 200 mm over 120 work pixels.
-    EXPECT_NEAR(model.traceMMPerPx, 200.0 / 120.0, 1e-9);
+    EXPECT_NEAR(model.traceMMPerPx(), 200.0 / 120.0, 1e-9);
     EXPECT_TRUE(autoSaves.wait(2000));
     EXPECT_DOUBLE_EQ(model.lastMotifWidthMM, 200.0);
 }
@@ -101,10 +101,10 @@ TEST_F(ViewModelPipeline, ThreeRecalculationsInOneTurnStartOneSeparationWithTheL
     recalculate(2);
     recalculate(4);
     recalculate(2);
-    EXPECT_EQ(model.kLayers, 3);  // nothing is applied before the turn ends
+    EXPECT_EQ(model.kLayers(), 3);  // nothing is applied before the turn ends
     ASSERT_TRUE(settle(model));
     EXPECT_EQ(separations.count(), 1);
-    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.kLayers(), 2);
     EXPECT_EQ(model.layers().size(), 2u);
 }
 
@@ -155,7 +155,7 @@ TEST_F(ViewModelPipeline, AfterEveryComputationUndoAndRedoAreUnavailable)
     ASSERT_TRUE(settle(model));
     EXPECT_FALSE(model.canUndo());
     EXPECT_FALSE(model.canRedo());
-    EXPECT_TRUE(model.undoStack.empty());
+    EXPECT_TRUE(model.undoStack().empty());
 
     model.pushHistory();
     ASSERT_TRUE(model.canUndo());
@@ -174,7 +174,7 @@ TEST_F(ViewModelPipeline, ReloadingTheSamePictureKeepsItsAreaEditsAnotherPicture
     load(threeColours);
     ASSERT_TRUE(settle(model));
     EXPECT_EQ(model.areaEdits().size(), 1u);
-    EXPECT_NE(model.currentWorkCGImage->data(), model.uneditedWorkCGImage->data());  // replayed
+    EXPECT_NE(model.currentWorkCGImage()->data(), model.uneditedWorkCGImage()->data());  // replayed
 
     load(twoColours);
     ASSERT_TRUE(settle(model));
@@ -187,7 +187,7 @@ TEST_F(ViewModelPipeline, InAdhesiveModeTheMasterMaskIsTracedAndSplitModeKeepsIt
     ASSERT_TRUE(settle(model));
     EXPECT_TRUE(model.isAdhesive());
     EXPECT_TRUE(model.splitMode());
-    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.9);
+    EXPECT_DOUBLE_EQ(model.bridgeWidth(), 5.9);
     EXPECT_FALSE(maskBytes(model.masterAdhesiveMask()).empty());
     EXPECT_FALSE(model.singleAdhesivePaths().empty());
     for (const StencilLayer& layer : model.layers()) EXPECT_TRUE(layer.computedBridges.empty());
@@ -217,9 +217,9 @@ TEST_F(ViewModelPipeline, SwitchingTheTracerRetracesOnlyOnARealChange)
     ASSERT_TRUE(settle(model));
     EXPECT_EQ(retraces.count(), 0);
 
-    model.suppressEngineRetrace = true;
+    model.setSuppressEngineRetrace(true);
     model.setSelectedEngine(TracingEngine::visionPoly);
-    model.suppressEngineRetrace = false;
+    model.setSuppressEngineRetrace(false);
     ASSERT_TRUE(settle(model));
     EXPECT_EQ(retraces.count(), 0);
 
@@ -255,12 +255,12 @@ TEST_F(ViewModelPipeline, TracerAThenBThenAGivesTwoRetracesAndTheLastTracerWins)
 TEST_F(ViewModelPipeline, ARetraceKeepsItsPicturesScaleWhileAnotherRunStoresItsOwn)
 {
     loadAndSettle(threeColours);
-    const double scale = model.traceMMPerPx;
+    const double scale = model.traceMMPerPx();
     const double rivalScale = 0.05;
     StencilEngine quiet;
     const auto traced = [&](const StencilLayer& layer, TracingEngine tracer, double mmPerPx) {
-        return quiet.traceContours(maskBytes(layer.maskA), model.workWidth, model.workHeight, tracer,
-                                   model.rdpEpsilon, 0, mmPerPx);
+        return quiet.traceContours(maskBytes(layer.maskA), model.workWidth(), model.workHeight(), tracer,
+                                   model.rdpEpsilon(), 0, mmPerPx);
     };
     for (const TracingEngine tracer : {TracingEngine::visionPoly, TracingEngine::smoothFit}) {
         ASSERT_NE(traced(model.layers()[0], tracer, scale), traced(model.layers()[0], tracer, rivalScale))
@@ -269,7 +269,7 @@ TEST_F(ViewModelPipeline, ARetraceKeepsItsPicturesScaleWhileAnotherRunStoresItsO
 
     for (const TracingEngine tracer : {TracingEngine::visionPoly, TracingEngine::smoothFit, TracingEngine::visionPoly}) {
         {
-            StoredScaleRival rival(*model.engine, rivalScale);
+            StoredScaleRival rival(*model.engine(), rivalScale);
             model.setSelectedEngine(tracer);
             ASSERT_TRUE(settle(model));
         }
@@ -310,7 +310,7 @@ TEST_F(ViewModelPipeline, WithoutLayersATracerSwitchIsNotRemembered)
     model.setSelectedEngine(TracingEngine::visionPoly);  // during the very first load
     ASSERT_TRUE(settle(model));
     EXPECT_EQ(retraces.count(), 0);
-    EXPECT_FALSE(model.pendingRetrace);
+    EXPECT_FALSE(model.pendingRetrace());
 }
 
 // ---- Mended behaviour ----
@@ -328,8 +328,8 @@ TEST_F(ViewModelPipeline, ARecalculationDuringALoadReloadsThatPictureWithTheNewS
     EXPECT_EQ(layersChanged.count(), 1);
     EXPECT_EQ(model.loadedImageURL(), threeColours);
     EXPECT_EQ(model.imageSize(), (Size{120, 90}));
-    EXPECT_EQ(model.workWidth, 120);
-    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.workWidth(), 120);
+    EXPECT_EQ(model.kLayers(), 2);
     EXPECT_EQ(model.layers().size(), 2u);
 }
 
@@ -357,21 +357,21 @@ TEST_F(ViewModelPipeline, AFailedLoadLeavesTheProjectAsItWasAndReportsTheError)
     EXPECT_EQ(model.loadedImageURL(), threeColours);
     EXPECT_EQ(model.baseName(), QStringLiteral("photo.final"));
     EXPECT_EQ(model.areaEdits().size(), 1u);
-    EXPECT_EQ(model.kLayers, 3);
-    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.0);
+    EXPECT_EQ(model.kLayers(), 3);
+    EXPECT_DOUBLE_EQ(model.bridgeWidth(), 5.0);
     EXPECT_TRUE(model.splitMode());
     EXPECT_EQ(model.loadedImage(), pictureBefore);
     ASSERT_EQ(model.layers().size(), layersBefore.size());
     EXPECT_EQ(model.layers()[0].id(), layersBefore[0].id());
     EXPECT_TRUE(model.canUndo());  // the history survives a failed load
-    EXPECT_TRUE(model.pendingRetrace);
+    EXPECT_TRUE(model.pendingRetrace());
 
     // The next successful computation ends with the pending re-trace.
     QSignalSpy retraces(&model, &StencilProjectViewModel::retraceStarted);
     recalculate(3);
     ASSERT_TRUE(settle(model));
     EXPECT_EQ(retraces.count(), 1);
-    EXPECT_FALSE(model.pendingRetrace);
+    EXPECT_FALSE(model.pendingRetrace());
 }
 
 TEST_F(ViewModelPipeline, AQueuedRecalculationWinsOverATracerSwitchAndTheRetraceFollows)
@@ -387,7 +387,7 @@ TEST_F(ViewModelPipeline, AQueuedRecalculationWinsOverATracerSwitchAndTheRetrace
 
     const std::vector<QString> expected{QStringLiteral("separation"), QStringLiteral("retrace")};
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(model.kLayers, 2);
+    EXPECT_EQ(model.kLayers(), 2);
     EXPECT_EQ(model.layers().size(), 2u);
 }
 
@@ -430,9 +430,9 @@ TEST_F(ViewModelPipeline, EditsMadeWhileARetraceRunsSurviveItsResult)
     EXPECT_EQ(model.layers()[1].color, recolour);
     // The contours are the new tracer's, on the layer they belong to.
     EXPECT_NE(model.layers()[1].pathsA, before[0].pathsA);
-    const PathList polygon = model.engine->traceContours(maskBytes(before[0].maskA), model.workWidth,
-                                                         model.workHeight, TracingEngine::visionPoly,
-                                                         model.rdpEpsilon, StencilProjectViewModel::minContourPoints);
+    const PathList polygon = model.engine()->traceContours(maskBytes(before[0].maskA), model.workWidth(),
+                                                         model.workHeight(), TracingEngine::visionPoly,
+                                                         model.rdpEpsilon(), StencilProjectViewModel::minContourPoints);
     EXPECT_EQ(model.layers()[1].pathsA, polygon);
 }
 
@@ -454,8 +454,8 @@ TEST_F(ViewModelPipeline, ALayerWhoseMaskChangedDuringARetraceIsTracedAgain)
 
     EXPECT_EQ(retraces.count(), 2);
     EXPECT_EQ(model.layers()[0].maskA, changed);
-    const PathList expected = model.engine->traceContours(grown, model.workWidth, model.workHeight,
-                                                          TracingEngine::visionPoly, model.rdpEpsilon,
+    const PathList expected = model.engine()->traceContours(grown, model.workWidth(), model.workHeight(),
+                                                          TracingEngine::visionPoly, model.rdpEpsilon(),
                                                           StencilProjectViewModel::minContourPoints);
     EXPECT_EQ(model.layers()[0].pathsA, expected);
 }
@@ -476,7 +476,7 @@ protected:
 
     static void load(StencilProjectViewModel& model, const QUrl& file)
     {
-        model.loadImage(file, 3, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx, model.cleanVal,
+        model.loadImage(file, 3, model.bridgeWidth(), 200.0, model.splitMode(), model.bleedPx(), model.cleanVal(),
                         model.isAdhesive(), false);
     }
 
@@ -524,7 +524,7 @@ TEST_F(ViewModelSubjectSearch, ANewPictureOrSwitchingTheRemovalOffStopsTheSearch
          [](StencilProjectViewModel& m) {
              // As the sidebar's check box does it.
              m.setRemoveBackground(false);
-             m.recalculateLayers(3, m.rdpEpsilon, m.bridgeWidth, 200.0, m.splitMode(), m.bleedPx, m.cleanVal,
+             m.recalculateLayers(3, m.rdpEpsilon(), m.bridgeWidth(), 200.0, m.splitMode(), m.bleedPx(), m.cleanVal(),
                                  m.isAdhesive());
          },
          false, false},
@@ -596,8 +596,8 @@ TEST_F(ViewModelSubjectSearch, SoughtAheadAfterALoadTheRemovalFindsTheSubjectWit
         };
         const std::vector<MaskBytes> before = masksOf(model.layers());
         model.setRemoveBackground(true);
-        model.recalculateLayers(3, model.rdpEpsilon, model.bridgeWidth, 200.0, model.splitMode(), model.bleedPx,
-                                model.cleanVal, model.isAdhesive());
+        model.recalculateLayers(3, model.rdpEpsilon(), model.bridgeWidth(), 200.0, model.splitMode(), model.bleedPx(),
+                                model.cleanVal(), model.isAdhesive());
         if (clickWhileSeeking) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return model.computingStage() == Stage::subjectMask; }, 20000));
             segmenter->released = true;
@@ -635,7 +635,7 @@ TEST_F(ViewModelSubjectSearch, ANewPictureCancelsTheSearchAheadAndSeeksItsOwnSub
 TEST_F(ViewModelPipeline, AResultFinishingAfterTheViewModelIsGoneIsDropped)
 {
     auto shortLived = std::make_unique<StencilProjectViewModel>(preferences);
-    const std::weak_ptr<StencilEngine> engine = shortLived->engine;
+    const std::weak_ptr<StencilEngine> engine = shortLived->engine();
     shortLived->loadImage(threeColours, 3, 5, 200, true, 1, 2, false, false);
     shortLived.reset();
     EXPECT_FALSE(engine.expired());  // the running load still holds the engine

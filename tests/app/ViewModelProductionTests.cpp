@@ -30,8 +30,8 @@ protected:
     {
         model.setLayers({layerWithPartB(true), layerWithPartB(true), layerWithPartB(true), layerWithPartB(false)});
         model.setImageSize({100, 50});
-        model.workWidth = 100;
-        model.workHeight = 50;
+        model.setWorkWidth(100);
+        model.setWorkHeight(50);
     }
     void TearDown() override { drainBackgroundWork(); }
 
@@ -63,17 +63,17 @@ TEST_F(ViewModelProduction, PartFilmsAreSplitForAllLayersOncePerRevision)
     model.setSubFoilCount(2);
     EXPECT_TRUE(model.subFoilParts(-1).empty());
     EXPECT_TRUE(model.subFoilParts(4).empty());
-    EXPECT_FALSE(model.subFoilCache.has_value()) << "an index outside computes nothing";
+    EXPECT_FALSE(model.subFoilCache().has_value()) << "an index outside computes nothing";
 
     const auto parts = model.subFoilParts(3);
-    ASSERT_TRUE(model.subFoilCache.has_value());
-    EXPECT_EQ(model.subFoilCache->partsPerLayer.size(), 4u);
-    EXPECT_EQ(model.subFoilCache->revision, model.layersRevision);
+    ASSERT_TRUE(model.subFoilCache().has_value());
+    EXPECT_EQ(model.subFoilCache()->partsPerLayer.size(), 4u);
+    EXPECT_EQ(model.subFoilCache()->revision, model.layersRevision());
     ASSERT_EQ(parts.size(), 1u) << "one opening cannot be spread";
     EXPECT_EQ(parts[0].paths, model.layers()[3].pathsA);
 
     // The cache answers while the revision, count and mode hold; a new revision computes anew.
-    model.subFoilCache->partsPerLayer[3].push_back({"X", false, {}});
+    model.subFoilCacheForTesting()->partsPerLayer[3].push_back({"X", false, {}});
     EXPECT_EQ(model.subFoilParts(3).size(), 2u);
     EXPECT_EQ(model.foilCount(), 2 + 2 + 2 + 2);  // A and B of three layers, the doctored two of the fourth
     model.toggleAdhesiveColor(model.layers()[0].id());
@@ -87,9 +87,9 @@ TEST_F(ViewModelProduction, CuttingFiguresUseTheCachedLength)
     EXPECT_NEAR(stats.meters, 0.44, 1e-12);
     EXPECT_EQ(stats.estimatedTimeSec, 146);  // 440 mm at 3 mm/s
     EXPECT_EQ(model.totalCuttingStats(200, 0).estimatedTimeSec, 440);
-    ASSERT_TRUE(model.statsCache.has_value());
+    ASSERT_TRUE(model.statsCache().has_value());
 
-    model.statsCache->cutLengthMM = 1000;  // the cache is what answers while its keys hold
+    model.statsCacheForTesting()->cutLengthMM = 1000;  // the cache is what answers while its keys hold
     EXPECT_EQ(model.totalCuttingStats(200, 1).estimatedTimeSec, 1000);
     model.setSplitMode(false);
     EXPECT_EQ(model.totalCuttingStats(100, 1).estimatedTimeSec, 160);
@@ -106,8 +106,8 @@ TEST_F(ViewModelProduction, CuttingFiguresUseTheCachedLength)
 
 TEST_F(ViewModelProduction, TilesFormatsAndWeeding)
 {
-    model.workWidth = 1200;
-    model.workHeight = 300;
+    model.setWorkWidth(1200);
+    model.setWorkHeight(300);
     const TilePlan plan = model.tilePlan(1200, 10);  // usable bed width 580 of the default 600
     EXPECT_EQ(plan.nx, 3);
     EXPECT_NEAR(plan.tileW, 406.6667, 1e-4);
@@ -148,13 +148,13 @@ protected:
     // An analysis that reports `economy` = the picture's width, held at the gate for `slowPicture`.
     void useFakeAnalysis(ImageRef slowPicture)
     {
-        model.layerSuggestionAnalyzer = [gate = gate, slowPicture, calls = calls](const ImageRef& picture, RGBInt) {
+        model.setLayerSuggestionAnalyzer([gate = gate, slowPicture, calls = calls](const ImageRef& picture, RGBInt) {
             ++*calls;
             if (picture == slowPicture) gate->wait();
             LayerSuggestion s;
             s.economy = s.balanced = s.detailed = picture->width();
             return s;
-        };
+        });
     }
     bool waitUntilIdle()
     {

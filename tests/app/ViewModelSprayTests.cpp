@@ -26,8 +26,8 @@ protected:
     {
         Preferences::shared().setValue(appLanguageKey, QStringLiteral("de"));
         model.setLayers({handMadeLayer(0), handMadeLayer(1, 32, 10)});
-        model.workWidth = 32;
-        model.workHeight = 32;
+        model.setWorkWidth(32);
+        model.setWorkHeight(32);
     }
     void TearDown() override
     {

@@ -23,11 +23,11 @@ protected:
 TEST_F(ViewModelState, NewObjectHasTheProjectDefaultsAndNoPicture)
 {
     StencilProjectViewModel model(preferences);
-    EXPECT_EQ(model.kLayers, 3);
-    EXPECT_EQ(model.bleedPx, 1);
-    EXPECT_EQ(model.cleanVal, 2);
-    EXPECT_DOUBLE_EQ(model.bridgeWidth, 5.0);
-    EXPECT_DOUBLE_EQ(model.rdpEpsilon, 3.0);
+    EXPECT_EQ(model.kLayers(), 3);
+    EXPECT_EQ(model.bleedPx(), 1);
+    EXPECT_EQ(model.cleanVal(), 2);
+    EXPECT_DOUBLE_EQ(model.bridgeWidth(), 5.0);
+    EXPECT_DOUBLE_EQ(model.rdpEpsilon(), 3.0);
     EXPECT_EQ(StencilProjectViewModel::minContourPoints, 5);
     EXPECT_TRUE(model.splitMode());
     EXPECT_EQ(model.selectedEngine(), TracingEngine::smoothFit);
@@ -52,9 +52,9 @@ TEST_F(ViewModelState, NewObjectHasTheProjectDefaultsAndNoPicture)
 
     EXPECT_TRUE(model.loadedImageURL().isEmpty());
     EXPECT_EQ(model.loadedImage(), nullptr);
-    EXPECT_EQ(model.currentWorkCGImage, nullptr);
-    EXPECT_EQ(model.workWidth, 0);
-    EXPECT_EQ(model.workHeight, 0);
+    EXPECT_EQ(model.currentWorkCGImage(), nullptr);
+    EXPECT_EQ(model.workWidth(), 0);
+    EXPECT_EQ(model.workHeight(), 0);
     EXPECT_TRUE(model.layers().empty());
     EXPECT_FALSE(model.isComputing());
     EXPECT_FALSE(model.canUndo());
@@ -77,9 +77,9 @@ TEST_F(ViewModelState, PublishedWritesAnnounceEvenEqualValuesPlainWritesNothing)
     EXPECT_EQ(gridChanged.count(), 1);
     EXPECT_FALSE(model.splitMode());
 
-    model.kLayers = 7;
-    model.bridgeWidth = 2.5;
-    model.pendingRetrace = false;
+    model.setKLayers(7);
+    model.setBridgeWidth(2.5);
+    model.setPendingRetrace(false);
     EXPECT_EQ(willChange.count(), 3);
 }
 
@@ -126,28 +126,28 @@ TEST_F(ViewModelState, StoringAPictureDropsEverythingDerivedFromTheOldOne)
     model.setLoadedImage(picture);
     model.setLayerSuggestion(LayerSuggestion{2, 3, 4, {}});
     model.setWorkshop(WorkshopAnalysis{});
-    model.subjectMaskCache.state = StencilProjectViewModel::SubjectMaskCache::State::noMask;
+    model.subjectMaskCacheForTesting().state = StencilProjectViewModel::SubjectMaskCache::State::noMask;
 
     model.setLoadedImage(picture);  // the same picture again
     EXPECT_FALSE(model.layerSuggestion().has_value());
     EXPECT_FALSE(model.workshop().has_value());
-    EXPECT_EQ(model.subjectMaskCache.state, StencilProjectViewModel::SubjectMaskCache::State::notComputed);
+    EXPECT_EQ(model.subjectMaskCache().state, StencilProjectViewModel::SubjectMaskCache::State::notComputed);
 }
 
 TEST_F(ViewModelState, EveryWriteOfLayerDataRaisesTheRevision)
 {
     StencilProjectViewModel model(preferences);
     const Uuid id = Uuid::random();
-    const int64_t start = model.layersRevision;
+    const int64_t start = model.layersRevision();
     model.setAdhesiveSelection({id});
     model.setAdhesiveSelection({});
     EXPECT_TRUE(model.adhesiveSelection().empty());
-    EXPECT_EQ(model.layersRevision, start + 2);
+    EXPECT_EQ(model.layersRevision(), start + 2);
 
     model.setLayers({handMadeLayer(0)});
     model.setSingleAdhesivePaths({});
     model.modifyLayers([](StencilProjectViewModel::LayerList& layers) { layers[0].isPattern = true; });
-    EXPECT_EQ(model.layersRevision, start + 5);
+    EXPECT_EQ(model.layersRevision(), start + 5);
     EXPECT_TRUE(model.layers()[0].isPattern);
 }
 
@@ -155,12 +155,12 @@ TEST_F(ViewModelState, HandSetSprayValuesTurnTheGunIntoCustomUnlessAGunIsApplied
 {
     StencilProjectViewModel model(preferences);
     model.setSprayGunID(QStringLiteral("gun-1"));
-    model.applyingSprayGun = true;
+    model.setApplyingSprayGun(true);
     model.setSpraySoftness(2.0);
     model.setSprayGrain(0.2);
     model.setSpraySpatter(0.1);
     model.setSprayFlow(0.8);
-    model.applyingSprayGun = false;
+    model.setApplyingSprayGun(false);
     EXPECT_EQ(model.sprayGunID(), QStringLiteral("gun-1"));
 
     model.setSprayFlow(0.8);  // the gun's own value, set by hand
@@ -171,9 +171,9 @@ TEST_F(ViewModelState, ABurstOfPublishedWritesAsksForOneDirtyCheckPlainWritesFor
 {
     StencilProjectViewModel model(preferences);
     QSignalSpy dirtyChecks(&model, &StencilProjectViewModel::dirtyCheckDue);
-    const QTimer& debounce = model.dirtyCheckDebounce;
-    model.kLayers = 5;
-    model.rdpEpsilon = 2;
+    const QTimer& debounce = model.dirtyCheckDebounce();
+    model.setKLayers(5);
+    model.setRdpEpsilon(2);
     EXPECT_FALSE(debounce.isActive()) << "a plain write asked for a dirty check";
 
     model.setMinWebMM(1.0);

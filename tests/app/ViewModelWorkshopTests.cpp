@@ -66,8 +66,8 @@ protected:
         model.setSelectedEngine(TracingEngine::visionPoly);
         QCoreApplication::processEvents();  // the tracer change's re-trace finds no layers yet
         model.setLayers({layerOf(weakWebMask())});
-        model.workWidth = W;
-        model.workHeight = H;
+        model.setWorkWidth(W);
+        model.setWorkHeight(H);
     }
     void TearDown() override
     {
@@ -143,11 +143,11 @@ TEST_F(ViewModelWorkshop, NothingStartsWithoutLayersWorkImageOrUsableMotifWidth)
         EXPECT_FALSE(model.isAnalyzingWorkshop()) << width;
         EXPECT_FALSE(model.canUndo()) << width;
     }
-    model.workWidth = 0;
+    model.setWorkWidth(0);
     model.analyzeWorkshop(motifWidthMM);
     model.fixWeakSpots(true, motifWidthMM);
     EXPECT_FALSE(model.isAnalyzingWorkshop());
-    model.workWidth = W;
+    model.setWorkWidth(W);
     model.setLayers({});
     model.analyzeWorkshop(motifWidthMM);
     EXPECT_FALSE(model.isAnalyzingWorkshop());
@@ -206,11 +206,11 @@ TEST_F(ViewModelWorkshop, RepairWithoutThinWebsSaysSoAndStillRecordsAStep)
     MaskBytes solid(size_t(W) * H, 0);
     openRect(solid, 20, 20, 60, 60);
     model.setLayers({layerOf(solid)});
-    const int64_t revision = model.layersRevision;
+    const int64_t revision = model.layersRevision();
     model.fixWeakSpots(false, motifWidthMM);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(model.weakFixNote(), QStringLiteral("Keine Schwachstellen gefunden."));
-    EXPECT_GT(model.layersRevision, revision) << "the layers are published again";
+    EXPECT_GT(model.layersRevision(), revision) << "the layers are published again";
     EXPECT_EQ(*model.layers().at(0).maskA, solid);
     EXPECT_TRUE(model.canUndo());
 }

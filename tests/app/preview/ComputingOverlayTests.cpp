@@ -35,7 +35,7 @@ TEST(PreviewComputingOverlay, SaysTheSubjectIsBeingCutOutWhileItIsSought)
     canvas.show();
 
     vm.setRemoveBackground(true);
-    vm.loadImage(file, 3, vm.bridgeWidth, 200.0, vm.splitMode(), vm.bleedPx, vm.cleanVal, vm.isAdhesive(), false);
+    vm.loadImage(file, 3, vm.bridgeWidth(), 200.0, vm.splitMode(), vm.bleedPx(), vm.cleanVal(), vm.isAdhesive(), false);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return canvas.shownComputingText() == QStringLiteral("Motiv wird freigestellt..."); }, 20000))
         << canvas.shownComputingText().toStdString();

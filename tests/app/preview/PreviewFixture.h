@@ -58,10 +58,10 @@ struct PreviewFixture {
     // A flat work image of `w` × `h` in (r, g, b).
     void giveWorkImage(int w, int h, int r = 120, int g = 120, int b = 120)
     {
-        vm.currentWorkCGImage = fixtures::flatPicture(w, h, r, g, b);
-        vm.workWidth = w;
-        vm.workHeight = h;
-        vm.setLoadedImage(vm.currentWorkCGImage);
+        vm.setCurrentWorkCGImage(fixtures::flatPicture(w, h, r, g, b));
+        vm.setWorkWidth(w);
+        vm.setWorkHeight(h);
+        vm.setLoadedImage(vm.currentWorkCGImage());
     }
 
     // The canvas painted into an image of `w` × `h` at `now`, as soon as it can: once, as a paint event

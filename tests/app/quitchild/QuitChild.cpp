@@ -52,15 +52,15 @@ int main(int argc, char** argv)
     ProgramWindowRun run;
     run.whenShown = [job](MainWindow& window) {
         StencilProjectViewModel& vm = window.projectVM();
-        vm.currentWorkCGImage = Image::make(kSide, kSide, PixelLayout::RGBAPremultipliedLast,
-                                            std::vector<uint8_t>(size_t(kSide) * kSide * 4, 255));
+        vm.setCurrentWorkCGImage(Image::make(kSide, kSide, PixelLayout::RGBAPremultipliedLast,
+                                            std::vector<uint8_t>(size_t(kSide) * kSide * 4, 255)));
         if (job == QLatin1String("uncancellableReplay")) {
-            vm.areaEditReplayer = [](const std::vector<AreaEdit>&, const ImageRef& base) {
+            vm.setAreaEditReplayer([](const std::vector<AreaEdit>&, const ImageRef& base) {
                 const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
                 while (std::chrono::steady_clock::now() < end)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 return base;
-            };
+            });
             vm.setAreaEdits({AreaEdit(0.5, 0.5, 10, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt)});
         } else {
             vm.setAreaEdits({hugeBrushStroke()});

@@ -70,9 +70,9 @@ protected:
     {
         forgetQuickLaunchSettings();
         f = std::make_unique<SidebarFixture>();
-        f->vm.handoverFolder = handover.path();
-        f->vm.workWidth = 32;
-        f->vm.workHeight = 32;
+        f->vm.setHandoverFolder(handover.path());
+        f->vm.setWorkWidth(32);
+        f->vm.setWorkHeight(32);
         f->vm.setLayers({handMadeLayer(0), handMadeLayer(1)});
         f->panel->hooks().showError = [this](const QString& message, const QString& details) {
             alerts.push_back({message, details});
@@ -398,7 +398,7 @@ TEST_F(HandoverExportBoxTest, AHandOverFolderThatCannotBeMadeNamesTheCause)
     f->vm.setPreflightEnabled(false);
     // Below a plain file no folder can be made, not even by the superuser.
     writeFile(scratch.filePath(QStringLiteral("plain")), "not a folder", false);
-    f->vm.handoverFolder = scratch.filePath(QStringLiteral("plain/handover"));
+    f->vm.setHandoverFolder(scratch.filePath(QStringLiteral("plain/handover")));
     click("quickLaunch2");
     EXPECT_TRUE(launches.empty());
     ASSERT_EQ(alerts.size(), 1u);
@@ -584,8 +584,8 @@ TEST(HandoverExportBoxScreenshots, BottomBoxAndPopoverInGermanAndEnglish)
         forgetQuickLaunchSettings();
         SidebarFixture s;
         Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(language));
-        s.vm.workWidth = 32;
-        s.vm.workHeight = 32;
+        s.vm.setWorkWidth(32);
+        s.vm.setWorkHeight(32);
         s.vm.setLayers({handMadeLayer(0)});
         s.vm.setSplitMode(true);
         qlp::setPath(1, QStringLiteral("/opt/LightBurn/LightBurn.AppImage"));

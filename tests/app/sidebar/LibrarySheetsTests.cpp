@@ -64,7 +64,7 @@ TEST_F(LibrarySheetsTest, NewProfileIsAddedAppliedAndActiveAndItsFieldsStoreThro
         const stencil::MaterialPreset& added = f.materials->presets().back();
         EXPECT_EQ(added.name, "Neues Materialprofil");
         EXPECT_EQ(f.bound.selectedPreset(), added);
-        EXPECT_EQ(f.vm.bridgeWidth, 5);
+        EXPECT_EQ(f.vm.bridgeWidth(), 5);
         EXPECT_EQ(f.bound.frameMarginMM(), 20);
         auto* list = sheet->findChild<QListWidget*>(QStringLiteral("profiles"));
         const QString row = pointDecimal(list->item(list->count() - 1)->data(Qt::AccessibleTextRole).toString());
@@ -124,7 +124,7 @@ TEST_F(LibrarySheetsTest, DeletingAnyProfileMakesTheFirstActiveAndTheLastCannotG
         remove->click();
         ASSERT_EQ(f.materials->presets().size(), 2u);
         EXPECT_EQ(f.bound.selectedPreset().name, "Eins") << "the first profile becomes active";
-        EXPECT_EQ(f.vm.bridgeWidth, 5);
+        EXPECT_EQ(f.vm.bridgeWidth(), 5);
         remove->click();
         EXPECT_FALSE(remove->isEnabled()) << "a single profile cannot be deleted";
         sheet->setEditingPresetID(std::nullopt);

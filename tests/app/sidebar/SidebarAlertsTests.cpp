@@ -41,12 +41,12 @@ protected:
     void moveEverySettingAway()
     {
         StencilProjectViewModel& vm = f.vm;
-        vm.kLayers = 6;
-        vm.rdpEpsilon = 7.5;
-        vm.bleedPx = 3;
+        vm.setKLayers(6);
+        vm.setRdpEpsilon(7.5);
+        vm.setBleedPx(3);
         vm.setSelectedEngine(stencil::TracingEngine::visionPoly);
-        vm.cleanVal = 9;
-        vm.bridgeWidth = 11;
+        vm.setCleanVal(9);
+        vm.setBridgeWidth(11);
         vm.setSplitMode(false);
         vm.setIsAdhesive(true);
         vm.setIsBleachMode(true);
@@ -124,12 +124,12 @@ TEST_F(SidebarAlertsTest, ResetPutsEverySettingBackAndSelectsTheFirstProfileWith
     StencilProjectViewModel& vm = f.vm;
     EXPECT_EQ(dialogs->shown, 1);
     EXPECT_FALSE(f.panel->showResetAlert());
-    EXPECT_EQ(vm.kLayers, 3);
-    EXPECT_EQ(vm.rdpEpsilon, 3.0);
-    EXPECT_EQ(vm.bleedPx, 1);
+    EXPECT_EQ(vm.kLayers(), 3);
+    EXPECT_EQ(vm.rdpEpsilon(), 3.0);
+    EXPECT_EQ(vm.bleedPx(), 1);
     EXPECT_EQ(vm.selectedEngine(), stencil::TracingEngine::smoothFit);
-    EXPECT_EQ(vm.cleanVal, 2);
-    EXPECT_EQ(vm.bridgeWidth, 5.0);
+    EXPECT_EQ(vm.cleanVal(), 2);
+    EXPECT_EQ(vm.bridgeWidth(), 5.0);
     EXPECT_TRUE(vm.splitMode());
     EXPECT_FALSE(vm.isAdhesive());
     EXPECT_FALSE(vm.isBleachMode());
@@ -193,7 +193,7 @@ TEST_F(SidebarAlertsTest, ResetTemplateAndFreshProjectAgreeWithTheSettingDefault
     expected.minWebMM = moved.minWebMM;
     expected.spraySoftness = moved.spraySoftness;
     expected.sprayGunID = moved.sprayGunID;
-    expected.frameMarginMM = f.vm.lastFrameMarginMM.value_or(defaults.frameMarginMM);
+    expected.frameMarginMM = f.vm.frameMarginMM().value_or(defaults.frameMarginMM);
     EXPECT_EQ(ViewModelSettings::current(f.vm), expected);
     EXPECT_EQ(f.bound.motifWidthMM(), defaults.motifWidthMM);
     EXPECT_EQ(f.bound.frameMarginMM(), defaults.frameMarginMM);
@@ -230,10 +230,10 @@ TEST_F(SidebarAlertsTest, ResetWithAnEmptyProfileLibraryKeepsTheProfileAndWrites
     const MaterialPreset kept = profile("Behalten", 1, 1, 1, 1);
     f.bound.setSelectedPreset(kept);
     f.materials->setPresets({});
-    f.vm.kLayers = 8;
+    f.vm.setKLayers(8);
     clickResetAlert("reset");
     EXPECT_EQ(f.bound.selectedPreset(), kept);
-    EXPECT_EQ(f.vm.kLayers, 3);
+    EXPECT_EQ(f.vm.kLayers(), 3);
     EXPECT_EQ(f.zoomResets, 1);
 }
 
@@ -244,7 +244,7 @@ TEST_F(SidebarAlertsTest, CancelInEitherAlertChangesNothing)
     clickResetAlert("cancel");
     saveTemplateAs(QStringLiteral("Nicht gespeichert"), false);
     EXPECT_EQ(dialogs->shown, 2);
-    EXPECT_EQ(f.vm.kLayers, 6);
+    EXPECT_EQ(f.vm.kLayers(), 6);
     EXPECT_EQ(f.bound.motifWidthMM(), 333);
     EXPECT_EQ(f.zoomResets, 0);
     EXPECT_EQ(f.panel->templateMgr().templates().size(), templatesBefore);
@@ -288,11 +288,11 @@ TEST_F(SidebarAlertsTest, AlertsAreTitledWithTheProgramsNameAndSayTheirSentenceI
 TEST_F(SidebarAlertsTest, SavedTemplateAppliedGivesBackTheSameSettings)
 {
     StencilProjectViewModel& vm = f.vm;
-    vm.kLayers = 5;
-    vm.rdpEpsilon = 1.5;
-    vm.bleedPx = 2;
-    vm.cleanVal = 4;
-    vm.bridgeWidth = 7;
+    vm.setKLayers(5);
+    vm.setRdpEpsilon(1.5);
+    vm.setBleedPx(2);
+    vm.setCleanVal(4);
+    vm.setBridgeWidth(7);
     vm.setSplitMode(false);
     vm.setBridgeStyle(stencil::BridgeStyle::curved);
     vm.setMaxBridgeLengthMM(12);
@@ -313,13 +313,13 @@ TEST_F(SidebarAlertsTest, SavedTemplateAppliedGivesBackTheSameSettings)
     EXPECT_EQ(saved.tracingEngine, std::optional<std::string>("visionPoly"));
 
     clickResetAlert("reset");
-    ASSERT_EQ(vm.kLayers, 3);
+    ASSERT_EQ(vm.kLayers(), 3);
     f.panel->findChild<ExtrasSection*>()->applyTemplate(saved);
-    EXPECT_EQ(vm.kLayers, 5);
-    EXPECT_EQ(vm.rdpEpsilon, 1.5);
-    EXPECT_EQ(vm.bleedPx, 2);
-    EXPECT_EQ(vm.cleanVal, 4);
-    EXPECT_EQ(vm.bridgeWidth, 7);
+    EXPECT_EQ(vm.kLayers(), 5);
+    EXPECT_EQ(vm.rdpEpsilon(), 1.5);
+    EXPECT_EQ(vm.bleedPx(), 2);
+    EXPECT_EQ(vm.cleanVal(), 4);
+    EXPECT_EQ(vm.bridgeWidth(), 7);
     EXPECT_FALSE(vm.splitMode());
     EXPECT_EQ(vm.bridgeStyle(), stencil::BridgeStyle::curved);
     EXPECT_EQ(vm.maxBridgeLengthMM(), 12);
@@ -373,14 +373,14 @@ TEST_F(SidebarAlertsTest, AppliedProfileClampsBeforeConvertingAndRejectsNonNumbe
         {1e300, -1e300, 4, INT_MIN}, {nan, nan, 1, 2}, {inf, -inf, 1, 2},
     };
     for (const Case& c : cases) {
-        f.vm.bleedPx = 1;
-        f.vm.cleanVal = 2;
+        f.vm.setBleedPx(1);
+        f.vm.setCleanVal(2);
         f.bound.setSelectedPreset(profile("Test", 6, c.bleed, c.cleanVal, 17));
         const int recomputesBefore = f.recomputes;
         f.panel->applySelectedPreset();
-        EXPECT_EQ(f.vm.bleedPx, c.expectedBleed) << c.bleed;
-        EXPECT_EQ(f.vm.cleanVal, c.expectedClean) << c.cleanVal;
-        EXPECT_EQ(f.vm.bridgeWidth, 6);
+        EXPECT_EQ(f.vm.bleedPx(), c.expectedBleed) << c.bleed;
+        EXPECT_EQ(f.vm.cleanVal(), c.expectedClean) << c.cleanVal;
+        EXPECT_EQ(f.vm.bridgeWidth(), 6);
         EXPECT_EQ(f.bound.frameMarginMM(), 17);
         EXPECT_EQ(f.recomputes, recomputesBefore + 1);
     }

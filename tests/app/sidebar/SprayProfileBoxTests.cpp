@@ -62,8 +62,8 @@ protected:
     void withLayers()
     {
         f.vm.setLayers({viewmodeltest::handMadeLayer(0), viewmodeltest::handMadeLayer(1, 32, 10)});
-        f.vm.workWidth = 32;
-        f.vm.workHeight = 32;
+        f.vm.setWorkWidth(32);
+        f.vm.setWorkHeight(32);
         settle();
     }
     void settle() { QApplication::processEvents(); box->refresh(); }

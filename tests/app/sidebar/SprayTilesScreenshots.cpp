@@ -40,8 +40,8 @@ TEST(SprayTilesScreenshots, SprayTilesAndProfileInGermanAndEnglish)
         setStored("showSidebarSpray", true);
         Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(language));
         s.vm.setLayers({viewmodeltest::handMadeLayer(0)});
-        s.vm.workWidth = 200;
-        s.vm.workHeight = 100;
+        s.vm.setWorkWidth(200);
+        s.vm.setWorkHeight(100);
         s.bound.setMotifWidthMM(1000);
         s.vm.applySprayGun(QString::fromStdString(stencil::SprayGun::all()[5].id));
         s.vm.setTileExportNote(QStringLiteral("2 Kacheln (8 Dateien) nach „Stencil_Kacheln“ exportiert."));

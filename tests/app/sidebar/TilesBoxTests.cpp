@@ -62,8 +62,8 @@ protected:
     // A work image of `width` × `height` pixels for a motif `motifWidthMM` wide.
     void motif(int width, int height, double motifWidthMM)
     {
-        f.vm.workWidth = width;
-        f.vm.workHeight = height;
+        f.vm.setWorkWidth(width);
+        f.vm.setWorkHeight(height);
         f.bound.setMotifWidthMM(motifWidthMM);
         settle();
     }
@@ -71,8 +71,8 @@ protected:
     void layersToCut()
     {
         f.vm.setLayers({viewmodeltest::handMadeLayer(0, 32, 1), viewmodeltest::handMadeLayer(1, 32, 2)});
-        f.vm.workWidth = 32;
-        f.vm.workHeight = 32;
+        f.vm.setWorkWidth(32);
+        f.vm.setWorkHeight(32);
         settle();
     }
     void settle() { QApplication::processEvents(); box->refresh(); }
@@ -244,8 +244,8 @@ TEST_F(TilesBoxTest, SidebarGateLetsTilesPassAFilmLargerThanTheBed)
         SCOPED_TRACE(c.emptyFilm ? "with an empty film" : "only too large for the bed");
         f.vm.setLayers({viewmodeltest::handMadeLayer(0, 32, 1),
                         viewmodeltest::handMadeLayer(1, 32, c.emptyFilm ? 16 : 2)});
-        f.vm.workWidth = 32;
-        f.vm.workHeight = 32;
+        f.vm.setWorkWidth(32);
+        f.vm.setWorkHeight(32);
         f.bound.setMotifWidthMM(300);  // 340 × 340 mm with its frame: larger than the bed either way
         settle();
         ASSERT_TRUE(exportButton()->isVisible());

@@ -29,7 +29,7 @@ protected:
     {
         loadAndWait(savePicture(projectfiles::blockPicture(160, 120), pictureName));
         vm->markSaved(std::nullopt);
-        vm->kLayers = vm->kLayers + 1;
+        vm->setKLayers(vm->kLayers() + 1);
         ASSERT_FALSE(vm->isDirty()) << "the dirty check has not run yet";
     }
 
@@ -148,7 +148,7 @@ TEST_F(UnsavedChangesQuestionTest, SaveOverAFileChangedElsewhereAsksAndCancelSto
     const QString file = path(QStringLiteral("Shared.pellmor"));
     ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(file)).written);
     projectfiles::writeFile(file, QByteArray("{\"from\": \"another window\"}"));
-    vm->kLayers = vm->kLayers + 1;
+    vm->setKLayers(vm->kLayers() + 1);
     answerQuestion("save");
     answerNextModal<QMessageBox>([](QMessageBox* box) { box->findChild<QPushButton*>(QStringLiteral("cancel"))->click(); },
                                  dialogs, 800);

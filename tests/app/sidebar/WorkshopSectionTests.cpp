@@ -150,8 +150,8 @@ TEST(WorkshopSection, CostAndTimeFromTheProject)
     for (const Case& c : cases) {
         WorkshopPanel s;
         s.vm.setSplitMode(false);
-        s.vm.workWidth = 1000;
-        s.vm.workHeight = 1500;
+        s.vm.setWorkWidth(1000);
+        s.vm.setWorkHeight(1500);
         s.vm.setImageSize({1000, 1500});
         s.vm.setLayers({layerWith(200, 30, 30, 1000, 1500, 0, 0, 10, 10, {fixtures::rectanglePath(0, 0, c.rectW, c.rectH)}),
                         layerWith(30, 200, 30, 1000, 1500, 0, 0, 10, 10, {}),
@@ -173,8 +173,8 @@ TEST(WorkshopSection, CostAndTimeFromTheProject)
 TEST(WorkshopSection, TypedPricesChangeTheSum)
 {
     WorkshopPanel s;
-    s.vm.workWidth = 1000;
-    s.vm.workHeight = 1500;
+    s.vm.setWorkWidth(1000);
+    s.vm.setWorkHeight(1500);
     s.vm.setSplitMode(false);
     s.vm.setLayers({layerWith(200, 30, 30, 1000, 1500, 0, 0, 10, 10, {})});
     WorkshopAnalysis analysis;
@@ -247,8 +247,8 @@ TEST(WorkshopSection, PerFilmRows)
 TEST(WorkshopSection, SprayingOrderReordersLightToDark)
 {
     WorkshopPanel s;
-    s.vm.workWidth = 32;
-    s.vm.workHeight = 32;
+    s.vm.setWorkWidth(32);
+    s.vm.setWorkHeight(32);
     s.vm.setSplitMode(false);
     const PathList square{fixtures::rectanglePath(4, 4, 24, 24)};
     s.vm.setLayers({layerWith(20, 20, 30, 32, 32, 4, 4, 28, 28, square),
@@ -272,11 +272,11 @@ TEST(WorkshopSection, SprayingOrderReordersLightToDark)
               QStringLiteral("Überdeckungsrisiko: 144 mm² (helle Farbe über dunkler). Vorschlag hell → dunkel: 0 mm²."));
     ASSERT_TRUE(reorder->isVisible());
 
-    const size_t stepsBefore = s.vm.undoStack.size();
+    const size_t stepsBefore = s.vm.undoStack().size();
     QTest::mouseClick(reorder, Qt::LeftButton);
     EXPECT_EQ(s.vm.layers()[0].id(), light);
     EXPECT_EQ(s.vm.layers()[1].id(), dark);
-    EXPECT_EQ(s.vm.undoStack.size(), stepsBefore + 1) << "one undo step";
+    EXPECT_EQ(s.vm.undoStack().size(), stepsBefore + 1) << "one undo step";
     EXPECT_TRUE(s.vm.isAnalyzingWorkshop()) << "the figures of the new order are asked for";
     ASSERT_TRUE(s.waitIdle());
     ASSERT_TRUE(s.vm.workshop());
@@ -310,8 +310,8 @@ TEST(WorkshopSection, AnalysisThenRepairShowsItsNote)
     s.vm.setSelectedEngine(TracingEngine::visionPoly);
     QApplication::processEvents();
     s.vm.setLayers({weakWebLayer()});
-    s.vm.workWidth = 160;
-    s.vm.workHeight = 150;
+    s.vm.setWorkWidth(160);
+    s.vm.setWorkHeight(150);
     s.bound.setMotifWidthMM(16);
     s.settleView();
 
@@ -334,7 +334,7 @@ TEST(WorkshopSection, AnalysisThenRepairShowsItsNote)
     QTest::mouseClick(mode->segment(false), Qt::LeftButton);
     EXPECT_FALSE(s.panel->weakFixWiden());
 
-    const size_t stepsBefore = s.vm.undoStack.size();
+    const size_t stepsBefore = s.vm.undoStack().size();
     QTest::mouseClick(s.find<SectionButton>("fixWeakSpots"), Qt::LeftButton);
     s.section->refresh();
     EXPECT_FALSE(s.find<SectionButton>("fixWeakSpots")->isEnabled()) << "disabled while the repair runs";
@@ -345,7 +345,7 @@ TEST(WorkshopSection, AnalysisThenRepairShowsItsNote)
     EXPECT_EQ(note->text(), s.vm.weakFixNote());
     EXPECT_TRUE(note->text().startsWith(QStringLiteral("Dünne Stege entfernt"))) << note->text().toStdString();
     EXPECT_EQ(note->isVisible(), s.section->weakSpotFixBox()->isVisible());
-    EXPECT_EQ(s.vm.undoStack.size(), stepsBefore + 1);
+    EXPECT_EQ(s.vm.undoStack().size(), stepsBefore + 1);
     ASSERT_TRUE(s.waitIdle());
 }
 
@@ -373,8 +373,8 @@ void answerAlertWithOk(std::shared_ptr<ModalDialogLog> log, AlertSeen& seen)
 TEST(WorkshopSection, ExportCheckListsTheFirstFifteenFindings)
 {
     WorkshopPanel s;
-    s.vm.workWidth = 32;
-    s.vm.workHeight = 32;
+    s.vm.setWorkWidth(32);
+    s.vm.setWorkHeight(32);
     std::vector<StencilLayer> empty;
     for (int i = 0; i < 20; ++i) empty.push_back(layerWith(uint8_t(10 * i), 40, 40, 32, 32, 0, 0, 0, 0, {}));
     s.vm.setLayers(empty);
@@ -399,8 +399,8 @@ TEST(WorkshopSection, ExportCheckListsTheFirstFifteenFindings)
 TEST(WorkshopSection, ExportCheckWithoutFindings)
 {
     WorkshopPanel s;
-    s.vm.workWidth = 32;
-    s.vm.workHeight = 32;
+    s.vm.setWorkWidth(32);
+    s.vm.setWorkHeight(32);
     s.vm.setLayers({viewmodeltest::handMadeLayer(0)});
     s.settleView();
     ASSERT_TRUE(s.vm.preflightIssues(200, 20, 8, false, 5).empty());
@@ -433,8 +433,8 @@ TEST(WorkshopSection, FindingLinesOfAFewFindings)
 struct ReportPanel : WorkshopPanel {
     ReportPanel()
     {
-        vm.workWidth = 32;
-        vm.workHeight = 32;
+        vm.setWorkWidth(32);
+        vm.setWorkHeight(32);
         vm.setLayers({viewmodeltest::handMadeLayer(0), viewmodeltest::handMadeLayer(1, 32, 8)});
         panel->hooks().chooseSaveLocation = [this](const QString&, const QString& name) {
             proposed = name;

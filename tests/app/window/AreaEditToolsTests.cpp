@@ -207,7 +207,7 @@ TEST(AreaEditTools, ANewPictureRecomputesOrDropsThePendingSelection)
         const QString path = f.folder.filePath(QStringLiteral("other_%1.png").arg(width));
         picture.save(path);
         f.window->openPicture(path);
-        return QTest::qWaitFor([&] { return !f.vm().isComputing() && f.vm().workWidth == width; }, 30000);
+        return QTest::qWaitFor([&] { return !f.vm().isComputing() && f.vm().workWidth() == width; }, 30000);
     };
 
     f.state().setFamilyPoint(QPointF(5, 5));
@@ -250,8 +250,8 @@ TEST(AreaEditTools, ApplyRecordsTheFamilyEditAndSeparatesAgain)
         ASSERT_EQ(vm.areaEdits().size(), 1u);
         const stencil::AreaEdit& edit = vm.areaEdits().front();
         EXPECT_EQ(edit.kind, std::optional<std::string>("family"));
-        EXPECT_DOUBLE_EQ(edit.x, (point.x() + 0.5) / vm.workWidth);
-        EXPECT_DOUBLE_EQ(edit.y, (point.y() + 0.5) / vm.workHeight);
+        EXPECT_DOUBLE_EQ(edit.x, (point.x() + 0.5) / vm.workWidth());
+        EXPECT_DOUBLE_EQ(edit.y, (point.y() + 0.5) / vm.workHeight());
         EXPECT_DOUBLE_EQ(edit.tolerance, 20);
         EXPECT_DOUBLE_EQ(edit.maxDrift, 0);
         EXPECT_EQ(edit.byHue, std::optional<bool>(true));
@@ -297,7 +297,7 @@ TEST(AreaEditTools, TakeBackButtonsRemoveEditsAndSeparateAgain)
     EXPECT_FALSE(t->takeBackLastButton()->isEnabled());
     EXPECT_FALSE(t->takeBackAllButton()->isEnabled());
     ASSERT_TRUE(f.loadPicture());
-    const stencil::ImageRef unedited = vm.currentWorkCGImage;
+    const stencil::ImageRef unedited = vm.currentWorkCGImage();
 
     QSignalSpy replays(&vm, &StencilProjectViewModel::areaEditsReplayed);
     vm.addReplaceEdit(std::vector<int64_t>{0, 0, 0}, 5, 5, 30);
@@ -323,8 +323,8 @@ TEST(AreaEditTools, TakeBackButtonsRemoveEditsAndSeparateAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return separations.count() == 2; }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 30000));
     // With every edit gone the picture is the unedited one again.
-    ASSERT_TRUE(vm.currentWorkCGImage);
-    EXPECT_EQ(vm.currentWorkCGImage->width(), unedited->width());
+    ASSERT_TRUE(vm.currentWorkCGImage());
+    EXPECT_EQ(vm.currentWorkCGImage()->width(), unedited->width());
 }
 
 TEST(AreaEditTools, ColourWellChoosesAnOpaqueColour)

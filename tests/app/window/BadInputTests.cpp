@@ -54,8 +54,8 @@ struct ProjectState {
 
 ProjectState stateOf(const StencilProjectViewModel& vm)
 {
-    return {vm.loadedImageURL(), vm.currentProjectURL(), vm.baseName(), vm.layers().size(), vm.layersRevision,
-            vm.kLayers, vm.isDirty(), vm.isComputing()};
+    return {vm.loadedImageURL(), vm.currentProjectURL(), vm.baseName(), vm.layers().size(), vm.layersRevision(),
+            vm.kLayers(), vm.isDirty(), vm.isComputing()};
 }
 
 void expectUnchanged(const ProjectState& before, const StencilProjectViewModel& vm)

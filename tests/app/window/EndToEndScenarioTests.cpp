@@ -291,22 +291,22 @@ TEST(EndToEndScenario, PictureToProductionBundleWithChangedSettings)
         SCOPED_TRACE("step 2: change the layer count");
         auto* layers = findIn<UniformMenuPicker>(window, "layerCountPicker");
         ASSERT_NE(layers, nullptr);
-        const int wanted = vm.kLayers == 3 ? 4 : 3;
+        const int wanted = vm.kLayers() == 3 ? 4 : 3;
         choosePickerEntry(layers, wanted - 2);  // the entries run from 2 layers up
         ASSERT_TRUE(settled(window));
-        EXPECT_EQ(vm.kLayers, wanted);
+        EXPECT_EQ(vm.kLayers(), wanted);
         EXPECT_FALSE(vm.layers().empty());
     }
     {
         SCOPED_TRACE("step 3: change the bleed");
         auto* bleed = findIn<UniformMenuPicker>(window, "bleedPicker");
         ASSERT_NE(bleed, nullptr);
-        const int before = vm.bleedPx;
+        const int before = vm.bleedPx();
         const int entry = otherEntry(bleed);
         ASSERT_GE(entry, 0);
         choosePickerEntry(bleed, entry);
         ASSERT_TRUE(settled(window));
-        EXPECT_NE(vm.bleedPx, before);
+        EXPECT_NE(vm.bleedPx(), before);
         EXPECT_TRUE(bleed->checkedEntries().at(size_t(entry)));
     }
     {
@@ -364,7 +364,7 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
             ASSERT_TRUE(f.openPictureWithButton());
             ASSERT_GE(vm.layers().size(), 3u);
         }
-        const double scale = double(vm.workWidth) / 120.0;
+        const double scale = double(vm.workWidth()) / 120.0;
         const int yellow = nearestLayer(vm, QColor(240, 220, 30));
         const int blue = nearestLayer(vm, QColor(30, 60, 200));
         ASSERT_NE(yellow, blue);
@@ -512,7 +512,7 @@ TEST(EndToEndScenario, BatchOfThreePicturesGivesThreeBundles)
     {
         SCOPED_TRACE("step 2: the batch ends with three bundles");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isBatchRunning(); }, 3 * longWait));
-        EXPECT_TRUE(vm.batchFailures.isEmpty()) << vm.batchFailures.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(vm.batchFailures().isEmpty()) << vm.batchFailures().join(QLatin1Char(',')).toStdString();
         const QStringList bundles = QDir(out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         EXPECT_EQ(bundles.size(), 3) << bundles.join(QLatin1Char(',')).toStdString();
         for (const QString& bundle : bundles) {

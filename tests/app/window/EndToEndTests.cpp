@@ -233,7 +233,7 @@ TEST(EndToEnd, CtrlQWithUnsavedWorkAsksAndCancelKeepsEverything)
     vm.updateDirtyNow();
     ASSERT_TRUE(vm.isDirty()) << "step 2: the recoloured project is not marked as changed";
     const QUrl picture = vm.loadedImageURL();
-    const int64_t revision = vm.layersRevision;
+    const int64_t revision = vm.layersRevision();
     const stencil::StencilColor colour = vm.layers().front().color;
 
     QuitWatch quit;
@@ -253,7 +253,7 @@ TEST(EndToEnd, CtrlQWithUnsavedWorkAsksAndCancelKeepsEverything)
     EXPECT_TRUE(f.window->isVisible()) << "the window closed";
     EXPECT_TRUE(vm.isDirty()) << "the changes count as saved";
     EXPECT_EQ(vm.loadedImageURL(), picture);
-    EXPECT_EQ(vm.layersRevision, revision) << "the layers changed";
+    EXPECT_EQ(vm.layersRevision(), revision) << "the layers changed";
     EXPECT_EQ(vm.layers().front().color, colour) << "the recolouring was lost";
     EXPECT_TRUE(vm.currentProjectURL().isEmpty()) << "something was saved";
 }

@@ -207,7 +207,7 @@ TEST(BatchExport, CancelInTheStatusRowStopsAfterThePictureInHand)
     QStringList pictures;
     for (int i = 0; i < 3; ++i) pictures << f.writePicture(QStringLiteral("batch%1.png").arg(i + 1));
     f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
-    f.vm().batchStatusHoldMs = 120000;  // the final text stays for the checks below
+    f.vm().setBatchStatusHoldMs(120000);  // the final text stays for the checks below
     QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
     ASSERT_TRUE(f.vm().isBatchRunning());
     QAbstractButton* cancel = f.find<QAbstractButton>("cancelExtrasExport");
@@ -254,7 +254,7 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
     broken.close();
     const QStringList pictures{f.writePicture(QStringLiteral("gut.png")), broken.fileName()};
     f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
-    f.vm().batchStatusHoldMs = 120000;  // the final text stays for the checks below
+    f.vm().setBatchStatusHoldMs(120000);  // the final text stays for the checks below
     batch->setFocus();
     QTest::keyClick(batch, Qt::Key_Space);
     ASSERT_TRUE(f.vm().isBatchRunning());

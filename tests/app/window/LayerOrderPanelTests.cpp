@@ -145,7 +145,7 @@ TEST(LayerOrderPanel, DroppingARowBelowTheLastMovesItOnceWithOneUndoStep)
 
     const std::vector<stencil::Uuid> expected{before[1], before[2], before[3], before[0]};
     EXPECT_EQ(f.order(), expected);
-    EXPECT_EQ(f.vm.undoStack.size(), 1u);
+    EXPECT_EQ(f.vm.undoStack().size(), 1u);
     EXPECT_EQ(f.vm.activeLayerIndex(), 3);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(f.row(3), first.data());
@@ -185,7 +185,7 @@ TEST(LayerOrderPanel, DropPositionsCountBeforeTheDraggedRowIsTakenOut)
         for (int old : c.order) expected.push_back(before[size_t(old)]);
         const bool moved = expected != before;
         EXPECT_EQ(f.order(), expected) << c.from << " onto " << c.onto;
-        EXPECT_EQ(f.vm.undoStack.size(), moved ? 1u : 0u) << c.from << " onto " << c.onto;
+        EXPECT_EQ(f.vm.undoStack().size(), moved ? 1u : 0u) << c.from << " onto " << c.onto;
     }
 }
 
@@ -202,7 +202,7 @@ TEST(LayerOrderPanel, ADropCarryingAStaleRowIsRefused)
     const std::vector<stencil::Uuid> before = f.order();
     EXPECT_FALSE(model->dropMimeData(data.get(), Qt::MoveAction, 4, 0, {}));
     EXPECT_EQ(f.order(), before);
-    EXPECT_TRUE(f.vm.undoStack.empty());
+    EXPECT_TRUE(f.vm.undoStack().empty());
 }
 
 TEST(LayerOrderPanel, ANameIsStoredOnReturnAndWhenTheFieldLosesFocus)
@@ -270,7 +270,7 @@ TEST(LayerOrderPanel, MoveButtonsStopAtTheEnds)
     QTest::mouseClick(up, Qt::LeftButton);
     f.settle();
     EXPECT_EQ(f.order(), before);
-    EXPECT_TRUE(f.vm.undoStack.empty());
+    EXPECT_TRUE(f.vm.undoStack().empty());
 
     // Last layer active: down is off.
     QTest::mouseClick(f.row(3)->stepLabel(), Qt::LeftButton);
@@ -279,7 +279,7 @@ TEST(LayerOrderPanel, MoveButtonsStopAtTheEnds)
     QTest::mouseClick(down, Qt::LeftButton);
     f.settle();
     EXPECT_EQ(f.order(), before);
-    EXPECT_TRUE(f.vm.undoStack.empty());
+    EXPECT_TRUE(f.vm.undoStack().empty());
 
     // Second layer: up makes it the first and turns up off.
     QTest::mouseClick(f.row(1)->stepLabel(), Qt::LeftButton);
@@ -291,7 +291,7 @@ TEST(LayerOrderPanel, MoveButtonsStopAtTheEnds)
     EXPECT_EQ(f.vm.activeLayerIndex(), 0);
     EXPECT_FALSE(up->isEnabled());
     EXPECT_TRUE(f.row(0)->isActive());
-    EXPECT_EQ(f.vm.undoStack.size(), 1u);
+    EXPECT_EQ(f.vm.undoStack().size(), 1u);
 
     // Down twice from the top.
     QTest::mouseClick(down, Qt::LeftButton);
@@ -391,7 +391,7 @@ TEST(LayerOrderPanel, ThePickedColourRecoloursTheLayerWithoutItsAlphaAndKeepsThe
     EXPECT_EQ(int(c.b), 99);
     EXPECT_EQ(f.row(1)->hexLabel()->text(), QStringLiteral("#0CC863"));
     EXPECT_EQ(f.row(1)->nameField()->text(), QStringLiteral("Mohn"));
-    EXPECT_EQ(f.vm.undoStack.size(), 1u);
+    EXPECT_EQ(f.vm.undoStack().size(), 1u);
 
     // Cancelling the dialog changes nothing.
     answerNextModal<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });

@@ -90,7 +90,7 @@ TEST(MainWindowClose, TitleMarkFollowsTheDirtyStateAfterASecond)
     f.window->projectVM().setSplitMode(!f.window->projectVM().splitMode());
     // The write's queued notifications run, the delayed check (a timer) does not.
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(f.window->projectVM().dirtyCheckDebounce.isActive());
+    EXPECT_TRUE(f.window->projectVM().dirtyCheckDebounce().isActive());
     EXPECT_FALSE(f.window->isWindowModified()) << "the mark follows the delayed dirty check, not every write";
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->isWindowModified(); }, 1500));
 

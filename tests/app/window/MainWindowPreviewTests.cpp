@@ -54,10 +54,10 @@ struct PreviewWindowFixture : MainWindowFixture {
     void giveLayers(int w, int h, std::vector<stencil::StencilLayer> layers)
     {
         StencilProjectViewModel& vm = window->projectVM();
-        vm.currentWorkCGImage = fixtures::flatPicture(w, h, 120, 120, 120);
-        vm.workWidth = w;
-        vm.workHeight = h;
-        vm.setLoadedImage(vm.currentWorkCGImage);
+        vm.setCurrentWorkCGImage(fixtures::flatPicture(w, h, 120, 120, 120));
+        vm.setWorkWidth(w);
+        vm.setWorkHeight(h);
+        vm.setLoadedImage(vm.currentWorkCGImage());
         vm.setLayers(std::move(layers));
         vm.setActiveLayerIndex(0);
         QCoreApplication::processEvents();
@@ -146,7 +146,7 @@ TEST(MainWindowPreview, SeparatedPictureShowsItsLayersOnTheCanvas)
         stencil::PathList later;
         for (size_t j = i + 1; j < vm.layers().size(); ++j)
             later.insert(later.end(), vm.layers()[j].pathsA.begin(), vm.layers()[j].pathsA.end());
-        const std::optional<QPointF> p = pointInside(layer.pathsA, vm.workWidth, vm.workHeight);
+        const std::optional<QPointF> p = pointInside(layer.pathsA, vm.workWidth(), vm.workHeight());
         if (!p || (!later.empty() && toQPainterPath(later).contains(*p))) continue;
         const QColor colour(layer.color.r, layer.color.g, layer.color.b);
         EXPECT_LT(distance(f.at(shown, *p), colour), distance(f.at(bare, *p), colour) - 30)
@@ -193,7 +193,7 @@ TEST(MainWindowPreview, MaskTintGoesWhenBackgroundRemovalIsSwitchedOffAndFollows
     StencilProjectViewModel& vm = f.window->projectVM();
     ContentViewState& state = f.window->state();
     const auto tintOfWorkSize = [&] {
-        return !state.maskOverlay().isNull() && state.maskOverlay().size() == QSize(vm.workWidth, vm.workHeight);
+        return !state.maskOverlay().isNull() && state.maskOverlay().size() == QSize(vm.workWidth(), vm.workHeight());
     };
     vm.setRemoveBackground(true);
     state.setMaskBrushMode(1);
@@ -209,9 +209,9 @@ TEST(MainWindowPreview, MaskTintGoesWhenBackgroundRemovalIsSwitchedOffAndFollows
     picture.fill(Qt::white);
     QPainter(&picture).fillRect(70, 15, 60, 30, QColor(20, 120, 40));
     ASSERT_TRUE(picture.save(wide));
-    const QSize before(vm.workWidth, vm.workHeight);
+    const QSize before(vm.workWidth(), vm.workHeight());
     f.window->openPicture(wide);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QSize(vm.workWidth, vm.workHeight) != before && !vm.isComputing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QSize(vm.workWidth(), vm.workHeight()) != before && !vm.isComputing(); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor(tintOfWorkSize, 30000)) << "the tint follows the new work image";
 }
 
@@ -355,7 +355,7 @@ TEST(MainWindowPreview, SidebarHooksReachTheViewModel)
     hooks.runBatch({f.writePicture(QStringLiteral("batchpicture.png"))}, batch.path());
     EXPECT_TRUE(vm.isBatchRunning() || vm.batchStatus().has_value()) << "the batch started";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm.isBatchRunning(); }, 60000));
-    EXPECT_TRUE(vm.batchFailures.isEmpty()) << vm.batchFailures.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(vm.batchFailures().isEmpty()) << vm.batchFailures().join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(batch.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "one bundle folder per picture";
 }
 

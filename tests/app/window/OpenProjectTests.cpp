@@ -56,7 +56,7 @@ OpenState stateOf(MainWindow& window)
 {
     StencilProjectViewModel& vm = window.projectVM();
     const SidebarBoundValues& bound = window.state().bound;
-    return {vm.loadedImageURL(), vm.currentProjectURL(), vm.baseName(), vm.layersRevision, vm.layerNames(),
+    return {vm.loadedImageURL(), vm.currentProjectURL(), vm.baseName(), vm.layersRevision(), vm.layerNames(),
             vm.motifWidthMM(), vm.frameMarginMM(), bound.motifWidthMM(), bound.frameMarginMM(),
             int(vm.substrate()), vm.isDirty(), vm.exportProjectDocument(vm.motifWidthMM(), vm.frameMarginMM(), false)};
 }

@@ -34,16 +34,16 @@ protected:
     {
         dispatcher.triggerRecalculate = [this] { ++recalculations; };
         // The replay is not what these tests look at: hand the picture back as it is.
-        vm.areaEditReplayer = [](const std::vector<AreaEdit>&, const ImageRef& base) { return base; };
+        vm.setAreaEditReplayer([](const std::vector<AreaEdit>&, const ImageRef& base) { return base; });
     }
     void TearDown() override { viewmodeltest::drainBackgroundWork(); }
 
     void giveWorkImage(int w, int h, int r = 120, int g = 120, int b = 120)
     {
-        vm.currentWorkCGImage = fixtures::flatPicture(w, h, r, g, b);
-        vm.workWidth = w;
-        vm.workHeight = h;
-        vm.setLoadedImage(vm.currentWorkCGImage);
+        vm.setCurrentWorkCGImage(fixtures::flatPicture(w, h, r, g, b));
+        vm.setWorkWidth(w);
+        vm.setWorkHeight(h);
+        vm.setLoadedImage(vm.currentWorkCGImage());
     }
 
     // A 32 × 32 picture with one layer without contours, 8 mm wide, no split: ready for the bridge tool.
@@ -55,14 +55,14 @@ protected:
         layer.pathsB.clear();
         vm.setLayers({layer});
         giveWorkImage(side, side);
-        vm.separationMotifWidthMM = 8;  // the hand-made layer's scale: 0.25 mm per pixel
+        vm.setSeparationMotifWidthMM(8);  // the hand-made layer's scale: 0.25 mm per pixel
         vm.setSplitMode(false);
         state.bound.setBridgeToolActive(true);
     }
 
     QTransform transform() const
     {
-        return ZoomPan::previewTransform(canvasSize, QSizeF(vm.workWidth, vm.workHeight), state.zoomScale(),
+        return ZoomPan::previewTransform(canvasSize, QSizeF(vm.workWidth(), vm.workHeight()), state.zoomScale(),
                                          QPointF(state.panOffset().width(), state.panOffset().height()));
     }
     // The canvas point over a work pixel.
@@ -180,7 +180,7 @@ TEST_F(PreviewToolDispatcherTest, AFlattenClickWithoutAWorkSizeMakesNoEditButSti
 {
     giveWorkImage(50, 50);
     state.setIsAreaToolActive(true);
-    vm.workWidth = 0;
+    vm.setWorkWidth(0);
     dispatcher.toolDragEnded({10, 10}, 50, 50, {});
     EXPECT_TRUE(vm.areaEdits().empty());
     EXPECT_EQ(recalculations, 1);
@@ -277,12 +277,12 @@ TEST_F(PreviewToolDispatcherTest, TwoBridgeClicksAddOneBridgeWithOneUndoStep)
     EXPECT_TRUE(vm.layers()[0].manualBridges.empty());
     EXPECT_EQ(vm.currentHoverPoint(), std::optional<Point>(Point{2, 16})) << "the marker follows the press";
 
-    const size_t stepsBefore = vm.undoStack.size();
+    const size_t stepsBefore = vm.undoStack().size();
     clickAt(at(30, 16));
     EXPECT_FALSE(vm.bridgeStartPoint().has_value());
     ASSERT_EQ(vm.layers()[0].manualBridges.size(), 1u);
     EXPECT_EQ(vm.layers()[0].manualBridges[0], (BridgeEnds{{2, 16}, {30, 16}}));
-    EXPECT_EQ(vm.undoStack.size(), stepsBefore + 1);
+    EXPECT_EQ(vm.undoStack().size(), stepsBefore + 1);
 
     vm.undo();
     EXPECT_TRUE(vm.layers()[0].manualBridges.empty());
