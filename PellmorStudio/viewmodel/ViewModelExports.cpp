@@ -353,7 +353,7 @@ std::function<bool(std::string*)> StencilProjectViewModel::reportPDFWriter(
     const ProductionFigures::MotifCosts costs = motifCosts(motifWidthMM, marginMM, speedMMPerSec);
     std::optional<WorkshopRun> workshopRun;
     if (!costs.paintML)
-        workshopRun = WorkshopRun{layers_,          workWidth,         workHeight,         motifWidthMM / workWidth,
+        workshopRun = WorkshopRun{layers_,          workWidth_,         workHeight_,         motifWidthMM / workWidth_,
                                   minWebMM_,        workshopFanMM(),   workshopNozzleMM(), paintPricePerMl_};
 
     // Everything the writer reads is copied here; the films share their immutable masks and paths.

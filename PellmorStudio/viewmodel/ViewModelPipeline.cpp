@@ -330,23 +330,23 @@ void StencilProjectViewModel::cancelSubjectSearch()
     // The layers stay those of before the switch, and so does the history that belongs to them.
     setComputingStage(std::nullopt);
     setIsComputing(false);
-    if (pendingRetrace) {
-        pendingRetrace = false;
+    if (pendingRetrace_) {
+        pendingRetrace_ = false;
         retraceLayers();
     }
 }
 
 std::function<std::optional<MaskBytes>(const CancellationToken&)> StencilProjectViewModel::keptSubjectSearch() const
 {
-    if (!removeBackground_ || isBleachMode_ || !currentWorkCGImage) return {};
+    if (!removeBackground_ || isBleachMode_ || !currentWorkCGImage_) return {};
     // The settings of the subject step of the separation that made the layers shown.
     StencilComputation::SeparationSettings settings;
     settings.removeBackground = true;
     settings.isBleachMode = false;
-    settings.motifWidthMM = separationMotifWidthMM;
+    settings.motifWidthMM = separationMotifWidthMM_;
     settings.backgroundMaskGrow = backgroundMaskGrow_;
     settings.maskStrokes = maskStrokes_;
-    return [picture = currentWorkCGImage, settings, segmenter = segmenter_](const CancellationToken& cancel) {
+    return [picture = currentWorkCGImage_, settings, segmenter = segmenter_](const CancellationToken& cancel) {
         try {
             return StencilComputation::keptSubject(picture, settings, cancel, segmenter);
         } catch (const std::bad_alloc&) {

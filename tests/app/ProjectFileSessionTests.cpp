@@ -42,8 +42,8 @@ protected:
     {
         window.setLoadedImageURL(QUrl::fromLocalFile(path(QStringLiteral("Motiv.png"))));
         window.setBaseName(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        window.workWidth = 20;
-        window.workHeight = 10;
+        window.setWorkWidth(20);
+        window.setWorkHeight(10);
         window.setLayers({layer(0, StencilColor(200, 200, 200)), layer(1, StencilColor(10, 20, 250))});
         window.setLayerNames({{QStringLiteral("#C8C8C8"), name}});
     }

@@ -42,7 +42,7 @@ TEST(BundleSilhouette, WithTheBackgroundRemovedTheOutlineOfTheKeptSubjectIsWritt
     f.vm.setRemoveBackground(true);
     QTemporaryDir pictures;
     const QUrl picture = viewmodeltest::writePicture(pictures, QStringLiteral("Motiv.png"), subjectPicture());
-    f.vm.loadImage(picture, 3, f.vm.bridgeWidth, 200, false, 0, 0, false, false);
+    f.vm.loadImage(picture, 3, f.vm.bridgeWidth(), 200, false, 0, 0, false, false);
     ASSERT_TRUE(viewmodeltest::settle(f.vm));
     ASSERT_FALSE(f.vm.layers().empty());
     ASSERT_GT(segmenter->calls.load(), 0) << "the background was removed through the subject finder";
