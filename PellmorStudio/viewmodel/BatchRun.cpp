@@ -142,7 +142,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
                                        double passSzMM, bool passHole, double holeDiameterMM,
                                        const QString& presetName, const QString& substrateDesc)
 {
-    if (batchStatus_ || urls.empty()) return;
+    if (batchRunning_ || urls.empty()) return;
 
     auto batch = std::make_shared<BatchSettings>();
     batch->engine = std::make_shared<StencilEngine>();
@@ -204,7 +204,6 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     batchFailureReasons_.clear();
     batchRunning_ = true;
     batchCancelled_ = false;
-    batchStatusClear.stop();
     wordBatchStatus([] { return loc("Starte …"); });
     startBatchPicture(std::move(batch), 0);
 }
@@ -271,11 +270,14 @@ void StencilProjectViewModel::finishBatch(std::shared_ptr<BatchSettings> batch)
     };
     batchRunning_ = false;
     batchCancelled_ = false;
+    // The final text stays until the next export of the row: a long list of failures must be readable.
     wordBatchStatus(words);
     emit batchFinished();
+}
 
-    batchStatusClear.setSingleShot(true);
-    disconnect(&batchStatusClear, nullptr, this, nullptr);
-    connect(&batchStatusClear, &QTimer::timeout, this, [this] { setBatchStatus(std::nullopt); });
-    batchStatusClear.start(batchStatusHoldMs);
+void StencilProjectViewModel::dismissBatchStatus()
+{
+    if (batchRunning_ || !batchStatus_) return;
+    batchStatusWording_ = {};
+    setBatchStatus(std::nullopt);
 }

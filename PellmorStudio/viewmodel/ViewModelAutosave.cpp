@@ -35,6 +35,18 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
     return false;
 }
 
+// The system's reason in a writer's message ("cannot write <path>: No space left on device" gives "No space
+// left on device"), so that the path is not named a second time; a message naming none of `paths` stays whole.
+QString systemReason(const QString& message, const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const QString named = path + QStringLiteral(": ");
+        const qsizetype at = message.lastIndexOf(named);
+        if (!path.isEmpty() && at >= 0 && at + named.size() < message.size()) return message.mid(at + named.size());
+    }
+    return message;
+}
+
 // The SHA-256 of the regular file at `path`; none when there is no such file, empty when it cannot
 // be read (which matches no content).
 std::optional<QByteArray> contentHashOf(const QString& path)
@@ -70,11 +82,11 @@ QString StencilProjectViewModel::autosaveURL() const
         baseName().toStdString(), PictureFileAccess::pathBytes(identity))));
 }
 
-void StencilProjectViewModel::autoSaveFailedWith(const QString& failure)
+void StencilProjectViewModel::autoSaveFailedWith(const QString& reason, const QString& place)
 {
-    autoSaveError_ = failure;
-    qWarning().noquote() << failure;
-    emit autoSaveFailed(failure);
+    autoSaveError_ = reason + QStringLiteral(" (") + place + QLatin1Char(')');
+    qWarning().noquote() << autoSaveError_;
+    emit autoSaveFailed(autoSaveError_, reason, place);
 }
 
 void StencilProjectViewModel::writeAutoSave()
@@ -91,17 +103,20 @@ void StencilProjectViewModel::writeAutoSave()
     } catch (const std::bad_alloc&) {
         reason = loc("Der Arbeitsspeicher reicht nicht.");
     }
+    // Why first, then the file or folder once: the status line has room for the reason, not for a path
+    // named twice.
     QString failure;
+    QString place = file;
     if (!bytes) {
-        failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
+        failure = locf("Automatische Sicherung nicht geschrieben: %@", {reason});
     } else if (!ProjectPictureFiles::ensurePrivateFolder(QFile::encodeName(folder).toStdString())) {
         // A folder that is a link, or someone else's, could show the project to others or lead the write
         // onto another file: nothing is written there.
-        failure = locf("Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater "
-                       "Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).",
-                       {folder});
+        failure = loc("Automatische Sicherung nicht geschrieben: Ihr Ordner ist kein privater Ordner des Benutzers "
+                      "(eine Verknüpfung, ein fremder Ordner oder kein Ordner).");
+        place = folder;
     } else if (!writeAtomically(file, *bytes, &reason, 0600)) {
-        failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
+        failure = locf("Automatische Sicherung nicht geschrieben: %@", {systemReason(reason, {file, folder})});
     }
     if (failure.isEmpty()) {
         // The project's crash copy got a new name (saved under a file for the first time, another
@@ -111,7 +126,7 @@ void StencilProjectViewModel::writeAutoSave()
         autoSaveError_.clear();
         emit autoSaveWritten();
     } else {
-        autoSaveFailedWith(failure);
+        autoSaveFailedWith(failure, place);
     }
     updateDirtyNow();
 }
@@ -154,6 +169,9 @@ bool StencilProjectViewModel::projectFileChangedOnDisk(const QUrl& target) const
 
 QString StencilProjectViewModel::proposedFileName(const QString& suffix) const
 {
+    // Only what is unsafe in the name is replaced: without a name the suffix alone is proposed, as ever
+    // ("_Bericht.pdf"), not a made-up name.
+    if (baseName().isEmpty()) return suffix;
     return QString::fromStdString(ProjectPictureFiles::safeBaseName(baseName().toStdString())) + suffix;
 }
 

@@ -207,7 +207,6 @@ TEST(BatchExport, CancelInTheStatusRowStopsAfterThePictureInHand)
     QStringList pictures;
     for (int i = 0; i < 3; ++i) pictures << f.writePicture(QStringLiteral("batch%1.png").arg(i + 1));
     f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
-    f.vm().batchStatusHoldMs = 120000;  // the final text stays for the checks below
     QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
     ASSERT_TRUE(f.vm().isBatchRunning());
     QAbstractButton* cancel = f.find<QAbstractButton>("cancelExtrasExport");
@@ -235,7 +234,7 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
 {
     ExtrasFixture f;
     ASSERT_TRUE(f.loaded);
-    f.window->resize(1440, 600);
+    f.window->resize(1280, 800);  // a laptop's screen
     QSet<QString> every;
     for (const QString& id : f.sidebar().shownSectionIds()) every.insert(id);
     f.sidebar().setOpenSections(every);
@@ -254,7 +253,6 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
     broken.close();
     const QStringList pictures{f.writePicture(QStringLiteral("gut.png")), broken.fileName()};
     f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
-    f.vm().batchStatusHoldMs = 120000;  // the final text stays for the checks below
     batch->setFocus();
     QTest::keyClick(batch, Qt::Key_Space);
     ASSERT_TRUE(f.vm().isBatchRunning());
@@ -269,5 +267,17 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
         [&] { return f.status() == QStringLiteral("Fertig: 1 von 2 exportiert, 1 Fehler – nicht exportiert: ") + reason; },
         5000))
         << f.status().toStdString();
-    EXPECT_FALSE(status->visibleRegion().isEmpty()) << "the final text is in sight";
+    // The final text is in sight whole, not cut off at the row's or the panel's edge, and it does not hold the
+    // next export back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->visibleRegion() == QRegion(status->rect()); }, 5000))
+        << "the final text is in sight whole";
+    EXPECT_GE(status->height(), status->heightForWidth(status->width())) << "every line of it";
+    EXPECT_TRUE(batch->isEnabled());
+
+    // It stays until the next export of the row: a PNG series takes its place.
+    QSignalSpy seriesFinished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+    ASSERT_TRUE(f.runSeries(seriesFinished));
+    EXPECT_FALSE(f.vm().batchStatus().has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.status().contains(QStringLiteral("als PNG")); }, 5000))
+        << f.status().toStdString();
 }
