@@ -214,9 +214,9 @@ TEST_F(ViewModelPipeline, LayerNamesFollowTheirLayerThroughANewSeparationButNotT
         model.setLayerName(QStringLiteral("Dach"), QString::fromStdString(red.hex()));
         model.setLayerName(QStringLiteral("Wasser"), blueHex);
 
-        // A light red stroke in the empty corner joins the red layer and shifts its colour centre.
+        // A stroke of a slightly lighter red over the red block moves that layer's colour a little.
         QSignalSpy replayed(&model, &StencilProjectViewModel::areaEditsReplayed);
-        model.addBrushEdit({Point{88, 72}, Point{112, 72}}, 4, std::vector<int64_t>{240, 30, 30}, std::nullopt);
+        model.addBrushEdit({Point{24, 8}, Point{24, 82}}, 16, std::vector<int64_t>{205, 30, 30}, std::nullopt);
         ASSERT_TRUE(replayed.wait(20000));
         separateAgain();
         ASSERT_TRUE(settle(model));

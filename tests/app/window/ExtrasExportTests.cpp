@@ -281,3 +281,31 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.status().contains(QStringLiteral("als PNG")); }, 5000))
         << f.status().toStdString();
 }
+
+// Not a check: the window on a laptop's 1280 × 800 screen after a batch with a damaged picture, its end line
+// in the extras row, for a human look when PELLMOR_SCREENSHOT_DIR names a folder (scripts/screenshots).
+TEST(BatchExportScreenshots, EndLineOnALaptopScreenInGermanAndEnglish)
+{
+    const QString shots = screenshotFolder();
+    if (shots.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
+    for (const char* language : {"de", "en"}) {
+        ExtrasFixture f;
+        ASSERT_TRUE(f.loaded);
+        Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(language));
+        f.window->resize(1280, 800);
+        f.sidebar().refreshNow();
+        QFile broken(f.folder.filePath(QStringLiteral("kaputt.png")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        const QStringList pictures{f.writePicture(QStringLiteral("gut.png")), broken.fileName()};
+        f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
+        QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty(); }, 120000));
+        auto* status = f.find<QLabel>("batchStatus");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status->visibleRegion() == QRegion(status->rect()); }, 5000));
+        const QString name = QStringLiteral("batch_end_1280_%1.png").arg(QString::fromUtf8(language));
+        EXPECT_TRUE(f.window->grab().save(QDir(shots).filePath(name)));
+    }
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+}

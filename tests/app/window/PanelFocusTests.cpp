@@ -31,10 +31,10 @@ public:
             auto* panel = qobject_cast<QFileDialog*>(dialog);
             if (panel && panel->acceptMode() == QFileDialog::AcceptSave) {
                 panel->selectFile(QDir(folder_).filePath(QStringLiteral("datei%1").arg(shown.size())));
-                panel->accept();
+                static_cast<QDialog*>(panel)->accept();
             } else if (panel && panel->fileMode() == QFileDialog::Directory) {
                 panel->selectFile(folder_);
-                panel->accept();
+                static_cast<QDialog*>(panel)->accept();
             } else {
                 dialog->reject();
             }
@@ -94,16 +94,21 @@ TEST(PanelFocus, AfterEveryPanelTheKeysGoToTheWindowNotToTheFieldEditedBefore)
         vm.setActiveLayerIndex(0);
         vm.moveLayerDown();
         ASSERT_NE(layerIds(vm), before);
+        sidebar.bringIntoView(bedWidth);
         QTest::mouseClick(bedWidth, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return bedWidth->hasFocus(); }, 5000));
         const QString bedText = bedWidth->text();
 
         {
             PanelAnswerer answerer(out.path());
+            sidebar.bringIntoView(button);
             QTest::mouseClick(button, Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.shown.isEmpty() && !QApplication::activeModalWidget(); },
-                                        30000));
+                                        30000))
+                << answerer.shown.join(QLatin1Char(' ')).toStdString();
         }
+        // The window manager makes the window active again, in its own time after the panel has gone.
+        f.window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
 
         QTest::keyClick(f.window->windowHandle(), Qt::Key_7);
@@ -111,6 +116,7 @@ TEST(PanelFocus, AfterEveryPanelTheKeysGoToTheWindowNotToTheFieldEditedBefore)
         QTest::keyClick(f.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return layerIds(vm) == before; }, 5000)) << "Ctrl+Z did not undo the move";
         // A click into the field gives it the keys again.
+        sidebar.bringIntoView(bedWidth);
         QTest::mouseClick(bedWidth, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return bedWidth->hasFocus(); }, 5000));
         f.window->setFocus();

@@ -127,6 +127,7 @@ TEST(ProjectDataSection, InchesAndEnglish)
     preset.speedMMPerSec = 40;
     f.bound.setSelectedPreset(preset);
     f.vm.setIsAdhesive(true);
+    f.vm.setImageSize({120, 80});
     f.show();
     EXPECT_TRUE(value(f, 1).startsWith(QStringLiteral("7.87 in × ")));
     EXPECT_TRUE(value(f, 3).endsWith(QStringLiteral("(1.6 in/s)")));
