@@ -269,9 +269,13 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
         << f.status().toStdString();
     // The final text is in sight whole, not cut off at the row's or the panel's edge, and it does not hold the
     // next export back.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->visibleRegion() == QRegion(status->rect()); }, 5000))
-        << "the final text is in sight whole";
-    EXPECT_GE(status->height(), status->heightForWidth(status->width())) << "every line of it";
+    const auto wholeInSight = [status] {
+        return status->height() >= status->heightForWidth(status->width()) &&
+               status->visibleRegion() == QRegion(status->rect());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(wholeInSight, 5000))
+        << "every line of the final text in sight: " << status->height() << " of "
+        << status->heightForWidth(status->width()) << " px";
     EXPECT_TRUE(batch->isEnabled());
 
     // It stays until the next export of the row: a PNG series takes its place.
@@ -303,7 +307,12 @@ TEST(BatchExportScreenshots, EndLineOnALaptopScreenInGermanAndEnglish)
         QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty(); }, 120000));
         auto* status = f.find<QLabel>("batchStatus");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return status->visibleRegion() == QRegion(status->rect()); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return status->height() >= status->heightForWidth(status->width()) &&
+                       status->visibleRegion() == QRegion(status->rect());
+            },
+            5000));
         const QString name = QStringLiteral("batch_end_1280_%1.png").arg(QString::fromUtf8(language));
         EXPECT_TRUE(f.window->grab().save(QDir(shots).filePath(name)));
     }
