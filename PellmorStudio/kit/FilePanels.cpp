@@ -55,6 +55,21 @@ QStringList projectFileFilters()
 
 QString projectFileFilter() { return projectFileFilters().join(QStringLiteral(";;")); }
 
+QString pdfFileFilter()
+{
+    return loc("PDF-Dokument") + QStringLiteral(" (*.pdf);;") + loc("Alle Dateien") + QStringLiteral(" (*)");
+}
+
+QString pictureFileFilter()
+{
+    // A file the panel offers is one the load can take, and every one it can take is offered.
+    QStringList patterns;
+    for (const char* extension : {"png", "jpg", "jpeg", "jpe", "gif", "webp", "tif", "tiff", "bmp", "pgm", "ppm", "pnm"})
+        patterns << QStringLiteral("*.") + QString::fromLatin1(extension)
+                 << QStringLiteral("*.") + QString::fromLatin1(extension).toUpper();
+    return loc("Bilder") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
 QString chooseOpenFile(QWidget* parent, FileKind kind, const QString& title, const QString& filter)
 {
     const QString file = QFileDialog::getOpenFileName(parent, title, startFolder(kind), filter);

@@ -28,6 +28,11 @@ void rememberFolder(FileKind kind, const QString& chosen, Preferences& store);
 // list, and joined for the static panels.
 QStringList projectFileFilters();
 QString projectFileFilter();
+// The name filters of a save panel for a PDF file: "PDF-Dokument (*.pdf)" first, all files second, joined.
+QString pdfFileFilter();
+// The name filter of the picture panels ("Bild laden", the batch): every format the engine's decoder reads,
+// and only those, in lower and upper case.
+QString pictureFileFilter();
 
 // The panels: each starts in the kind's folder and remembers what was chosen. Empty when cancelled.
 QString chooseOpenFile(QWidget* parent, FileKind kind, const QString& title, const QString& filter = QString());

@@ -1,9 +1,13 @@
 #include "kit/ProgramLook.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <algorithm>
 
 namespace {
 // Fusion, with buttons of alerts and dialogs as plain words: the generic icons some desktops add to
@@ -16,6 +20,55 @@ public:
     {
         if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_IndicatorCheckBox) {
+            drawCheckBox(*option, *painter);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    // Fusion draws the box in the base colour with an edge darker than the window: on our dark window it
+    // cannot be seen. A light edge around an unticked box, a box in the accent colour when ticked.
+    static void drawCheckBox(const QStyleOption& option, QPainter& painter)
+    {
+        const bool enabled = option.state & State_Enabled;
+        const bool ticked = option.state & State_On;
+        const bool partly = option.state & State_NoChange;
+        QColor edge = enabled ? QColor(150, 153, 162) : QColor(86, 88, 95);
+        if (enabled && (option.state & State_MouseOver)) edge = edge.lighter(125);
+        QColor fill = option.palette.color(QPalette::Base);
+        if (ticked || partly) {
+            fill = enabled ? option.palette.color(QPalette::Highlight) : QColor(78, 80, 86);
+            edge = fill;
+        }
+        const qreal side = std::min(option.rect.width(), option.rect.height());
+        const QRectF box(option.rect.x() + (option.rect.width() - side) / 2 + 0.5,
+                         option.rect.y() + (option.rect.height() - side) / 2 + 0.5, side - 1, side - 1);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(edge, 1.2));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, 3, 3);
+        const QColor mark = enabled ? QColor(16, 17, 19) : QColor(150, 152, 158);
+        painter.setPen(QPen(mark, std::max<qreal>(1.6, side / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        if (ticked) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.72);
+            tick.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.30);
+            painter.drawPath(tick);
+        } else if (partly) {
+            painter.drawLine(QPointF(box.left() + box.width() * 0.27, box.center().y()),
+                             QPointF(box.right() - box.width() * 0.27, box.center().y()));
+        }
+        painter.restore();
     }
 };
 }  // namespace
@@ -48,8 +101,10 @@ QPalette programPalette()
     return p;
 }
 
+QStyle* newProgramStyle() { return new ProgramStyle; }
+
 void applyProgramLook()
 {
-    QApplication::setStyle(new ProgramStyle);
+    QApplication::setStyle(newProgramStyle());
     QApplication::setPalette(programPalette());
 }

@@ -63,8 +63,8 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
     statusText_ = new QLabel(statusRow_);
     statusText_->setObjectName(QStringLiteral("batchStatus"));
     statusText_->setFont(sidebarFont(10));
+    // Wrapped over as many lines as it takes: the end of a batch names every picture that failed and why.
     statusText_->setWordWrap(true);
-    statusText_->setMaximumHeight(QFontMetrics(statusText_->font()).lineSpacing() * 3 + 2);
     setSecondaryText(statusText_);
     cancel_ = makeSectionButton("cancelExtrasExport", "xmark", statusRow_);
     cancel_->setFont(sidebarFont(10));
@@ -120,7 +120,7 @@ void ExtrasSection::refresh()
     pngSeries_->setEnabled(!vm.layers().empty() && !vm.isExportingPNGSeries() && bool(panel_.hooks().exportPNGSeries));
     batch_->setText(loc("Stapel-Export"));
     batch_->setToolTip(loc("Mehrere Bilder mit den aktuellen Einstellungen berechnen und je Bild ein Export-Bundle erzeugen."));
-    batch_->setEnabled(!vm.batchStatus().has_value() && bool(panel_.hooks().runBatch));
+    batch_->setEnabled(!vm.isBatchRunning() && bool(panel_.hooks().runBatch));
 
     refreshStatus();
 }
@@ -212,6 +212,7 @@ void ExtrasSection::exportPngSeries()
     if (folder.isEmpty()) return;
     pngNote_ = nullptr;
     pngNoteClear_->stop();
+    panel_.projectVM().dismissBatchStatus();  // the row tells of this series now
     if (!hooks.exportPNGSeries(folder)) {
         if (hooks.showError) hooks.showError(loc("PNG-Serie konnte nicht geschrieben werden"), folder);
         return;

@@ -155,6 +155,13 @@ HandoverExportBox::HandoverExportBox(SidebarControlsView& panel) : panel_(panel)
     connect(&panel_.projectVM(), &StencilProjectViewModel::objectWillChange, this, &HandoverExportBox::scheduleRefresh);
     connect(&Preferences::shared(), &Preferences::changed, this, &HandoverExportBox::scheduleRefresh);
     connect(&panel_, &SidebarControlsView::lightBurnPartIndexChanged, this, &HandoverExportBox::refresh);
+    // The note tells of the last bundle of the picture shown then; another picture is not what it wrote.
+    connect(&panel_.projectVM(), &StencilProjectViewModel::loadedImageURLChanged, this, [this] {
+        if (!noteWords_) return;
+        noteWords_ = nullptr;
+        note_->setToolTip(QString());
+        refresh();
+    });
     refresh();
 }
 

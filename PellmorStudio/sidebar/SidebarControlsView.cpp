@@ -176,16 +176,16 @@ void SidebarControlsView::installDefaultDialogs()
     // Projects are saved and opened here; everything else saved or written into a folder is an export.
     hooks_.chooseSaveLocation = [this](const QString& title, const QString& proposedName) {
         const bool project = proposedName.endsWith(QLatin1String(".pellmor"), Qt::CaseInsensitive);
+        const bool pdf = proposedName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
         return chooseSaveFile(this, project ? FileKind::projects : FileKind::exports, title, proposedName,
-                              project ? projectFileFilter() : QString());
+                              project ? projectFileFilter() : pdf ? pdfFileFilter() : QString());
     };
     hooks_.chooseOpenLocation = [this](const QString& title) {
         return chooseOpenFile(this, FileKind::projects, title, projectFileFilter());
     };
     hooks_.chooseFolder = [this](const QString& title) { return chooseExistingFolder(this, FileKind::exports, title); };
     hooks_.choosePictures = [this](const QString& title) {
-        return chooseOpenFiles(this, FileKind::pictures, title,
-                               loc("Bilder") + QStringLiteral(" (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp)"));
+        return chooseOpenFiles(this, FileKind::pictures, title, pictureFileFilter());
     };
     hooks_.showError = [this](const QString& message, const QString& details) {
         showProgramAlert(this, QStringLiteral("errorAlert"), message, details);

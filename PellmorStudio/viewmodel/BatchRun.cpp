@@ -142,7 +142,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
                                        double passSzMM, bool passHole, double holeDiameterMM,
                                        const QString& presetName, const QString& substrateDesc)
 {
-    if (batchStatus_ || urls.empty()) return;
+    if (exportRuns_.batchRunning || urls.empty()) return;
 
     auto batch = std::make_shared<BatchSettings>();
     batch->engine = std::make_shared<StencilEngine>();
@@ -204,7 +204,6 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     exportRuns_.batchFailureReasons.clear();
     exportRuns_.batchRunning = true;
     exportRuns_.batchCancelled = false;
-    exportRuns_.batchStatusClear.stop();
     wordBatchStatus([] { return loc("Starte …"); });
     startBatchPicture(std::move(batch), 0);
 }
@@ -273,11 +272,14 @@ void StencilProjectViewModel::finishBatch(std::shared_ptr<BatchSettings> batch)
     };
     exportRuns_.batchRunning = false;
     exportRuns_.batchCancelled = false;
+    // The final text stays until the next export of the row: a long list of failures must be readable.
     wordBatchStatus(words);
     emit batchFinished();
+}
 
-    exportRuns_.batchStatusClear.setSingleShot(true);
-    disconnect(&exportRuns_.batchStatusClear, nullptr, this, nullptr);
-    connect(&exportRuns_.batchStatusClear, &QTimer::timeout, this, [this] { setBatchStatus(std::nullopt); });
-    exportRuns_.batchStatusClear.start(exportRuns_.batchStatusHoldMs);
+void StencilProjectViewModel::dismissBatchStatus()
+{
+    if (exportRuns_.batchRunning || !batchStatus_) return;
+    batchStatusWording_ = {};
+    setBatchStatus(std::nullopt);
 }

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -17,8 +16,6 @@
 struct ExportRuns {
     // ---- Batch run ----
     TaskSlot batchTask;
-    QTimer batchStatusClear;  // takes the final text of a batch away
-    int batchStatusHoldMs = 6000;
     bool batchRunning = false;
     bool batchCancelled = false;
     QStringList batchFailures;                                 // names of the pictures not exported

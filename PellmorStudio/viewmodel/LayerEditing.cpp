@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "StencilCore/model/CieLab.h"
+
 namespace LayerEditing {
 
+namespace CieLab = stencil::CieLab;
+using stencil::StencilColor;
 using stencil::StencilLayer;
 
 std::optional<MoveResult> moveLayers(const std::vector<StencilLayer>& layers, const std::set<int>& offsets,
@@ -82,6 +86,51 @@ LayerNames namesAfterRecolour(LayerNames names, const std::string& oldHex, const
                                                 [&](const StencilLayer& l) { return l.color.hex() == oldHex; });
     if (!oldColourStillUsed) names.erase(oldHex);
     return names;
+}
+
+LayerNames namesCarriedToLayers(const LayerNames& names, const std::vector<StencilLayer>& layers, double maxDeltaE)
+{
+    std::vector<StencilColor> colours;
+    for (const StencilLayer& layer : layers)
+        if (std::find(colours.begin(), colours.end(), layer.color) == colours.end()) colours.push_back(layer.color);
+
+    struct Pair {
+        double deltaE;
+        std::string nameKey;
+        size_t colour;
+    };
+    std::vector<Pair> pairs;
+    for (const auto& [key, name] : names) {
+        const std::optional<StencilColor> own = StencilColor::fromHex(key);
+        if (!own) continue;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const double deltaE =
+                CieLab::deltaE76(own->r, own->g, own->b, colours[i].r, colours[i].g, colours[i].b);
+            if (deltaE <= maxDeltaE) pairs.push_back({deltaE, key, i});
+        }
+    }
+    // Nearest first; equal distances in key and layer order, so the outcome never depends on the sort.
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+        if (a.deltaE != b.deltaE) return a.deltaE < b.deltaE;
+        if (a.nameKey != b.nameKey) return a.nameKey < b.nameKey;
+        return a.colour < b.colour;
+    });
+
+    std::set<std::string> carriedKeys;
+    std::vector<bool> colourTaken(colours.size(), false);
+    std::vector<std::pair<std::string, std::string>> carried;  // new key, name
+    for (const Pair& pair : pairs) {
+        if (colourTaken[pair.colour] || carriedKeys.count(pair.nameKey)) continue;
+        colourTaken[pair.colour] = true;
+        carriedKeys.insert(pair.nameKey);
+        carried.emplace_back(colours[pair.colour].hex(), names.at(pair.nameKey));
+    }
+
+    LayerNames out;
+    for (const auto& [key, name] : names)
+        if (!carriedKeys.count(key)) out[key] = name;
+    for (auto& [key, name] : carried) out[key] = std::move(name);
+    return out;
 }
 
 bool isAdhesiveSelected(const AdhesiveSelection& selection, const stencil::Uuid& id)

@@ -50,6 +50,17 @@ using LayerNames = std::map<std::string, std::string>;
 LayerNames namesAfterRecolour(LayerNames names, const std::string& oldHex, const std::string& newHex,
                               const std::vector<stencil::StencilLayer>& layersAfter);
 
+// How far (CIE76 ΔE) a separation may move a layer's colour while its name still follows it: a brush
+// stroke elsewhere shifts a colour centre by a unit or two; distinct colours of one picture lie further apart.
+inline constexpr double nameCarryDeltaE = 4.0;
+
+// The user's names after a separation replaced the layers: each name moves to the colour of the new layer
+// nearest to its own colour within `maxDeltaE`, the nearest name–layer pairs first, so that a layer colour
+// takes at most one name and a name goes to at most one layer colour. Names that no new layer colour is
+// near, and names whose key is no colour text, stay under their key.
+LayerNames namesCarriedToLayers(const LayerNames& names, const std::vector<stencil::StencilLayer>& layers,
+                                double maxDeltaE = nameCarryDeltaE);
+
 using AdhesiveSelection = std::set<stencil::Uuid>;
 
 // Whether the layer belongs to the adhesive film (the empty set means every layer does).

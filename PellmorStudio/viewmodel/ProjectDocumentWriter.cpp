@@ -204,5 +204,8 @@ std::optional<QByteArray> StencilProjectViewModel::projectFingerprint()
 
 QString StencilProjectViewModel::proposedFileName(const QString& suffix) const
 {
+    // Only what is unsafe in the name is replaced: without a name the suffix alone is proposed, as ever
+    // ("_Bericht.pdf"), not a made-up name.
+    if (baseName().isEmpty()) return suffix;
     return QString::fromStdString(ProjectPictureFiles::safeBaseName(baseName().toStdString())) + suffix;
 }

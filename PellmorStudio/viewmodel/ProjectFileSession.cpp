@@ -42,6 +42,18 @@ QString pictureCacheRoot() { return QStandardPaths::writableLocation(QStandardPa
 
 // Replaces `path` with `bytes` as a whole, never through a link at `path`; on failure (a full disk
 // included, which a buffered writer may miss) the old file stays and `error` says why.
+// The system's reason in a writer's message ("cannot write <path>: No space left on device" gives "No space
+// left on device"), so that the path is not named a second time; a message naming none of `paths` stays whole.
+QString systemReason(const QString& message, const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const QString named = path + QStringLiteral(": ");
+        const qsizetype at = message.lastIndexOf(named);
+        if (!path.isEmpty() && at >= 0 && at + named.size() < message.size()) return message.mid(at + named.size());
+    }
+    return message;
+}
+
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error, unsigned mode = 0666)
 {
     std::string reason;
@@ -613,11 +625,11 @@ QString ProjectFileSession::crashCopyPath() const
         QString::fromStdString(ProjectPictureFiles::autosaveFileName(project_.baseName().toStdString(), key)));
 }
 
-void ProjectFileSession::crashCopyFailedWith(const QString& failure)
+void ProjectFileSession::crashCopyFailedWith(const QString& reason, const QString& place)
 {
-    crashCopyError_ = failure;
-    qWarning().noquote() << failure;
-    emit project_.autoSaveFailed(failure);
+    crashCopyError_ = reason + QStringLiteral(" (") + place + QLatin1Char(')');
+    qWarning().noquote() << crashCopyError_;
+    emit project_.autoSaveFailed(crashCopyError_, reason, place);
 }
 
 void ProjectFileSession::writeCrashCopy()
@@ -640,17 +652,20 @@ void ProjectFileSession::writeCrashCopy()
     } catch (const std::bad_alloc&) {
         reason = loc("Der Arbeitsspeicher reicht nicht.");
     }
+    // Why first, then the file or folder once: the status line has room for the reason, not for a path
+    // named twice.
     QString failure;
+    QString place = file;
     if (!bytes) {
-        failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
+        failure = locf("Automatische Sicherung nicht geschrieben: %@", {reason});
     } else if (!ProjectPictureFiles::ensurePrivateFolder(QFile::encodeName(folder).toStdString())) {
         // A folder that is a link, or someone else's, could show the project to others or lead the write
         // onto another file: nothing is written there.
-        failure = locf("Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater "
-                       "Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).",
-                       {folder});
+        failure = loc("Automatische Sicherung nicht geschrieben: Ihr Ordner ist kein privater Ordner des Benutzers "
+                      "(eine Verknüpfung, ein fremder Ordner oder kein Ordner).");
+        place = folder;
     } else if (!writeAtomically(file, *bytes, &reason, 0600)) {
-        failure = locf("Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@", {file, reason});
+        failure = locf("Automatische Sicherung nicht geschrieben: %@", {systemReason(reason, {file, folder})});
     }
     if (failure.isEmpty()) {
         // The project's crash copy got a new name (saved under a file for the first time, another
@@ -660,7 +675,7 @@ void ProjectFileSession::writeCrashCopy()
         crashCopyError_.clear();
         emit project_.autoSaveWritten();
     } else {
-        crashCopyFailedWith(failure);
+        crashCopyFailedWith(failure, place);
     }
     updateDirtyNow();
 }

@@ -133,7 +133,7 @@ private:
     void noteLoadPublished();
     void noteLoadFailed();
     void finishSave(const std::shared_ptr<SaveJob>& job);
-    void crashCopyFailedWith(const QString& failure);
+    void crashCopyFailedWith(const QString& reason, const QString& place);
 
     StencilProjectViewModel& project_;
     QUrl currentFile_;

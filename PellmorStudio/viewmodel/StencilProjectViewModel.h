@@ -616,6 +616,8 @@ private:
         bool isAdhesive = stencil::SettingValues::defaults().isAdhesive;
         double rdpEpsilon = stencil::SettingValues::defaults().rdpEpsilon;
         bool emptiesAreaEdits = false;
+        // A project opening: the names its file brought stay as they are for its own restore.
+        bool keepsOpenedNames = false;
         std::vector<stencil::AreaEdit> areaEdits;  // replayed on the new work image
         // Set by a project opening: the longest work-image side the project was made at (else it
         // follows the motif width) and the motif width its layers were separated at (else motifWidthMM).
@@ -635,6 +637,9 @@ private:
                             double bridgeWidth, double motifWidthMM, bool splitMode, int bleedPx, int cleanVal,
                             bool isAdhesive);
     void publishRetrace(RetraceOutcome outcome);
+    // The user's names moved to the nearest colours of the layers a separation has just published
+    // (ViewModelLayerEdits.cpp).
+    void carryLayerNamesToNewLayers();
     // Seeks the subject of the current work image ahead when that is wanted; cancels a search ahead.
     void prefetchSubjectMask();
     void cancelSubjectMaskPrefetch();
@@ -970,9 +975,9 @@ public:
     {
         return fileSession_.save(target, motifWidthMM, frameMarginMM, overwriteChangedFile);
     }
-    // A file name for a save panel: the base name made safe (as the batch and the autosave make it)
-    // followed by `suffix`, so a name taken from a file can neither steer the panel into another
-    // folder nor show as something else.
+    // A file name for a save panel: the base name with its unsafe characters replaced (as the batch and
+    // the autosave replace them) followed by `suffix`, so a name taken from a file can neither steer the
+    // panel into another folder nor show as something else; without a base name, `suffix` alone.
     QString proposedFileName(const QString& suffix) const;
 
 signals:
@@ -980,8 +985,9 @@ signals:
     void frameMarginMMChanged();
     // The autosave file was written.
     void autoSaveWritten();
-    // The autosave file could not be written: why, naming the file or folder.
-    void autoSaveFailed(const QString& message);
+    // The autosave file could not be written: the whole message, naming the file or folder (as
+    // autoSaveError() has it), and its two parts: why, and the file or folder concerned.
+    void autoSaveFailed(const QString& message, const QString& reason, const QString& place);
     // An opened project's layer states were restored and it counts as saved.
     void projectRestored();
     void openingProjectChanged();
@@ -1090,7 +1096,7 @@ public:
 
     // Separates every picture with the current settings on an engine of its own and writes each into a
     // bundle folder of its own inside `folder`, one after another in the background, reporting in
-    // `batchStatus`. The open project is not touched. Nothing while a batch (or its final text) runs.
+    // `batchStatus`. The open project is not touched. Nothing while a batch runs.
     void runBatch(const std::vector<QUrl>& urls, const QUrl& folder, const stencil::PaletteManager& paletteMgr,
                   double motifWidthMM, double marginMM, double passSzMM, bool passHole, double holeDiameterMM,
                   const QString& presetName, const QString& substrateDesc);
@@ -1100,9 +1106,9 @@ public:
     const QStringList& batchFailures() const { return exportRuns_.batchFailures; }
     // Each of them with the reason it was not exported, "<name> (<reason>)", in the current language.
     QStringList batchFailureLines() const;
-    // How long the final text of a batch stays.
-    int batchStatusHoldMs() const { return exportRuns_.batchStatusHoldMs; }
-    void setBatchStatusHoldMs(int value) { exportRuns_.batchStatusHoldMs = value; }
+    // Takes away the final text of the last batch, which stays until the next export of the extras row
+    // starts; nothing while a batch runs.
+    void dismissBatchStatus();
     bool isBatchRunning() const { return exportRuns_.batchRunning; }
 
     // Writes the cut files of the active layer (film A, and film B in split mode) in `format` ("SVG" or

@@ -83,6 +83,13 @@ void StencilProjectViewModel::setLayerName(const QString& name, const QString& h
     performAutoSave();
 }
 
+void StencilProjectViewModel::carryLayerNamesToNewLayers()
+{
+    const LayerEditing::LayerNames before = toStdNames(layerNames_);
+    const LayerEditing::LayerNames after = LayerEditing::namesCarriedToLayers(before, layers_);
+    if (after != before) setLayerNames(toQtNames(after));
+}
+
 QString StencilProjectViewModel::layerDisplayName(const QString& hex, uint8_t r, uint8_t g, uint8_t b,
                                                   const PaletteManager& paletteMgr) const
 {

@@ -170,6 +170,7 @@ StencilProjectViewModel::LoadRequest StencilProjectViewModel::makeLoadRequest(co
     // Reloading the same picture keeps its area edits and replays them; another picture starts clean.
     request.emptiesAreaEdits = !keepProjectEdits && file != loadedImageURL_;
     if (!request.emptiesAreaEdits) request.areaEdits = areaEdits_;
+    request.keepsOpenedNames = keepProjectEdits;
     return request;
 }
 
@@ -261,6 +262,10 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     traceMMPerPx_ = separation.traceMMPerPx;
     separationMotifWidthMM_ = request.separationMotifWidthMM.value_or(request.motifWidthMM);
     setLayers(std::move(separation.result.layers));
+    // Another picture starts without the user's names (its colours are not the named ones); the same
+    // picture's names follow its layers to their new colours; an opening keeps what its file named.
+    if (request.emptiesAreaEdits) setLayerNames({});
+    else if (!request.keepsOpenedNames) carryLayerNamesToNewLayers();
     setSeparationReport(separation.report);
     setMasterAdhesiveMask(makeMask(std::move(separation.result.masterAdhesiveMask)));
     setSingleAdhesivePaths(std::move(separation.result.singleAdhesivePaths));
@@ -428,6 +433,7 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
             traceMMPerPx_ = outcome.traceMMPerPx;
             separationMotifWidthMM_ = motifWidthMM;
             setLayers(std::move(outcome.result.layers));
+            carryLayerNamesToNewLayers();
             setMasterAdhesiveMask(makeMask(std::move(outcome.result.masterAdhesiveMask)));
             setSingleAdhesivePaths(std::move(outcome.result.singleAdhesivePaths));
             setActiveLayerIndex(std::max(0, std::min(activeBefore, produced - 1)));

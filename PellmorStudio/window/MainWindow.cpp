@@ -16,6 +16,7 @@
 #include "kit/FilePanels.h"
 #include "kit/KitIcons.h"
 #include "kit/LanguageService.h"
+#include "kit/PanelFocusReturn.h"
 #include "kit/ProgramAlert.h"
 #include "kit/Preferences.h"
 #include "kit/SectionStyles.h"
@@ -25,6 +26,7 @@
 #include "sidebar/TemplateAndViewSection.h"
 #include "sidebar/UnsavedChangesQuestion.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "window/AutoSaveProblemLine.h"
 #include "window/EditToolbar.h"
 #include "window/LayerOrderPanel.h"
 #include "window/ManualOpener.h"
@@ -95,6 +97,8 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     buildLayout();
     buildMenus();
     connectReactions();
+    // After any panel, alert or sheet the keys are the window's (its shortcuts, the canvas), not a field's.
+    returnKeysToWindowAfterPanels(*this);
     // A picture that cannot be read (damaged, not a picture, far too large) is reported once; the open
     // project stays as it was.
     connect(projectVM_.get(), &StencilProjectViewModel::computationFailed, this, [this](const QString& message) {
@@ -103,10 +107,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     });
     // A crash copy that could not be written leaves the work unprotected: the status line says which file
     // and why, until the next crash copy is written.
-    auto* autoSaveProblem = new QLabel(this);
-    autoSaveProblem->setObjectName(QStringLiteral("autoSaveProblem"));
-    // A long path never widens the window.
-    autoSaveProblem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* autoSaveProblem = new AutoSaveProblemLine(this);
     // A warning sign in front, so the line is not taken for a passing note.
     auto* autoSaveSign = new QLabel(this);
     autoSaveSign->setPixmap(
@@ -115,14 +116,12 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     statusBar()->addWidget(autoSaveProblem, 1);
     statusBar()->hide();
     connect(projectVM_.get(), &StencilProjectViewModel::autoSaveFailed, this,
-            [this, autoSaveProblem](const QString& message) {
-                autoSaveProblem->setText(message);
-                autoSaveProblem->setToolTip(message);
+            [this, autoSaveProblem](const QString&, const QString& reason, const QString& place) {
+                autoSaveProblem->showProblem(reason, place);
                 statusBar()->show();
             });
     connect(projectVM_.get(), &StencilProjectViewModel::autoSaveWritten, this, [this, autoSaveProblem] {
-        autoSaveProblem->clear();
-        autoSaveProblem->setToolTip(QString());
+        autoSaveProblem->clearProblem();
         statusBar()->hide();
     });
     resize(1440, 900);
@@ -282,16 +281,7 @@ void MainWindow::retranslate()
     refreshAutoColorNames();
 }
 
-QString MainWindow::pictureFilter() const
-{
-    // The formats the engine's decoder reads, and only those: a file the dialog offers is one the load
-    // can take.
-    QStringList patterns;
-    for (const char* extension : {"png", "jpg", "jpeg", "jpe", "gif", "webp", "tif", "tiff", "bmp", "pgm", "ppm", "pnm"})
-        patterns << QStringLiteral("*.") + QString::fromLatin1(extension)
-                 << QStringLiteral("*.") + QString::fromLatin1(extension).toUpper();
-    return loc("Bilder") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
-}
+QString MainWindow::pictureFilter() const { return pictureFileFilter(); }
 
 void MainWindow::pickImage()
 {

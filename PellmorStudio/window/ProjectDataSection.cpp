@@ -98,8 +98,14 @@ void ProjectDataSection::refresh()
     const stencil::Size picture = projectVM_.imageSize();
     const double height = picture.height / std::max(picture.width, 1.0) * width;
     const QString times = QStringLiteral(" × ");
-    values_[1]->setText(formatLength(1, width) + times + formatLength(1, height));
-    values_[2]->setText(formatLength(1, width + 2 * margin) + times + formatLength(1, height + 2 * margin));
+    if (picture.width > 0 && picture.height > 0) {
+        values_[1]->setText(formatLength(1, width) + times + formatLength(1, height));
+        values_[2]->setText(formatLength(1, width + 2 * margin) + times + formatLength(1, height + 2 * margin));
+    } else {
+        // Without a picture there is no motif to measure ("200.0 mm × 0.0 mm" would read as a flat one).
+        values_[1]->setText(QStringLiteral("–"));
+        values_[2]->setText(QStringLiteral("–"));
+    }
 
     const stencil::MaterialPreset& preset = bound_.selectedPreset();
     // A long profile name may break onto a second line, the parenthesised speed never: its blank is a

@@ -61,8 +61,11 @@ int runProgramWindow(QApplication& application, const ProgramWindowRun& run)
         MainWindow window;
         if (run.keepsPlacement) {
             restoreWindowPlacement(window, Preferences::shared());
+            // A program started while this one runs opens its window beside this one.
+            announceOpenWindow(window, Preferences::shared());
             QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&window] {
                 rememberWindowPlacement(window, Preferences::shared());
+                withdrawOpenWindow(Preferences::shared());
                 // A write that fails keeps the previous file and says why in the log; what it cost is said here.
                 if (!Preferences::shared().sync())
                     qWarning("The window's place and size are not kept for the next start.");

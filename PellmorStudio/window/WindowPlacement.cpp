@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <unistd.h>
 
 #include "kit/Preferences.h"
 
@@ -55,7 +58,66 @@ QRect fitIntoScreen(const QRect& saved, const QRect& available, const QSize& min
     return {x, y, width, height};
 }
 
+QRect offsetFromOpenWindows(QRect geometry, const std::vector<QPoint>& taken, const QRect& available,
+                            const QSize& minimum, const QMargins& frame, int step)
+{
+    const auto isTaken = [&taken](const QRect& r) {
+        return std::find(taken.begin(), taken.end(), r.topLeft()) != taken.end();
+    };
+    const QRect fitted = fitIntoScreen(geometry, available, minimum, frame);
+    if (isTaken(fitted)) {
+        // Right and down first; a window already at the screen's far corner has its free places up and left.
+        for (const int direction : {1, -1})
+            for (int i = 1; i <= 10; ++i) {
+                const int offset = direction * i * step;
+                const QRect candidate = fitIntoScreen(geometry.translated(offset, offset), available, minimum, frame);
+                if (!isTaken(candidate)) return candidate;
+            }
+    }
+    return fitted;
+}
+
 namespace {
+
+struct OpenWindow {
+    qint64 process = 0;
+    QPoint place;
+};
+
+std::vector<OpenWindow> storedOpenWindows(const Preferences& preferences)
+{
+    std::vector<OpenWindow> windows;
+    const QJsonValue stored = preferences.value(QString::fromUtf8(openWindowsKey));
+    if (!stored.isArray()) return windows;
+    for (const QJsonValue& entry : stored.toArray()) {
+        const QJsonArray numbers = entry.toArray();
+        if (numbers.size() != 3) continue;
+        bool whole = true;
+        qint64 parts[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            const double d = numbers.at(i).toDouble(std::nan(""));
+            whole = whole && numbers.at(i).isDouble() && std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 1e9;
+            parts[i] = whole ? qint64(d) : 0;
+        }
+        if (whole && parts[0] > 0) windows.push_back({parts[0], QPoint(int(parts[1]), int(parts[2]))});
+    }
+    return windows;
+}
+
+bool processRuns(qint64 process)
+{
+    return ::kill(pid_t(process), 0) == 0 || errno == EPERM;
+}
+
+void storeOpenWindows(const std::vector<OpenWindow>& windows, Preferences& preferences)
+{
+    QJsonArray entries;
+    for (const OpenWindow& w : windows) entries.append(QJsonArray{double(w.process), w.place.x(), w.place.y()});
+    if (entries.isEmpty()) preferences.remove(QString::fromUtf8(openWindowsKey));
+    else preferences.setValue(QString::fromUtf8(openWindowsKey), entries);
+    // Read by a program started a moment later: on the disk now, not after the usual pause.
+    preferences.sync();
+}
 
 // The window manager's frame around `window`; empty while it is not known (before the window is shown).
 QMargins frameMarginsOf(const QWidget& window)
@@ -113,6 +175,31 @@ private:
 
 }  // namespace
 
+std::vector<QPoint> otherOpenWindows(const Preferences& preferences)
+{
+    std::vector<QPoint> places;
+    for (const OpenWindow& w : storedOpenWindows(preferences))
+        if (w.process != qint64(::getpid()) && processRuns(w.process)) places.push_back(w.place);
+    return places;
+}
+
+void announceOpenWindow(const QWidget& window, Preferences& preferences)
+{
+    std::vector<OpenWindow> windows;
+    for (const OpenWindow& w : storedOpenWindows(preferences))
+        if (w.process != qint64(::getpid()) && processRuns(w.process)) windows.push_back(w);
+    windows.push_back({qint64(::getpid()), window.geometry().topLeft()});
+    storeOpenWindows(windows, preferences);
+}
+
+void withdrawOpenWindow(Preferences& preferences)
+{
+    std::vector<OpenWindow> windows;
+    for (const OpenWindow& w : storedOpenWindows(preferences))
+        if (w.process != qint64(::getpid()) && processRuns(w.process)) windows.push_back(w);
+    storeOpenWindows(windows, preferences);
+}
+
 void rememberWindowPlacement(const QWidget& window, Preferences& preferences)
 {
     // The size a maximised window goes back to is its normal geometry, not the screen it fills.
@@ -123,19 +210,29 @@ bool restoreWindowPlacement(QWidget& window, const Preferences& preferences)
 {
     const std::optional<WindowPlacement> placement = storedWindowPlacement(preferences);
     const QMargins frame = frameMarginsOf(window);
+    const std::vector<QPoint> others = otherOpenWindows(preferences);
     new FrameFitter(window);
     if (!placement) {
         // The first start keeps the window's own size where the screen has room for it.
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            window.resize(fitIntoScreen(QRect(QPoint(), window.size()), screen->availableGeometry(),
-                                        window.minimumSizeHint(), frame)
-                              .size());
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            if (others.empty()) {
+                window.resize(fitIntoScreen(QRect(QPoint(), window.size()), available, window.minimumSizeHint(), frame)
+                                  .size());
+            } else {
+                // Beside the window another start placed, not where the window manager put that one.
+                window.setGeometry(offsetFromOpenWindows(QRect(others.front(), window.size()), others, available,
+                                                         window.minimumSizeHint(), frame));
+            }
+        }
         return false;
     }
     QScreen* screen = QGuiApplication::screenAt(placement->normalGeometry.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     QRect geometry = placement->normalGeometry;
-    if (screen) geometry = fitIntoScreen(geometry, screen->availableGeometry(), window.minimumSizeHint(), frame);
+    // Two starts read the same stored place: the later window goes beside the earlier one.
+    if (screen)
+        geometry = offsetFromOpenWindows(geometry, others, screen->availableGeometry(), window.minimumSizeHint(), frame);
     window.setGeometry(geometry);
     if (placement->maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;

@@ -4,8 +4,10 @@
 // been unplugged or made smaller since).
 
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <optional>
+#include <vector>
 
 class Preferences;
 class QWidget;
@@ -18,6 +20,8 @@ struct WindowPlacement {
 // Preference keys.
 inline constexpr const char* windowGeometryKey = "windowGeometry";  // [x, y, width, height]
 inline constexpr const char* windowMaximizedKey = "windowMaximized";
+// The program's windows open now, one per process: [[process id, x, y], …].
+inline constexpr const char* openWindowsKey = "openWindows";
 
 // The stored placement; none when nothing usable is stored (missing, not four whole numbers, an empty size).
 std::optional<WindowPlacement> storedWindowPlacement(const Preferences& preferences);
@@ -36,3 +40,16 @@ void rememberWindowPlacement(const QWidget& window, Preferences& preferences);
 // The window manager's frame is often unknown until the window is shown: the window is fitted once more,
 // frame included, as soon as its frame is known on its first appearance.
 bool restoreWindowPlacement(QWidget& window, const Preferences& preferences);
+
+// `geometry` fitted into `available` as fitIntoScreen does, and where its top-left corner is one of `taken`,
+// moved right and down by `step` (up and left at the screen's far corner, at most ten steps each way) until
+// it is none of them: a second window does not open exactly over the first.
+QRect offsetFromOpenWindows(QRect geometry, const std::vector<QPoint>& taken, const QRect& available,
+                            const QSize& minimum, const QMargins& frame = {}, int step = 32);
+
+// The top-left corners the program's windows in other processes that still run were placed at.
+std::vector<QPoint> otherOpenWindows(const Preferences& preferences);
+// Notes where `window` was placed, for the windows other processes open later; entries of processes that
+// no longer run are dropped. withdrawOpenWindow takes this process's entry out again.
+void announceOpenWindow(const QWidget& window, Preferences& preferences);
+void withdrawOpenWindow(Preferences& preferences);

@@ -25,7 +25,6 @@ protected:
     void SetUp() override
     {
         Preferences::shared().setValue(appLanguageKey, QStringLiteral("de"));
-        model.setBatchStatusHoldMs(50);
     }
     void TearDown() override
     {
@@ -93,7 +92,11 @@ TEST_F(BatchRun, SameBaseNamesGetTheirOwnBundlesAndAFailureIsNamed)
 
     EXPECT_EQ(model.layersRevision(), revision) << "the open project is not touched";
     EXPECT_EQ(model.engine()->traceMMPerPx(), projectScale) << "the batch has an engine of its own";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.batchStatus().has_value(); }, 5000)) << "the final text goes";
+    // The final text stays until the next export of the row takes it away.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model.batchStatus().has_value());
+    model.dismissBatchStatus();
+    EXPECT_FALSE(model.batchStatus().has_value());
 }
 
 // A bundle that cannot be written names the picture and the system's reason; the final text follows the
@@ -135,20 +138,28 @@ TEST_F(BatchRun, PictureNamesAreMadeSafeForTheBundleFolder)
     EXPECT_TRUE(chosen.exists(QStringLiteral("Stencil/Stencil_Bundle/Stencil_Jobsheet.pdf")));
 }
 
-TEST_F(BatchRun, NothingStartsWithoutPicturesOrWhileTheLastTextShows)
+// Nothing starts without pictures or while a batch runs; the final text of the last batch does not hold
+// the next one back, and is not taken away while a batch runs.
+TEST_F(BatchRun, NothingStartsWithoutPicturesOrWhileABatchRuns)
 {
     runBatch({});
     EXPECT_FALSE(model.batchStatus().has_value());
     EXPECT_FALSE(model.isBatchRunning());
 
-    model.setBatchStatusHoldMs(60000);
     runBatch({writePicture(pictures, QStringLiteral("a.png"), twoColourPicture())});
-    ASSERT_TRUE(waitFinished());
-    const std::optional<QString> finalText = model.batchStatus();
-    EXPECT_EQ(finalText, QStringLiteral("Fertig: 1 von 1 exportiert")) << "no failure suffix";
+    ASSERT_TRUE(model.isBatchRunning());
     runBatch({writePicture(pictures, QStringLiteral("b.png"), twoColourPicture())});
-    EXPECT_EQ(model.batchStatus(), finalText);
-    EXPECT_FALSE(model.isBatchRunning());
+    model.dismissBatchStatus();
+    EXPECT_EQ(model.batchStatus(), QStringLiteral("Bild 1 von 1: a.png")) << "the running batch goes on alone";
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(model.batchStatus(), QStringLiteral("Fertig: 1 von 1 exportiert")) << "no failure suffix";
+
+    runBatch({writePicture(pictures, QStringLiteral("c.png"), twoColourPicture())});
+    EXPECT_TRUE(model.isBatchRunning()) << "the last final text does not hold the next batch back";
+    EXPECT_EQ(model.batchStatus(), QStringLiteral("Bild 1 von 1: c.png"));
+    ASSERT_TRUE(waitFinished());
+    EXPECT_TRUE(QDir(target.filePath(QStringLiteral("c"))).exists());
+    EXPECT_FALSE(QDir(target.filePath(QStringLiteral("b"))).exists());
 }
 
 TEST_F(BatchRun, CancelStopsAfterThePictureInHand)

@@ -100,6 +100,43 @@ TEST(LayerEditingNames, NameFollowsTheColour)
     EXPECT_EQ(LayerEditing::namesAfterRecolour({}, oldHex, newHex, onlyNew), LayerEditing::LayerNames{});
 }
 
+// A separation moves colours a little: each name goes to the nearest new colour within the limit, one name
+// per colour and one colour per name, nearest pairs first; what is not near stays under its own colour.
+TEST(LayerEditingNames, NamesFollowTheirLayerToTheNearestNewColour)
+{
+    using Names = LayerEditing::LayerNames;
+    struct Case {
+        const char* what;
+        Names names;
+        std::vector<StencilLayer> layers;
+        Names expected;
+    };
+    const StencilLayer sky = fixtures::layerOfColor(0x84, 0x94, 0xB0, 0);    // #8494B0
+    const StencilLayer red = fixtures::layerOfColor(0xC9, 0x1E, 0x1E, 1);    // #C91E1E
+    const StencilLayer far = fixtures::layerOfColor(0x84, 0x94, 0xC0, 2);    // #8494C0, ΔE 9 from sky
+    const Case cases[] = {
+        {"one unit of blue (ΔE 0.6)", {{"#8494AF", "Himmel"}}, {sky, red}, {{"#8494B0", "Himmel"}}},
+        {"each name to its own layer", {{"#8494AF", "Himmel"}, {"#C81E1E", "Dach"}}, {red, sky},
+         {{"#8494B0", "Himmel"}, {"#C91E1E", "Dach"}}},
+        {"the same colour keeps its name", {{"#8494B0", "Himmel"}}, {sky}, {{"#8494B0", "Himmel"}}},
+        {"the nearer of two names wins, the other stays", {{"#8494B4", "Blau"}, {"#8494AF", "Himmel"}}, {sky},
+         {{"#8494B0", "Himmel"}, {"#8494B4", "Blau"}}},
+        {"a name goes to the nearer of two layers only", {{"#8494B3", "Himmel"}},
+         {fixtures::layerOfColor(0x84, 0x94, 0xB8), sky}, {{"#8494B0", "Himmel"}}},
+        {"too far (ΔE 9): it stays where it was", {{"#8494B0", "Himmel"}}, {far}, {{"#8494B0", "Himmel"}}},
+        {"a key that is no colour stays", {{"Himmel", "x"}}, {sky}, {{"Himmel", "x"}}},
+        {"no layers", {{"#8494AF", "Himmel"}}, {}, {{"#8494AF", "Himmel"}}},
+        {"no names", {}, {sky}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayerEditing::namesCarriedToLayers(c.names, c.layers), c.expected) << c.what;
+    // The limit is the caller's: ΔE 4.55 is beyond 4 and within 5.
+    EXPECT_EQ(LayerEditing::namesCarriedToLayers({{"#8494B8", "Himmel"}}, {sky}, 5.0),
+              (Names{{"#8494B0", "Himmel"}}));
+    EXPECT_EQ(LayerEditing::namesCarriedToLayers({{"#8494B8", "Himmel"}}, {sky}, 4.0),
+              (Names{{"#8494B8", "Himmel"}}));
+}
+
 TEST(LayerEditingNames, TrimsOnlySpacesAndTabs)
 {
     EXPECT_EQ(LayerEditing::trimmedBlanks(" \tHaut \t"), "Haut");

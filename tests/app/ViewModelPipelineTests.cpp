@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/model/CieLab.h"
 #include "HeldSegmenter.h"
 #include "StoredScaleRival.h"
 #include "ViewModelTestSupport.h"
@@ -179,6 +182,55 @@ TEST_F(ViewModelPipeline, ReloadingTheSamePictureKeepsItsAreaEditsAnotherPicture
     load(twoColours);
     ASSERT_TRUE(settle(model));
     EXPECT_TRUE(model.areaEdits().empty());
+}
+
+// A brush stroke elsewhere moves a layer's colour a little; the name the user gave it follows it to the new
+// colour through a recalculation and through a reload of the same picture. Another picture starts without
+// names: its colours are not the ones named.
+TEST_F(ViewModelPipeline, LayerNamesFollowTheirLayerThroughANewSeparationButNotToAnotherPicture)
+{
+    const auto reddest = [this] {
+        const auto& layers = model.layers();
+        return std::max_element(layers.begin(), layers.end(), [](const StencilLayer& a, const StencilLayer& b) {
+                   return int(a.color.r) - a.color.g < int(b.color.r) - b.color.g;
+               })->color;
+    };
+    const auto bluest = [this] {
+        const auto& layers = model.layers();
+        return std::max_element(layers.begin(), layers.end(), [](const StencilLayer& a, const StencilLayer& b) {
+                   return int(a.color.b) - a.color.r < int(b.color.b) - b.color.r;
+               })->color;
+    };
+    const std::pair<const char*, std::function<void()>> separations[] = {
+        {"recalculation", [this] { recalculate(3); }},
+        {"reload of the same picture", [this] { load(threeColours); }},
+    };
+    for (const auto& [what, separateAgain] : separations) {
+        SCOPED_TRACE(what);
+        loadAndSettle(threeColours);
+        ASSERT_TRUE(model.layerNames().empty());
+        const StencilColor red = reddest();
+        const QString blueHex = QString::fromStdString(bluest().hex());
+        model.setLayerName(QStringLiteral("Dach"), QString::fromStdString(red.hex()));
+        model.setLayerName(QStringLiteral("Wasser"), blueHex);
+
+        // A stroke of a slightly lighter red over the red block moves that layer's colour a little.
+        QSignalSpy replayed(&model, &StencilProjectViewModel::areaEditsReplayed);
+        model.addBrushEdit({Point{24, 8}, Point{24, 82}}, 16, std::vector<int64_t>{205, 30, 30}, std::nullopt);
+        ASSERT_TRUE(replayed.wait(20000));
+        separateAgain();
+        ASSERT_TRUE(settle(model));
+
+        const StencilColor moved = reddest();
+        ASSERT_NE(moved, red) << "the stroke must move the red layer's colour";
+        ASSERT_LE(CieLab::deltaE76(red.r, red.g, red.b, moved.r, moved.g, moved.b), 4.0);
+        EXPECT_EQ(model.layerNames(), (std::map<QString, QString>{{QString::fromStdString(moved.hex()), "Dach"},
+                                                                  {QString::fromStdString(bluest().hex()), "Wasser"}}));
+
+        load(twoColours);
+        ASSERT_TRUE(settle(model));
+        EXPECT_TRUE(model.layerNames().empty()) << "another picture";
+    }
 }
 
 TEST_F(ViewModelPipeline, InAdhesiveModeTheMasterMaskIsTracedAndSplitModeKeepsItsValue)

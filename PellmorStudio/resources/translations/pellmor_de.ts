@@ -508,14 +508,6 @@
         <translation>Die Datei „%@“ konnte nicht gespeichert werden: %@</translation>
     </message>
     <message>
-        <source>Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</source>
-        <translation>Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</translation>
-    </message>
-    <message>
-        <source>Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@</source>
-        <translation>Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@</translation>
-    </message>
-    <message>
         <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
         <translation>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</translation>
     </message>
@@ -1510,6 +1502,18 @@
     <message>
         <source>Pellmor-Projekt</source>
         <translation>Pellmor-Projekt</translation>
+    </message>
+    <message>
+        <source>PDF-Dokument</source>
+        <translation>PDF-Dokument</translation>
+    </message>
+    <message>
+        <source>Automatische Sicherung nicht geschrieben: %@</source>
+        <translation>Automatische Sicherung nicht geschrieben: %@</translation>
+    </message>
+    <message>
+        <source>Automatische Sicherung nicht geschrieben: Ihr Ordner ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</source>
+        <translation>Automatische Sicherung nicht geschrieben: Ihr Ordner ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</translation>
     </message>
     <message>
         <source>Alle Dateien</source>

@@ -508,14 +508,6 @@
         <translation>The file “%@” could not be saved: %@</translation>
     </message>
     <message>
-        <source>Die automatische Sicherung wurde nicht geschrieben: Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</source>
-        <translation>The autosave was not written: the folder “%@” is not a private folder of the user (a link, someone else's folder or no folder).</translation>
-    </message>
-    <message>
-        <source>Die automatische Sicherung „%@“ konnte nicht geschrieben werden: %@</source>
-        <translation>The autosave “%@” could not be written: %@</translation>
-    </message>
-    <message>
         <source>Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an seinem Ort liegt.</source>
         <translation>The project's picture could not be read. The project file was saved without a copy of the picture and can only be opened while the picture stays where it is.</translation>
     </message>
@@ -1510,6 +1502,18 @@
     <message>
         <source>Pellmor-Projekt</source>
         <translation>Pellmor project</translation>
+    </message>
+    <message>
+        <source>PDF-Dokument</source>
+        <translation>PDF document</translation>
+    </message>
+    <message>
+        <source>Automatische Sicherung nicht geschrieben: %@</source>
+        <translation>Autosave not written: %@</translation>
+    </message>
+    <message>
+        <source>Automatische Sicherung nicht geschrieben: Ihr Ordner ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</source>
+        <translation>Autosave not written: its folder is not a private folder of the user (a link, someone else's folder or no folder).</translation>
     </message>
     <message>
         <source>Alle Dateien</source>

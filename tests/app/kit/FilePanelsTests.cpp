@@ -159,3 +159,32 @@ TEST(FilePanels, TheWindowsPanelsStartInTheirKindsFolder)
     }
     forgetFolders();
 }
+
+// The report's panel offers PDF first; the batch offers every picture "Bild laden" takes (GIF and PNM too).
+TEST(FilePanels, TheReportOffersPdfFirstAndTheBatchEveryPictureTheLoadTakes)
+{
+    WorkingFolder working;
+    MainWindowFixture f;
+    f.show();
+    SidebarHooks& hooks = f.window->sidebar()->hooks();
+    const auto filtersOf = [](const std::function<void()>& open) {
+        QStringList filters;
+        answerNextModal<QFileDialog>([&filters](QFileDialog* panel) {
+            filters = panel->nameFilters();
+            panel->reject();
+        });
+        open();
+        return filters;
+    };
+    const QStringList report =
+        filtersOf([&] { hooks.chooseSaveLocation(QStringLiteral("Report"), QStringLiteral("motif_Bericht.pdf")); });
+    EXPECT_EQ(report, (QStringList{QStringLiteral("PDF-Dokument (*.pdf)"), QStringLiteral("Alle Dateien (*)")}));
+
+    const QStringList load = filtersOf([&] { f.window->choosePictureFile(); });
+    const QStringList batch = filtersOf([&] { hooks.choosePictures(QStringLiteral("Batch")); });
+    ASSERT_EQ(load.size(), 1);
+    for (const char* pattern : {"*.gif", "*.pnm", "*.ppm", "*.pgm", "*.png", "*.jpg", "*.webp", "*.tif", "*.bmp"})
+        EXPECT_TRUE(load.front().contains(QString::fromLatin1(pattern))) << pattern;
+    EXPECT_EQ(batch, load);
+    forgetFolders();
+}

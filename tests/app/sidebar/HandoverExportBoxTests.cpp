@@ -214,6 +214,23 @@ TEST_F(HandoverExportBoxTest, TheBundleNoteFollowsALanguageSwitch)
         << note->text().toStdString();
 }
 
+// The note tells of the bundle of the picture shown then: once another picture is loaded it goes.
+TEST_F(HandoverExportBoxTest, TheBundleNoteGoesWhenAnotherPictureIsLoaded)
+{
+    f->vm.setPreflightEnabled(false);
+    chosenFolder = scratch.path();
+    ASSERT_TRUE(exportBundleAndWait());
+    auto* note = f->find<QLabel>("bundleNote");
+    ASSERT_TRUE(note->isVisible());
+    QTemporaryDir pictures;
+    const QUrl picture =
+        viewmodeltest::writePicture(pictures, QStringLiteral("zweites.png"), viewmodeltest::twoColourPicture());
+    f->vm.loadImage(picture, 3, f->vm.bridgeWidth, 200, false, f->vm.bleedPx, f->vm.cleanVal, false, false);
+    ASSERT_TRUE(viewmodeltest::settle(f->vm));
+    ASSERT_EQ(f->vm.loadedImageURL(), picture);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 5000)) << note->text().toStdString();
+}
+
 // The job sheet in the bundle speaks the program's language.
 TEST_F(HandoverExportBoxTest, JobSheetCaptionsFollowTheChosenLanguage)
 {

@@ -483,8 +483,9 @@ TEST(WorkshopSection, ReportIsWrittenInTheBackground)
     s.vm.setBaseName(QString());
     s.target.clear();  // cancelled: nothing is written, nothing is said
     EXPECT_FALSE(s.writeReport());
-    // An empty name is proposed as the batch and the autosave name it.
-    EXPECT_EQ(s.proposed, QStringLiteral("Stencil_Bericht.pdf"));
+    // Without a name only the suffix is proposed: the safe-name rule replaces unsafe characters, it makes
+    // up no name.
+    EXPECT_EQ(s.proposed, QStringLiteral("_Bericht.pdf"));
     EXPECT_TRUE(s.errors.isEmpty());
 }
 

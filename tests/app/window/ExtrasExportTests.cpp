@@ -207,7 +207,6 @@ TEST(BatchExport, CancelInTheStatusRowStopsAfterThePictureInHand)
     QStringList pictures;
     for (int i = 0; i < 3; ++i) pictures << f.writePicture(QStringLiteral("batch%1.png").arg(i + 1));
     f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
-    f.vm().setBatchStatusHoldMs(120000);  // the final text stays for the checks below
     QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
     ASSERT_TRUE(f.vm().isBatchRunning());
     QAbstractButton* cancel = f.find<QAbstractButton>("cancelExtrasExport");
@@ -235,7 +234,7 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
 {
     ExtrasFixture f;
     ASSERT_TRUE(f.loaded);
-    f.window->resize(1440, 600);
+    f.window->resize(1280, 800);  // a laptop's screen
     QSet<QString> every;
     for (const QString& id : f.sidebar().shownSectionIds()) every.insert(id);
     f.sidebar().setOpenSections(every);
@@ -254,7 +253,6 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
     broken.close();
     const QStringList pictures{f.writePicture(QStringLiteral("gut.png")), broken.fileName()};
     f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
-    f.vm().setBatchStatusHoldMs(120000);  // the final text stays for the checks below
     batch->setFocus();
     QTest::keyClick(batch, Qt::Key_Space);
     ASSERT_TRUE(f.vm().isBatchRunning());
@@ -269,5 +267,54 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
         [&] { return f.status() == QStringLiteral("Fertig: 1 von 2 exportiert, 1 Fehler – nicht exportiert: ") + reason; },
         5000))
         << f.status().toStdString();
-    EXPECT_FALSE(status->visibleRegion().isEmpty()) << "the final text is in sight";
+    // The final text is in sight whole, not cut off at the row's or the panel's edge, and it does not hold the
+    // next export back.
+    const auto wholeInSight = [status] {
+        return status->height() >= status->heightForWidth(status->width()) &&
+               status->visibleRegion() == QRegion(status->rect());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(wholeInSight, 5000))
+        << "every line of the final text in sight: " << status->height() << " of "
+        << status->heightForWidth(status->width()) << " px";
+    EXPECT_TRUE(batch->isEnabled());
+
+    // It stays until the next export of the row: a PNG series takes its place.
+    QSignalSpy seriesFinished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+    ASSERT_TRUE(f.runSeries(seriesFinished));
+    EXPECT_FALSE(f.vm().batchStatus().has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.status().contains(QStringLiteral("als PNG")); }, 5000))
+        << f.status().toStdString();
+}
+
+// Not a check: the window on a laptop's 1280 × 800 screen after a batch with a damaged picture, its end line
+// in the extras row, for a human look when PELLMOR_SCREENSHOT_DIR names a folder (scripts/screenshots).
+TEST(BatchExportScreenshots, EndLineOnALaptopScreenInGermanAndEnglish)
+{
+    const QString shots = screenshotFolder();
+    if (shots.isEmpty()) GTEST_SKIP() << "PELLMOR_SCREENSHOT_DIR is not set";
+    for (const char* language : {"de", "en"}) {
+        ExtrasFixture f;
+        ASSERT_TRUE(f.loaded);
+        Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(language));
+        f.window->resize(1280, 800);
+        f.sidebar().refreshNow();
+        QFile broken(f.folder.filePath(QStringLiteral("kaputt.png")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        const QStringList pictures{f.writePicture(QStringLiteral("gut.png")), broken.fileName()};
+        f.sidebar().hooks().choosePictures = [&](const QString&) { return pictures; };
+        QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty(); }, 120000));
+        auto* status = f.find<QLabel>("batchStatus");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return status->height() >= status->heightForWidth(status->width()) &&
+                       status->visibleRegion() == QRegion(status->rect());
+            },
+            5000));
+        const QString name = QStringLiteral("batch_end_1280_%1.png").arg(QString::fromUtf8(language));
+        EXPECT_TRUE(f.window->grab().save(QDir(shots).filePath(name)));
+    }
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
 }

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <limits>
 
 #include "../sidebar/ModalDialogDriver.h"
@@ -286,8 +289,8 @@ TEST(MainWindowFileMenu, SavePanelsProposeSafeNames)
     }
 }
 
-// A crash copy that could not be written shows in the window's status line, naming the file and the
-// reason, until the next one is written.
+// A crash copy that could not be written shows in the window's status line until the next one is written:
+// the reason first and whole, then the file or folder once, shortened in the middle where the line is short.
 TEST(MainWindowFileMenu, TheCrashCopysTroubleShowsInTheStatusLine)
 {
     FileMenuFixture f;
@@ -295,17 +298,41 @@ TEST(MainWindowFileMenu, TheCrashCopysTroubleShowsInTheStatusLine)
     auto* line = f.window->findChild<QLabel*>(QStringLiteral("autoSaveProblem"));
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->isVisible());
+    const auto fits = [line] { return line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(); };
 
     f.vm().lastMotifWidthMM = std::numeric_limits<double>::quiet_NaN();
     f.vm().performAutoSave();
-    const QString file = f.vm().autosaveURL();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible() && line->text().contains(file); }, separationWait))
+    const QString file = QDir::toNativeSeparators(f.vm().autosaveURL());
+    const QString reason = QStringLiteral("Automatische Sicherung nicht geschrieben: Das Projekt enthält einen ungültigen Wert.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible() && line->text() == reason + QStringLiteral(" – ") + file; },
+                                separationWait))
         << line->text().toStdString();
-    EXPECT_TRUE(line->text().contains(QStringLiteral("ungültigen Wert"))) << line->text().toStdString();
+    EXPECT_TRUE(fits());
+
+    // A crash copy with a long name: at 1440 px and at 1280 px the reason stands whole and the path is
+    // named once, its middle left out.
+    f.vm().setBaseName(QString(150, QLatin1Char('d')));
+    for (const int width : {1440, 1280}) {
+        SCOPED_TRACE(width);
+        f.window->resize(width, 800);
+        f.vm().writeAutoSave();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return line->text().startsWith(reason + QStringLiteral(" – ")) && fits(); },
+                                    separationWait))
+            << line->text().toStdString();
+        // After the reason only the path, its start and its end around one "…".
+        const QString path = QDir::toNativeSeparators(f.vm().autosaveURL());
+        const QString rest = line->text().mid(reason.size() + 3);
+        const qsizetype cut = rest.indexOf(QStringLiteral("…"));
+        ASSERT_GT(cut, 0) << line->text().toStdString();
+        EXPECT_EQ(rest.count(QStringLiteral("…")), 1);
+        EXPECT_TRUE(path.startsWith(rest.left(cut)) && path.endsWith(rest.mid(cut + 1))) << rest.toStdString();
+        EXPECT_TRUE(line->toolTip().contains(path));
+    }
+    f.vm().setBaseName(QStringLiteral("motif"));
 
     f.vm().performAutoSave(200);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible() && line->text().isEmpty(); }, separationWait));
-    QFile::remove(file);
+    QFile::remove(f.vm().autosaveURL());
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ QString value(const LayerPanelFixture& f, int row)
     return f.panel->projectData()->valueLabel(row)->text().remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
-TEST(ProjectDataSection, WithoutAPictureTheDefaultsShowZeroHeightAndNoCutting)
+// Without a picture there is no motif to measure: a dash, not a motif of no height.
+TEST(ProjectDataSection, WithoutAPictureTheSizesShowADashAndNoCutting)
 {
     LayerPanelFixture f;
     f.show();
@@ -26,8 +27,8 @@ TEST(ProjectDataSection, WithoutAPictureTheDefaultsShowZeroHeightAndNoCutting)
     for (int row = 0; row < ProjectDataSection::rowCount; ++row)
         EXPECT_EQ(data->captionLabel(row)->text(), captions[row]);
     EXPECT_EQ(value(f, 0), QStringLiteral("0 Folien"));
-    EXPECT_EQ(value(f, 1), QStringLiteral("200.0 mm × 0.0 mm"));
-    EXPECT_EQ(value(f, 2), QStringLiteral("240.0 mm × 40.0 mm"));
+    EXPECT_EQ(value(f, 1), QStringLiteral("–"));
+    EXPECT_EQ(value(f, 2), QStringLiteral("–"));
     EXPECT_EQ(value(f, 3), QStringLiteral("Mylar-Folie 0.125 mm (Laser) (50 mm/s)"));
     EXPECT_EQ(value(f, 4), QStringLiteral("0.00 m"));
     EXPECT_EQ(value(f, 5), QStringLiteral("~0 min 00 s"));
@@ -126,6 +127,7 @@ TEST(ProjectDataSection, InchesAndEnglish)
     preset.speedMMPerSec = 40;
     f.bound.setSelectedPreset(preset);
     f.vm.setIsAdhesive(true);
+    f.vm.setImageSize({120, 80});
     f.show();
     EXPECT_TRUE(value(f, 1).startsWith(QStringLiteral("7.87 in × ")));
     EXPECT_TRUE(value(f, 3).endsWith(QStringLiteral("(1.6 in/s)")));

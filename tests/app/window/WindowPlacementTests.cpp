@@ -4,10 +4,12 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <unistd.h>
 
 #include "kit/Preferences.h"
 #include "window/WindowPlacement.h"
@@ -162,3 +164,62 @@ TEST(WindowPlacement, FirstStartShrinksAWindowLargerThanTheScreen)
 }
 
 }  // namespace
+
+// Two starts read the same stored place: the later window opens beside the earlier one, not exactly over
+// it; the window of a process that has ended is no obstacle.
+TEST(WindowPlacement, ASecondWindowOpensBesideTheFirst)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize minimum(600, 400);
+    const QRect place(100, 50, 900, 600);
+    EXPECT_EQ(offsetFromOpenWindows(place, {}, screen, minimum), place);
+    EXPECT_EQ(offsetFromOpenWindows(place, {QPoint(500, 50)}, screen, minimum), place);
+    EXPECT_EQ(offsetFromOpenWindows(place, {QPoint(100, 50)}, screen, minimum), QRect(132, 82, 900, 600));
+    EXPECT_EQ(offsetFromOpenWindows(place, {QPoint(100, 50), QPoint(132, 82)}, screen, minimum),
+              QRect(164, 114, 900, 600));
+    EXPECT_EQ(offsetFromOpenWindows(QRect(380, 200, 900, 600), {QPoint(380, 200)}, screen, minimum),
+              QRect(348, 168, 900, 600))
+        << "at the screen's far corner: up and left";
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("placement.ini"));
+    Preferences preferences(file);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect shown(available.topLeft() + QPoint(30, 20), QSize(available.width() / 2, available.height() / 2));
+    storeWindowPlacement({shown, false}, preferences);
+    const QString openWindows = QString::fromUtf8(openWindowsKey);
+
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 endedProcess = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    preferences.setValue(openWindows, QJsonArray{QJsonArray{double(endedProcess), shown.x(), shown.y()}});
+    {
+        QWidget window;
+        ASSERT_TRUE(restoreWindowPlacement(window, preferences));
+        EXPECT_EQ(window.geometry(), shown) << "the window of an ended process is no obstacle";
+    }
+
+    // A running program (here the one that started the tests) placed its window there.
+    const qint64 running = qint64(::getppid());
+    preferences.setValue(openWindows, QJsonArray{QJsonArray{double(running), shown.x(), shown.y()}});
+    QWidget second;
+    ASSERT_TRUE(restoreWindowPlacement(second, preferences));
+    EXPECT_EQ(second.geometry(), shown.translated(32, 32));
+
+    // Announced for the next start, read afresh as another process reads it; withdrawn at the end.
+    announceOpenWindow(second, preferences);
+    {
+        Preferences reread(file);
+        const QJsonArray entries = reread.value(openWindows).toArray();
+        ASSERT_EQ(entries.size(), 2);
+        const QJsonArray own = entries.at(1).toArray();
+        ASSERT_EQ(own.size(), 3);
+        EXPECT_EQ(own.at(0).toInteger(), qint64(::getpid()));
+        EXPECT_EQ(QPoint(own.at(1).toInt(), own.at(2).toInt()), shown.topLeft() + QPoint(32, 32));
+        EXPECT_EQ(otherOpenWindows(reread), std::vector<QPoint>{shown.topLeft()}) << "its own is not another's";
+    }
+    withdrawOpenWindow(preferences);
+    EXPECT_EQ(preferences.value(openWindows).toArray().size(), 1);
+}
