@@ -225,7 +225,7 @@ TEST_F(HandoverExportBoxTest, TheBundleNoteGoesWhenAnotherPictureIsLoaded)
     QTemporaryDir pictures;
     const QUrl picture =
         viewmodeltest::writePicture(pictures, QStringLiteral("zweites.png"), viewmodeltest::twoColourPicture());
-    f->vm.loadImage(picture, 3, f->vm.bridgeWidth, 200, false, f->vm.bleedPx, f->vm.cleanVal, false, false);
+    f->vm.loadImage(picture, 3, f->vm.bridgeWidth(), 200, false, f->vm.bleedPx(), f->vm.cleanVal(), false, false);
     ASSERT_TRUE(viewmodeltest::settle(f->vm));
     ASSERT_EQ(f->vm.loadedImageURL(), picture);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 5000)) << note->text().toStdString();
