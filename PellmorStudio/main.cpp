@@ -44,7 +44,7 @@ int main(int argc, char** argv)
             QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
                 rememberWindowPlacement(window, Preferences::shared());
                 // A write that fails keeps the previous file and says why in the log; what it cost is said here.
-                if (!Preferences::shared().sync())
+                if (!Preferences::shared().syncBeforeQuit())
                     qWarning("The window's place and size are not kept for the next start.");
             });
         }

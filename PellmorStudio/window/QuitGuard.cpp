@@ -41,7 +41,7 @@ void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound)
 {
     if (QThreadPool::globalInstance()->waitForDone(int(bound.count()))) return;
     qInfo("Background work still running at quit; the program ends without waiting for it.");
-    Preferences::shared().sync();
+    Preferences::shared().syncBeforeQuit();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

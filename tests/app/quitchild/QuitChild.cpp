@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         MainWindow window;
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
             rememberWindowPlacement(window, Preferences::shared());
-            Preferences::shared().sync();
+            Preferences::shared().syncBeforeQuit();
         });
         window.show();
 
