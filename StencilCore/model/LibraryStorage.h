@@ -101,14 +101,19 @@ Stored<T> storeMerged(PreferencesStore& store, const std::string& key, const std
                       const std::vector<T>& ours, Fn&& change) {
     Stored<T> result{ours, false};
     bool encoded = false;
-    const bool stored = store.updateData(key, [&](const std::optional<std::vector<uint8_t>>& data) {
+    bool made = false;
+    const auto merge = [&](const std::optional<std::vector<uint8_t>>& data) {
+        made = true;
         const std::optional<std::vector<T>> theirs = data ? decodeList<T>(*data) : std::nullopt;
         result.list = mergeLists(base, ours, theirs ? *theirs : base);
         change(result.list);
         std::optional<std::vector<uint8_t>> encodedList = encodeList(result.list);
         encoded = encodedList.has_value();
         return encodedList;
-    });
+    };
+    const bool stored = store.updateData(key, merge);
+    // A store that failed before it read anything: the change is made on the list as this window knows it.
+    if (!stored && !made) merge(store.data(key));
     result.stored = stored && encoded;
     if (!stored && encoded) {
         // `change` is already in the list; the kept change only carries this window's list forward.

@@ -624,6 +624,8 @@ bool makeFile(const QString& path, qint64 size)
 // fail; the values stay in memory, and the next write that succeeds ends the word.
 TEST(Preferences, SettingsThatCannotBeWrittenAreToldOnceWithTheReason)
 {
+    // The reasons are looked for in German.
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
     const QString lockName = QStringLiteral(".prefs.ini.lock");
     const Unwritable cases[] = {
         {"the lock file is a folder",
@@ -672,4 +674,5 @@ TEST(Preferences, SettingsThatCannotBeWrittenAreToldOnceWithTheReason)
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
         }
     }
+    Preferences::shared().remove(QStringLiteral("appLanguage"));
 }

@@ -197,7 +197,7 @@ TEST(SharedLibraries, AnAddThatCouldNotBeWrittenIsMergedLaterAndKeepsAnotherWind
         ASSERT_TRUE(storeB.sync());
 
         const int otherProgram =
-            ::open(QFile::encodeName(dir.filePath(".prefs.ini.lock")).constData(), O_RDWR | O_CLOEXEC);
+            ::open(QFile::encodeName(dir.filePath(".prefs.ini.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(otherProgram, 0);
         ASSERT_EQ(::flock(otherProgram, LOCK_EX | LOCK_NB), 0);
         a->add("from A");
