@@ -74,7 +74,8 @@ TEST(SettingsProblem, AHeldLockNeverStallsTheWindowIsToldOnceAndTheWriteFollowsI
     f.window->paletteMgr().addPalette("Gesperrt zwei");
     Preferences::shared().setValue(QStringLiteral("showRulers"), true);
     // The window answers while the lock is held: its status line shows why nothing is saved.
-    QTRY_VERIFY_WITH_TIMEOUT(line->isVisible() && line->text().contains(lock), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible() && line->text().contains(lock); }, 30000))
+        << line->text().toStdString();
     EXPECT_TRUE(line->text().contains(QStringLiteral("nicht gesichert"))) << line->text().toStdString();
     EXPECT_TRUE(hasPalette(f.window->paletteMgr(), "Gesperrt zwei"));
     EXPECT_FALSE(QFile::exists(lock + ".release")) << "still held";
@@ -95,7 +96,8 @@ TEST(SettingsProblem, AHeldLockNeverStallsTheWindowIsToldOnceAndTheWriteFollowsI
     release.close();
     holder.wait(std::chrono::seconds(60));
     EXPECT_TRUE(holder.passed()) << holder.describe();
-    QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->isVisible() && line->text().isEmpty(); }, 30000))
+        << line->text().toStdString() << " / " << Preferences::shared().writeError().toStdString();
     EXPECT_EQ(told.count(), 2) << "and told once that it is over";
     EXPECT_FALSE(Preferences::shared().hasPendingChanges());
     Preferences reread(file);
@@ -127,7 +129,7 @@ TEST(SettingsProblem, ASettingsFileThatIsAFifoIsRefusedAndTheStartGoesOn)
     MainWindow window;
     auto* line = window.findChild<QLabel*>(QStringLiteral("settingsProblem"));
     ASSERT_NE(line, nullptr);
-    EXPECT_FALSE(line->isHidden());
+    EXPECT_FALSE(line->parentWidget()->isHidden());
     EXPECT_TRUE(line->text().contains(file)) << line->text().toStdString();
     EXPECT_TRUE(line->text().contains(QStringLiteral("keine gewöhnliche Datei")) ||
                 line->text().contains(QStringLiteral("not a regular file")))
