@@ -5,12 +5,10 @@
 #include <QTimer>
 
 #include "kit/LanguageService.h"
-#include "kit/Preferences.h"
 #include "kit/ProgramLook.h"
 #include "kit/ProgramNames.h"
 #include "window/MainWindow.h"
 #include "window/QuitGuard.h"
-#include "window/WindowPlacement.h"
 
 int main(int argc, char** argv)
 {
@@ -33,23 +31,11 @@ int main(int argc, char** argv)
     parser.addOptions({screenshot, state});
     parser.process(app);
 
-    installSessionQuitGuard(app);
-
-    int exitCode = 0;
-    {
-        MainWindow window;
-        // The window comes back where the user left it; a screenshot always has the same size.
-        if (!parser.isSet(screenshot)) {
-            restoreWindowPlacement(window, Preferences::shared());
-            QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
-                rememberWindowPlacement(window, Preferences::shared());
-                // A write that fails keeps the previous file and says why in the log; what it cost is said here.
-                if (!Preferences::shared().syncBeforeQuit())
-                    qWarning("The window's place and size are not kept for the next start.");
-            });
-        }
-        window.show();
-        if (parser.isSet(screenshot)) {
+    // A screenshot always has the same size: the window's remembered place is neither used nor stored.
+    ProgramWindowRun run;
+    run.keepsPlacement = !parser.isSet(screenshot);
+    if (parser.isSet(screenshot)) {
+        run.whenShown = [&parser, &screenshot, &state](MainWindow& window) {
             if (!window.showScreenshotState(parser.value(state))) {
                 qCritical("Unknown screenshot state: %s", qPrintable(parser.value(state)));
                 return 2;
@@ -69,11 +55,8 @@ int main(int argc, char** argv)
                 });
             });
             poll->start(100);
-        }
-        exitCode = app.exec();
+            return 0;
+        };
     }
-    // The window and its view model are gone and their background work is cancelled; work that does not
-    // stop in time must not keep the process alive.
-    endProcessUnlessWorkStops(exitCode);
-    return exitCode;
+    return runProgramWindow(app, run);
 }

@@ -41,6 +41,17 @@ void BM_ChangeFingerprint(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeFingerprint);
 
+// A project that names 100,000 layers (a forged or generated file, about 3 MB of names): the fingerprint
+// of every dirty check, autosave and save encodes them twice.
+void BM_ChangeFingerprintManyLayerNames(benchmark::State& state) {
+    StencilProjectDocument d = largeDocument();
+    d.layerNames.emplace();
+    for (int64_t i = 0; i < state.range(0); ++i) (*d.layerNames)["#" + std::to_string(1000000 + i)] = "Farbe " + std::to_string(i);
+    for (auto _ : state) benchmark::DoNotOptimize(changeFingerprint(d, "/home/user/Bilder/motiv.png"));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ChangeFingerprintManyLayerNames)->Arg(10'000)->Arg(30'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
+
 void BM_AutoNameSuffixes(benchmark::State& state) {
     InMemoryPreferencesStore store;
     PaletteManager manager(store);

@@ -5,10 +5,15 @@
 // against the run with removal off (goal: the whole at most twice the separation alone).
 #include <benchmark/benchmark.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/engine/ForegroundSegmenter.h"
 #include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/graphics/ImageFile.h"
 #include "SubjectPicture.h"
 
 using namespace stencil;
@@ -64,7 +69,7 @@ void BM_SubjectMaskReduce(benchmark::State& state) {
 }
 BENCHMARK(BM_SubjectMaskReduce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// GrabCut on the reduced picture, at the default reduction and at the former 512 px.
+// The cues and grabCut on the reduced picture, at the default reduction and at 384 px.
 void BM_SubjectMaskSegment(benchmark::State& state) {
     GrabCutOptions options;
     options.maxSide = int(state.range(0));
@@ -79,7 +84,7 @@ void BM_SubjectMaskSegment(benchmark::State& state) {
 BENCHMARK(BM_SubjectMaskSegment)
     ->ArgName("maxSide")
     ->Arg(GrabCutOptions().maxSide)
-    ->Arg(512)
+    ->Arg(384)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -157,5 +162,71 @@ void BM_SubjectMaskRunSeparation(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SubjectMaskRunSeparation)->ArgName("removeBackground")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Real photographs (Debian's mate-backgrounds, installed by scripts/setup) at the 1600 px work size:
+// the whole subject mask, cold (a new picture identity each time), against the separation run of the
+// same photo with removal off and on. Skipped with a message when the photographs are missing.
+namespace photos {
+
+const char* const files[] = {"Garden.jpg", "YellowFlower.jpg", "LadyBird.jpg", "TwoWings.jpg", "Aqua.jpg"};
+
+ImageRef workPhoto(int index) {
+    static std::vector<ImageRef> cache(std::size(files));
+    ImageRef& slot = cache[size_t(index)];
+    if (!slot) {
+        const std::string path = std::string("/usr/share/backgrounds/mate/nature/") + files[index];
+        if (const ImageRef picture = ImageFile::load(path, 1600))
+            if (const auto work = StencilEngine::prepareWorkImage(picture, 1600)) slot = work->cgImage;
+    }
+    return slot;
+}
+
+ImageRef freshPhoto(int index) {
+    const Image& p = *workPhoto(index);
+    return Image::make(p.width(), p.height(), p.layout(), p.data(), p.bytesPerRow());
+}
+
+void BM_SubjectMaskPhoto(benchmark::State& state) {
+    const int index = int(state.range(0));
+    if (!workPhoto(index)) {
+        state.SkipWithError("photograph missing: install mate-backgrounds (scripts/setup)");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ImageRef picture = freshPhoto(index);
+        state.ResumeTiming();
+        auto mask = ForegroundMasker::mask(picture);
+        benchmark::DoNotOptimize(mask.has_value());
+    }
+    state.SetLabel(files[index]);
+}
+BENCHMARK(BM_SubjectMaskPhoto)->ArgName("photo")->DenseRange(0, int(std::size(files)) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SubjectMaskPhotoRunSeparation(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const bool remove = state.range(1) != 0;
+    if (!workPhoto(index)) {
+        state.SkipWithError("photograph missing: install mate-backgrounds (scripts/setup)");
+        return;
+    }
+    StencilEngine engine;
+    const int w = workPhoto(index)->width(), h = workPhoto(index)->height();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ImageRef picture = freshPhoto(index);
+        state.ResumeTiming();
+        auto r = StencilComputation::runSeparation(engine, picture, w, h, settings(remove));
+        benchmark::DoNotOptimize(r.layers.size());
+    }
+    state.SetLabel(files[index]);
+}
+BENCHMARK(BM_SubjectMaskPhotoRunSeparation)
+    ->ArgNames({"photo", "removeBackground"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(files)) - 1, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace photos
 
 }  // namespace

@@ -5,7 +5,12 @@
 #include <QMessageBox>
 #include <QString>
 
-// Gives `box` that look: icon, title, main text and details.
+// Room the window manager's title bar takes besides the title: its icon and its buttons.
+inline constexpr int titleBarControlsWidth = 160;
+// The narrowest an alert may be: its title in bold with the title bar's controls beside it, at least 360.
+int programAlertMinimumWidth(const QString& title);
+
+// Gives `box` that look: icon, title, main text and details, and at least `programAlertMinimumWidth`.
 void dressProgramAlert(QMessageBox& box, QMessageBox::Icon icon, const QString& text, const QString& details);
 
 // Shows an alert with OK on `parent`'s window and returns once it is closed.

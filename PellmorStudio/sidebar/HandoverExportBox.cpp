@@ -53,6 +53,9 @@ struct HandoverExportBox::BundleJob {
     BundleParameters parameters;
     std::unique_ptr<PaletteSnapshot> palette;
     std::function<void(const QString&)> fileWritten;
+    // With the background removed, the search for the part the removal keeps: the outline follows it.
+    std::function<std::optional<stencil::MaskBytes>(const stencil::CancellationToken&)> keptSubject;
+    stencil::CancellationSource stop;
     std::atomic<bool> cancelled{false};
     std::atomic<int> written{0};
     int expectedFiles = 1;
@@ -286,6 +289,7 @@ void HandoverExportBox::exportProductionBundle()
     p.passmarksEnabled = vm.passmarksEnabled();
     p.enableEngraveText = vm.enableEngraveText();
     p.includeSilhouette = true;
+    job->keptSubject = vm.keptSubjectSearch();
     p.exportSubstrateControl = false;
     p.createZip = true;  // the button promises a ZIP beside the single files
     p.subFoilCount = vm.effectiveSubFoilCount();
@@ -322,6 +326,8 @@ void HandoverExportBox::exportProductionBundle()
             if (job->cancelled) throw BundleCancelled{};
         };
         try {
+            if (job->keptSubject) parameters.subjectMask = job->keptSubject(job->stop.token());
+            if (job->cancelled) throw BundleCancelled{};
             const std::vector<std::filesystem::path> written =
                 stencil::StencilExporter::exportBundle(parameters, job->palette->manager());
             outcome.kind = BundleOutcome::Kind::written;
@@ -343,6 +349,7 @@ void HandoverExportBox::cancelBundleExport()
 {
     if (!job_) return;
     job_->cancelled = true;
+    job_->stop.cancel();
     cancel_->setEnabled(false);
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Where the manual bridge tool lands: the pointer snaps to a bridge end the separation made, or else to
-// the nearest end point of a contour element of the layer's film A. Pure functions on one layer.
+// the nearest point on a contour of the layer's film A. Pure functions on one layer.
+//
+// The nearest point on the contour, not the nearest contour corner: along a straight edge the corners can
+// lie far from the click, and a bridge whose ends slid to them would run slanted, away from where the user
+// put it. The nearest point is the foot of the perpendicular, so two clicks across a bar keep their line.
 
 #include "StencilCore/graphics/Geometry.h"
 #include "StencilCore/model/StencilLayer.h"
@@ -11,10 +15,9 @@ inline constexpr double snapDistancePx = 40;        // farthest contour point th
 inline constexpr double bridgeEndPriorityPx = 16;   // a computed bridge end this near beats any contour point
 inline constexpr double shortestManualBridgePx = 3; // snapped ends closer than this add no bridge
 
-// The first computed bridge end (in list order) within 16 px of `point`; otherwise the element end
-// point of pathsA strictly nearer than `maxDistance` and nearest of all (move-to / line-to point, the
-// end of a quadratic or cubic curve; control points and curve interiors never count); otherwise
-// `point` itself.
+// The first computed bridge end (in list order) within 16 px of `point`; otherwise the point of the pathsA
+// contours (curves followed to within a hundredth of a pixel, every subpath taken as closed) nearest to
+// `point` and strictly nearer than `maxDistance`; otherwise `point` itself.
 stencil::Point snapToLayer(const stencil::StencilLayer& layer, stencil::Point point, double maxDistance);
 
 double distance(stencil::Point a, stencil::Point b);

@@ -107,15 +107,29 @@ std::vector<PreflightIssue> StencilProjectViewModel::preflightIssues(double moti
     }
 
     if (workshop_) {
-        const int64_t thin = std::accumulate(workshop_->layers.begin(), workshop_->layers.end(), int64_t(0),
-                                             [](int64_t sum, const WorkshopLayerInfo& l) { return sum + l.thinCount; });
-        if (thin > 0)
-            add(Level::warning, locf("%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen "
-                                     "beheben“ nutzen.",
-                                     {thin}));
-        if (workshop_->riskCurrent > 0.5)
-            add(Level::info, locf("Sprühreihenfolge: %@ mit heller Farbe über dunkler.",
-                                  {formatArea(0, workshop_->riskCurrent)}));
+        std::vector<PreflightIssue> found = workshopIssues(*workshop_);
+        issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
+    return issues;
+}
+
+std::vector<PreflightIssue> StencilProjectViewModel::workshopIssues(const WorkshopAnalysis& workshop)
+{
+    std::vector<PreflightIssue> issues;
+    const auto add = [&issues](PreflightIssue::Level level, QString text) {
+        PreflightIssue issue;
+        issue.level = level;
+        issue.text = std::move(text);
+        issues.push_back(std::move(issue));
+    };
+    const int64_t thin = std::accumulate(workshop.layers.begin(), workshop.layers.end(), int64_t(0),
+                                         [](int64_t sum, const WorkshopLayerInfo& l) { return sum + l.thinCount; });
+    if (thin > 0)
+        add(PreflightIssue::Level::warning, locf("%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen "
+                                                 "beheben“ nutzen.",
+                                                 {thin}));
+    if (workshop.riskCurrent > 0.5)
+        add(PreflightIssue::Level::info,
+            locf("Sprühreihenfolge: %@ mit heller Farbe über dunkler.", {formatArea(0, workshop.riskCurrent)}));
     return issues;
 }

@@ -40,10 +40,15 @@ MotifCosts motifCosts(double motifWidthMM, double marginMM, int64_t workWidth, i
     c.filmCost = double(filmCount) * c.sheetAreaM2 * filmPricePerM2;
     c.cuttingSeconds = cuttingSeconds;
     c.cuttingCost = double(cuttingSeconds) / 3600 * hourlyRate;
-    c.paintML = paintML;
-    c.paintCost = paintML ? *paintML * paintPricePerML : 0;
-    c.total = c.filmCost + c.cuttingCost + c.paintCost;
-    return c;
+    return withPaint(c, paintML, paintPricePerML);
+}
+
+MotifCosts withPaint(MotifCosts costs, std::optional<double> paintML, double paintPricePerML)
+{
+    costs.paintML = paintML;
+    costs.paintCost = paintML ? *paintML * paintPricePerML : 0;
+    costs.total = costs.filmCost + costs.cuttingCost + costs.paintCost;
+    return costs;
 }
 
 stencil::PathList effectiveAdhesivePaths(const std::vector<stencil::StencilLayer>& layers,

@@ -52,6 +52,8 @@ struct MotifCosts {
 MotifCosts motifCosts(double motifWidthMM, double marginMM, int64_t workWidth, int64_t workHeight,
                       int64_t filmCount, int64_t cuttingSeconds, std::optional<double> paintML,
                       double filmPricePerM2, double hourlyRate, double paintPricePerML);
+// `costs` with the paint of `paintML` millilitres at `paintPricePerML` in place of what they held.
+MotifCosts withPaint(MotifCosts costs, std::optional<double> paintML, double paintPricePerML);
 
 // Contours of the adhesive film: the film A contours of the selected layers in layer order, or the
 // whole-motif contours when the selection (ids of vanished layers ignored) is empty or covers every layer.

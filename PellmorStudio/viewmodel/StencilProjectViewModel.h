@@ -424,6 +424,11 @@ public:
     void setPrefetchesSubjectMask(bool value);
     // True from the start of a search ahead until it has ended or was cancelled.
     bool isPrefetchingSubjectMask() const { return prefetchingSubjectMask_; }
+    // The search for the part of the current work image that the background removal keeps (255 kept), as
+    // the separation makes it, to be run off the GUI thread: the outline of a bundle follows it, since
+    // the layers alone no longer show where the removed background ends. Empty while the background
+    // is not removed.
+    std::function<std::optional<stencil::MaskBytes>(const stencil::CancellationToken&)> keptSubjectSearch() const;
 
     TaskSlot currentComputeTask;        // the picture load, recalculation or re-trace
     bool pendingRetrace = false;        // a re-trace was asked for while a computation ran
@@ -701,7 +706,7 @@ public:
     // ---- Manual bridges and mask strokes (work pixels) ----
 
     // The point snapped on the active layer: a computed bridge end within 16 px (first in list order),
-    // else the nearest contour element end strictly nearer than `maxDistance`, else the point itself.
+    // else the nearest point on a film-A contour strictly nearer than `maxDistance`, else the point itself.
     stencil::Point snapToNearestContour(stencil::Point point, double maxDistance) const;
     // Publishes the snapped pointer position when it differs from the one shown.
     void updateHoverPosition(stencil::Point rawImagePoint);
@@ -1003,6 +1008,9 @@ public:
     // The findings of the current project in their fixed order; reads only.
     std::vector<PreflightIssue> preflightIssues(double motifWidthMM, double marginMM, double passSzMM, bool holeType,
                                                 double holeDiameterMM);
+    // The findings of a workshop analysis, the last of the check's order (thin webs, spraying order).
+    // Reads only its argument: any thread may ask.
+    static std::vector<PreflightIssue> workshopIssues(const stencil::WorkshopAnalysis& workshop);
 
     // ---- Settings advice ----
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include "StencilCore/engine/WorkshopAnalysis.h"
 #include "StencilCore/export/TileExporter.h"
 #include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
@@ -337,18 +338,40 @@ std::function<bool(std::string*)> StencilProjectViewModel::reportPDFWriter(
     report.speedMMPerSec = speedMMPerSec;
     report.labels = jobSheetLabels();
     for (const auto& [hex, line] : paletteMgr.recipeLines()) report.colorMixes[hex] = line;
-
-    // The costs as the workshop shows them.
-    const CostTexts costs = costTexts(motifCosts(motifWidthMM, marginMM, speedMMPerSec));
-    for (const QString& line : {costs.film, costs.cutting, costs.paint, costs.total})
-        report.costLines.push_back(line.toStdString());
     for (const PreflightIssue& issue : preflightIssues(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM))
         report.notes.push_back(issue.text.toStdString());
+
+    // The costs as the workshop shows them. The paint needs the workshop analysis: when it has not been run
+    // for these layers, the report runs it on its own thread before writing (and lists its findings too).
+    struct WorkshopRun {
+        LayerList layers;
+        int width, height;
+        double mmPerPx, minWebMM, fanMM, nozzleMM, paintPricePerML;
+    };
+    const ProductionFigures::MotifCosts costs = motifCosts(motifWidthMM, marginMM, speedMMPerSec);
+    std::optional<WorkshopRun> workshopRun;
+    if (!costs.paintML)
+        workshopRun = WorkshopRun{layers_,          workWidth,         workHeight,         motifWidthMM / workWidth,
+                                  minWebMM_,        workshopFanMM(),   workshopNozzleMM(), paintPricePerMl_};
 
     // Everything the writer reads is copied here; the films share their immutable masks and paths.
     return [path = std::filesystem::path(file.toLocalFile().toStdString()), films = currentFilms(paletteMgr),
             settings = sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM),
-            report = std::move(report)](std::string* error) {
-        return StencilExporter::exportReportPDF(path, films, settings, report, error);
+            report = std::move(report), costs, workshopRun = std::move(workshopRun)](std::string* error) {
+        StencilExporter::ReportParameters filled = report;
+        ProductionFigures::MotifCosts figures = costs;
+        if (workshopRun) {
+            const WorkshopAnalysis workshop =
+                StencilAnalysis::computeWorkshop(workshopRun->layers, workshopRun->width, workshopRun->height,
+                                                 workshopRun->mmPerPx, workshopRun->minWebMM, workshopRun->fanMM,
+                                                 workshopRun->nozzleMM);
+            figures = ProductionFigures::withPaint(figures, workshop.totalML(), workshopRun->paintPricePerML);
+            for (const PreflightIssue& issue : workshopIssues(workshop))
+                filled.notes.push_back(issue.text.toStdString());
+        }
+        const CostTexts texts = costTexts(figures);
+        for (const QString& line : {texts.film, texts.cutting, texts.paint, texts.total})
+            filled.costLines.push_back(line.toStdString());
+        return StencilExporter::exportReportPDF(path, films, settings, filled, error);
     };
 }

@@ -307,6 +307,25 @@ void StencilProjectViewModel::cancelSubjectMaskPrefetch()
     prefetchingSubjectMask_ = false;
 }
 
+std::function<std::optional<MaskBytes>(const CancellationToken&)> StencilProjectViewModel::keptSubjectSearch() const
+{
+    if (!removeBackground_ || isBleachMode_ || !currentWorkCGImage) return {};
+    // The settings of the subject step of the separation that made the layers shown.
+    StencilComputation::SeparationSettings settings;
+    settings.removeBackground = true;
+    settings.isBleachMode = false;
+    settings.motifWidthMM = separationMotifWidthMM;
+    settings.backgroundMaskGrow = backgroundMaskGrow_;
+    settings.maskStrokes = maskStrokes_;
+    return [picture = currentWorkCGImage, settings, segmenter = segmenter_](const CancellationToken& cancel) {
+        try {
+            return StencilComputation::keptSubject(picture, settings, cancel, segmenter);
+        } catch (const std::bad_alloc&) {
+            return std::optional<MaskBytes>();  // the outline then follows the layers
+        }
+    };
+}
+
 // ---- Recalculation --------------------------------------------------------------------------------------
 
 void StencilProjectViewModel::recalculateLayers(int kLayers, double smoothing, double bridgeWidth,

@@ -225,6 +225,14 @@ AreaEditTools::AreaEditTools(StencilProjectViewModel& projectVM, ContentViewStat
                           familySelectionRow_, static_cast<QWidget*>(clickHint_),
                           static_cast<QWidget*>(takeBackLast_), static_cast<QWidget*>(takeBackAll_)})
         flow_->addWidget(item);
+    flow_->setReservedArrangements([this] {
+        std::vector<FlowLayout::Arrangement> all;
+        for (int mode = 0; mode < 4; ++mode)
+            for (bool selection : {false, true})
+                for (bool smart : {false, true})
+                    for (bool useColor : {false, true}) all.push_back(controlsShownIn(mode, {selection, smart, useColor}));
+        return all;
+    });
 
     connect(familyConnected_, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_) state_.setFamilyConnected(on);
@@ -388,6 +396,30 @@ void AreaEditTools::rebuildThenRecalculate(const std::function<void()>& edit)
 
 QAbstractButton* AreaEditTools::modeSegment(int mode) const { return modes_->button(mode); }
 
+QSet<const QWidget*> AreaEditTools::controlsShownIn(int mode, ShownSettings settings) const
+{
+    const bool family = mode == 3;
+    const bool flatten = mode == 0;
+    const bool brush = mode == 1;
+    const bool replace = mode == 2;
+    QSet<const QWidget*> shown{modeRow_, takeBackLast_, takeBackAll_};
+    const auto showIf = [&shown](bool on, const QWidget* control) {
+        if (on) shown.insert(control);
+    };
+    showIf(family, familyKind_);
+    showIf(family, familyConnected_);
+    showIf(family, familyToleranceRow_);
+    showIf(flatten, driftRow_);
+    showIf(brush, brushSizeRow_);
+    showIf(brush, brushSmart_);
+    showIf(replace || (brush && settings.brushSmart), editToleranceRow_);
+    showIf(flatten || family, useColor_);
+    showIf(brush || replace || settings.useColor, colorWell_);
+    showIf(family && settings.familySelection, familySelectionRow_);
+    showIf(family && !settings.familySelection, clickHint_);
+    return shown;
+}
+
 void AreaEditTools::refresh()
 {
     refreshing_ = true;
@@ -399,7 +431,6 @@ void AreaEditTools::refresh()
                              "wählen und zusammenfassen. ⌥-Klick übernimmt eine Farbe aus dem Bild."));
 
     const bool family = mode == 3;
-    const bool flatten = mode == 0;
     const bool brush = mode == 1;
     const bool replace = mode == 2;
 
@@ -408,58 +439,55 @@ void AreaEditTools::refresh()
     familyKind_->setToolTip(loc("Farbton: alle Töne derselben Farbe, hell bis dunkel (z. B. alle Grüns). Ähnlich: nur "
                                 "Farben, die der angeklickten nahekommen."));
     familyKind_->refresh();
-    familyKind_->setVisible(family);
     familyConnected_->setText(loc("Nur zusammenhängend"));
     familyConnected_->setToolTip(loc("Aus: im ganzen Bild. An: nur die Fläche, die am Klickpunkt zusammenhängt."));
     familyConnected_->setChecked(state_.familyConnected());
-    familyConnected_->setVisible(family);
     familyToleranceTitle_->setText(loc("Toleranz:"));
     familyTolerance_->setValue(int(std::lround(state_.familyTolerance())));
     const QString toleranceText = QString::number(std::lround(state_.familyTolerance()));
     familyToleranceValue_->setText(state_.familyByHue() ? toleranceText + QStringLiteral("°") : toleranceText);
     familyToleranceRow_->setToolTip(
         loc("Farbton: erlaubte Abweichung des Farbtons in Grad. Ähnlich: erlaubter Abstand in Farbstufen."));
-    familyToleranceRow_->setVisible(family);
 
     driftTitle_->setText(loc("Umfang:"));
     drift_->setValue(int(std::lround(state_.areaDrift())));
     drift_->setToolTip(loc("Wie stark sich die Farbe innerhalb der Fläche ändern darf (in Farbstufen; 1 Farbstufe ≈ "
                            "gerade sichtbarer Unterschied)."));
-    driftRow_->setVisible(flatten);
 
     brushSizeTitle_->setText(loc("Größe:"));
     brushSize_->setValue(int(std::lround(state_.brushSize())));
     brushSizeValue_->setText(QString::number(std::lround(state_.brushSize())));
-    brushSizeRow_->setVisible(brush);
     brushSmart_->setText(loc("Smart"));
     brushSmart_->setToolTip(loc("Smarter Pinsel: ändert nur Bildpunkte, die der Farbe am Startpunkt ähneln – Kanten "
                                 "bleiben scharf."));
     brushSmart_->setChecked(state_.brushSmart());
-    brushSmart_->setVisible(brush);
     editToleranceTitle_->setText(loc("Toleranz:"));
     editTolerance_->setValue(int(std::lround(state_.editTolerance())));
     editTolerance_->setToolTip(loc("Wie ähnlich eine Farbe sein muss, um mitgenommen zu werden (in Farbstufen; 1 "
                                    "Farbstufe ≈ gerade sichtbarer Unterschied)."));
-    editToleranceRow_->setVisible(replace || (brush && state_.brushSmart()));
 
     useColor_->setText(loc("Farbe"));
     useColor_->setToolTip(family ? loc("Aus: Auswahl wird ein Ton (Mittelwert). An: Auswahl bekommt die gewählte Farbe.")
                                  : QString());
     useColor_->setChecked(state_.areaUseColor());
-    useColor_->setVisible(flatten || family);
     colorWell_->setColor(state_.areaColor());
     colorWell_->setToolTip(brush || replace ? loc("Farbe für Pinsel und Ersetzen. ⌥-Klick ins Bild übernimmt eine Farbe.")
                                             : QString());
-    colorWell_->setVisible(brush || replace || state_.areaUseColor());
 
     const bool selection = state_.familyPoint().has_value();
     familyCountText_->setText(locf("%@ Bildpunkte", {state_.familyCount()}));
     apply_->setText(loc("Anwenden"));
     apply_->setToolTip(loc("Macht die markierte Auswahl zu einem Ton bzw. färbt sie ein."));
     discard_->setText(loc("Verwerfen"));
-    familySelectionRow_->setVisible(family && selection);
     clickHint_->setText(loc("Ins Bild klicken"));
-    clickHint_->setVisible(family && !selection);
+
+    const QSet<const QWidget*> shown =
+        controlsShownIn(mode, {selection, state_.brushSmart(), state_.areaUseColor()});
+    for (QWidget* control : {static_cast<QWidget*>(familyKind_), static_cast<QWidget*>(familyConnected_),
+                             familyToleranceRow_, driftRow_, brushSizeRow_, static_cast<QWidget*>(brushSmart_),
+                             editToleranceRow_, static_cast<QWidget*>(useColor_), static_cast<QWidget*>(colorWell_),
+                             familySelectionRow_, static_cast<QWidget*>(clickHint_)})
+        control->setVisible(shown.contains(control));
 
     const bool hasEdits = !projectVM_.areaEdits().empty();
     takeBackLast_->setText(loc("Zurück"));

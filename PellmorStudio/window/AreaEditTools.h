@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QMetaObject>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -84,6 +85,14 @@ public:
     SectionButton* takeBackAllButton() const { return takeBackAll_; }
 
 private:
+    // The controls shown in `mode` with these settings. The row keeps room for every such set, so that
+    // choosing a mode or a setting never changes its height.
+    struct ShownSettings {
+        bool familySelection = false;
+        bool brushSmart = false;
+        bool useColor = false;
+    };
+    QSet<const QWidget*> controlsShownIn(int mode, ShownSettings settings) const;
     void connectReactions();
     void recomputeFamilyPreview();
     // Starts `edit` (which replays the area edits) and separates again once the rebuilt picture is shown.

@@ -4,6 +4,17 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// The narrowest a hidden widget would be laid out, as its layout item would measure it once shown.
+int hiddenMinimumWidth(const QWidget& widget, QSize hint)
+{
+    const bool fixed = widget.sizePolicy().horizontalPolicy() == QSizePolicy::Fixed;
+    return std::max(widget.minimumWidth(), fixed ? hint.width() : widget.minimumSizeHint().width());
+}
+
+}  // namespace
+
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
     : QLayout(parent), hSpace_(horizontalSpacing), vSpace_(verticalSpacing)
 {
@@ -21,6 +32,12 @@ void FlowLayout::addLineFiller(QWidget* widget)
 {
     addWidget(widget);
     fillers_.append(items_.last());
+}
+
+void FlowLayout::setReservedArrangements(std::function<std::vector<Arrangement>()> arrangements)
+{
+    reserved_ = std::move(arrangements);
+    invalidate();
 }
 
 int FlowLayout::count() const { return int(items_.size()); }
@@ -43,23 +60,40 @@ Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
 
 bool FlowLayout::hasHeightForWidth() const { return true; }
 
-int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const
+{
+    const QRect area(0, 0, width, 0);
+    int height = arrange(area, false);
+    if (reserved_)
+        for (const Arrangement& arrangement : reserved_()) height = std::max(height, arrange(area, false, &arrangement));
+    return height;
+}
 
 QSize FlowLayout::sizeHint() const
 {
-    int width = 0;
-    int height = 0;
-    int shown = 0;
-    for (QLayoutItem* item : items_) {
-        if (item->isEmpty()) continue;
-        const QSize hint = item->sizeHint();
-        width += hint.width();
-        height = std::max(height, hint.height());
-        ++shown;
-    }
-    if (shown > 1) width += (shown - 1) * hSpace_;
+    // One line of the shown items; with reserved arrangements, the widest of their lines, so that the row
+    // is given the same width whichever is shown (and so wraps to the same height).
+    const auto oneLine = [this](const Arrangement* only) {
+        int width = 0;
+        int height = 0;
+        int shown = 0;
+        for (QLayoutItem* item : items_) {
+            const QWidget* widget = item->widget();
+            if (only && widget ? !only->contains(widget) : item->isEmpty()) continue;
+            const QSize hint = item->isEmpty() && widget ? widget->sizeHint().expandedTo(widget->minimumSize())
+                                                         : item->sizeHint();
+            width += hint.width();
+            height = std::max(height, hint.height());
+            ++shown;
+        }
+        if (shown > 1) width += (shown - 1) * hSpace_;
+        return QSize(width, height);
+    };
+    QSize size = oneLine(nullptr);
+    if (reserved_)
+        for (const Arrangement& arrangement : reserved_()) size = size.expandedTo(oneLine(&arrangement));
     const QMargins m = contentsMargins();
-    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+    return {size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom()};
 }
 
 QSize FlowLayout::minimumSize() const
@@ -77,7 +111,7 @@ void FlowLayout::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
-int FlowLayout::arrange(const QRect& rect, bool apply) const
+int FlowLayout::arrange(const QRect& rect, bool apply, const Arrangement* only) const
 {
     const QMargins m = contentsMargins();
     const QRect area = rect.marginsRemoved(m);
@@ -90,10 +124,17 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     };
     std::vector<std::vector<Placed>> lines(1);
     int x = 0;
+    const auto shown = [only](QLayoutItem* item) {
+        if (!only || !item->widget()) return !item->isEmpty();
+        return only->contains(item->widget());
+    };
+    // A hidden widget's item measures nothing: the room of another arrangement is asked of the widget.
+    const auto measured = [](QLayoutItem* item) { return item->isEmpty() ? item->widget() : nullptr; };
     for (QLayoutItem* item : items_) {
-        if (item->isEmpty()) continue;
-        const QSize hint = item->sizeHint();
-        const int minimum = item->minimumSize().width();
+        if (!shown(item)) continue;
+        const QWidget* hidden = measured(item);
+        const QSize hint = hidden ? hidden->sizeHint().expandedTo(hidden->minimumSize()) : item->sizeHint();
+        const int minimum = hidden ? hiddenMinimumWidth(*hidden, hint) : item->minimumSize().width();
         const bool fills = fillers_.contains(item);
         int width = fills ? minimum : std::min(hint.width(), std::max(lineWidth, minimum));
         if (!lines.back().empty() && x + hSpace_ + width > lineWidth) {
@@ -103,7 +144,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
             x += hSpace_;
         }
         if (fills) width = std::max(minimum, lineWidth - x);
-        const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
+        const bool answersWidth = hidden ? hidden->hasHeightForWidth() : item->hasHeightForWidth();
+        const int height = !answersWidth ? hint.height()
+                           : hidden      ? hidden->heightForWidth(width)
+                                         : item->heightForWidth(width);
         lines.back().push_back({item, x, {width, height}});
         x += width;
     }

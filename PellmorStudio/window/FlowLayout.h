@@ -4,9 +4,17 @@
 // flow) and is wider than a line gets the whole line and wraps inside itself. A line filler
 // (`addLineFiller`) takes the rest of its line, or a line of its own when less than its minimum width is
 // left. Hidden items take no room.
+//
+// A row whose controls change with a choice (the options of a tool's modes) can keep room for each of its
+// arrangements (`setReservedArrangements`): its width hint is then that of the widest and its height for a
+// width that of the tallest, so choosing another mode never moves what lies beside or below the row.
 
 #include <QLayout>
 #include <QList>
+#include <QSet>
+
+#include <functional>
+#include <vector>
 
 class FlowLayout final : public QLayout {
 public:
@@ -16,6 +24,10 @@ public:
     void addItem(QLayoutItem* item) override;
     // Adds `widget` as a line filler.
     void addLineFiller(QWidget* widget);
+    // The sets of widgets shown in each arrangement the row keeps room for (asked at every measure);
+    // items that are no widget count as shown when they are not empty.
+    using Arrangement = QSet<const QWidget*>;
+    void setReservedArrangements(std::function<std::vector<Arrangement>()> arrangements);
     int count() const override;
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
@@ -23,7 +35,7 @@ public:
     Qt::Orientations expandingDirections() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
-    // One line holding every shown item.
+    // One line holding every shown item (with reserved arrangements, the widest such line of them).
     QSize sizeHint() const override;
     // The widest single item.
     QSize minimumSize() const override;
@@ -33,10 +45,12 @@ public:
     int verticalSpacing() const { return vSpace_; }
 
 private:
-    int arrange(const QRect& rect, bool apply) const;
+    // Lays out the shown items (those of `only` when given) in `rect`; returns the height used.
+    int arrange(const QRect& rect, bool apply, const Arrangement* only = nullptr) const;
 
     QList<QLayoutItem*> items_;
     QList<QLayoutItem*> fillers_;
+    std::function<std::vector<Arrangement>()> reserved_;
     int hSpace_;
     int vSpace_;
 };

@@ -33,6 +33,7 @@
 #include "window/PreviewToolDispatcher.h"
 #include "window/PreviewOptionsBar.h"
 #include "window/QuitGuard.h"
+#include "window/RunningExportQuestion.h"
 #include "window/SettingsProblemLine.h"
 #include "window/ViewMenuContent.h"
 
@@ -354,12 +355,13 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!confirmUnsavedChanges(*projectVM_, this, state_.bound)) {
+    // A running export is asked about first: waiting for it may take a while, and its end leaves the
+    // project as it was.
+    if (!confirmCloseWhileExporting(*projectVM_, this) || !confirmUnsavedChanges(*projectVM_, this, state_.bound)) {
         event->ignore();
         return;
     }
-    // The window's settings were changed for this window's life at least; they are written now, waiting a
-    // moment at most, and the user hears when they could not be.
+    // Settings still pending are written now, waiting a moment at most; the user hears when they could not be.
     if (!Preferences::shared().syncBeforeQuit())
         showProgramAlert(this, QStringLiteral("settingsNotSavedAlert"), loc("Die Einstellungen wurden nicht gesichert."),
                          Preferences::shared().problemText());

@@ -134,6 +134,19 @@ bool MainWindow::showScreenshotState(const QString& name)
              state_.setThinWarning(true);
              state_.setIsAreaToolActive(true);
          }},
+        // The picture tools with the brush chosen, and the mask brush of the background removal.
+        {"laptop-brush",
+         [this] {
+             state_.setShowRulers(true);
+             state_.setThinWarning(true);
+             state_.setIsAreaToolActive(true);
+             state_.setAreaMode(1);
+         }},
+        {"laptop-mask",
+         [this] {
+             if (auto* removal = sidebar_->findChild<QCheckBox*>(QStringLiteral("removeBackground"))) removal->click();
+             state_.setMaskBrushMode(1);
+         }},
     };
     for (const auto& [stateName, step] : separatedStates) {
         if (name != QLatin1String(stateName)) continue;

@@ -11,6 +11,7 @@
 #include "kit/SectionStyles.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/ContentViewState.h"
+#include "window/FlowLayout.h"
 
 namespace {
 // The radius slider works in hundredths of a pixel, so any radius in the range can be chosen.
@@ -46,9 +47,9 @@ MaskBrushAndCutControls::MaskBrushAndCutControls(StencilProjectViewModel& projec
     now = [] { return QDateTime::currentDateTime(); };
     schedule = [this](int delayMs, std::function<void()> step) { QTimer::singleShot(delayMs, this, std::move(step)); };
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // The controls wrap in pieces when the toolbar's line is too narrow for them, rather than being squeezed
+    // until their texts are cut short.
+    auto* row = new FlowLayout(this, 8, 6);
 
     cutButton_ = new SectionButton(QString(), SectionButton::Kind::standard, this);
     cutButton_->setObjectName(QStringLiteral("cutSimulationButton"));
@@ -57,21 +58,23 @@ MaskBrushAndCutControls::MaskBrushAndCutControls(StencilProjectViewModel& projec
 
     maskGroup_ = new QWidget(this);
     maskGroup_->setObjectName(QStringLiteral("maskBrushGroup"));
-    auto* group = new QHBoxLayout(maskGroup_);
-    group->setContentsMargins(0, 0, 0, 0);
-    group->setSpacing(8);
-    auto* divider = new QFrame(maskGroup_);
+    auto* group = new FlowLayout(maskGroup_, 8, 6);
+    auto* modesPiece = new QWidget(maskGroup_);
+    modesPiece->setObjectName(QStringLiteral("maskBrushModes"));
+    auto* modes = new QHBoxLayout(modesPiece);
+    modes->setContentsMargins(0, 0, 0, 0);
+    modes->setSpacing(4);
+    auto* divider = new QFrame(modesPiece);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(16);
-    group->addWidget(divider);
-    maskTitle_ = secondaryLabel(maskGroup_, "maskBrushTitle");
+    modes->addWidget(divider);
+    modes->addSpacing(4);
+    maskTitle_ = secondaryLabel(modesPiece, "maskBrushTitle");
     makeSmall(maskTitle_);
-    group->addWidget(maskTitle_);
-
-    auto* modes = new QHBoxLayout();
-    modes->setSpacing(4);
+    modes->addWidget(maskTitle_);
+    modes->addSpacing(4);
     for (int mode = 0; mode < 3; ++mode) {
-        auto* button = new SectionButton(QString(), SectionButton::Kind::toggle, maskGroup_);
+        auto* button = new SectionButton(QString(), SectionButton::Kind::toggle, modesPiece);
         button->setObjectName(QStringLiteral("maskBrushMode%1").arg(mode));
         button->setCheckable(true);
         makeSmall(button);
@@ -84,7 +87,7 @@ MaskBrushAndCutControls::MaskBrushAndCutControls(StencilProjectViewModel& projec
             else refresh();
         });
     }
-    group->addLayout(modes);
+    group->addWidget(modesPiece);
 
     sizeGroup_ = new QWidget(maskGroup_);
     sizeGroup_->setObjectName(QStringLiteral("maskBrushSizeGroup"));
@@ -103,6 +106,12 @@ MaskBrushAndCutControls::MaskBrushAndCutControls(StencilProjectViewModel& projec
     resetButton_->setObjectName(QStringLiteral("maskBrushResetButton"));
     makeSmall(resetButton_);
     size->addWidget(resetButton_);
+    // Choosing a mode shows or hides the size and the reset in the room kept for them, so the toolbar and
+    // the canvas below it stay where they are.
+    sizeGroup_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy keptRoom = sizeGroup_->sizePolicy();
+    keptRoom.setRetainSizeWhenHidden(true);
+    sizeGroup_->setSizePolicy(keptRoom);
     group->addWidget(sizeGroup_);
     row->addWidget(maskGroup_);
 

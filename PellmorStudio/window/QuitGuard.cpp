@@ -1,5 +1,6 @@
 #include "window/QuitGuard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 
 #include "kit/Preferences.h"
+#include "window/MainWindow.h"
+#include "window/WindowPlacement.h"
 
 std::function<bool()>& quitConfirmationHook()
 {
@@ -44,4 +47,29 @@ void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound)
     Preferences::shared().syncBeforeQuit();
     std::fflush(nullptr);
     std::_Exit(exitCode);
+}
+
+int runProgramWindow(QApplication& application, const ProgramWindowRun& run)
+{
+    installSessionQuitGuard(application);
+    int exitCode = 0;
+    {
+        MainWindow window;
+        if (run.keepsPlacement) {
+            restoreWindowPlacement(window, Preferences::shared());
+            QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&window] {
+                rememberWindowPlacement(window, Preferences::shared());
+                // A write that fails keeps the previous file and says why in the log; what it cost is said here.
+                if (!Preferences::shared().syncBeforeQuit())
+                    qWarning("The window's place and size are not kept for the next start.");
+            });
+        }
+        window.show();
+        if (run.whenShown) exitCode = run.whenShown(window);
+        if (exitCode == 0) exitCode = application.exec();
+    }
+    // The window and its view model are gone and their background work is cancelled; work that does not
+    // stop in time must not keep the process alive.
+    endProcessUnlessWorkStops(exitCode);
+    return exitCode;
 }

@@ -5,12 +5,15 @@
 // A window that was never shown installs nothing, so it is not asked.
 //
 // Once the event loop has ended, the process ends too, whatever background work is still running: see
-// `endProcessUnlessWorkStops`.
+// `endProcessUnlessWorkStops`. `runProgramWindow` is that whole way, from showing the window to the end of
+// the process; the program's main() and the quit tests' program both take it.
 
 #include <chrono>
 #include <functional>
 
+class QApplication;
 class QGuiApplication;
+class MainWindow;
 
 // The installed question; empty until a window was shown. Answers whether the program may end.
 std::function<bool()>& quitConfirmationHook();
@@ -29,3 +32,17 @@ void installSessionQuitGuard(QGuiApplication& application);
 // the output streams flushed, and the process ends here with `exitCode` without running destructors. An
 // autosave in flight writes to a temporary name and renames, so one cut short leaves the previous file.
 void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound = std::chrono::milliseconds(1500));
+
+// What a run of the program's window adds to the plain one.
+struct ProgramWindowRun {
+    // The window comes back where the user left it and stores its place when the program is about to quit.
+    bool keepsPlacement = true;
+    // Called once the window is shown, before the event loop; a non-zero answer ends the run at once with
+    // that exit code.
+    std::function<int(MainWindow&)> whenShown;
+};
+
+// The program's run: installs the session's quit guard, shows the main window, runs the event loop until
+// the program quits, destroys the window (its view model cancels its work) and ends through
+// `endProcessUnlessWorkStops`. Returns the exit code when the process was not ended there.
+int runProgramWindow(QApplication& application, const ProgramWindowRun& run = {});

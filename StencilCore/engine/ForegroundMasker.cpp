@@ -341,14 +341,12 @@ double ForegroundMasker::colorShare(const ImageRef& picture, int r, int g, int b
 namespace StencilAnalysis {
 
 void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<MaskStroke>& strokes,
-                  const CancellationToken& cancel) {
+                  const CancellationToken& cancel, const std::function<void()>& painted) {
     if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) != int64_t(mask.size()) || strokes.empty())
         return;
     const double W = width, H = height;
-    for (const MaskStroke& s : strokes) {
-        // One disc costs at most one pass over the mask, so a check per stroke bounds the wait.
-        if (cancel.isCancelled()) return;
-        if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.r)) continue;
+    const auto paint = [&](const MaskStroke& s) {
+        if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.r)) return;
         const double cxD = std::round(s.x), cyD = std::round(s.y);
         const uint8_t value = s.add ? 255 : 0;
         // A disc reaching past the farthest picture corner paints the same pixels as any larger one:
@@ -358,12 +356,12 @@ void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<Mask
         const double radiusD = std::max(1.0, std::round(std::min(s.r, farthest + 1)));
         if (radiusD >= farthest) {
             std::fill(mask.begin(), mask.end(), value);
-            continue;
+            return;
         }
         // Here the centre lies within the radius plus the picture size of the picture; beyond 2^60 a
         // disc can no longer reach it without covering it.
         constexpr double kFar = 1152921504606846976.0;  // 2^60
-        if (std::abs(cxD) > kFar || std::abs(cyD) > kFar || radiusD > kFar) continue;
+        if (std::abs(cxD) > kFar || std::abs(cyD) > kFar || radiusD > kFar) return;
         const auto cx = int64_t(cxD), cy = int64_t(cyD), radius = int64_t(radiusD);
         const __int128 r2 = __int128(radius) * radius;
         const int64_t y0 = std::max<int64_t>(0, cy - radius), y1 = std::min<int64_t>(height - 1, cy + radius);
@@ -375,6 +373,12 @@ void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<Mask
                 if (dx * dx + dy * dy <= r2) mask[size_t(y * width + x)] = value;
             }
         }
+    };
+    for (const MaskStroke& s : strokes) {
+        // One disc costs at most one pass over the mask, so a check per stroke bounds the wait.
+        if (cancel.isCancelled()) return;
+        paint(s);
+        if (painted) painted();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,8 +78,9 @@ namespace StencilAnalysis {
 // a non-finite value are skipped; a radius is clamped to width + height (a disc that already covers the
 // picture from any centre inside it) and only the part of a disc inside the picture is visited. Stops
 // between strokes once `cancel` fires, leaving the mask partly painted (cancelled work drops it).
+// `painted`, when given, is called after every stroke (on the calling thread).
 void paintStrokes(MaskBytes& mask, int width, int height, const std::vector<MaskStroke>& strokes,
-                  const CancellationToken& cancel = {});
+                  const CancellationToken& cancel = {}, const std::function<void()>& painted = {});
 }  // namespace StencilAnalysis
 
 }  // namespace stencil

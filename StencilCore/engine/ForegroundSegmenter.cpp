@@ -54,23 +54,42 @@ std::optional<GrabCutSegmenter::ReducedPicture> GrabCutSegmenter::reduce(const I
     const double longer = std::max(W, H);
     const double scale = longer > options_.maxSide && options_.maxSide > 0 ? options_.maxSide / longer : 1.0;
     const int w = std::max(8, int(W * scale)), h = std::max(8, int(H * scale));
+    // The detail picture for the focus cue, at most the picture's own size; the reduced one is drawn from
+    // it, which costs less than drawing the picture twice.
+    const double detailScale = std::min(1.0, scale * std::max(1, options_.detailFactor));
+    const int dw = std::max(w, int(W * detailScale)), dh = std::max(h, int(H * detailScale));
 
     // Transparent parts count as white, as everywhere else in the engine.
     RasterOptions ro;
     ro.layout = PixelLayout::RGBNoneSkipLast;
     ro.fillWhiteFirst = true;
     ro.interpolation = Interpolation::Medium;
-    auto rgbx = rasterizePicture(*picture, w, h, ro);
+    auto rgbx = rasterizePicture(*picture, dw, dh, ro);
     if (!rgbx) return std::nullopt;
 
     ReducedPicture reduced;
+    reduced.detailWidth = dw;
+    reduced.detailHeight = dh;
+    reduced.detail.resize(size_t(dw) * size_t(dh) * 3);
+    for (size_t i = 0, n = size_t(dw) * size_t(dh); i < n; ++i) {
+        reduced.detail[3 * i] = (*rgbx)[4 * i + 2];
+        reduced.detail[3 * i + 1] = (*rgbx)[4 * i + 1];
+        reduced.detail[3 * i + 2] = (*rgbx)[4 * i];
+    }
     reduced.width = w;
     reduced.height = h;
     reduced.bgr.resize(size_t(w) * size_t(h) * 3);
-    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
-        reduced.bgr[3 * i] = (*rgbx)[4 * i + 2];
-        reduced.bgr[3 * i + 1] = (*rgbx)[4 * i + 1];
-        reduced.bgr[3 * i + 2] = (*rgbx)[4 * i];
+    try {
+        const cv::Mat detail(dh, dw, CV_8UC3, reduced.detail.data());
+        cv::Mat small(h, w, CV_8UC3, reduced.bgr.data());
+        if (dw == w && dh == h) detail.copyTo(small);
+        else cv::resize(detail, small, small.size(), 0, 0, cv::INTER_AREA);
+    } catch (const cv::Exception&) {
+        return std::nullopt;
+    }
+    if (dw == w && dh == h) {
+        reduced.detail.clear();
+        reduced.detailWidth = reduced.detailHeight = 0;
     }
     return reduced;
 }
@@ -80,30 +99,71 @@ std::optional<ForegroundMap> GrabCutSegmenter::segment(const ReducedPicture& red
     roundsOfLastSegment = 0;
     const int w = reduced.width, h = reduced.height;
     if (w < 8 || h < 8 || reduced.bgr.size() < size_t(w) * size_t(h) * 3) return std::nullopt;
+    const bool hasDetail = reduced.detailWidth >= 8 && reduced.detailHeight >= 8 &&
+                           reduced.detail.size() >= size_t(reduced.detailWidth) * size_t(reduced.detailHeight) * 3;
     try {
+        const SubjectSeeds::Cues cues = SubjectSeeds::compute(
+            {w, h, reduced.bgr.data()},
+            hasDetail ? SubjectSeeds::BgrPicture{reduced.detailWidth, reduced.detailHeight, reduced.detail.data()}
+                      : SubjectSeeds::BgrPicture{},
+            options_.seeds, cancel);
+        if (cues.score.empty() || cancel.isCancelled()) return std::nullopt;
+
+        // Starting labels from the cues: far above the split sure subject, above it probable subject, on
+        // the frame's smooth background sure background, the rest probable background.
+        const double split = cues.threshold, sure = std::min(0.95, split + 0.5 * (1 - split));
+        cv::Mat labels(h, w, CV_8UC1);
+        size_t sureBackground = 0, subject = 0;
+        for (int y = 0; y < h; ++y) {
+            uint8_t* l = labels.ptr<uint8_t>(y);
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * size_t(w) + size_t(x);
+                const float s = cues.score[i];
+                uint8_t label = s >= sure ? cv::GC_FGD : s >= split ? cv::GC_PR_FGD : cv::GC_PR_BGD;
+                if (cues.frameColoured[i]) label = cv::GC_PR_BGD;
+                if (label == cv::GC_PR_BGD && cues.sureBackground[i]) label = cv::GC_BGD;
+                sureBackground += label == cv::GC_BGD;
+                subject += label == cv::GC_FGD || label == cv::GC_PR_FGD;
+                l[x] = label;
+            }
+        }
+        if (sureBackground == 0 || subject == 0) return std::nullopt;
+
         // OpenCV only reads the pixels through this header.
         const cv::Mat bgr(h, w, CV_8UC3, const_cast<uint8_t*>(reduced.bgr.data()));
-        const int dx = std::max(1, int(std::lround(w * options_.borderInset)));
-        const int dy = std::max(1, int(std::lround(h * options_.borderInset)));
-        const cv::Rect rect(dx, dy, w - 2 * dx, h - 2 * dy);
-        if (rect.width < 2 || rect.height < 2) return std::nullopt;
-
-        cv::Mat labels(h, w, CV_8UC1, cv::Scalar(cv::GC_BGD));
         cv::Mat bgdModel, fgdModel;
         cv::theRNG() = cv::RNG(options_.seed);  // thread-local: keeps the result repeatable
-        // One round per call, so cancellation is seen between rounds; the first call also sets the labels
-        // from the rectangle and seeds the colour models.
+        // One round per call, so cancellation is seen between rounds.
         const int rounds = std::max(1, options_.iterations);
         cv::Mat before;
         for (int round = 0; round < rounds; ++round) {
             if (cancel.isCancelled()) return std::nullopt;
             if (round > 0) labels.copyTo(before);
-            cv::grabCut(bgr, labels, rect, bgdModel, fgdModel, 1, round == 0 ? cv::GC_INIT_WITH_RECT : cv::GC_EVAL);
+            cv::grabCut(bgr, labels, cv::Rect(), bgdModel, fgdModel, 1,
+                        round == 0 ? cv::GC_INIT_WITH_MASK : cv::GC_EVAL);
             roundsOfLastSegment = round + 1;
             if (round > 0 && double(cv::countNonZero(labels != before)) <= options_.settledShare * double(w) * double(h))
                 break;
         }
         if (cancel.isCancelled()) return std::nullopt;
+
+        // Parts of the subject: keep those whose mean score comes near the best part's (a part smaller
+        // than a thousandth of the picture counts as a speck).
+        cv::Mat foreground = (labels & 1) * 255;
+        cv::Mat parts;
+        const int partCount = cv::connectedComponents(foreground, parts, 8, CV_32S);
+        std::vector<double> scoreSum(size_t(partCount), 0), area(size_t(partCount), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int k = parts.at<int>(y, x);
+                if (k == 0) continue;
+                scoreSum[size_t(k)] += cues.score[size_t(y) * size_t(w) + size_t(x)];
+                area[size_t(k)] += 1;
+            }
+        const double speck = 0.001 * double(w) * double(h);
+        double best = 0;
+        for (size_t k = 1; k < size_t(partCount); ++k)
+            if (area[k] >= speck) best = std::max(best, scoreSum[k] / area[k]);
 
         ForegroundMap map;
         map.width = w;
@@ -112,18 +172,15 @@ std::optional<ForegroundMap> GrabCutSegmenter::segment(const ReducedPicture& red
         map.format = ForegroundMap::Format::Byte;
         map.data.assign(size_t(w) * size_t(h), 0);
         size_t count = 0;
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* l = labels.ptr<uint8_t>(y);
+        for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                if (l[x] == cv::GC_FGD || l[x] == cv::GC_PR_FGD) {
-                    map.data[size_t(y) * size_t(w) + size_t(x)] = 255;
-                    ++count;
-                }
+                const size_t k = size_t(parts.at<int>(y, x));
+                if (k == 0 || area[k] < speck || scoreSum[k] / area[k] < options_.keepPartShare * best) continue;
+                map.data[size_t(y) * size_t(w) + size_t(x)] = 255;
+                ++count;
             }
-        }
-        const double rectArea = double(rect.width) * double(rect.height);
         if (double(count) < options_.minSubjectShare * double(w) * double(h)) return std::nullopt;
-        if (double(count) >= options_.maxRectangleShare * rectArea) return std::nullopt;
+        if (double(count) > options_.maxSubjectShare * double(w) * double(h)) return std::nullopt;
         return map;
     } catch (const cv::Exception&) {
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "StencilCore/engine/SubjectSeeds.h"
 #include "StencilCore/graphics/CancellationToken.h"
 #include "StencilCore/graphics/Image.h"
 
@@ -48,36 +49,46 @@ public:
 
 // Settings of the grabCut segmentation; the defaults are what the engine uses.
 struct GrabCutOptions {
-    // The picture is reduced (never enlarged) to this longer side first. GrabCut's cost grows with the
-    // pixels; the map's outline is brought back onto the picture's edges when it is enlarged.
-    int maxSide = 384;
-    double borderInset = 0.04;    // the initial subject rectangle lies this share of each side inside
-    int iterations = 5;           // grabCut refinement rounds at most; they end early once the labels settle
-    // The labels count as settled after a round that changes at most this share of them. Later rounds
-    // only move single pixels along the outline (a few in a hundred thousand), which the enlargement
-    // along the picture's edges decides anew anyway.
+    // The picture is reduced (never enlarged) to this longer side first. GrabCut's cost grows faster than
+    // the pixels; the map's outline is brought back onto the picture's edges when it is enlarged.
+    int maxSide = 256;
+    // The focus cue reads the picture at this multiple of the reduced size (a background blurred by a
+    // few pixels of the work image is still blurred there).
+    int detailFactor = 2;
+    SubjectSeeds::Options seeds;  // the cues that start the segmentation
+    int iterations = 3;           // grabCut refinement rounds at most; they end early once the labels settle
+    // The labels count as settled after a round that changes at most this share of them.
     double settledShare = 0.001;
-    uint64_t seed = 0x5EED5EEDu;  // fixed random seed so results repeat
+    // Parts of the subject whose mean cue score is below this share of the best part's are dropped (a
+    // blurred flower beside the sharp subject).
+    double keepPartShare = 0.75;
+    uint64_t seed = 0x5EED5EEDu;      // fixed random seed so results repeat
     double minSubjectShare = 0.002;   // less foreground than this share of the picture: no subject
-    double maxRectangleShare = 0.98;  // foreground filling this share of the rectangle: nothing set apart
+    double maxSubjectShare = 0.95;    // more than this share: nothing sets itself apart
 };
 
-// OpenCV grabCut started from a rectangle a little inside the picture's border. Returns a byte map
-// (255 foreground, 0 background) of the reduced picture, or nothing when the picture is smaller than
-// 8 × 8, cannot be read, OpenCV fails, or no subject is found: the foreground is almost empty
-// (below `minSubjectShare` of the picture) or covers nearly the whole rectangle (`maxRectangleShare`),
-// i.e. the picture has no part that sets itself apart from its border.
+// OpenCV grabCut started from labels that the subject cues set (`SubjectSeeds`): sure background where a
+// pixel joins the frame's background without a colour step, probable subject where the cue score is above
+// its Otsu split, sure subject far above it, probable background elsewhere. Returns a byte map (255
+// foreground, 0 background) of the reduced picture, or nothing when the picture is smaller than 8 × 8,
+// cannot be read, OpenCV fails, or no subject is found: the foreground is almost empty (below
+// `minSubjectShare` of the picture) or covers nearly all of it (`maxSubjectShare`).
 //
 // The work runs in two stages, also callable one by one (the benchmark times them): `reduce` draws the
-// picture at the reduced size, `segment` runs grabCut on it one round at a time, checking `cancel`
-// before each round and ending the rounds once the labels have settled (`settledShare`).
+// picture at the reduced size (and at the detail size), `segment` computes the cues and runs grabCut one
+// round at a time, checking `cancel` between the cues and before each round and ending the rounds once
+// the labels have settled (`settledShare`).
 class GrabCutSegmenter final : public ForegroundSegmenter {
 public:
-    // The picture at the reduced size, three bytes per pixel (blue, green, red), rows without padding.
+    // The picture at the reduced size, three bytes per pixel (blue, green, red), rows without padding;
+    // `detail` the same at `detailWidth` × `detailHeight` (empty when the picture is no larger).
     struct ReducedPicture {
         int width = 0;
         int height = 0;
         std::vector<uint8_t> bgr;
+        int detailWidth = 0;
+        int detailHeight = 0;
+        std::vector<uint8_t> detail;
     };
 
     explicit GrabCutSegmenter(GrabCutOptions options = {}) : options_(options) {}
@@ -88,8 +99,8 @@ public:
     // Stage one: the picture reduced (never enlarged) to `maxSide`, transparent parts white; nothing for
     // a null picture, one smaller than 8 × 8, or one that cannot be drawn.
     std::optional<ReducedPicture> reduce(const ImageRef& picture) const;
-    // Stage two: grabCut on the reduced picture; nothing when cancelled, when OpenCV fails or when no
-    // subject is found (see above).
+    // Stage two: cues and grabCut on the reduced picture; nothing when cancelled, when OpenCV fails or
+    // when no subject is found (see above).
     std::optional<ForegroundMap> segment(const ReducedPicture& reduced, const CancellationToken& cancel = {}) const;
     // Rounds the last `segment` call on this thread ran (for the benchmark).
     static int lastRoundCount();

@@ -120,7 +120,8 @@ LabF labFromSRGB(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 EditImage paintStroke(EditImage image, const std::vector<Point>& points, double radius, RGBTriple color,
-                      std::optional<double> smartTolerance, const CancellationToken& cancel) {
+                      std::optional<double> smartTolerance, const CancellationToken& cancel,
+                      const std::function<void()>& stamped) {
     if (points.empty() || !(radius > 0) || !image.isConsistent()) return image;
     const int64_t W = image.width, H = image.height;
     for (const Point& p : points)
@@ -150,6 +151,7 @@ EditImage paintStroke(EditImage image, const std::vector<Point>& points, double 
 
     if (cancel.isCancelled()) return image;
     stamp(points[0].x, points[0].y);
+    if (stamped) stamped();
     const double step = std::max(r / 3.0, 0.5);
     // Stamps whose centre lies further than r + 1 outside the picture cannot mark a pixel.
     const double bx0 = -r - 1, by0 = -r - 1, bx1 = double(W) + r + 1, by1 = double(H) + r + 1;
@@ -171,6 +173,7 @@ EditImage paintStroke(EditImage image, const std::vector<Point>& points, double 
             if (cancel.isCancelled()) return image;
             const double k = kLo + double(j);
             stamp(prev.x + diff.x * k / stamps, prev.y + diff.y * k / stamps);
+            if (stamped) stamped();
         }
     }
 
@@ -314,7 +317,8 @@ std::pair<EditImage, int64_t> flattenArea(EditImage image, int64_t x, int64_t y,
     return {std::move(image), int64_t(queue.size())};
 }
 
-ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture, const CancellationToken& cancel) {
+ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture, const CancellationToken& cancel,
+               const std::function<void()>& stamped) {
     if (edits.empty()) return picture;
     auto read = EditImage::fromImage(picture);
     if (!read) return picture;
@@ -343,7 +347,7 @@ ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture, cons
             if (!ok || !usable(radius)) continue;
             std::optional<double> smart;
             if (e.smart.value_or(false)) smart = e.tolerance;
-            img = paintStroke(std::move(img), pts, radius, *color, smart, cancel);
+            img = paintStroke(std::move(img), pts, radius, *color, smart, cancel, stamped);
         } else if (kind == "family") {
             if (!inside) continue;
             const Selection sel = selectFamily(img, px, py, e.byHue.value_or(false), e.tolerance,

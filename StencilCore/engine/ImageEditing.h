@@ -4,6 +4,7 @@
 // `AreaEdit` records on a work image of any size. Pure functions on values; any thread.
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -51,9 +52,11 @@ LabF labFromSRGB(uint8_t r, uint8_t g, uint8_t b);
 // only pixels within that Lab distance of the colour under the first point (taken before painting).
 // Unchanged for no points, a radius ≤ 0 or non-finite, or an inconsistent buffer. Radii above
 // width + height count as width + height; only stamps that can reach the picture are visited. Unchanged
-// too once `cancel` fires (checked between stamps).
+// too once `cancel` fires (checked between stamps). `stamped`, when given, is called after every stamp
+// (on the calling thread), so a caller can tell the painting is under way.
 EditImage paintStroke(EditImage image, const std::vector<Point>& points, double radius, RGBTriple color,
-                      std::optional<double> smartTolerance, const CancellationToken& cancel = {});
+                      std::optional<double> smartTolerance, const CancellationToken& cancel = {},
+                      const std::function<void()>& stamped = {});
 
 // The colour family of pixel (x, y): by Lab distance, or by hue (grey references select greys). With
 // `connected`, only the 4-connected region around the pixel. All false for a position outside.
@@ -75,8 +78,10 @@ std::pair<EditImage, int64_t> flattenArea(EditImage image, int64_t x, int64_t y,
 // Replays the edits in order on the picture. The picture itself for an empty list, or when it cannot be
 // read or the result cannot be made. Edits that cannot apply (no colour for a brush or replacement, a
 // position outside, a non-finite or absurd position, point or radius) are skipped. The picture itself too
-// once `cancel` fires (checked between edits and between a brush's stamps).
-ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture, const CancellationToken& cancel = {});
+// once `cancel` fires (checked between edits and between a brush's stamps). `stamped` is handed to
+// paintStroke for every brush edit.
+ImageRef apply(const std::vector<AreaEdit>& edits, const ImageRef& picture, const CancellationToken& cancel = {},
+               const std::function<void()>& stamped = {});
 
 }  // namespace ImageEditing
 }  // namespace stencil

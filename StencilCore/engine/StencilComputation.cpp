@@ -85,6 +85,19 @@ SeparationWorkingValues workingValues(const SeparationSettings& st, int workWidt
     return wv;
 }
 
+std::optional<MaskBytes> keptSubject(const ImageRef& cgImage, const SeparationSettings& st,
+                                     const CancellationToken& cancel,
+                                     const std::shared_ptr<const ForegroundSegmenter>& segmenter) {
+    if (!st.removeBackground || st.isBleachMode || !cgImage) return std::nullopt;
+    std::optional<MaskBytes> subject = ForegroundMasker::mask(cgImage, segmenter, cancel);
+    if (!subject) return std::nullopt;
+    const int W = cgImage->width(), H = cgImage->height();
+    MaskBytes m = ForegroundMasker::adjust(*subject, W, H, workingValues(st, W).growPx);
+    StencilAnalysis::paintStrokes(m, W, H, st.maskStrokes, cancel);
+    if (cancel.isCancelled()) return std::nullopt;
+    return m;
+}
+
 SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, int workWidth, int workHeight,
                                const SeparationSettings& st, const SeparationReportCallback& report,
                                const CancellationToken& cancel,
@@ -100,7 +113,6 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
     const double s = wv.pixelScale;
     const int bleed = wv.bleed, clean = wv.clean, bridgePx = wv.bridgePx, smallestIsland = wv.smallestIsland;
     const double longestBridgePx = wv.longestBridgePx;
-    const int growPx = wv.growPx;
     const RGBInt ref = SubstrateBackgrounds::referenceRGB(st.substrate);
     const double reportMMPerPx = wv.reportMMPerPx;
     const int accents = std::max(0, st.accentColors);
@@ -111,12 +123,8 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
     if (!st.isBleachMode) {
         if (st.removeBackground && image) {
             if (progress) progress(SeparationStage::subjectMask);
-            if (auto subject = ForegroundMasker::mask(image, segmenter, cancel)) {
-                const int W = image->width(), H = image->height();
-                MaskBytes m = ForegroundMasker::adjust(*subject, W, H, growPx);
-                StencilAnalysis::paintStrokes(m, W, H, st.maskStrokes, cancel);
-                if (ImageRef filled = ForegroundMasker::fillBackground(image, m, ref.r, ref.g, ref.b)) image = filled;
-            }
+            if (const std::optional<MaskBytes> kept = keptSubject(image, st, cancel, segmenter))
+                if (ImageRef filled = ForegroundMasker::fillBackground(image, *kept, ref.r, ref.g, ref.b)) image = filled;
         }
         kPrime = saturatingAdd(st.k, 1);  // one colour more, for the painting ground
     }

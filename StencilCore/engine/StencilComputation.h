@@ -113,6 +113,15 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
                                const std::shared_ptr<const ForegroundSegmenter>& segmenter = nullptr,
                                const SeparationProgressCallback& progress = {});
 
+// The part of `cgImage` that a separation with `settings` keeps when it removes the background: the
+// subject mask of `segmenter` (null: the default; the engine caches the last search), grown or shrunk by
+// the run's `backgroundMaskGrow` and with the mask strokes painted, 255 kept and 0 removed, of the
+// picture's size. Nothing when the settings remove no background (or bleach), the picture is null, no
+// subject is found or `cancel` fires.
+std::optional<MaskBytes> keptSubject(const ImageRef& cgImage, const SeparationSettings& settings,
+                                     const CancellationToken& cancel = {},
+                                     const std::shared_ptr<const ForegroundSegmenter>& segmenter = nullptr);
+
 struct UncoveredDetail {
     int lostDarkCount = 0;            // groups of ≥ 1 mm² of core pixels far from the ground, uncovered
     int substrateSharePercent = 0;    // share of pixels no mask covers, rounded percent

@@ -87,6 +87,20 @@ void jpegMessage(j_common_ptr info, int level) {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegFail(info);
 }
 
+// The fewest bytes a Huffman-coded JPEG can hold its declared size in: every 8 × 8 block of every
+// component is coded at least once, in a sequential scan with at least two codes (its DC difference and an
+// end of block), in a progressive file's first DC scan with at least one, and no Huffman code is shorter
+// than one bit. (A progressive file may have AC scans code a run of 32,767 blocks in two codes, so its AC
+// scans alone would carry a huge picture in a few hundred bytes; a complete file always has the DC scans.)
+// Nothing for arithmetic coding, which has no such floor.
+double jpegLeastBytes(const jpeg_decompress_struct& info) {
+    if (info.arith_code) return 0;
+    double blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += double(info.comp_info[c].width_in_blocks) * double(info.comp_info[c].height_in_blocks);
+    return blocks * (info.progressive_mode ? 1 : 2) / 8;
+}
+
 void jpegProgress(j_common_ptr info) {
     auto* d = reinterpret_cast<j_decompress_ptr>(info);
     if (d->input_scan_number > kMaxJpegScans) jpegFail(info);
@@ -115,6 +129,12 @@ Decoded decodeJPEG(std::span<const uint8_t> bytes, int maxDimension, bool header
         return {};
     }
     const int originalW = int(info.image_width), originalH = int(info.image_height);
+    // A progressive file is decoded scan by scan over the whole picture, held as coefficients: one far
+    // too short for its size would cost minutes and hundreds of megabytes before failing or showing grey.
+    if (!headerOnly && double(bytes.size()) < jpegLeastBytes(info)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
     if (!sizeAllowed(originalW, originalH) || headerOnly) {
         jpeg_destroy_decompress(&info);
         return headerOnly && sizeAllowed(originalW, originalH) ? Decoded{nullptr, originalW, originalH} : Decoded{};

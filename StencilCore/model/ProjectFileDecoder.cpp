@@ -36,11 +36,12 @@ struct Cancelled {};
 
 // ---- Carried bytes ------------------------------------------------------------------------------------
 
-// A top-level member whose value is a plain string (no escapes), by the positions of its quotes.
+// A top-level member whose value is a string, by the positions of its quotes.
 struct CarriedText {
     std::string_view member;
     std::size_t valueStart = 0;  // the opening quote
     std::size_t valueEnd = 0;    // one past the closing quote; 0 for a value the parse reads itself
+    bool escaped = false;        // the text holds escapes (a writer may well write "/" as "\/")
 };
 
 // The plain-string values of the carried-bytes members in the top-level object, in file order. Empty when
@@ -89,8 +90,9 @@ std::vector<CarriedText> findCarriedTexts(std::string_view text) {
             if (!skipString(escaped)) return {};
             for (std::string_view member : carriedBytesMembers) {
                 if (key != member) continue;
-                // An escaped text is read by the parse; its record only says the last value is not ours.
-                found.push_back(keyEscaped || escaped ? CarriedText{member, 0, 0} : CarriedText{member, valueStart, i});
+                // A member named with escapes is read by the parse; its record only says the last value is
+                // not ours. An escaped value is decoded from the file's text as well, escapes resolved on the way.
+                found.push_back(keyEscaped ? CarriedText{member, 0, 0} : CarriedText{member, valueStart, i, escaped});
             }
         } else {
             for (std::string_view member : carriedBytesMembers) {
@@ -366,6 +368,57 @@ ProjectFileDecoding decodeTree(std::string_view bytes, const std::vector<Carried
     return out;
 }
 
+// The Base64 text of a JSON string's inside with its escapes resolved, decoded a slice at a time, so that
+// no unescaped copy of a large text is ever held. Nothing when an escape is broken or the text is not
+// strict Base64 (an escape can only stand for one of its characters, or the text is not Base64 anyway).
+std::optional<std::vector<uint8_t>> decodeEscapedBase64(std::string_view inner) {
+    constexpr std::size_t kSlice = 64 * 1024;  // a multiple of 4: slices end between Base64 groups
+    std::vector<uint8_t> out;
+    out.reserve(inner.size() / 4 * 3);
+    std::string slice;
+    slice.reserve(kSlice);
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    const auto flush = [&](bool last) {
+        // Padding ends the text: it may only stand in the last slice.
+        if (!last && slice.find('=') != std::string::npos) return false;
+        const std::optional<std::vector<uint8_t>> bytes = Base64::decode(slice);
+        if (!bytes) return false;
+        out.insert(out.end(), bytes->begin(), bytes->end());
+        slice.clear();
+        return true;
+    };
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        char c = inner[i];
+        if (c == '\\') {
+            if (++i >= inner.size()) return std::nullopt;
+            c = inner[i];
+            if (c == 'u') {
+                if (i + 4 >= inner.size()) return std::nullopt;
+                int code = 0;
+                for (int k = 1; k <= 4; ++k) {
+                    const int digit = hex(inner[i + std::size_t(k)]);
+                    if (digit < 0) return std::nullopt;
+                    code = code * 16 + digit;
+                }
+                i += 4;
+                if (code >= 0x80) return std::nullopt;  // no Base64 character
+                c = char(code);
+            } else if (c != '/' && c != '\\' && c != '"') {
+                return std::nullopt;  // \b \f \n \r \t stand for no Base64 character either
+            }
+        }
+        if (slice.size() == kSlice && !flush(false)) return std::nullopt;
+        slice.push_back(c);
+    }
+    if (!flush(true)) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 ProjectFileDecoding decodeProjectFile(std::string_view bytes, const CancellationToken* cancel) {
@@ -383,7 +436,8 @@ ProjectFileDecoding decodeProjectFile(std::string_view bytes, const Cancellation
             }
             auto& field = member == "embeddedImage" ? out.document->embeddedImage : out.document->patternFoilsData;
             if (!last || last->valueEnd == 0 || field) continue;
-            auto decoded = Base64::decode(bytes.substr(last->valueStart + 1, last->valueEnd - last->valueStart - 2));
+            const std::string_view inner = bytes.substr(last->valueStart + 1, last->valueEnd - last->valueStart - 2);
+            auto decoded = last->escaped ? decodeEscapedBase64(inner) : Base64::decode(inner);
             if (!decoded) {
                 out.document.reset();
                 out.failure = ProjectFileDecoding::Failure::damaged;

@@ -27,16 +27,25 @@ std::optional<int64_t> decimalKey(std::string_view text) {
     return value;
 }
 
-OrderedJson textMap(const std::map<std::string, std::string>& map) {
+// An object of members whose names are distinct, in the given order, appended in one pass: the ordered
+// object's own operator[] searches its members one by one, so filling it by name takes n² steps (a
+// project with 100,000 layer names froze the window on every dirty check). The text written is the same.
+template <class Members, class Name, class Value>
+OrderedJson objectOfDistinct(const Members& members, Name name, Value value) {
     OrderedJson j = OrderedJson::object();
-    for (const auto& [k, v] : map) j[k] = v;
+    auto& object = j.get_ref<OrderedJson::object_t&>();
+    object.reserve(members.size());
+    for (const auto& member : members) object.emplace_back(name(member), value(member));
     return j;
 }
 
+OrderedJson textMap(const std::map<std::string, std::string>& map) {
+    return objectOfDistinct(map, [](const auto& m) { return m.first; }, [](const auto& m) { return OrderedJson(m.second); });
+}
+
 OrderedJson numberMap(const std::map<std::string, double>& map) {
-    OrderedJson j = OrderedJson::object();
-    for (const auto& [k, v] : map) j[k] = JsonValue::number(v);
-    return j;
+    return objectOfDistinct(map, [](const auto& m) { return m.first; },
+                            [](const auto& m) { return JsonValue::number(m.second); });
 }
 
 template <class T>
@@ -158,9 +167,10 @@ OrderedJson StencilProjectDocument::toJson() const {
     j["isAdhesive"] = isAdhesive;
     j["rdpEpsilon"] = JsonValue::number(rdpEpsilon);
     j["motifWidthMM"] = JsonValue::number(motifWidthMM);
-    OrderedJson bridges = OrderedJson::object();
-    for (const auto& [position, pairs] : manualBridgesPerLayer) bridges[std::to_string(position)] = recordArray(pairs);
-    j["manualBridgesPerLayer"] = std::move(bridges);
+    // Distinct numbers give distinct names.
+    j["manualBridgesPerLayer"] = objectOfDistinct(
+        manualBridgesPerLayer, [](const auto& m) { return std::to_string(m.first); },
+        [](const auto& m) { return recordArray(m.second); });
     if (bridgeStyle) j["bridgeStyle"] = BridgeStyles::toJson(*bridgeStyle);
     putIf(j, "maxBridgeLengthMM", maxBridgeLengthMM);
     putIf(j, "removeBackground", removeBackground);

@@ -2,7 +2,10 @@
 // decode, picture check and extraction on the pool; the settings applied on the GUI thread):
 // - a 100 MB project whose unread member holds millions of small arrays;
 // - a 390 MB project carrying a 292 MB picture as Base64 (a small PNG made large by a chunk every decoder
-//   skips), its stored file gone, so the carried copy is decoded and extracted.
+//   skips), its stored file gone, so the carried copy is decoded and extracted; and a 130 MB one whose
+//   Base64 text holds one escape ("\/");
+// - a 6 MB project of 200,000 mask strokes;
+// - a 1 MB project carrying a 250-megapixel PNG of one colour.
 // Reports the time per opening, the file's size and the peak resident memory of the opening
 // (peakRSS_MB, the high-water mark reset before each run) and its ratio to the file size. Needs a Qt event
 // loop, so it has its own main.
@@ -104,25 +107,78 @@ void appendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<
     be32(uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
 }
 
-// A 390 MB project carrying a picture of 292 MB as Base64.
-QString carriedPictureProject()
+// A project carrying a picture of `pictureMB` as Base64; with `escaped`, its first "/" written "\/" as a
+// JSON writer may.
+QString carriedPictureProject(int pictureMB = 292, bool escaped = false)
 {
-    const QString path = folder().filePath(QStringLiteral("carried.pellmor"));
+    const QString path = folder().filePath(QStringLiteral("carried-%1%2.pellmor").arg(pictureMB).arg(escaped ? "-escaped" : ""));
     if (QFile::exists(path)) return path;
     const QByteArray encoded = smallPicture();
     std::vector<uint8_t> png(encoded.begin(), encoded.end() - 12);  // without IEND
-    std::vector<uint8_t> padding((std::size_t(292) << 20) - png.size());
+    std::vector<uint8_t> padding((std::size_t(pictureMB) << 20) - png.size());
     for (std::size_t i = 0; i < padding.size(); ++i) padding[i] = uint8_t((i * 131) >> 3);
     appendChunk(png, "prVt", padding);
     padding = {};
     appendChunk(png, "IEND", {});
-    const std::string base64 = Base64::encode(png);
+    std::string base64 = Base64::encode(png);
     png = {};
+    if (escaped) base64.replace(base64.find('/'), 1, "\\/");
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     append(file, documentHead() + R"(,"embeddedImageExt":"png","embeddedImage":")");
     append(file, base64);
     append(file, "\"}");
+    return path;
+}
+
+// A 6 MB project of 200,000 mask strokes (the limit), each a record of its own.
+QString maskStrokesProject()
+{
+    const QString path = folder().filePath(QStringLiteral("strokes.pellmor"));
+    if (QFile::exists(path)) return path;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    std::string text = documentHead() + R"(,"embeddedImageExt":"png","embeddedImage":")" +
+                       smallPicture().toBase64().toStdString() + R"(","maskStrokes":[)";
+    for (int i = 0; i < 200000; ++i)
+        text += (i ? "," : "") + std::string(R"({"x":)") + std::to_string(i % 800) + R"(,"y":)" +
+                std::to_string(i % 600) + R"(,"r":12,"add":true})";
+    append(file, text + "]}");
+    return path;
+}
+
+// A 1 MB project carrying a 250-megapixel PNG of one colour (16000 × 15600), written row by row.
+QString hugePictureProject()
+{
+    const QString path = folder().filePath(QStringLiteral("huge-picture.pellmor"));
+    if (QFile::exists(path)) return path;
+    constexpr uint32_t w = 16000, h = 15600;
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                                   uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h), 8, 2, 0, 0, 0};
+    appendChunk(png, "IHDR", header);
+    std::vector<uint8_t> row(1 + std::size_t(w) * 3, 90);
+    row[0] = 0;
+    std::vector<uint8_t> compressed;
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::vector<uint8_t> out(1 << 16);
+    for (uint32_t y = 0; y <= h; ++y) {
+        z.next_in = row.data();
+        z.avail_in = y < h ? uInt(row.size()) : 0;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, y < h ? Z_NO_FLUSH : Z_FINISH);
+            compressed.insert(compressed.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    append(file, documentHead() + R"(,"embeddedImageExt":"png","embeddedImage":")" + Base64::encode(png) + "\"}");
     return path;
 }
 
@@ -189,6 +245,18 @@ BENCHMARK(BM_OpenProjectOfSmallArrays100MB)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_OpenProjectCarryingPicture390MB(benchmark::State& state) { openProject(state, carriedPictureProject()); }
 BENCHMARK(BM_OpenProjectCarryingPicture390MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_OpenProjectCarryingEscapedPicture130MB(benchmark::State& state)
+{
+    openProject(state, carriedPictureProject(100, true));
+}
+BENCHMARK(BM_OpenProjectCarryingEscapedPicture130MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_OpenProjectOfMaskStrokes6MB(benchmark::State& state) { openProject(state, maskStrokesProject()); }
+BENCHMARK(BM_OpenProjectOfMaskStrokes6MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_OpenProjectCarrying250MegapixelPicture(benchmark::State& state) { openProject(state, hugePictureProject()); }
+BENCHMARK(BM_OpenProjectCarrying250MegapixelPicture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 

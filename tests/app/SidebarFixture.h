@@ -24,7 +24,9 @@
 #include "viewmodel/StencilProjectViewModel.h"
 
 struct SidebarFixture {
-    SidebarFixture()
+    // `segmenter` finds the subject for the background removal (null: the engine's default).
+    explicit SidebarFixture(std::shared_ptr<const stencil::ForegroundSegmenter> segmenter = nullptr)
+        : vm(store, std::move(segmenter))
     {
         for (const char* key : {"showSidebarExtras", "showSidebarSpray", "showSidebarWerkstatt", "unitInch",
                                 "canvasWeave"})
@@ -67,7 +69,7 @@ struct SidebarFixture {
     }
 
     stencil::InMemoryPreferencesStore store;
-    StencilProjectViewModel vm{store};
+    StencilProjectViewModel vm;
     std::unique_ptr<stencil::PaletteManager> palettes;
     std::unique_ptr<stencil::MaterialPresetManager> materials;
     SidebarBoundValues bound;

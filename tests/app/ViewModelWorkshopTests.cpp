@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
 
 #include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/model/PaletteManager.h"
 #include "LayerFixtures.h"
 #include "StoredScaleRival.h"
 #include "ViewModelTestSupport.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "viewmodel/WeakSpotRepair.h"
+#include "../export/PdfTextReader.h"
 
 using namespace stencil;
 using namespace viewmodeltest;
@@ -91,6 +95,43 @@ TEST_F(ViewModelWorkshop, AnalysisPublishesOnceAndRefusesWhileBusy)
     ASSERT_EQ(model.workshop()->layers.size(), 1u);
     EXPECT_GT(model.workshop()->layers[0].thinCount, 0);
     EXPECT_DOUBLE_EQ(model.workshop()->fanMM, 32);
+}
+
+// The project report's paint figure needs the workshop analysis. Written before anyone ran it, the
+// report runs it itself: the PDF carries the same paint and total the workshop shows after its own run,
+// and the analysis's findings, never the request to start it.
+TEST_F(ViewModelWorkshop, TheReportRunsTheMissingAnalysisForItsPaintFigure)
+{
+    // 1 mm per work pixel, so the paint shows in tenths of a millilitre; the 2-pixel webs stay thin.
+    const double reportWidthMM = W * 1.0;
+    model.setMinWebMM(5);
+    ASSERT_FALSE(model.workshop().has_value());
+    PaletteManager palette{preferences};
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("Bericht.pdf"));
+    ASSERT_TRUE(model.exportReportPDF(QUrl::fromLocalFile(path), reportWidthMM, 5, QStringLiteral("Vinyl"), 40, 8,
+                                      false, 5, palette));
+    EXPECT_FALSE(model.workshop().has_value()) << "the report's analysis is its own, not published";
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    // Read as a reader sees it: the PDF sets some words apart.
+    const QString text = QString::fromStdString(exporttest::pdfJoinedText(
+                                                    exporttest::pdfTextRuns(std::string(bytes.constData(), size_t(bytes.size())))))
+                             .simplified();
+    EXPECT_FALSE(text.contains(QStringLiteral("Analyse starten"))) << text.toStdString();
+
+    model.analyzeWorkshop(reportWidthMM);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(model.workshop().has_value());
+    ASSERT_GT(model.workshop()->totalML(), 0.05);
+    const StencilProjectViewModel::CostTexts shown =
+        StencilProjectViewModel::costTexts(model.motifCosts(reportWidthMM, 5, 40));
+    ASSERT_TRUE(shown.paint.startsWith(QStringLiteral("Farbe: "))) << shown.paint.toStdString();
+    EXPECT_TRUE(text.contains(shown.paint.simplified())) << shown.paint.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(shown.total.simplified())) << shown.total.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("bruchgefährdete Stelle(n) laut Werkstatt-Analyse")))
+        << text.toStdString();
 }
 
 TEST_F(ViewModelWorkshop, NothingStartsWithoutLayersWorkImageOrUsableMotifWidth)

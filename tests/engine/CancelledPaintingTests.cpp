@@ -1,5 +1,5 @@
 // The brushes stop at a cancelled token: painting cancelled before it begins leaves its input as it was,
-// and painting that would run for minutes or hours ends soon after its token fires.
+// and painting that would run for minutes or hours ends soon after its token fires mid-stroke.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,49 +65,57 @@ TEST(CancelledPainting, CancelledBeforehandLeavesTheInputAsItWas) {
     EXPECT_NE(ImageEditing::apply(edits, picture, live), picture);
 }
 
+// The token fires from this thread once the painting has painted its first stamp or disc, so only the
+// checks inside the painting's loops can end it.
 TEST(CancelledPainting, LongPaintingEndsWhenItsTokenFires) {
     constexpr int kSide = 2000;
+    using Painting = std::function<void(const CancellationToken&, const std::function<void()>& painted)>;
     struct Case {
         const char* name;
-        std::function<void(const CancellationToken&)> run;
+        Painting run;
     };
     const std::vector<Case> cases = {
         {"mask brush: 200 000 wide discs",
-         [](const CancellationToken& cancel) {
+         [](const CancellationToken& cancel, const std::function<void()>& painted) {
              MaskBytes mask(size_t(kSide) * kSide, 0);
              const std::vector<MaskStroke> strokes(200'000, MaskStroke(kSide / 2, kSide / 2, 600, true));
-             StencilAnalysis::paintStrokes(mask, kSide, kSide, strokes, cancel);
+             StencilAnalysis::paintStrokes(mask, kSide, kSide, strokes, cancel, painted);
          }},
         {"picture brush: a million points back and forth",
-         [](const CancellationToken& cancel) {
+         [](const CancellationToken& cancel, const std::function<void()>& painted) {
              std::vector<Point> points(1'000'000);
              for (size_t i = 0; i < points.size(); ++i) points[i] = {i % 2 == 0 ? 0.0 : double(kSide), kSide / 2.0};
              const EditImage white(kSide, kSide, std::vector<uint8_t>(size_t(kSide) * kSide * 4, 255));
-             ImageEditing::paintStroke(white, points, 400, kPaintRed, std::nullopt, cancel);
+             ImageEditing::paintStroke(white, points, 400, kPaintRed, std::nullopt, cancel, painted);
          }},
         {"replay of such a brush stroke",
-         [](const CancellationToken& cancel) {
-             ImageEditing::apply({brushEdit(backAndForth(1'000'000), 0.2)}, whitePicture(kSide), cancel);
+         [](const CancellationToken& cancel, const std::function<void()>& painted) {
+             ImageEditing::apply({brushEdit(backAndForth(1'000'000), 0.2)}, whitePicture(kSide), cancel, painted);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CancellationSource source;
-        auto started = std::make_shared<std::atomic<bool>>(false);
+        auto begun = std::make_shared<std::promise<void>>();
+        auto once = std::make_shared<std::atomic<bool>>(false);
+        std::future<void> painting = begun->get_future();
         auto finished = std::make_shared<std::promise<void>>();
         std::future<void> end = finished->get_future();
-        std::thread worker([run = c.run, token = source.token(), started, finished] {
-            started->store(true);
-            run(token);
+        std::thread worker([run = c.run, token = source.token(), begun, once, finished] {
+            run(token, [begun, once] {
+                if (!once->exchange(true)) begun->set_value();
+            });
             finished->set_value();
         });
-        while (!started->load()) std::this_thread::yield();
+        // Generous bounds: the first stamp comes within moments; without its token the painting would
+        // take minutes to hours.
+        const bool started = painting.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         source.cancel();
-        // A generous bound: without its token the painting would take minutes to hours.
         const bool ended = end.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         // A painting that did not stop is left behind (it owns everything it uses); the case has failed.
         if (ended) worker.join();
         else worker.detach();
+        EXPECT_TRUE(started);
         EXPECT_TRUE(ended);
     }
 }

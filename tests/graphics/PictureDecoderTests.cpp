@@ -56,6 +56,71 @@ uint32_t crc32(const uint8_t* data, size_t n) {
     return ~c;
 }
 
+// A progressive grey JPEG of w × h made of one AC scan and nothing else: runs of 32,767 empty blocks, each
+// in 15 bits (the one Huffman code "0" for "end of band, 2^14 + 14 more bits"), so a picture of hundreds
+// of megapixels fits in a few hundred bytes. libjpeg decodes it (as flat grey) after holding the whole
+// picture's coefficients and going over it scan by scan.
+pf::Bytes endOfBandRunsJpeg(int w, int h) {
+    pf::Bytes b = {0xFF, 0xD8,                      // start of image
+                   0xFF, 0xDB, 0x00, 0x43, 0x00};   // quantisation table 0: all ones
+    b.insert(b.end(), 64, 1);
+    const pf::Bytes frame = {0xFF, 0xC2, 0x00, 0x0B, 0x08, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w),
+                             0x01, 0x01, 0x11, 0x00};  // progressive, one component
+    b.insert(b.end(), frame.begin(), frame.end());
+    pf::Bytes table = {0xFF, 0xC4, 0x00, 0x14, 0x10, 0x01};  // AC table 0: one code of one bit
+    table.insert(table.end(), 15, 0);
+    table.push_back(0xE0);  // end of band run, 14 more bits
+    b.insert(b.end(), table.begin(), table.end());
+    const pf::Bytes scan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x00};  // AC 1..63
+    b.insert(b.end(), scan.begin(), scan.end());
+    const uint64_t blocks = uint64_t((w + 7) / 8) * uint64_t((h + 7) / 8);
+    std::vector<bool> bits;
+    for (uint64_t coded = 0; coded < blocks; coded += 32767) {
+        bits.push_back(false);                            // the code
+        for (int i = 13; i >= 0; --i) bits.push_back(true);  // 2^14 + 16383 = 32767 blocks
+    }
+    while (bits.size() % 8 != 0) bits.push_back(true);
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t k = 0; k < 8; ++k) byte = uint8_t(byte << 1 | (bits[i + k] ? 1 : 0));
+        b.push_back(byte);
+        if (byte == 0xFF) b.push_back(0x00);  // stuffed
+    }
+    b.push_back(0xFF);
+    b.push_back(0xD9);
+    return b;
+}
+
+// The smallest file a real encoder makes of a picture: one flat grey, Huffman codes fitted to it.
+pf::Bytes flatGreyJpeg(int w, int h, bool progressive) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 10, TRUE);
+    info.optimize_coding = TRUE;
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(w), 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    pf::Bytes bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
 }  // namespace
 
 TEST(PictureDecoderTest, EveryFormatReadsBackItsPixels) {
@@ -265,5 +330,28 @@ TEST(PictureDecoderTest, AJpegArrivesUprightAsItsExifOrientationSays) {
         ASSERT_TRUE(small);
         EXPECT_EQ(small->width(), turned ? 12 : 20);
         EXPECT_EQ(small->height(), turned ? 20 : 12);
+    }
+}
+
+// A progressive JPEG far too short for the size it declares is refused before its coefficients are held;
+// the smallest files a real encoder makes of that size, sequential and progressive, still decode.
+TEST(PictureDecoderTest, ProgressiveJpegsFarTooShortForTheirSizeAreRefused) {
+    for (const auto& [w, h] : {std::pair{2048, 2048}, std::pair{20530, 11281}}) {
+        const pf::Bytes forged = endOfBandRunsJpeg(w, h);
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " in " + std::to_string(forged.size()) + " bytes");
+        ASSERT_LT(forged.size(), 500u);
+        // The header alone is sound: the size is told, as for any picture.
+        const PictureDecoder::Decoded header = PictureDecoder::probe(forged);
+        EXPECT_EQ(header.originalWidth, w);
+        EXPECT_FALSE(ImageFile::decode(forged));
+        EXPECT_FALSE(ImageFile::decode(forged, 800)) << "reduced";
+    }
+    for (const bool progressive : {false, true}) {
+        const pf::Bytes flat = flatGreyJpeg(2048, 2048, progressive);
+        SCOPED_TRACE(std::string(progressive ? "progressive" : "sequential") + ", " + std::to_string(flat.size()) +
+                     " bytes");
+        const ImageRef img = ImageFile::decode(flat, 800);
+        ASSERT_TRUE(img);
+        EXPECT_NEAR(img->pixel(100, 100).r, 128, 2);
     }
 }

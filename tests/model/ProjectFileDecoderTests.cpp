@@ -95,6 +95,13 @@ TEST(ProjectFileDecoderTest, MembersTheDocumentDoesNotReadCostNothing) {
 TEST(ProjectFileDecoderTest, CarriedBytesReadAsTheParseWouldReadThem) {
     const std::vector<uint8_t> picture = {0x89, 'P', 'N', 'G', 0, 1, 2, 3, 250};
     const std::string base64 = Base64::encode(picture);
+    // Longer than the slices an escaped text is decoded in, with "/" written as "\/" throughout.
+    std::vector<uint8_t> large(300000);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = uint8_t(i * 7 + i / 255);
+    std::string escapedLong;
+    for (char c : Base64::encode(large)) escapedLong += c == '/' ? std::string("\\/") : std::string(1, c);
+    // Its padding ends the first slice, and a group follows.
+    const std::string paddedEarly = "\\/" + std::string(65536 - 5, 'A') + "AA==" + "AAAA";
     struct Case {
         const char* what;
         std::string text;
@@ -103,6 +110,14 @@ TEST(ProjectFileDecoderTest, CarriedBytesReadAsTheParseWouldReadThem) {
         {"plain", withMembers(R"("embeddedImage":")" + base64 + R"(","embeddedImageExt":"png")")},
         {"escaped key", withMembers(R"("embedded\u0049mage":")" + base64 + R"(")")},
         {"escaped text", withMembers(R"("embeddedImage":")" + base64.substr(0, 4) + R"(\u0041)" + base64.substr(5) + R"(")")},
+        {"escaped slashes in a long text", withMembers(R"("embeddedImage":")" + escapedLong + R"(")")},
+        {"an escaped quote", withMembers(R"("embeddedImage":"AA\"A")")},
+        {"a broken escape", withMembers(R"("embeddedImage":"AA\xA")")},
+        {"a cut-off \\u escape", withMembers(R"("embeddedImage":"AAA\u004")")},
+        {"an escaped line break", withMembers(R"("embeddedImage":"AA\nAA")")},
+        {"an escaped letter beyond ASCII", withMembers(R"("embeddedImage":"AA\u00e9A")")},
+        {"padding in the middle of a long escaped text",
+         withMembers(R"("embeddedImage":")" + paddedEarly + R"(")")},
         {"twice, the last wins", withMembers(R"("embeddedImage":"AAAA","embeddedImage":")" + base64 + R"(")")},
         {"a null after it", withMembers(R"("embeddedImage":")" + base64 + R"(","embeddedImage":null)")},
         {"not Base64", withMembers(R"("embeddedImage":"no picture!")")},
@@ -118,7 +133,12 @@ TEST(ProjectFileDecoderTest, CarriedBytesReadAsTheParseWouldReadThem) {
         if (!reference) continue;
         EXPECT_EQ(decoded.document->embeddedImage, reference->embeddedImage);
         EXPECT_EQ(decoded.document->patternFoilsData, reference->patternFoilsData);
-        if (std::string(c.what) == "plain") EXPECT_EQ(decoded.document->embeddedImage, picture);
+        if (std::string(c.what) == "plain") {
+            EXPECT_EQ(decoded.document->embeddedImage, picture);
+        }
+        if (std::string(c.what) == "escaped slashes in a long text") {
+            EXPECT_EQ(decoded.document->embeddedImage, large);
+        }
     }
 }
 

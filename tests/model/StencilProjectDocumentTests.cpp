@@ -443,3 +443,39 @@ TEST(ProjectValueLimitsTest, SeparationWidthBelongsToTheWorkSize) {
         EXPECT_EQ(ProjectValueLimits::clampedForUse(d).separationMotifWidthMM, c.kept) << c.width;
     }
 }
+
+// The maps are written member by member in their keys' order, and both the file and the change
+// fingerprint keep exactly these bytes (names that sort differently as text and as numbers, escapes,
+// a negative layer position).
+TEST(StencilProjectDocumentTest, MapsKeepTheirWrittenBytes) {
+    StencilProjectDocument d("B", std::nullopt, 3, 5, false, false, false, 3, 200, {});
+    d.manualBridgesPerLayer[10].emplace_back(Point{1, 2}, Point{3, 4});
+    d.manualBridgesPerLayer[-1];
+    d.manualBridgesPerLayer[2].emplace_back(Point{0.5, 0}, Point{0, 0});
+    d.layerNames = std::map<std::string, std::string>{
+        {"9", "neun"}, {"10", "zehn"}, {"#FF0000", "Rot \"hell\""}, {"", "leer"}, {"\xC3\xA4", "\xC3\xA4h"}};
+    d.layerRecipeTexts = std::map<std::string, std::string>{{"#00FF00", "2:1"}};
+    d.addOnImageFilterValues = std::map<std::string, double>{{"b", 0.25}, {"a", -3}};
+    d.addOnBridgeStyleValues = std::map<std::string, double>{};
+    const std::string expected =
+        R"({"version":1,"baseName":"B","kLayers":3,"bridgeWidth":5.0,"splitMode":false,"isBleachMode":false,)"
+        R"("isAdhesive":false,"rdpEpsilon":3.0,"motifWidthMM":200.0,"manualBridgesPerLayer":{"-1":[],)"
+        R"("2":[{"startX":0.5,"startY":0.0,"endX":0.0,"endY":0.0}],)"
+        R"("10":[{"startX":1.0,"startY":2.0,"endX":3.0,"endY":4.0}]},)"
+        R"("layerNames":{"":"leer","#FF0000":"Rot \"hell\"","10":"zehn","9":"neun","ä":"äh"},)"
+        R"("layerRecipeTexts":{"#00FF00":"2:1"},"addOnImageFilterValues":{"a":-3.0,"b":0.25},)"
+        R"("addOnBridgeStyleValues":{}})";
+    EXPECT_EQ(*encodeJson(d), expected);
+
+    const std::optional<std::vector<uint8_t>> fingerprint = changeFingerprint(d, "/p.png");
+    ASSERT_TRUE(fingerprint);
+    const std::string sorted =
+        R"({"addOnBridgeStyleValues":{},"addOnImageFilterValues":{"a":-3.0,"b":0.25},"baseName":"B",)"
+        R"("bridgeWidth":5.0,"isAdhesive":false,"isBleachMode":false,"kLayers":3,)"
+        R"("layerNames":{"":"leer","#FF0000":"Rot \"hell\"","10":"zehn","9":"neun","ä":"äh"},)"
+        R"("layerRecipeTexts":{"#00FF00":"2:1"},"manualBridgesPerLayer":{"-1":[],)"
+        R"("10":[{"endX":3.0,"endY":4.0,"startX":1.0,"startY":2.0}],)"
+        R"("2":[{"endX":0.0,"endY":0.0,"startX":0.5,"startY":0.0}]},"motifWidthMM":200.0,)"
+        R"("rdpEpsilon":3.0,"splitMode":false,"version":1}/p.png)";
+    EXPECT_EQ(std::string(fingerprint->begin(), fingerprint->end()), sorted);
+}

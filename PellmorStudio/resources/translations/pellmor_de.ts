@@ -2807,5 +2807,49 @@
         <source>Die Datei „%@“ lässt sich nicht schreiben (%@).</source>
         <translation>Die Datei „%@“ lässt sich nicht schreiben (%@).</translation>
     </message>
+    <message>
+        <source>Ein Export läuft noch.</source>
+        <translation>Ein Export läuft noch.</translation>
+    </message>
+    <message>
+        <source>Wird das Fenster jetzt geschlossen, bleibt der Export unvollständig. Warten Sie, bis er fertig ist, oder brechen Sie ihn ab.</source>
+        <translation>Wird das Fenster jetzt geschlossen, bleibt der Export unvollständig. Warten Sie, bis er fertig ist, oder brechen Sie ihn ab.</translation>
+    </message>
+    <message>
+        <source>Warten</source>
+        <translation>Warten</translation>
+    </message>
+    <message>
+        <source>Export abbrechen</source>
+        <translation>Export abbrechen</translation>
+    </message>
+    <message>
+        <source>Weiterarbeiten</source>
+        <translation>Weiterarbeiten</translation>
+    </message>
+    <message>
+        <source>Export wird abgebrochen …</source>
+        <translation>Export wird abgebrochen …</translation>
+    </message>
+    <message>
+        <source>Export läuft</source>
+        <translation>Export läuft</translation>
+    </message>
+    <message>
+        <source>Der Export wird abgebrochen; das Fenster schließt danach.</source>
+        <translation>Der Export wird abgebrochen; das Fenster schließt danach.</translation>
+    </message>
+    <message>
+        <source>Das Fenster schließt, sobald der Export fertig ist.</source>
+        <translation>Das Fenster schließt, sobald der Export fertig ist.</translation>
+    </message>
+    <message>
+        <source>Film %@ von %@ geschrieben</source>
+        <translation>Film %@ von %@ geschrieben</translation>
+    </message>
+    <message>
+        <source>%@ von %@ Kachel-Dateien geschrieben</source>
+        <translation>%@ von %@ Kachel-Dateien geschrieben</translation>
+    </message>
 </context>
 </TS>

@@ -2807,5 +2807,49 @@
         <source>Die Datei „%@“ lässt sich nicht schreiben (%@).</source>
         <translation>The file “%@” cannot be written (%@).</translation>
     </message>
+    <message>
+        <source>Ein Export läuft noch.</source>
+        <translation>An export is still running.</translation>
+    </message>
+    <message>
+        <source>Wird das Fenster jetzt geschlossen, bleibt der Export unvollständig. Warten Sie, bis er fertig ist, oder brechen Sie ihn ab.</source>
+        <translation>If the window closes now, the export stays incomplete. Wait until it has finished, or cancel it.</translation>
+    </message>
+    <message>
+        <source>Warten</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>Export abbrechen</source>
+        <translation>Cancel Export</translation>
+    </message>
+    <message>
+        <source>Weiterarbeiten</source>
+        <translation>Keep Working</translation>
+    </message>
+    <message>
+        <source>Export wird abgebrochen …</source>
+        <translation>Cancelling Export …</translation>
+    </message>
+    <message>
+        <source>Export läuft</source>
+        <translation>Export Running</translation>
+    </message>
+    <message>
+        <source>Der Export wird abgebrochen; das Fenster schließt danach.</source>
+        <translation>The export is being cancelled; the window closes afterwards.</translation>
+    </message>
+    <message>
+        <source>Das Fenster schließt, sobald der Export fertig ist.</source>
+        <translation>The window closes as soon as the export has finished.</translation>
+    </message>
+    <message>
+        <source>Film %@ von %@ geschrieben</source>
+        <translation>Film %@ of %@ written</translation>
+    </message>
+    <message>
+        <source>%@ von %@ Kachel-Dateien geschrieben</source>
+        <translation>%@ of %@ tile files written</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,6 @@
 // The program as the quit tests run it, in a process of its own: the real main window with one slow
 // background job of its view model running, the window closed once a pool thread has taken the job, and
-// then the program's own way out. The argument names the job:
+// then the program's own way out (runProgramWindow, as main() takes it). The argument names the job:
 //   uncancellableReplay  an area-edit replay that never looks at its cancellation token (ten minutes);
 //   hugeBrushStroke      the engine's replay of one brush stroke of a million points over a large picture,
 //                        which would take hours.
@@ -15,12 +15,10 @@
 
 #include "StencilCore/graphics/Image.h"
 #include "StencilCore/model/EditRecords.h"
-#include "kit/Preferences.h"
 #include "kit/ProgramNames.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/MainWindow.h"
 #include "window/QuitGuard.h"
-#include "window/WindowPlacement.h"
 
 using namespace stencil;
 
@@ -50,15 +48,9 @@ int main(int argc, char** argv)
     const QString job = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (job != QLatin1String("uncancellableReplay") && job != QLatin1String("hugeBrushStroke")) return 2;
 
-    int exitCode = 0;
-    {
-        MainWindow window;
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
-            rememberWindowPlacement(window, Preferences::shared());
-            Preferences::shared().syncBeforeQuit();
-        });
-        window.show();
-
+    // The program's own run and way out, with the job started once its window shows.
+    ProgramWindowRun run;
+    run.whenShown = [job](MainWindow& window) {
         StencilProjectViewModel& vm = window.projectVM();
         vm.currentWorkCGImage = Image::make(kSide, kSide, PixelLayout::RGBAPremultipliedLast,
                                             std::vector<uint8_t>(size_t(kSide) * kSide * 4, 255));
@@ -86,8 +78,7 @@ int main(int argc, char** argv)
             window.close();
         });
         poll->start(5);
-        exitCode = app.exec();
-    }
-    endProcessUnlessWorkStops(exitCode);
-    return exitCode;
+        return 0;
+    };
+    return runProgramWindow(app, run);
 }

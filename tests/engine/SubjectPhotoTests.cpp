@@ -1,0 +1,157 @@
+// The subject finder on real photographs of each kind it must handle (Debian's mate-backgrounds, which
+// scripts/setup installs), judged against a rough hand-made reference: ellipses inside the subject that
+// the mask must mostly cover, and rectangles of plain background that it must mostly leave out. Plus an
+// illustration on a plain backdrop, made in code.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "StencilCore/engine/ForegroundMasker.h"
+#include "StencilCore/engine/ForegroundSegmenter.h"
+#include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/graphics/ImageFile.h"
+
+using namespace stencil;
+
+namespace {
+
+constexpr const char* photoFolder = "/usr/share/backgrounds/mate/nature/";
+constexpr int workSide = 1600;
+
+struct Ellipse {
+    double cx, cy, rx, ry;  // shares of the picture's width and height
+};
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+struct PhotoCase {
+    const char* file;
+    const char* kind;
+    std::vector<Ellipse> subject;   // must be covered by at least `minCover`
+    std::vector<Box> background;    // may be covered by at most `maxLeak`
+    double minCover;
+    double maxLeak;
+};
+
+struct Judgement {
+    double cover = 0, leak = 0;
+};
+
+Judgement judge(const MaskBytes& mask, int W, int H, const PhotoCase& c) {
+    double in = 0, inCount = 0, out = 0, outCount = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double u = (x + 0.5) / W, v = (y + 0.5) / H;
+            const bool subject = mask[size_t(y) * size_t(W) + size_t(x)] != 0;
+            for (const Ellipse& e : c.subject) {
+                const double a = (u - e.cx) / e.rx, b = (v - e.cy) / e.ry;
+                if (a * a + b * b <= 1) {
+                    ++inCount;
+                    in += subject;
+                    break;
+                }
+            }
+            for (const Box& r : c.background)
+                if (u >= r.x0 && u <= r.x1 && v >= r.y0 && v <= r.y1) {
+                    ++outCount;
+                    out += subject;
+                    break;
+                }
+        }
+    return {inCount > 0 ? in / inCount : 0, outCount > 0 ? out / outCount : 0};
+}
+
+ImageRef workImageOf(const std::string& path) {
+    const ImageRef picture = ImageFile::load(path, workSide);
+    if (!picture) return nullptr;
+    const auto work = StencilEngine::prepareWorkImage(picture, workSide);
+    return work ? work->cgImage : nullptr;
+}
+
+class SubjectPhoto : public testing::TestWithParam<PhotoCase> {};
+
+TEST_P(SubjectPhoto, MaskCoversTheSubjectAndLeavesTheBackground) {
+    const PhotoCase& c = GetParam();
+    const std::string path = std::string(photoFolder) + c.file;
+    ASSERT_TRUE(std::filesystem::exists(path))
+        << path << " is missing: the Debian package mate-backgrounds holds it (scripts/setup installs it)";
+    const ImageRef work = workImageOf(path);
+    ASSERT_TRUE(work) << "cannot read " << path;
+    const auto mask = ForegroundMasker::mask(work, std::make_shared<GrabCutSegmenter>());
+    ASSERT_TRUE(mask) << c.file << ": no subject found";
+    const Judgement j = judge(*mask, work->width(), work->height(), c);
+    std::printf("%-18s %-28s subject covered %5.1f %%, background kept %5.1f %%\n", c.file, c.kind, 100 * j.cover,
+                100 * j.leak);
+    EXPECT_GE(j.cover, c.minCover) << c.file;
+    EXPECT_LE(j.leak, c.maxLeak) << c.file;
+}
+
+// Judged by eye on each photograph; shares of width and height.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SubjectPhoto,
+    testing::Values(
+        // A red flower in focus before a blurred orange-and-green garden.
+        PhotoCase{"Garden.jpg", "sharp before blurred", {{0.70, 0.55, 0.15, 0.25}}, {{0, 0, 0.3, 0.45}, {0, 0.6, 0.25, 1}},
+                  0.85, 0.10},
+        // Dandelion seeds in focus before a blurred orange flower; the seed head is the solid part.
+        PhotoCase{"TwoWings.jpg", "sharp before blurred", {{0.66, 0.94, 0.05, 0.05}}, {{0, 0, 0.3, 1}, {0.8, 0.6, 1, 1}},
+                  0.70, 0.10},
+        // A yellow flower on a dark backdrop, touching the top, right and bottom edges.
+        PhotoCase{"YellowFlower.jpg", "touching the frame", {{0.78, 0.6, 0.16, 0.3}, {0.42, 0.55, 0.08, 0.06}},
+                  {{0, 0, 0.18, 1}}, 0.85, 0.10},
+        // A water crown, small and right of centre, before a blurred backdrop.
+        PhotoCase{"Aqua.jpg", "small, off centre", {{0.69, 0.6, 0.1, 0.12}}, {{0, 0, 0.4, 1}, {0.4, 0, 1, 0.3}}, 0.85,
+                  0.10}),
+    [](const testing::TestParamInfo<PhotoCase>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+// An illustration on a plain backdrop: a logo of three flat colours, with a hole, on white.
+TEST(SubjectIllustration, FlatLogoOnPlainBackdropIsFoundWhole) {
+    constexpr int W = 800, H = 500;
+    std::vector<uint8_t> px(size_t(W) * H * 4);
+    const auto inside = [](double x, double y) {
+        const double dx = x - 400, dy = y - 250, d = std::hypot(dx, dy);
+        if (d <= 180 && d >= 60) return dy < 0 ? 1 : 2;                      // ring, two colours
+        if (std::abs(dx) < 30 && dy > 190 && dy < 230) return 3;            // a foot below it
+        return 0;
+    };
+    const uint8_t colours[4][3] = {{255, 255, 255}, {30, 90, 200}, {230, 120, 20}, {40, 40, 40}};  // RGB
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int k = inside(x + 0.5, y + 0.5);
+            uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+            p[0] = colours[k][2];
+            p[1] = colours[k][1];
+            p[2] = colours[k][0];
+            p[3] = 255;
+        }
+    const ImageRef logo = Image::make(W, H, PixelLayout::BGRAPremultipliedFirst, std::move(px));
+    const bool before = ForegroundMasker::illustrationMode.load();
+    ForegroundMasker::illustrationMode = true;
+    const auto mask = ForegroundMasker::mask(logo, std::make_shared<GrabCutSegmenter>());
+    ForegroundMasker::illustrationMode = before;
+    ASSERT_TRUE(mask);
+    size_t wrong = 0, total = 0;
+    for (int y = 0; y < H; y += 2)
+        for (int x = 0; x < W; x += 2) {
+            const bool subject = inside(x + 0.5, y + 0.5) != 0 || std::hypot(x + 0.5 - 400, y + 0.5 - 250) < 60;
+            // Two pixels either side of an outline may go either way.
+            bool nearEdge = false;
+            for (int d = -2; d <= 2 && !nearEdge; d += 4)
+                nearEdge = (inside(x + 0.5 + d, y + 0.5) != 0) != (inside(x + 0.5, y + 0.5) != 0) ||
+                           (inside(x + 0.5, y + 0.5 + d) != 0) != (inside(x + 0.5, y + 0.5) != 0);
+            if (nearEdge) continue;
+            ++total;
+            wrong += ((*mask)[size_t(y) * W + size_t(x)] != 0) != subject;
+        }
+    EXPECT_LT(double(wrong) / double(total), 0.01);
+}
+
+}  // namespace
