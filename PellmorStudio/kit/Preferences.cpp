@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
+#include <QDir>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtDebug>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
+#include "kit/LanguageService.h"
 
 namespace {
 
@@ -341,8 +343,10 @@ QHash<QString, StoredValue> parsedIni(QByteArrayView data)
 }
 
 // The settings file's values; none when there is no file yet. Nothing when it cannot be read (`error` says
-// why): a write then keeps the file rather than replace what it could not see.
-std::optional<QHash<QString, StoredValue>> readSettingsFile(const QString& path, std::string* error)
+// why, `reason` for the user, a German template of the file's name): a write then keeps the file rather
+// than replace what it could not see.
+std::optional<QHash<QString, StoredValue>> readSettingsFile(const QString& path, std::string* error,
+                                                            const char** reason)
 {
     // Far more than any user's palettes, profiles and templates take.
     constexpr size_t maxSettingsBytes = size_t(64) << 20;
@@ -353,8 +357,15 @@ std::optional<QHash<QString, StoredValue>> readSettingsFile(const QString& path,
     const auto bytes = stencil::ImageFile::readFile(file, maxSettingsBytes, &failure);
     if (!bytes) {
         *error = "cannot read " + file;
-        if (failure == stencil::ImageFile::ReadFailure::tooLarge) *error += " (larger than 64 MiB)";
-        if (failure == stencil::ImageFile::ReadFailure::notRegularFile) *error += " (not a regular file)";
+        *reason = LOC_NOOP("Die Datei „%@“ lässt sich nicht lesen.");
+        if (failure == stencil::ImageFile::ReadFailure::tooLarge) {
+            *error += " (larger than 64 MiB)";
+            *reason = LOC_NOOP("Die Datei „%@“ ist größer als 64 MiB.");
+        }
+        if (failure == stencil::ImageFile::ReadFailure::notRegularFile) {
+            *error += " (not a regular file)";
+            *reason = LOC_NOOP("„%@“ ist keine gewöhnliche Datei.");
+        }
         return std::nullopt;
     }
     return parsedIni(QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
@@ -387,20 +398,30 @@ QByteArray iniText(const QHash<QString, StoredValue>& values)
 // opened it.
 class SettingsFileLock {
 public:
+    // Tries until `timeout` has passed (once with a timeout of 0).
     SettingsFileLock(const std::string& path, std::chrono::milliseconds timeout)
     {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
         if (fd_ < 0) {
-            error_ = "cannot open the lock file " + path + ": " + std::strerror(errno);
+            systemError_ = std::strerror(errno);
+            error_ = "cannot open the lock file " + path + ": " + systemError_;
+            return;
+        }
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+            systemError_ = "not a regular file";
+            error_ = "the lock file " + path + " is not a regular file";
             return;
         }
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR) {
-                error_ = "cannot lock " + path + ": " + std::strerror(errno);
+                systemError_ = std::strerror(errno);
+                error_ = "cannot lock " + path + ": " + systemError_;
                 return;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
+                taken_ = true;
                 error_ = "another window kept " + path + " locked for over " + std::to_string(timeout.count()) + " ms";
                 return;
             }
@@ -416,10 +437,16 @@ public:
 
     // Why the lock was not taken; empty while it is held.
     const std::string& error() const { return error_; }
+    // The system's reason when the lock file could not be used.
+    const std::string& systemError() const { return systemError_; }
+    // Whether another process holds the lock.
+    bool taken() const { return taken_; }
 
 private:
     int fd_ = -1;
     std::string error_;
+    std::string systemError_;
+    bool taken_ = false;
 };
 
 bool isWholeNumber(const QJsonValue& value)
@@ -437,19 +464,26 @@ Preferences& Preferences::shared()
     return *instance;
 }
 
-Preferences::Preferences(QObject* parent)
-    : Preferences(QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                            QCoreApplication::applicationName())
-                      .fileName(),
-                  parent)
+QString Preferences::defaultFileName()
 {
+    // Where QSettings keeps an INI file of the user's scope (QStandardPaths, so its test mode counts too).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/.config");
+    const QString organisation = QCoreApplication::organizationName().isEmpty()
+                                     ? QStringLiteral("Unknown Organization")
+                                     : QCoreApplication::organizationName();
+    return folder + u'/' + organisation + u'/' + QCoreApplication::applicationName() + QStringLiteral(".ini");
 }
+
+Preferences::Preferences(QObject* parent) : Preferences(defaultFileName(), parent) {}
 
 Preferences::Preferences(const QString& iniFilePath, QObject* parent) : QObject(parent), filePath_(iniFilePath)
 {
     writeTimer_.setSingleShot(true);
     writeTimer_.setInterval(writeDelayMs);
-    connect(&writeTimer_, &QTimer::timeout, this, [this] { sync(); });
+    connect(&writeTimer_, &QTimer::timeout, this, [this] { write(true, std::chrono::milliseconds(0)); });
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] { write(true, std::chrono::milliseconds(0)); });
     loadAll();
     // A write brings several changes of the folder (temporary file, rename); one read follows them.
     reloadTimer_.setSingleShot(true);
@@ -464,16 +498,20 @@ Preferences::Preferences(const QString& iniFilePath, QObject* parent) : QObject(
 
 Preferences::~Preferences()
 {
-    write(false);
+    write(false, failingSince_ ? std::chrono::milliseconds(0) : quitLockWait);
 }
 
 void Preferences::loadAll()
 {
     std::string error;
-    auto stored = readSettingsFile(filePath_, &error);
+    const char* reason = nullptr;
+    auto stored = readSettingsFile(filePath_, &error, &reason);
     // Nothing is lost by starting empty: a write reads the file again and keeps what it holds (or, while it
     // stays unreadable, leaves it alone).
-    if (!stored) qWarning().noquote() << "Preferences not read:" << QString::fromStdString(error);
+    if (!stored) {
+        qWarning().noquote() << "Preferences not read:" << QString::fromStdString(error);
+        problem_ = Problem{LOC_NOOP("Die Einstellungen wurden nicht gelesen: %@"), reason, {filePath_}};
+    }
     std::lock_guard guard(lock_);
     values_ = stored ? std::move(*stored) : QHash<QString, Entry>();
 }
@@ -612,15 +650,38 @@ void Preferences::setBoolean(const std::string& key, bool value)
     setValue(QString::fromStdString(key), QJsonValue(value));
 }
 
-void Preferences::updateData(const std::string& key, const DataChange& change)
+bool Preferences::updateData(const std::string& key, const DataChange& change)
 {
-    if (!write(true, QString::fromStdString(key), &change)) stencil::PreferencesStore::updateData(key, change);
+    return write(true, std::chrono::milliseconds(0), QString::fromStdString(key), &change);
+}
+
+void Preferences::keepUpdating(const std::string& key, DataChange change)
+{
+    pendingUpdates_.insert(QString::fromStdString(key), std::move(change));
+    if (!retryTimer_.isActive()) scheduleWrite();
+}
+
+bool Preferences::hasPendingChanges() const
+{
+    std::lock_guard guard(lock_);
+    return !pending_.isEmpty() || !pendingUpdates_.isEmpty();
+}
+
+QString Preferences::problemText() const
+{
+    if (problem_.isEmpty()) return QString();
+    const QStringList& args = problem_.args;
+    const QString reason = args.size() >= 2 ? locf(problem_.reason, {args[0], args[1]})
+                           : args.size() == 1 ? locf(problem_.reason, {args[0]})
+                                              : loc(problem_.reason);
+    return locf(problem_.context, {reason});
 }
 
 void Preferences::reload()
 {
     std::string error;
-    auto onDisk = readSettingsFile(filePath_, &error);
+    const char* reason = nullptr;
+    auto onDisk = readSettingsFile(filePath_, &error, &reason);
     if (!onDisk) {
         qWarning().noquote() << "Preferences not read again:" << QString::fromStdString(error);
         return;
@@ -643,67 +704,93 @@ void Preferences::reload()
 
 bool Preferences::sync()
 {
-    return write(true);
+    return write(true, lockTimeout_);
 }
 
-bool Preferences::write(bool announce)
+bool Preferences::syncBeforeQuit()
 {
-    return write(announce, QString(), nullptr);
+    return write(true, failingSince_ ? std::chrono::milliseconds(0) : quitLockWait);
 }
 
-bool Preferences::write(bool announce, const QString& key, const DataChange* change)
+bool Preferences::write(bool announce, std::chrono::milliseconds lockWait, const QString& key,
+                        const DataChange* change)
 {
+    writeTimer_.stop();
     QHash<QString, std::optional<Entry>> own;
     QHash<QString, Entry> seen;
     {
         std::lock_guard guard(lock_);
-        if (pending_.isEmpty() && !change) return true;
+        if (pending_.isEmpty() && pendingUpdates_.isEmpty() && !change) return true;
         own = pending_;
         seen = values_;
     }
+    const auto attemptStart = std::chrono::steady_clock::now();
     const std::string file = QFile::encodeName(filePath_).toStdString();
     const QFileInfo info(filePath_);
     const std::string folder = QFile::encodeName(info.absolutePath()).toStdString();
-    std::string error;
+    const char* notSaved = LOC_NOOP("Die Einstellungen konnten nicht gesichert werden: %@");
+    Failure failure;
     QHash<QString, Entry> merged;
+    QStringList updated;
     // The settings folder is the user's alone: a link there could hand the file to someone else.
     if (!stencil::ProjectPictureFiles::ensurePrivateFolder(folder)) {
-        error = "the folder " + folder + " is not a private folder of this user (a link, someone else's or no folder)";
+        failure.log = "the folder " + folder + " is not a private folder of this user (a link, someone else's or no folder)";
+        failure.problem = {notSaved,
+                           LOC_NOOP("Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein "
+                                    "fremder Ordner oder kein Ordner)."),
+                           {info.absolutePath()}};
     } else {
         // Held from the read to the rename, so no other window's write falls in between.
-        const SettingsFileLock fileLock(folder + "/." + QFile::encodeName(info.fileName()).toStdString() + ".lock",
-                                        lockTimeout_);
-        error = fileLock.error();
-        if (error.empty()) {
-            if (auto onDisk = readSettingsFile(filePath_, &error)) merged = std::move(*onDisk);
+        const QString lockPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+        const SettingsFileLock fileLock(QFile::encodeName(lockPath).toStdString(), lockWait);
+        failure.log = fileLock.error();
+        failure.lockTaken = fileLock.taken();
+        if (fileLock.taken()) {
+            failure.problem = {notSaved,
+                               LOC_NOOP("Ein anderes Fenster oder Programm hält die Sperrdatei „%@“ belegt. Die "
+                                        "Einstellungen werden gesichert, sobald sie frei ist."),
+                               {lockPath}};
+        } else if (!failure.log.empty()) {
+            failure.problem = {notSaved, LOC_NOOP("Die Sperrdatei „%@“ lässt sich nicht verwenden (%@)."),
+                               {lockPath, QString::fromLocal8Bit(fileLock.systemError().c_str())}};
         }
-        if (error.empty()) {
+        if (failure.log.empty()) {
+            const char* reason = nullptr;
+            if (auto onDisk = readSettingsFile(filePath_, &failure.log, &reason)) merged = std::move(*onDisk);
+            else failure.problem = {notSaved, reason, {filePath_}};
+        }
+        if (failure.log.empty()) {
             for (auto it = own.cbegin(); it != own.cend(); ++it) {
                 if (it.value()) merged.insert(it.key(), *it.value());
                 else merged.remove(it.key());
             }
-            if (change) {
-                const auto current = merged.constFind(key);
+            const auto apply = [&merged, &own, &updated](const QString& changedKey, const DataChange& dataChange) {
+                const auto current = merged.constFind(changedKey);
                 const QByteArray* stored =
                     current == merged.constEnd() ? nullptr : std::get_if<QByteArray>(&current.value());
-                const auto result = (*change)(stored ? std::optional(std::vector<uint8_t>(stored->begin(), stored->end()))
-                                                     : std::nullopt);
-                if (result) {
-                    const QByteArray bytesValue(reinterpret_cast<const char*>(result->data()), qsizetype(result->size()));
-                    merged.insert(key, bytesValue);
-                    own.insert(key, bytesValue);
-                }
-            }
+                const auto result = dataChange(
+                    stored ? std::optional(std::vector<uint8_t>(stored->begin(), stored->end())) : std::nullopt);
+                if (!result) return;
+                const QByteArray bytesValue(reinterpret_cast<const char*>(result->data()), qsizetype(result->size()));
+                merged.insert(changedKey, bytesValue);
+                own.insert(changedKey, bytesValue);
+                updated.append(changedKey);
+            };
+            // Changes of earlier writes that failed first, then the one asked for now, which holds them.
+            for (auto it = pendingUpdates_.cbegin(); it != pendingUpdates_.cend(); ++it) apply(it.key(), it.value());
+            if (change) apply(key, *change);
             const QByteArray text = iniText(merged);
+            std::string writeError;
             if (!stencil::AtomicFileWriter::write(file, std::string_view(text.constData(), size_t(text.size())),
-                                                  &error, 0600) &&
-                error.empty())
-                error = "cannot write " + file;
+                                                  &writeError, 0600)) {
+                failure.log = writeError.empty() ? "cannot write " + file : writeError;
+                failure.problem = {notSaved, LOC_NOOP("Die Datei „%@“ lässt sich nicht schreiben (%@)."),
+                                   {filePath_, QString::fromStdString(writeError)}};
+            }
         }
     }
-    if (!error.empty()) {
-        writeError_ = QString::fromStdString(error);
-        qWarning().noquote() << "Preferences not saved, the previous file is kept:" << writeError_;
+    if (!failure.log.empty()) {
+        writeFailed(failure, attemptStart);
         return false;
     }
     // Keys another window stored, changed or removed since this store last read the file.
@@ -718,11 +805,40 @@ bool Preferences::write(bool announce, const QString& key, const DataChange* cha
         values_ = std::move(merged);
         pending_.clear();
     }
-    writeError_.clear();
+    pendingUpdates_.clear();
+    writeSucceeded();
     // The first write may have made the folder.
     if (folderWatcher_.directories().isEmpty()) folderWatcher_.addPath(info.absolutePath());
-    if (change && own.contains(key)) underneath.append(key);
+    // A key changed through its data is announced as well: its libraries take the stored list as their base.
+    underneath += updated;
     if (announce)
         for (const QString& changedKey : std::as_const(underneath)) emit changed(changedKey);
     return true;
+}
+
+void Preferences::writeFailed(const Failure& failure, std::chrono::steady_clock::time_point attemptStart)
+{
+    writeError_ = QString::fromStdString(failure.log);
+    const bool firstFailure = !failingSince_;
+    if (firstFailure) {
+        failingSince_ = attemptStart;
+        qWarning().noquote() << "Preferences not saved, the previous file is kept (tried again later):" << writeError_;
+    }
+    // Another window's write takes a moment: only a lock held longer than that is worth a word.
+    const bool tell = !failure.lockTaken || std::chrono::steady_clock::now() - *failingSince_ >= lockNoticeDelay_;
+    if (tell && (problem_.isEmpty() || firstFailure)) {
+        problem_ = failure.problem;
+        emit problemChanged();
+    }
+    retryTimer_.start(failure.lockTaken ? lockRetryMs : failedRetryMs);
+}
+
+void Preferences::writeSucceeded()
+{
+    writeError_.clear();
+    failingSince_.reset();
+    retryTimer_.stop();
+    if (problem_.isEmpty()) return;
+    problem_ = Problem{};
+    emit problemChanged();
 }

@@ -36,6 +36,7 @@
 #include "window/PreviewOptionsBar.h"
 #include "window/QuitGuard.h"
 #include "window/RunningExportQuestion.h"
+#include "window/SettingsProblemLine.h"
 #include "window/ViewMenuContent.h"
 
 namespace {
@@ -107,23 +108,40 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     });
     // A crash copy that could not be written leaves the work unprotected: the status line says which file
     // and why, until the next crash copy is written.
-    auto* autoSaveProblem = new AutoSaveProblemLine(this);
+    auto* autoSaveLine = new QWidget(this);
+    auto* autoSaveRow = new QHBoxLayout(autoSaveLine);
+    autoSaveRow->setContentsMargins(0, 0, 0, 0);
+    auto* autoSaveProblem = new AutoSaveProblemLine(autoSaveLine);
+    autoSaveLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // A warning sign in front, so the line is not taken for a passing note.
-    auto* autoSaveSign = new QLabel(this);
+    auto* autoSaveSign = new QLabel(autoSaveLine);
     autoSaveSign->setPixmap(
         tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), 14, sidebarOrange(), devicePixelRatioF()));
-    statusBar()->addWidget(autoSaveSign);
-    statusBar()->addWidget(autoSaveProblem, 1);
-    statusBar()->hide();
+    autoSaveRow->addWidget(autoSaveSign);
+    autoSaveRow->addWidget(autoSaveProblem, 1);
+    autoSaveLine->hide();
+    statusBar()->addWidget(autoSaveLine, 1);
+    // Settings that cannot be read or saved: said once, with the reason, until a write succeeds.
+    auto* settingsLine = new SettingsProblemLine(Preferences::shared(), this);
+    statusBar()->addWidget(settingsLine, 1);
+    const auto fitStatusBar = [this, autoSaveLine, settingsLine] {
+        statusBar()->setVisible(!autoSaveLine->isHidden() || !settingsLine->isHidden());
+    };
+    fitStatusBar();
+    connect(settingsLine, &SettingsProblemLine::shownChanged, this, fitStatusBar);
     connect(projectVM_.get(), &StencilProjectViewModel::autoSaveFailed, this,
-            [this, autoSaveProblem](const QString&, const QString& reason, const QString& place) {
+            [autoSaveLine, autoSaveProblem, fitStatusBar](const QString&, const QString& reason,
+                                                          const QString& place) {
                 autoSaveProblem->showProblem(reason, place);
-                statusBar()->show();
+                autoSaveLine->show();
+                fitStatusBar();
             });
-    connect(projectVM_.get(), &StencilProjectViewModel::autoSaveWritten, this, [this, autoSaveProblem] {
-        autoSaveProblem->clearProblem();
-        statusBar()->hide();
-    });
+    connect(projectVM_.get(), &StencilProjectViewModel::autoSaveWritten, this,
+            [autoSaveLine, autoSaveProblem, fitStatusBar] {
+                autoSaveProblem->clearProblem();
+                autoSaveLine->hide();
+                fitStatusBar();
+            });
     resize(1440, 900);
 }
 
@@ -329,6 +347,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Settings still pending are written now, waiting a moment at most; the user hears when they could not be.
+    if (!Preferences::shared().syncBeforeQuit())
+        showProgramAlert(this, QStringLiteral("settingsNotSavedAlert"), loc("Die Einstellungen wurden nicht gesichert."),
+                         Preferences::shared().problemText());
     event->accept();
     QMainWindow::closeEvent(event);
 }

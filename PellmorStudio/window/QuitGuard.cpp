@@ -48,7 +48,7 @@ void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound)
     ProjectFileSession::waitForSavesInFlight();
     if (QThreadPool::globalInstance()->waitForDone(int(bound.count()))) return;
     qInfo("Background work still running at quit; the program ends without waiting for it.");
-    Preferences::shared().sync();
+    Preferences::shared().syncBeforeQuit();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
@@ -67,7 +67,7 @@ int runProgramWindow(QApplication& application, const ProgramWindowRun& run)
                 rememberWindowPlacement(window, Preferences::shared());
                 withdrawOpenWindow(Preferences::shared());
                 // A write that fails keeps the previous file and says why in the log; what it cost is said here.
-                if (!Preferences::shared().sync())
+                if (!Preferences::shared().syncBeforeQuit())
                     qWarning("The window's place and size are not kept for the next start.");
             });
         }

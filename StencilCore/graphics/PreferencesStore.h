@@ -35,9 +35,20 @@ public:
     using DataChange = std::function<std::optional<std::vector<uint8_t>>(const std::optional<std::vector<uint8_t>>&)>;
     // Replaces the data under `key` by what `change` makes of the newest stored data: what another window
     // stored under the key, with this store's own unsaved changes of other keys. No other window's write
-    // falls between the read and the write, which happens at once. `change` may be called more than once.
-    virtual void updateData(const std::string& key, const DataChange& change) {
+    // falls between the read and the write, which happens at once. `change` may be called more than once,
+    // and only during the call. Returns whether the result was stored; when it was not (the store's file
+    // could not be written), the key keeps its stored data and nothing of the change is pending: hand the
+    // change to keepUpdating(), so that it is made on the newest data again with a later write.
+    virtual bool updateData(const std::string& key, const DataChange& change) {
         if (auto changed = change(data(key))) setData(key, *changed);
+        return true;
+    }
+    // Makes `change` (kept, so it holds what it needs by value) on the newest stored data of `key` with each
+    // of the store's later writes until one of them stores the result; it replaces a change kept for `key`
+    // before. A store whose writes cannot fail (the in-memory store) has nothing to keep.
+    virtual void keepUpdating(const std::string& key, DataChange change) {
+        (void)key;
+        (void)change;
     }
 };
 

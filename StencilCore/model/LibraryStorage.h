@@ -87,25 +87,41 @@ std::vector<T> mergeLists(const std::vector<T>& base, const std::vector<T>& ours
 template <class T>
 struct Stored {
     std::vector<T> list;  // the window's list from now on
-    bool written;         // whether it was stored (then it is the window's base as well)
+    bool stored;          // whether it reached the store (then it is the window's base as well)
 };
 
 // Stores a change of a list in one step under the store's lock: this window's changes (`base` to `ours`)
 // are merged into the newest stored list, `change` is applied to the result, and the result is written,
 // unless it cannot be encoded (then nothing is written). A missing or unreadable stored list counts as
-// `base`.
+// `base`. When the store cannot write, the result is the window's list all the same and stays pending: its
+// changes from `base` are merged into the newest stored list again with the store's next write (never the
+// whole list written over what another window stored meanwhile), and `base` stays the window's base.
 template <class T, class Fn>
 Stored<T> storeMerged(PreferencesStore& store, const std::string& key, const std::vector<T>& base,
                       const std::vector<T>& ours, Fn&& change) {
     Stored<T> result{ours, false};
-    store.updateData(key, [&](const std::optional<std::vector<uint8_t>>& stored) {
-        const std::optional<std::vector<T>> theirs = stored ? decodeList<T>(*stored) : std::nullopt;
+    bool encoded = false;
+    bool made = false;
+    const auto merge = [&](const std::optional<std::vector<uint8_t>>& data) {
+        made = true;
+        const std::optional<std::vector<T>> theirs = data ? decodeList<T>(*data) : std::nullopt;
         result.list = mergeLists(base, ours, theirs ? *theirs : base);
         change(result.list);
-        std::optional<std::vector<uint8_t>> data = encodeList(result.list);
-        result.written = data.has_value();
-        return data;
-    });
+        std::optional<std::vector<uint8_t>> encodedList = encodeList(result.list);
+        encoded = encodedList.has_value();
+        return encodedList;
+    };
+    const bool stored = store.updateData(key, merge);
+    // A store that failed before it read anything: the change is made on the list as this window knows it.
+    if (!stored && !made) merge(store.data(key));
+    result.stored = stored && encoded;
+    if (!stored && encoded) {
+        // `change` is already in the list; the kept change only carries this window's list forward.
+        store.keepUpdating(key, [base, list = result.list](const std::optional<std::vector<uint8_t>>& data) {
+            const std::optional<std::vector<T>> theirs = data ? decodeList<T>(*data) : std::nullopt;
+            return encodeList(mergeLists(base, list, theirs ? *theirs : base));
+        });
+    }
     return result;
 }
 

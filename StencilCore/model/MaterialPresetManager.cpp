@@ -20,7 +20,7 @@ void MaterialPresetManager::setPresets(std::vector<MaterialPreset> presets) {
 template <class Fn>
 void MaterialPresetManager::storePresets(Fn&& change) {
     auto stored = LibraryStorage::storeMerged(store_, storageKey, storedPresets_, presets_, change);
-    if (stored.written) storedPresets_ = stored.list;
+    if (stored.stored) storedPresets_ = stored.list;
     if (stored.list != presets_) setPresets(std::move(stored.list));
 }
 

@@ -165,7 +165,7 @@ void PaletteManager::reloadPalettes() {
 
 void PaletteManager::storePalettes(const std::function<void(std::vector<StencilPalette>&)>& change) {
     auto stored = LibraryStorage::storeMerged(store_, storageKey, storedPalettes_, palettes_, change);
-    if (stored.written) storedPalettes_ = stored.list;
+    if (stored.stored) storedPalettes_ = stored.list;
     adoptPalettes(std::move(stored.list));
 }
 

@@ -30,7 +30,7 @@ void SettingsTemplateManager::storeTemplates(Fn&& change) {
         unreadableData_.reset();
     }
     auto stored = LibraryStorage::storeMerged(store_, storageKey, storedTemplates_, templates_, change);
-    if (stored.written) storedTemplates_ = stored.list;
+    if (stored.stored) storedTemplates_ = stored.list;
     setTemplates(std::move(stored.list));
 }
 

@@ -3,6 +3,7 @@
 #include "StencilCore/model/LibraryStorage.h"
 #include "StencilCore/model/MaterialPreset.h"
 
+#include <map>
 #include <string>
 
 using namespace stencil;
@@ -50,6 +51,60 @@ TEST(LibraryStorageTest, MergeKeepsBothWindowsChanges) {
         EXPECT_EQ(names(LibraryStorage::mergeLists(list(c.base), list(c.ours), list(c.theirs))), c.merged)
             << c.what;
     }
+}
+
+// A store on a file that cannot be written for a while: updateData fails and keeps nothing; the change a
+// caller hands to keepUpdating is made on the newest stored data with the first write that succeeds.
+class FailingStore final : public PreferencesStore {
+public:
+    std::optional<std::vector<uint8_t>> data(const std::string& key) const override { return stored_.data(key); }
+    int64_t integer(const std::string& key) const override { return stored_.integer(key); }
+    bool boolean(const std::string& key) const override { return stored_.boolean(key); }
+    bool contains(const std::string& key) const override { return stored_.contains(key); }
+    void setData(const std::string& key, const std::vector<uint8_t>& value) override { stored_.setData(key, value); }
+    void setInteger(const std::string& key, int64_t value) override { stored_.setInteger(key, value); }
+    void setBoolean(const std::string& key, bool value) override { stored_.setBoolean(key, value); }
+    bool updateData(const std::string& key, const DataChange& change) override {
+        if (failing) return false;
+        writeKept();
+        return stored_.updateData(key, change);
+    }
+    void keepUpdating(const std::string& key, DataChange change) override { kept_[key] = std::move(change); }
+    // The next write of the store, once it can write again.
+    void writeKept() {
+        for (auto& [key, change] : kept_) stored_.updateData(key, change);
+        kept_.clear();
+    }
+
+    bool failing = false;
+
+private:
+    InMemoryPreferencesStore stored_;
+    std::map<std::string, DataChange> kept_;
+};
+
+// A change that could not be stored is not taken for stored: the window's base stays, and its changes are
+// merged into what another window stored meanwhile with the next write, never written over it.
+TEST(LibraryStorageTest, AChangeThatWasNotStoredStaysPendingAndIsMergedLater) {
+    const std::string key = "library";
+    FailingStore store;
+    ASSERT_TRUE(LibraryStorage::storeList(store, key, list({"x"})));
+    const std::vector<MaterialPreset> base = list({"x"});
+
+    store.failing = true;
+    const auto attempt = LibraryStorage::storeMerged(store, key, base, base, [](std::vector<MaterialPreset>& l) {
+        l.push_back(record("y"));
+    });
+    EXPECT_FALSE(attempt.stored) << "the store wrote nothing";
+    EXPECT_EQ(names(attempt.list), (std::vector<std::string>{"x", "y"})) << "the window keeps its change";
+    EXPECT_EQ(names(*LibraryStorage::decodeList<MaterialPreset>(*store.data(key))), (std::vector<std::string>{"x"}));
+
+    // Another window stores its own record meanwhile, then this store writes again.
+    store.failing = false;
+    ASSERT_TRUE(LibraryStorage::storeList(store, key, list({"x", "z"})));
+    store.writeKept();
+    EXPECT_EQ(names(*LibraryStorage::decodeList<MaterialPreset>(*store.data(key))),
+              (std::vector<std::string>{"x", "z", "y"}));
 }
 
 }  // namespace library_storage_tests

@@ -2784,6 +2784,46 @@
         <translation>Stapel-Export: Nicht alle Bilder wurden exportiert.</translation>
     </message>
     <message>
+        <source>Die Einstellungen wurden nicht gelesen: %@</source>
+        <translation>Die Einstellungen wurden nicht gelesen: %@</translation>
+    </message>
+    <message>
+        <source>Die Einstellungen konnten nicht gesichert werden: %@</source>
+        <translation>Die Einstellungen konnten nicht gesichert werden: %@</translation>
+    </message>
+    <message>
+        <source>Die Einstellungen wurden nicht gesichert.</source>
+        <translation>Die Einstellungen wurden nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ lässt sich nicht lesen.</source>
+        <translation>Die Datei „%@“ lässt sich nicht lesen.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ ist größer als 64 MiB.</source>
+        <translation>Die Datei „%@“ ist größer als 64 MiB.</translation>
+    </message>
+    <message>
+        <source>„%@“ ist keine gewöhnliche Datei.</source>
+        <translation>„%@“ ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</source>
+        <translation>Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</translation>
+    </message>
+    <message>
+        <source>Ein anderes Fenster oder Programm hält die Sperrdatei „%@“ belegt. Die Einstellungen werden gesichert, sobald sie frei ist.</source>
+        <translation>Ein anderes Fenster oder Programm hält die Sperrdatei „%@“ belegt. Die Einstellungen werden gesichert, sobald sie frei ist.</translation>
+    </message>
+    <message>
+        <source>Die Sperrdatei „%@“ lässt sich nicht verwenden (%@).</source>
+        <translation>Die Sperrdatei „%@“ lässt sich nicht verwenden (%@).</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ lässt sich nicht schreiben (%@).</source>
+        <translation>Die Datei „%@“ lässt sich nicht schreiben (%@).</translation>
+    </message>
+    <message>
         <source>Ein Export läuft noch.</source>
         <translation>Ein Export läuft noch.</translation>
     </message>

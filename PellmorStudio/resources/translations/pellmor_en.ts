@@ -2784,6 +2784,46 @@
         <translation>Batch export: not every picture was exported.</translation>
     </message>
     <message>
+        <source>Die Einstellungen wurden nicht gelesen: %@</source>
+        <translation>The settings were not read: %@</translation>
+    </message>
+    <message>
+        <source>Die Einstellungen konnten nicht gesichert werden: %@</source>
+        <translation>The settings could not be saved: %@</translation>
+    </message>
+    <message>
+        <source>Die Einstellungen wurden nicht gesichert.</source>
+        <translation>The settings were not saved.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ lässt sich nicht lesen.</source>
+        <translation>The file “%@” cannot be read.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ ist größer als 64 MiB.</source>
+        <translation>The file “%@” is larger than 64 MiB.</translation>
+    </message>
+    <message>
+        <source>„%@“ ist keine gewöhnliche Datei.</source>
+        <translation>“%@” is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Der Ordner „%@“ ist kein privater Ordner des Benutzers (eine Verknüpfung, ein fremder Ordner oder kein Ordner).</source>
+        <translation>The folder “%@” is not a private folder of the user (a link, someone else's folder or no folder).</translation>
+    </message>
+    <message>
+        <source>Ein anderes Fenster oder Programm hält die Sperrdatei „%@“ belegt. Die Einstellungen werden gesichert, sobald sie frei ist.</source>
+        <translation>Another window or program holds the lock file “%@”. The settings are saved as soon as it is free.</translation>
+    </message>
+    <message>
+        <source>Die Sperrdatei „%@“ lässt sich nicht verwenden (%@).</source>
+        <translation>The lock file “%@” cannot be used (%@).</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ lässt sich nicht schreiben (%@).</source>
+        <translation>The file “%@” cannot be written (%@).</translation>
+    </message>
+    <message>
         <source>Ein Export läuft noch.</source>
         <translation>An export is still running.</translation>
     </message>

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -93,6 +95,19 @@ TEST(PreferencesChild, DISABLED_Job)
             prefs.setValue(QStringLiteral("child_%1").arg(i), i);
             ASSERT_TRUE(prefs.sync()) << prefs.writeError().toStdString();
         }
+    } else if (job == "hold-lock") {
+        // Another program holds the settings file's lock until told to let go (a minute at most), as a
+        // window that hangs in its write would.
+        const QFileInfo info(file);
+        const QString lock = info.absolutePath() + "/." + info.fileName() + ".lock";
+        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        QFile held(lock + ".held");
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+        held.close();
+        EXPECT_TRUE(QTest::qWaitFor([&lock] { return QFile::exists(lock + ".release"); }, 60000));
+        ::close(fd);
     } else {
         FAIL() << "unknown job " << job.toStdString();
     }
@@ -583,4 +598,81 @@ TEST(PreferencesWindows, TwoProcessesWritingAtOnceLoseNoKey)
         EXPECT_EQ(reread.integerValue(QStringLiteral("child_%1").arg(i), -1), i) << i;
         EXPECT_EQ(reread.integerValue(QStringLiteral("parent_%1").arg(i), -1), i) << i;
     }
+}
+
+namespace {
+
+// How a settings file can be beyond writing, whoever runs the program (root included).
+struct Unwritable {
+    const char* what;
+    // Spoils the settings at `file` (in a fresh folder `dir`); false when it could not.
+    std::function<bool(const QString& dir, const QString& file)> spoil;
+    // A word the reason shown to the user holds.
+    const char* reason;
+    bool onlyWithoutRoot = false;
+};
+
+bool makeFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(size);
+}
+
+}  // namespace
+
+// Settings that cannot be written at all are said to the user once, with the reason, however many changes
+// fail; the values stay in memory, and the next write that succeeds ends the word.
+TEST(Preferences, SettingsThatCannotBeWrittenAreToldOnceWithTheReason)
+{
+    // The reasons are looked for in German.
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    const QString lockName = QStringLiteral(".prefs.ini.lock");
+    const Unwritable cases[] = {
+        {"the lock file is a folder",
+         [&](const QString& dir, const QString&) { return QDir(dir).mkdir(lockName); }, "Sperrdatei"},
+        {"the lock file is a link",
+         [&](const QString& dir, const QString&) {
+             return makeFile(dir + "/elsewhere", 0) && QFile::link(dir + "/elsewhere", dir + "/" + lockName);
+         },
+         "Sperrdatei"},
+        // Root opens a file of mode 000 all the same: this case speaks for other users only.
+        {"the lock file has mode 000",
+         [&](const QString& dir, const QString&) {
+             return makeFile(dir + "/" + lockName, 0) && ::chmod(QFile::encodeName(dir + "/" + lockName), 0) == 0;
+         },
+         "Sperrdatei", true},
+        {"the settings file is larger than 64 MiB",
+         [](const QString&, const QString& file) { return makeFile(file, qint64(70) << 20); }, "64 MiB"},
+        {"the settings file is a folder", [](const QString&, const QString& file) { return QDir().mkdir(file); },
+         "keine gewöhnliche Datei"},
+        // A read-only folder of the user's own is made writable again (settings folders are kept 0700); a
+        // folder that cannot even be made, below a regular file, stands for one that cannot be written.
+        {"the settings folder cannot be made",
+         [](const QString& dir, const QString&) { return QDir(dir).removeRecursively() && makeFile(dir, 0); },
+         "kein privater Ordner"},
+    };
+    for (const Unwritable& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.onlyWithoutRoot && ::geteuid() == 0) continue;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("config");
+        const QString file = folder + "/prefs.ini";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(c.spoil(folder, file));
+        {
+            Preferences prefs(file);
+            QSignalSpy told(&prefs, &Preferences::problemChanged);
+            for (const char* language : {"en", "de", "fr"}) {
+                prefs.setValue("appLanguage", QString::fromUtf8(language));
+                EXPECT_FALSE(prefs.sync());
+            }
+            EXPECT_EQ(prefs.stringValue("appLanguage"), "fr") << "the value is kept in memory";
+            EXPECT_TRUE(prefs.hasPendingChanges());
+            EXPECT_EQ(told.count(), 1) << "told once, not with every change";
+            const QString text = prefs.problemText();
+            EXPECT_TRUE(text.contains(QStringLiteral("nicht gesichert"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+        }
+    }
+    Preferences::shared().remove(QStringLiteral("appLanguage"));
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "StencilCore/model/MaterialPresetManager.h"
 #include "StencilCore/model/PaletteManager.h"
@@ -174,6 +179,46 @@ TEST(SharedLibraries, AnOpenWindowSeesAnotherWindowsAddWithoutWritingItself)
     a.add("from A");
     ASSERT_TRUE(storeA.sync());
     EXPECT_TRUE(QTest::qWaitFor([&b] { return b.has("from A"); }, 10000));
+}
+
+// A's add cannot be written (another program holds the lock); B then adds and writes. A's next write merges
+// its add into B's list instead of writing A's whole list over it: both records stay, in the file and in A.
+TEST(SharedLibraries, AnAddThatCouldNotBeWrittenIsMergedLaterAndKeepsAnotherWindowsNewerOne)
+{
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prefs.ini");
+        Preferences storeA(file), storeB(file);
+        storeA.setLockTimeout(std::chrono::milliseconds(0));
+        auto a = kind.open(storeA);
+        auto b = kind.open(storeB);
+        ASSERT_TRUE(storeA.sync());
+        ASSERT_TRUE(storeB.sync());
+
+        const int otherProgram =
+            ::open(QFile::encodeName(dir.filePath(".prefs.ini.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(otherProgram, 0);
+        ASSERT_EQ(::flock(otherProgram, LOCK_EX | LOCK_NB), 0);
+        a->add("from A");
+        EXPECT_TRUE(a->has("from A")) << "the window keeps its add";
+        EXPECT_FALSE(storeA.writeError().isEmpty()) << "the add was not written";
+        ::close(otherProgram);
+
+        b->add("from B");
+        ASSERT_TRUE(storeB.sync());
+        // A's next write, of anything (here: as it quits).
+        storeA.setValue("appLanguage", QStringLiteral("en"));
+        ASSERT_TRUE(storeA.sync()) << storeA.writeError().toStdString();
+        a->reload();
+        EXPECT_TRUE(a->has("from A"));
+        EXPECT_TRUE(a->has("from B"));
+
+        Preferences reread(file);
+        const auto fresh = kind.open(reread);
+        EXPECT_TRUE(fresh->has("from A"));
+        EXPECT_TRUE(fresh->has("from B")) << "another window's newer record was written over";
+    }
 }
 
 }  // namespace shared_libraries_tests
