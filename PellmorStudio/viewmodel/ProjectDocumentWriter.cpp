@@ -33,7 +33,7 @@ LayerNameMap layerNamesForFile(const std::map<QString, QString>& names)
 
 void StencilProjectViewModel::setMotifWidthMM(double value)
 {
-    publish(lastMotifWidthMM, value, &StencilProjectViewModel::motifWidthMMChanged);
+    publish(lastMotifWidthMM_, value, &StencilProjectViewModel::motifWidthMMChanged);
     performAutoSave();
 }
 
@@ -101,9 +101,9 @@ std::optional<QByteArray> StencilProjectViewModel::pictureBytes(PictureSource& s
 
 std::optional<QByteArray> StencilProjectViewModel::embeddedPictureBytes()
 {
-    PictureSource source{loadedImageURL(), embeddedImageCache, embeddedImageCacheIsCarried};
+    PictureSource source{loadedImageURL(), embeddedImageCache_, embeddedImageCacheIsCarried};
     std::optional<QByteArray> bytes = pictureBytes(source);
-    embeddedImageCache = std::move(source.cache);
+    embeddedImageCache_ = std::move(source.cache);
     embeddedImageCacheIsCarried = source.cacheIsCarried;
     return bytes;
 }
@@ -193,7 +193,7 @@ std::optional<double> StencilProjectViewModel::savedFrameMarginMM(const QByteArr
 std::optional<QByteArray> StencilProjectViewModel::projectFingerprint()
 {
     if (loadedImageURL().isEmpty()) return std::nullopt;
-    const auto bytes = exportProjectDocument(lastMotifWidthMM, std::nullopt, false);
+    const auto bytes = exportProjectDocument(lastMotifWidthMM_, std::nullopt, false);
     if (!bytes) return std::nullopt;
     const auto document = StencilProjectDocument::decode(std::string_view(bytes->constData(), bytes->size()));
     if (!document) return std::nullopt;

@@ -506,10 +506,10 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
 
     auto job = std::make_shared<SaveJob>();
     job->target = target;
-    job->document = project_.projectDocument(motifWidthMM.value_or(project_.lastMotifWidthMM),
+    job->document = project_.projectDocument(motifWidthMM.value_or(project_.lastMotifWidthMM_),
                                              frameMarginMM ? frameMarginMM : project_.lastFrameMarginMM);
-    job->fingerprintWidthMM = project_.lastMotifWidthMM;
-    job->picture = {project_.loadedImageURL(), project_.embeddedImageCache, project_.embeddedImageCacheIsCarried};
+    job->fingerprintWidthMM = project_.lastMotifWidthMM_;
+    job->picture = {project_.loadedImageURL(), project_.embeddedImageCache_, project_.embeddedImageCacheIsCarried};
     if (!overwriteChangedFile && stamp_ && stamp_->url == target && currentFile_ == target)
         job->expectedHash = stamp_->contentHash;
     // A link at a file this window knows is followed only to where it led then; any other target is
@@ -571,7 +571,7 @@ void ProjectFileSession::finishSave(const std::shared_ptr<SaveJob>& job)
     // The picture's bytes read on the way spare reading them at the next save, while it is still the
     // picture shown.
     if (job->picture.url == project_.loadedImageURL()) {
-        project_.embeddedImageCache = job->picture.cache;
+        project_.embeddedImageCache_ = job->picture.cache;
         project_.embeddedImageCacheIsCarried = job->picture.cacheIsCarried;
     }
     const SaveResult result = job->result;
@@ -639,7 +639,7 @@ void ProjectFileSession::writeCrashCopy()
     // Mid-opening the window shows parts of two projects under the old one's name: the copy is written
     // once the opened project is whole.
     if (isOpeningInFlight()) {
-        project_.autoSaveTask.start();
+        project_.autoSaveTask_.start();
         return;
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -647,7 +647,7 @@ void ProjectFileSession::writeCrashCopy()
     std::optional<QByteArray> bytes;
     QString reason;
     try {
-        bytes = project_.encodeProjectDocument(project_.lastMotifWidthMM, std::nullopt, false, nullptr);
+        bytes = project_.encodeProjectDocument(project_.lastMotifWidthMM_, std::nullopt, false, nullptr);
         if (!bytes) reason = loc("Das Projekt enthält einen ungültigen Wert.");
     } catch (const std::bad_alloc&) {
         reason = loc("Der Arbeitsspeicher reicht nicht.");

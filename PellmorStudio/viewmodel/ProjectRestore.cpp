@@ -96,10 +96,10 @@ StencilProjectViewModel::LoadRequest StencilProjectViewModel::applyOpenedProject
 
     // The carried bytes spare reading the picture at the next save, but only while they are the
     // file's bytes: a stored file changed since the save is read again then.
-    embeddedImageCache.reset();
+    embeddedImageCache_.reset();
     embeddedImageCacheIsCarried = false;
     if (!project.carriedPicture.isEmpty()) {
-        embeddedImageCache = std::make_pair(pictureURL, std::move(project.carriedPicture));
+        embeddedImageCache_ = std::make_pair(pictureURL, std::move(project.carriedPicture));
         embeddedImageCacheIsCarried = project.pictureIsCarriedCopy;
     }
     StencilProjectDocument& document = project.document;
@@ -136,7 +136,7 @@ void StencilProjectViewModel::publishProjectGeometry(std::optional<double> motif
                                                      std::optional<double> frameMarginMM)
 {
     // Published without an autosave request: the opening's own load asks for one when it ends.
-    if (motifWidthMM) publish(lastMotifWidthMM, *motifWidthMM, &StencilProjectViewModel::motifWidthMMChanged);
+    if (motifWidthMM) publish(lastMotifWidthMM_, *motifWidthMM, &StencilProjectViewModel::motifWidthMMChanged);
     publish(lastFrameMarginMM, frameMarginMM, &StencilProjectViewModel::frameMarginMMChanged);
 }
 

@@ -20,9 +20,9 @@ StencilProjectViewModel::StencilProjectViewModel(PreferencesStore& preferences,
         preferences_.contains(key) && !preferences_.data(key) ? preferences_.boolean(key) : true;
     ForegroundMasker::illustrationMode.store(backgroundIllustrationMode_);
 
-    autoSaveTask.setSingleShot(true);
-    autoSaveTask.setInterval(autoSaveDelayMs);
-    connect(&autoSaveTask, &QTimer::timeout, this, &StencilProjectViewModel::autoSaveDue);
+    autoSaveTask_.setSingleShot(true);
+    autoSaveTask_.setInterval(autoSaveDelayMs);
+    connect(&autoSaveTask_, &QTimer::timeout, this, &StencilProjectViewModel::autoSaveDue);
 
     // Debounced: each change notification restarts the second, only the last of a burst gets through.
     dirtyCheckDebounce_.setSingleShot(true);
@@ -83,8 +83,8 @@ void StencilProjectViewModel::rewordStatusTexts()
 
 void StencilProjectViewModel::performAutoSave(std::optional<double> motifWidthMM)
 {
-    if (motifWidthMM) lastMotifWidthMM = *motifWidthMM;
-    autoSaveTask.start();
+    if (motifWidthMM) lastMotifWidthMM_ = *motifWidthMM;
+    autoSaveTask_.start();
 }
 
 // Setters of published properties without an observer.

@@ -407,10 +407,10 @@ public:
 
     // The file the project is kept in (the file session's); empty: no project file.
     const QUrl& currentProjectURL() const { return fileSession_.currentFile(); }
-    double lastMotifWidthMM = stencil::SettingValues::defaults().motifWidthMM;
-    std::optional<std::pair<QUrl, QByteArray>> embeddedImageCache;
+    // The carried picture's file and bytes, kept so that saves need not read the picture again.
+    const std::optional<std::pair<QUrl, QByteArray>>& embeddedImageCache() const { return embeddedImageCache_; }
     // The pending autosave: restarted by every request, it emits `autoSaveDue()` once the requests pause.
-    QTimer autoSaveTask;
+    const QTimer& autoSaveTask() const { return autoSaveTask_; }
 
     // Remembers `motifWidthMM` when given and (re)starts the autosave delay.
     void performAutoSave(std::optional<double> motifWidthMM = std::nullopt);
@@ -896,17 +896,14 @@ public:
     // The project's motif width and frame margin (stored in lastMotifWidthMM and lastFrameMarginMM).
     // Published: the sidebar writes through to them, so a change of either marks the project dirty,
     // is autosaved and goes into every save.
-    double motifWidthMM() const { return lastMotifWidthMM; }
+    double motifWidthMM() const { return lastMotifWidthMM_; }
     void setMotifWidthMM(double value);
     const std::optional<double>& frameMarginMM() const { return lastFrameMarginMM; }
     void setFrameMarginMM(std::optional<double> value);
     // Stores the frame margin as a plain write: emits nothing.
     void setLastFrameMarginMM(std::optional<double> value) { lastFrameMarginMM = std::move(value); }
-
-    // The cache holds a picture carried in the opened project, shown from its extracted copy: those
-    // bytes are the project's picture whatever becomes of the copy's file. Otherwise the cache serves
-    // only while the picture file has the same content (or is gone).
-    bool embeddedImageCacheIsCarried = false;
+    // Stores the motif width as given, without notice (unchecked: tests hand it broken values).
+    void setLastMotifWidthMM(double value) { lastMotifWidthMM_ = value; }
 
     // The JSON bytes of the project document (version 2): nothing when no picture is loaded or the
     // document cannot be encoded. A given frame margin is remembered as the project's. With
@@ -998,6 +995,13 @@ signals:
 
 private:
     friend class ProjectFileSession;
+    double lastMotifWidthMM_ = stencil::SettingValues::defaults().motifWidthMM;
+    std::optional<std::pair<QUrl, QByteArray>> embeddedImageCache_;
+    // The cache holds a picture carried in the opened project, shown from its extracted copy: those
+    // bytes are the project's picture whatever becomes of the copy's file. Otherwise the cache serves
+    // only while the picture file has the same content (or is gone).
+    bool embeddedImageCacheIsCarried = false;
+    QTimer autoSaveTask_;
     std::optional<double> lastFrameMarginMM;  // the project's frame margin; none: not handed over yet
     // The picture a save embeds and the cache of its bytes, as one value a save can take along to its
     // pool thread.

@@ -111,7 +111,7 @@ int StencilProjectViewModel::exportPNGSeries(const QUrl& folder, const PaletteMa
                                              double marginMM, double passSzMM, bool holeType, double holeDiameterMM)
 {
     if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return 0;
-    if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
+    if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM_;
     const QString path = folder.toLocalFile();
     if (path.isEmpty() || makeFolder(path)) return 0;
     return StencilExporter::exportPNGSeries(currentFilms(paletteMgr), baseName_.toStdString(),
@@ -133,7 +133,7 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
                                                    bool holeType, double holeDiameterMM)
 {
     if (exportRuns_.pngSeriesRun || layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return false;
-    if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM;
+    if (!(motifWidthMM > 0) || !std::isfinite(motifWidthMM)) motifWidthMM = lastMotifWidthMM_;
     const QString path = folder.toLocalFile();
     if (path.isEmpty()) return false;
     std::vector<StencilExporter::ExportFilm> films = currentFilms(paletteMgr);

@@ -67,7 +67,7 @@ constexpr Mapping mappings[] = {
     PUBLISHED(sprayFlow, sprayFlow, setSprayFlow),
     PUBLISHED_TEXT(sprayGunID, setSprayGunID),
     PUBLISHED(spraySeed, spraySeed, setSpraySeed),
-    {Field::motifWidthMM, [](const VM& vm, SettingValues& v) { v.motifWidthMM = vm.lastMotifWidthMM; },
+    {Field::motifWidthMM, [](const VM& vm, SettingValues& v) { v.motifWidthMM = vm.motifWidthMM(); },
      [](VM& vm, const SettingValues& v) { vm.setMotifWidthMM(v.motifWidthMM); }},
     {Field::frameMarginMM,
      [](const VM& vm, SettingValues& v) {

@@ -114,7 +114,7 @@ TEST_F(ProjectDocumentWriterTest, EmbeddedPictureFollowsAChangedFile)
         return QByteArray::fromBase64(QByteArray::fromStdString(doc["embeddedImage"].get<std::string>()));
     };
     EXPECT_EQ(embedded(), pictureBytes);
-    ASSERT_TRUE(vm->embeddedImageCache);
+    ASSERT_TRUE(vm->embeddedImageCache());
 
     const QByteArray edited("the picture after editing it elsewhere");
     writeFile(picture, edited);

@@ -29,7 +29,7 @@ protected:
     // The document of `picture` as the writer makes it for the current view model, as JSON to edit.
     nlohmann::json documentOfLoadedPicture(bool embed = false)
     {
-        return json(*vm->exportProjectDocument(vm->lastMotifWidthMM, std::nullopt, embed));
+        return json(*vm->exportProjectDocument(vm->motifWidthMM(), std::nullopt, embed));
     }
 
     static QByteArray bytes(const nlohmann::json& doc) { return QByteArray::fromStdString(doc.dump()); }
@@ -217,9 +217,9 @@ TEST_F(ProjectRestoreTest, CarriedPictureIsUsedWhenTheBookmarkFails)
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(expected).path()).constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_EQ(vm->baseName(), QStringLiteral("Urlaub/Strand"));
-    ASSERT_TRUE(vm->embeddedImageCache);
-    EXPECT_EQ(vm->embeddedImageCache->first, QUrl::fromLocalFile(expected));
-    EXPECT_EQ(vm->embeddedImageCache->second, carried);
+    ASSERT_TRUE(vm->embeddedImageCache());
+    EXPECT_EQ(vm->embeddedImageCache()->first, QUrl::fromLocalFile(expected));
+    EXPECT_EQ(vm->embeddedImageCache()->second, carried);
     EXPECT_FALSE(vm->isDirty());
 }
 
@@ -418,7 +418,7 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
     EXPECT_EQ(vm->workWidth(), 1200);
     EXPECT_EQ(vm->layers()[1].manualBridges[0].first, (stencil::Point{100, 100}));
     EXPECT_EQ(vm->maskStrokes()[0], stencil::MaskStroke(40, 20, 8, true));
-    EXPECT_EQ(json(*vm->exportProjectDocument(vm->lastMotifWidthMM, std::nullopt, false))["workWidth"], 1200);
+    EXPECT_EQ(json(*vm->exportProjectDocument(vm->motifWidthMM(), std::nullopt, false))["workWidth"], 1200);
 
     // The picture was replaced by a smaller one: the stored size cannot be made again.
     ASSERT_TRUE(blockPicture(600, 300).save(picture.toLocalFile(), "PNG"));
@@ -430,7 +430,7 @@ TEST_F(ProjectRestoreTest, EditsFollowTheWorkSize)
     EXPECT_EQ(vm->layers()[1].manualBridges[0].second, (stencil::Point{150, 75}));
     ASSERT_EQ(vm->maskStrokes().size(), 1u);
     EXPECT_EQ(vm->maskStrokes()[0], stencil::MaskStroke(30, 15, 6, true));
-    EXPECT_EQ(json(*vm->exportProjectDocument(vm->lastMotifWidthMM, std::nullopt, false))["workWidth"], 600);
+    EXPECT_EQ(json(*vm->exportProjectDocument(vm->motifWidthMM(), std::nullopt, false))["workWidth"], 600);
     EXPECT_FALSE(vm->isDirty());
 }
 

@@ -66,7 +66,7 @@ TEST(SidebarGeometry, TypedLengthsConvertClampAndRecomputeAsTheirRowsSay)
     s.type("overcut", QStringLiteral("0.8"));
     EXPECT_DOUBLE_EQ(s.bound.motifWidthMM(), 1000.0) << "the range lines only inform";
     EXPECT_DOUBLE_EQ(s.bound.frameMarginMM(), 2.0);
-    EXPECT_DOUBLE_EQ(s.vm.lastMotifWidthMM, 1000.0) << "written through to the project at once";
+    EXPECT_DOUBLE_EQ(s.vm.motifWidthMM(), 1000.0) << "written through to the project at once";
     EXPECT_EQ(s.vm.frameMarginMM(), std::optional<double>(2.0));
     EXPECT_TRUE(s.vm.dirtyCheckDebounce().isActive()) << "the dirty state is weighed again";
     EXPECT_DOUBLE_EQ(s.vm.overcutMM(), 0.8);

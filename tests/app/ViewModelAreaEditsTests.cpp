@@ -75,7 +75,7 @@ TEST_F(ViewModelAreaEdits, BrushEditIsRecordedAndReplayed)
     EXPECT_EQ(rgbAt(model.loadedImage(), 20, 10), (std::array<uint8_t, 3>{200, 0, 0}));
     EXPECT_EQ(model.currentWorkCGImage(), model.loadedImage());
     EXPECT_EQ(rgbAt(model.uneditedWorkCGImage(), 20, 10), (std::array<uint8_t, 3>{250, 250, 250}));
-    EXPECT_TRUE(model.autoSaveTask.isActive());
+    EXPECT_TRUE(model.autoSaveTask().isActive());
     EXPECT_EQ(model.workPixelColor(20, 10), (std::vector<int64_t>{200, 0, 0}));
 
     model.addReplaceEdit(std::vector<int64_t>{0, 0, 255}, 0, 0, 5);
@@ -106,7 +106,7 @@ TEST_F(ViewModelAreaEdits, NothingToDoMeansNoReplay)
     model.addBrushEdit({{1, 1}}, 3, std::vector<int64_t>{1, 2, 3}, 4.0);
     model.addReplaceEdit(std::vector<int64_t>{1, 2, 3}, 1, 1, 4);
     EXPECT_EQ(edits.count(), 0);
-    EXPECT_FALSE(model.autoSaveTask.isActive());
+    EXPECT_FALSE(model.autoSaveTask().isActive());
     EXPECT_FALSE(model.areaEditTask().holdsTicket());
 
     // Without either work image a replay has no base and does nothing.

@@ -59,7 +59,7 @@ QStringList filesStartingWith(const QString& folder, const QString& prefix)
 TEST_F(ViewModelAutosaveTest, BurstOfEditsWritesOnceHalfASecondAfterTheLast)
 {
     QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
-    const QTimer& pending = vm->autoSaveTask;
+    const QTimer& pending = vm->autoSaveTask();
     vm->performAutoSave();
     ASSERT_TRUE(pending.isActive());
     EXPECT_TRUE(pending.isSingleShot());
@@ -451,12 +451,12 @@ TEST_F(ViewModelAutosaveTest, ADocumentThatCannotBeMadeIsAFailedAutosave)
 {
     QSignalSpy failures(vm.get(), &StencilProjectViewModel::autoSaveFailed);
     QSignalSpy written(vm.get(), &StencilProjectViewModel::autoSaveWritten);
-    vm->lastMotifWidthMM = std::numeric_limits<double>::quiet_NaN();
+    vm->setLastMotifWidthMM(std::numeric_limits<double>::quiet_NaN());
     vm->writeAutoSave();
     ASSERT_EQ(failures.count(), 1);
     EXPECT_EQ(written.count(), 0);
     EXPECT_TRUE(vm->autoSaveError().contains(vm->autosaveURL())) << vm->autoSaveError().toStdString();
-    vm->lastMotifWidthMM = 200;
+    vm->setLastMotifWidthMM(200);
     vm->writeAutoSave();
     EXPECT_EQ(written.count(), 1);
     EXPECT_TRUE(vm->autoSaveError().isEmpty());

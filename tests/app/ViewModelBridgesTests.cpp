@@ -55,7 +55,7 @@ TEST_F(ViewModelBridges, AddRebuildsTheLayerAndUndoRestoresItsOldMasks)
     EXPECT_FALSE(bridged.pathsA.empty()) << "the layer is traced again";
     EXPECT_EQ(bridged.rawMaskA, before.rawMaskA);
     EXPECT_TRUE(model.canUndo());
-    EXPECT_TRUE(model.autoSaveTask.isActive());
+    EXPECT_TRUE(model.autoSaveTask().isActive());
 
     model.undo();
     EXPECT_TRUE(model.layers()[0].manualBridges.empty());
@@ -152,7 +152,7 @@ TEST_F(ViewModelBridges, OperationsWhosePreconditionsFailChangeNothing)
         c.act(fresh);
         EXPECT_EQ(changes.count(), 0) << c.name;
         EXPECT_TRUE(fresh.undoStack().empty()) << c.name;
-        EXPECT_FALSE(fresh.autoSaveTask.isActive()) << c.name;
+        EXPECT_FALSE(fresh.autoSaveTask().isActive()) << c.name;
         EXPECT_EQ(fresh.layers()[0].maskA, layers[0].maskA) << c.name;
     }
 }
@@ -187,7 +187,7 @@ TEST_F(ViewModelBridges, MaskStrokesWaitForTheNextSeparation)
     EXPECT_EQ(strokes.count(), 4) << "clearing publishes even an empty list";
     EXPECT_EQ(model.layers()[0].maskA, layers[0].maskA);
     EXPECT_TRUE(model.undoStack().empty());
-    EXPECT_FALSE(model.autoSaveTask.isActive());
+    EXPECT_FALSE(model.autoSaveTask().isActive());
 }
 
 }  // namespace

@@ -99,11 +99,11 @@ TEST_F(ViewModelHistory, AnEmptyStackChangesNothingAndAsksForNoAutosave)
     model.undo();
     model.redo();
     EXPECT_EQ(layersChanged.count(), 0);
-    EXPECT_FALSE(model.autoSaveTask.isActive());
+    EXPECT_FALSE(model.autoSaveTask().isActive());
 
     recolourFirstLayer(10);
     model.undo();
-    EXPECT_TRUE(model.autoSaveTask.isActive());
+    EXPECT_TRUE(model.autoSaveTask().isActive());
 }
 
 TEST_F(ViewModelHistory, ANewEditAfterUndoEmptiesTheRedoHistory)

@@ -45,7 +45,7 @@ TEST_F(ViewModelLayerEdits, RecoloursWithinTheWindowFormOneUndoStep)
     model.updateLayerColor(1, 12, 22, 32);
     EXPECT_EQ(model.undoStack().size(), 1u);
     EXPECT_EQ(model.layers()[1].color, StencilColor(32, 22, 12));
-    EXPECT_TRUE(model.autoSaveTask.isActive());
+    EXPECT_TRUE(model.autoSaveTask().isActive());
 
     letTheMergeWindowPass();
     model.updateLayerColor(1, 12, 22, 32);  // the same colour still records outside the window
@@ -90,7 +90,7 @@ TEST_F(ViewModelLayerEdits, NamesAreTrimmedForDisplayOnly)
     model.setLayerName(" Haut ", "#646464");
     EXPECT_EQ(model.layerNames().at("#646464"), " Haut ");
     EXPECT_EQ(model.layerDisplayName("#646464", 100, 100, 100, palettes), "Haut");
-    EXPECT_TRUE(model.autoSaveTask.isActive());
+    EXPECT_TRUE(model.autoSaveTask().isActive());
 
     model.setLayerName(" \t ", "#646464");
     EXPECT_TRUE(model.layerNames().empty());
@@ -182,7 +182,7 @@ TEST_F(ViewModelLayerEdits, AdhesiveChoiceRaisesTheRevisionWithoutHistory)
     EXPECT_TRUE(model.adhesiveSelection().empty());
     EXPECT_EQ(model.layersRevision(), revision + 2);
     EXPECT_TRUE(model.undoStack().empty());
-    EXPECT_FALSE(model.autoSaveTask.isActive());
+    EXPECT_FALSE(model.autoSaveTask().isActive());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(ViewModelPipeline, ALoadPublishesPictureWorkImageAndLayers)
     // The trace scale of this picture: 200 mm over 120 work pixels.
     EXPECT_NEAR(model.traceMMPerPx(), 200.0 / 120.0, 1e-9);
     EXPECT_TRUE(autoSaves.wait(2000));
-    EXPECT_DOUBLE_EQ(model.lastMotifWidthMM, 200.0);
+    EXPECT_DOUBLE_EQ(model.motifWidthMM(), 200.0);
 }
 
 TEST_F(ViewModelPipeline, TheInjectedSubjectFinderCutsOutTheSubject)

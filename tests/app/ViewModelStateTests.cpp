@@ -42,7 +42,7 @@ TEST_F(ViewModelState, NewObjectHasTheProjectDefaultsAndNoPicture)
     EXPECT_DOUBLE_EQ(model.formatCustomW(), 300.0);
     EXPECT_DOUBLE_EQ(model.formatCustomH(), 400.0);
     EXPECT_EQ(model.baseName(), QStringLiteral("Stencil"));
-    EXPECT_DOUBLE_EQ(model.lastMotifWidthMM, 200.0);
+    EXPECT_DOUBLE_EQ(model.motifWidthMM(), 200.0);
     EXPECT_DOUBLE_EQ(model.minWebMM(), 1.2);
     EXPECT_DOUBLE_EQ(model.overcutMM(), 0.5);
     EXPECT_DOUBLE_EQ(model.tileBedH(), 900.0);
@@ -203,11 +203,11 @@ TEST_F(ViewModelState, AutoSaveRequestsCollapseAndRememberTheMotifWidth)
     model.performAutoSave(150.0);
     model.performAutoSave();
     model.performAutoSave();
-    EXPECT_DOUBLE_EQ(model.lastMotifWidthMM, 150.0);
+    EXPECT_DOUBLE_EQ(model.motifWidthMM(), 150.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return autoSaves.count() > 0; }, 5000));
     // Nothing is pending once it ran: no second autosave follows.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model.autoSaveTask.isActive());
+    EXPECT_FALSE(model.autoSaveTask().isActive());
     EXPECT_EQ(autoSaves.count(), 1);
 }
 

@@ -394,7 +394,7 @@ TEST(BadInput, FullDiskIsReportedAndLeavesNoHalfWrittenFile)
     ASSERT_TRUE(f.ready());
     f.showExtras();
     StencilProjectViewModel& vm = f.window->projectVM();
-    const std::optional<QByteArray> document = vm.exportProjectDocument(vm.lastMotifWidthMM, std::nullopt, true);
+    const std::optional<QByteArray> document = vm.exportProjectDocument(vm.motifWidthMM(), std::nullopt, true);
     ASSERT_TRUE(document.has_value());
     // Room for a part of the project file only.
     const rlim_t limit = rlim_t(document->size() / 2);

@@ -300,7 +300,7 @@ TEST(MainWindowFileMenu, TheCrashCopysTroubleShowsInTheStatusLine)
     EXPECT_FALSE(line->isVisible());
     const auto fits = [line] { return line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(); };
 
-    f.vm().lastMotifWidthMM = std::numeric_limits<double>::quiet_NaN();
+    f.vm().setLastMotifWidthMM(std::numeric_limits<double>::quiet_NaN());
     f.vm().performAutoSave();
     const QString file = QDir::toNativeSeparators(f.vm().autosaveURL());
     const QString reason = QStringLiteral("Automatische Sicherung nicht geschrieben: Das Projekt enthält einen ungültigen Wert.");
