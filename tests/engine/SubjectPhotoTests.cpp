@@ -73,7 +73,7 @@ ImageRef workImageOf(const std::string& path) {
     return work ? work->cgImage : nullptr;
 }
 
-class SubjectPhoto : public testing::TestWithParam<PhotoCase> {};
+class SubjectPhoto : public ::testing::TestWithParam<PhotoCase> {};
 
 TEST_P(SubjectPhoto, MaskCoversTheSubjectAndLeavesTheBackground) {
     const PhotoCase& c = GetParam();
@@ -94,7 +94,7 @@ TEST_P(SubjectPhoto, MaskCoversTheSubjectAndLeavesTheBackground) {
 // Judged by eye on each photograph; shares of width and height.
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SubjectPhoto,
-    testing::Values(
+    ::testing::Values(
         // A red flower in focus before a blurred orange-and-green garden.
         PhotoCase{"Garden.jpg", "sharp before blurred", {{0.70, 0.55, 0.15, 0.25}}, {{0, 0, 0.3, 0.45}, {0, 0.6, 0.25, 1}},
                   0.85, 0.10},
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A water crown, small and right of centre, before a blurred backdrop.
         PhotoCase{"Aqua.jpg", "small, off centre", {{0.69, 0.6, 0.1, 0.12}}, {{0, 0, 0.4, 1}, {0.4, 0, 1, 0.3}}, 0.85,
                   0.10}),
-    [](const testing::TestParamInfo<PhotoCase>& info) {
+    [](const ::testing::TestParamInfo<PhotoCase>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
     });

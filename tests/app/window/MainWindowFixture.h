@@ -10,18 +10,26 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
 #include "kit/Preferences.h"
+#include "sidebar/SidebarControlsView.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/MainWindow.h"
 #include "window/QuitGuard.h"
 
 // Records the questions shown while it lives and answers each by clicking the button named `answer`
 // ("save", "discard" or "cancel").
+// The scroll area that holds the sidebar's sections.
+inline QScrollArea* sidebarScroll(MainWindow& window)
+{
+    return window.sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+}
+
 class QuestionAnswerer {
 public:
     explicit QuestionAnswerer(const char* answer) : answer_(QString::fromUtf8(answer))

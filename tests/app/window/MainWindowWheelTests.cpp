@@ -16,11 +16,6 @@
 
 namespace {
 
-QScrollArea* sidebarScroll(MainWindow& window)
-{
-    return window.sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
-}
-
 // The value every slider, number field and menu picker of the sidebar shows, with its name.
 QStringList sidebarValues(MainWindow& window)
 {

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int laptopWidth = 1280;
-constexpr int laptopHeight = 800;
+constexpr int toolbarLaptopWidth = 1280;
+constexpr int toolbarLaptopHeight = 800;
 
 // What a shown control needs for its text beyond the width it has: its text width against the room its
 // width leaves beside its frame, icon and padding (what its size hint adds to the text). Empty when every
@@ -55,10 +55,10 @@ protected:
     void SetUp() override
     {
         Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromUtf8(GetParam()));
-        f.window->resize(laptopWidth, laptopHeight);
+        f.window->resize(toolbarLaptopWidth, toolbarLaptopHeight);
         f.show();
         ASSERT_TRUE(f.loadPicture());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->size() == QSize(laptopWidth, laptopHeight); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->size() == QSize(toolbarLaptopWidth, toolbarLaptopHeight); }, 5000));
         toolbar = f.window->findChild<EditToolbar*>();
         ASSERT_NE(toolbar, nullptr);
     }

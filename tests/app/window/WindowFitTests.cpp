@@ -52,11 +52,6 @@ QStringList outside(QWidget* area, bool vertical)
     return found;
 }
 
-QScrollArea* sidebarScroll(MainWindow& window)
-{
-    return window.sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
-}
-
 // What lies outside its column: a section box or its content beyond the sidebar's viewport, a control of the
 // bars beyond the centre column, a control of the layer column beyond it (also below it, as that column does
 // not scroll as a whole).
