@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -194,6 +195,17 @@ cv::Mat focusOf(const cv::Mat& detailBgr, int w, int h, double& spread) {
     return focus;
 }
 
+// OpenCV fills its tables for the 8-bit Lab conversion on first use without a lock: two searches starting
+// at once would both fill them and one copy would be lost. Filled once, before any search converts.
+void prepareLabConversion() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const cv::Mat pixel(1, 1, CV_8UC3, cv::Scalar(0, 0, 0));
+        cv::Mat lab;
+        cv::cvtColor(pixel, lab, cv::COLOR_BGR2Lab);
+    });
+}
+
 }  // namespace
 
 Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options& options,
@@ -204,6 +216,7 @@ Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options&
     const cv::Mat bgr(h, w, CV_8UC3, const_cast<uint8_t*>(picture.bgr));
     cv::Mat smoothed, lab8, lab;
     cv::GaussianBlur(bgr, smoothed, cv::Size(3, 3), 0);
+    prepareLabConversion();
     cv::cvtColor(smoothed, lab8, cv::COLOR_BGR2Lab);
     lab8.convertTo(lab, CV_32FC3);
     const int strip = std::max(2, int(std::lround(options.borderStrip * std::min(w, h))));

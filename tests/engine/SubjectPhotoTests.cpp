@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/engine/ForegroundSegmenter.h"
 #include "StencilCore/engine/StencilEngine.h"
+#include "StencilCore/engine/SubjectSeeds.h"
 #include "StencilCore/graphics/ImageFile.h"
 
 using namespace stencil;
@@ -155,3 +157,25 @@ TEST(SubjectIllustration, FlatLogoOnPlainBackdropIsFoundWhole) {
 }
 
 }  // namespace
+
+// Searches that start at once (the search ahead and a separation's) must not race in OpenCV's lazily
+// filled conversion tables: under the leak checker a lost copy fails this test.
+TEST(SubjectSeedsThreads, SearchesStartingTogetherAgreeAndLoseNothing) {
+    constexpr int side = 64;
+    std::vector<uint8_t> bgr(size_t(side) * side * 3, 235);
+    for (int y = 20; y < 44; ++y)
+        for (int x = 20; x < 44; ++x) {
+            uint8_t* p = &bgr[(size_t(y) * side + size_t(x)) * 3];
+            p[0] = 30, p[1] = 40, p[2] = 200;
+        }
+    const SubjectSeeds::BgrPicture picture{side, side, bgr.data()};
+    std::vector<SubjectSeeds::Cues> results(8);
+    std::vector<std::thread> searches;
+    for (auto& result : results) searches.emplace_back([&] { result = SubjectSeeds::compute(picture, {}); });
+    for (auto& search : searches) search.join();
+    for (const auto& result : results) {
+        ASSERT_EQ(result.score.size(), size_t(side) * side);
+        EXPECT_EQ(result.score, results.front().score);
+        EXPECT_GT(result.score[size_t(32) * side + 32], result.score[size_t(2) * side + 2]) << "the red square is the subject";
+    }
+}
