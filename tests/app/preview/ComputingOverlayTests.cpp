@@ -63,6 +63,13 @@ TEST(PreviewComputingOverlay, TheSubjectSearchIsStoppedFromTheOverlayAndTheRemov
 {
     MainWindowFixture f;
     previewtest::clearPreviewSettings();
+    // The held search ahead keeps a pool thread for the whole test; on a two-core machine the pool has
+    // no other thread left for the searches and repaints the test waits for.
+    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(poolThreads, 4));
+    const std::shared_ptr<void> restorePool(nullptr, [poolThreads](void*) {
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+    });
     const auto segmenter = std::make_shared<HeldSegmenter>();
     // Released whatever happens, so no search is left holding a pool thread.
     const std::shared_ptr<void> releaseAtTheEnd(nullptr, [&segmenter](void*) {
