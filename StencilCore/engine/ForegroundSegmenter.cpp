@@ -59,22 +59,36 @@ std::optional<GrabCutSegmenter::ReducedPicture> GrabCutSegmenter::reduce(const I
     const double detailScale = std::min(1.0, scale * std::max(1, options_.detailFactor));
     const int dw = std::max(w, int(W * detailScale)), dh = std::max(h, int(H * detailScale));
 
-    // Transparent parts count as white, as everywhere else in the engine.
+    // Transparent parts count as white, as everywhere else in the engine. The picture is drawn at its own
+    // size (for an opaque one a plain copy) and reduced by area averaging, which costs a few milliseconds
+    // where drawing it reduced took 50 to 80 ms for a 1600 px work image; a picture larger than
+    // `maxDrawnPixels` is drawn reduced as before, so the copy stays small.
+    constexpr double maxDrawnPixels = 4e6;
+    const bool ownSize = double(W) * double(H) <= maxDrawnPixels;
+    const int drawnWidth = ownSize ? W : dw, drawnHeight = ownSize ? H : dh;
     RasterOptions ro;
     ro.layout = PixelLayout::RGBNoneSkipLast;
     ro.fillWhiteFirst = true;
-    ro.interpolation = Interpolation::Medium;
-    auto rgbx = rasterizePicture(*picture, dw, dh, ro);
-    if (!rgbx) return std::nullopt;
+    ro.interpolation = ownSize ? Interpolation::None : Interpolation::Medium;
+    auto rgbx = rasterizePicture(*picture, drawnWidth, drawnHeight, ro);
+    if (!rgbx || rgbx->size() < size_t(drawnWidth) * size_t(drawnHeight) * 4) return std::nullopt;
 
     ReducedPicture reduced;
     reduced.detailWidth = dw;
     reduced.detailHeight = dh;
     reduced.detail.resize(size_t(dw) * size_t(dh) * 3);
-    for (size_t i = 0, n = size_t(dw) * size_t(dh); i < n; ++i) {
-        reduced.detail[3 * i] = (*rgbx)[4 * i + 2];
-        reduced.detail[3 * i + 1] = (*rgbx)[4 * i + 1];
-        reduced.detail[3 * i + 2] = (*rgbx)[4 * i];
+    try {
+        const cv::Mat drawn(drawnHeight, drawnWidth, CV_8UC4, rgbx->data());  // red, green, blue, unused
+        cv::Mat detail(dh, dw, CV_8UC3, reduced.detail.data());
+        if (drawnWidth == dw && drawnHeight == dh) {
+            cv::cvtColor(drawn, detail, cv::COLOR_RGBA2BGR);
+        } else {
+            cv::Mat areaReduced;
+            cv::resize(drawn, areaReduced, detail.size(), 0, 0, cv::INTER_AREA);
+            cv::cvtColor(areaReduced, detail, cv::COLOR_RGBA2BGR);
+        }
+    } catch (const cv::Exception&) {
+        return std::nullopt;
     }
     reduced.width = w;
     reduced.height = h;

@@ -56,7 +56,7 @@ struct GrabCutOptions {
     // few pixels of the work image is still blurred there).
     int detailFactor = 2;
     SubjectSeeds::Options seeds;  // the cues that start the segmentation
-    int iterations = 3;           // grabCut refinement rounds at most; they end early once the labels settle
+    int iterations = 2;           // grabCut refinement rounds at most; they end early once the labels settle
     // The labels count as settled after a round that changes at most this share of them.
     double settledShare = 0.001;
     // Parts of the subject whose mean cue score is below this share of the best part's are dropped (a
