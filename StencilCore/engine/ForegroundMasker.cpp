@@ -48,6 +48,45 @@ std::optional<std::vector<uint8_t>> rgbaOf(const Image& picture) {
     return rasterizePicture(picture, picture.width(), picture.height(), ro);
 }
 
+// The premultiplied colour bytes of every pixel as `rgbaOf` gives them (4 bytes a pixel, red, green and
+// blue at their offsets), read in place when the picture's rows already hold them packed: drawing a
+// picture at its own size without a fill and without interpolation yields each pixel's premultiplied
+// bytes, transparent pixels included, so the copy would only reorder the channels.
+class MaskerPixelColours {
+public:
+    explicit MaskerPixelColours(const Image& picture) {
+        const bool packed = picture.bytesPerRow() == picture.width() * 4;
+        if (packed && picture.layout() == PixelLayout::BGRAPremultipliedFirst) {
+            bytes_ = picture.data().data();
+            red_ = 2, blue_ = 0;
+        } else if (packed && (picture.layout() == PixelLayout::RGBAPremultipliedLast ||
+                              picture.layout() == PixelLayout::RGBNoneSkipLast)) {
+            bytes_ = picture.data().data();
+        } else {
+            drawn_ = rgbaOf(picture);
+            if (drawn_) bytes_ = drawn_->data();
+        }
+    }
+    bool isValid() const { return bytes_ != nullptr; }
+    int red(size_t i) const { return bytes_[i * 4 + size_t(red_)]; }
+    int green(size_t i) const { return bytes_[i * 4 + 1]; }
+    int blue(size_t i) const { return bytes_[i * 4 + size_t(blue_)]; }
+    // The tests of `isNearColor` and `isSimilarColor`, and the largest channel difference of two pixels.
+    bool isNear(size_t i, int r, int g, int b) const {
+        const int dr = red(i) - r, dg = green(i) - g, db = blue(i) - b;
+        return dr * dr + dg * dg + db * db <= 4900;
+    }
+    int largestDifference(size_t i, size_t j) const {
+        return std::max({std::abs(red(i) - red(j)), std::abs(green(i) - green(j)), std::abs(blue(i) - blue(j))});
+    }
+    bool isSimilar(size_t i, size_t j) const { return largestDifference(i, j) <= 18; }
+
+private:
+    const uint8_t* bytes_ = nullptr;
+    int red_ = 0, blue_ = 2;
+    std::optional<std::vector<uint8_t>> drawn_;
+};
+
 // The stages of a mask, uncached.
 std::optional<MaskBytes> computeMask(const ImageRef& picture, const std::shared_ptr<const ForegroundSegmenter>& segmenter,
                                      bool mode, const CancellationToken& cancel) {
@@ -162,9 +201,9 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
     const int W = picture.width(), H = picture.height();
     const size_t n = size_t(W) * size_t(H);
     if (W < 9 || H < 9 || mask.size() != n) return mask;
-    auto buffer = rgbaOf(picture);
-    if (!buffer) return mask;
-    const std::vector<uint8_t>& rgba = *buffer;
+    constexpr double backdropShare = 0.6;  // of the background, for a plain backdrop
+    const MaskerPixelColours colours(picture);
+    if (!colours.isValid()) return mask;
     auto idx = [W](int x, int y) { return size_t(y) * size_t(W) + size_t(x); };
     auto isBackground = [&](size_t i) { return mask[i] == 0; };
 
@@ -172,9 +211,9 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
     std::vector<int> rs, gs, bs;
     auto sample = [&](size_t i) {
         if (!isBackground(i)) return;
-        rs.push_back(rgba[i * 4]);
-        gs.push_back(rgba[i * 4 + 1]);
-        bs.push_back(rgba[i * 4 + 2]);
+        rs.push_back(colours.red(i));
+        gs.push_back(colours.green(i));
+        bs.push_back(colours.blue(i));
     };
     for (int x = 0; x < W; ++x) {
         sample(idx(x, 0));
@@ -191,11 +230,22 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
     };
     const int Rb = median(rs), Gb = median(gs), Bb = median(bs);
 
+    // Only background pixels near the backdrop colour can join the backdrop: when they are too few the
+    // flood below cannot reach its share either, and on a photograph it would cover most of the picture
+    // for nothing.
+    size_t background = 0, nearBackdrop = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!isBackground(i)) continue;
+        ++background;
+        if (colours.isNear(i, Rb, Gb, Bb)) ++nearBackdrop;
+    }
+    if (background == 0 || double(nearBackdrop) / double(background) < backdropShare) return mask;
+
     // Backdrop region: flood from the border over similar, near-backdrop background pixels.
     std::vector<uint8_t> backdrop(n, 0);
     std::vector<size_t> stack;
     auto seed = [&](size_t i) {
-        if (!backdrop[i] && isBackground(i) && isNearColor(rgba, i, Rb, Gb, Bb)) {
+        if (!backdrop[i] && isBackground(i) && colours.isNear(i, Rb, Gb, Bb)) {
             backdrop[i] = 1;
             stack.push_back(i);
         }
@@ -220,7 +270,7 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
         const size_t p = stack.back();
         stack.pop_back();
         forNeighbours(p, [&](size_t q) {
-            if (!backdrop[q] && isBackground(q) && isNearColor(rgba, q, Rb, Gb, Bb) && isSimilarColor(rgba, p, q)) {
+            if (!backdrop[q] && isBackground(q) && colours.isNear(q, Rb, Gb, Bb) && colours.isSimilar(p, q)) {
                 backdrop[q] = 1;
                 stack.push_back(q);
             }
@@ -234,7 +284,7 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
             if (backdrop[i]) ++v;
         }
     }
-    if (m == 0 || double(v) / double(m) < 0.6) return mask;
+    if (m == 0 || double(v) / double(m) < backdropShare) return mask;
 
     const size_t smallestHole = n < 600'000 ? 60 : n / 10'000;
     std::vector<uint8_t> seen(n, 0);
@@ -253,10 +303,7 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
             forNeighbours(p, [&](size_t q) {
                 if (backdrop[q]) {
                     ++contacts;
-                    int diff = 0;
-                    for (int c = 0; c < 3; ++c)
-                        diff = std::max(diff, std::abs(int(rgba[p * 4 + size_t(c)]) - int(rgba[q * 4 + size_t(c)])));
-                    if (diff >= 41) ++strong;
+                    if (colours.largestDifference(p, q) >= 41) ++strong;
                 } else if (isBackground(q) && !seen[q]) {
                     seen[q] = 1;
                     component.push_back(q);
