@@ -232,87 +232,118 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
 
     // Only background pixels near the backdrop colour can join the backdrop: when they are too few the
     // flood below cannot reach its share either, and on a photograph it would cover most of the picture
-    // for nothing.
+    // for nothing. Marks per pixel: 0 other, 1 background near the backdrop colour, 2 backdrop.
+    std::vector<uint8_t> backdrop(n, 0);
     size_t background = 0, nearBackdrop = 0;
     for (size_t i = 0; i < n; ++i) {
         if (!isBackground(i)) continue;
         ++background;
-        if (colours.isNear(i, Rb, Gb, Bb)) ++nearBackdrop;
+        if (colours.isNear(i, Rb, Gb, Bb)) {
+            backdrop[i] = 1;
+            ++nearBackdrop;
+        }
     }
     if (background == 0 || double(nearBackdrop) / double(background) < backdropShare) return mask;
 
-    // Backdrop region: flood from the border over similar, near-backdrop background pixels.
-    std::vector<uint8_t> backdrop(n, 0);
-    std::vector<size_t> stack;
-    auto seed = [&](size_t i) {
-        if (!backdrop[i] && isBackground(i) && colours.isNear(i, Rb, Gb, Bb)) {
-            backdrop[i] = 1;
-            stack.push_back(i);
+    // Backdrop region: flood from the border over similar, near-backdrop background pixels, a row's run
+    // at a time. Each seed is marked when found and spreads sideways; the pixels above and below the run
+    // it covers become seeds, but only the first of each run of them that the spreading can walk along.
+    struct Spot {
+        int x, y;
+    };
+    std::vector<Spot> stack;
+    size_t backdropCount = 0;
+    auto seed = [&](int x, int y) {
+        const size_t i = idx(x, y);
+        if (backdrop[i] == 1) {
+            backdrop[i] = 2;
+            ++backdropCount;
+            stack.push_back({x, y});
         }
     };
     for (int x = 0; x < W; ++x) {
-        seed(idx(x, 0));
-        seed(idx(x, H - 1));
+        seed(x, 0);
+        seed(x, H - 1);
     }
     for (int y = 0; y < H; ++y) {
-        seed(idx(0, y));
-        seed(idx(W - 1, y));
+        seed(0, y);
+        seed(W - 1, y);
     }
-    // Neighbours left, right, up, down, those inside the picture.
-    auto forNeighbours = [&](size_t p, auto&& fn) {
-        const int x = int(p % size_t(W)), y = int(p / size_t(W));
-        if (x > 0) fn(p - 1);
-        if (x < W - 1) fn(p + 1);
-        if (y > 0) fn(p - size_t(W));
-        if (y < H - 1) fn(p + size_t(W));
-    };
     while (!stack.empty()) {
-        const size_t p = stack.back();
+        const Spot s = stack.back();
         stack.pop_back();
-        forNeighbours(p, [&](size_t q) {
-            if (!backdrop[q] && isBackground(q) && colours.isNear(q, Rb, Gb, Bb) && colours.isSimilar(p, q)) {
-                backdrop[q] = 1;
-                stack.push_back(q);
-            }
-        });
-    }
-
-    size_t m = 0, v = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (isBackground(i)) {
-            ++m;
-            if (backdrop[i]) ++v;
+        const size_t rowStart = idx(0, s.y);
+        int left = s.x, right = s.x;
+        while (left > 0 && backdrop[rowStart + size_t(left - 1)] == 1 &&
+               colours.isSimilar(rowStart + size_t(left - 1), rowStart + size_t(left))) {
+            --left;
+            backdrop[rowStart + size_t(left)] = 2;
+            ++backdropCount;
         }
-    }
-    if (m == 0 || double(v) / double(m) < backdropShare) return mask;
-
-    const size_t smallestHole = n < 600'000 ? 60 : n / 10'000;
-    std::vector<uint8_t> seen(n, 0);
-    MaskBytes result = mask;
-    std::vector<size_t> component;
-    for (size_t i = 0; i < n; ++i) {
-        if (!isBackground(i) || backdrop[i] || seen[i]) continue;
-        seen[i] = 1;
-        component.assign(1, i);
-        size_t contacts = 0, strong = 0;
-        bool touchesBorder = false;
-        for (size_t head = 0; head < component.size(); ++head) {
-            const size_t p = component[head];
-            const int x = int(p % size_t(W)), y = int(p / size_t(W));
-            if (x == 0 || y == 0 || x == W - 1 || y == H - 1) touchesBorder = true;
-            forNeighbours(p, [&](size_t q) {
-                if (backdrop[q]) {
-                    ++contacts;
-                    if (colours.largestDifference(p, q) >= 41) ++strong;
-                } else if (isBackground(q) && !seen[q]) {
-                    seen[q] = 1;
-                    component.push_back(q);
+        while (right < W - 1 && backdrop[rowStart + size_t(right + 1)] == 1 &&
+               colours.isSimilar(rowStart + size_t(right + 1), rowStart + size_t(right))) {
+            ++right;
+            backdrop[rowStart + size_t(right)] = 2;
+            ++backdropCount;
+        }
+        for (const int y : {s.y - 1, s.y + 1}) {
+            if (y < 0 || y >= H) continue;
+            const size_t otherStart = idx(0, y);
+            // Whether the pixel left of the current one was found here as a seed or walkable from one.
+            bool reachable = false;
+            for (int x = left; x <= right; ++x) {
+                const size_t q = otherStart + size_t(x);
+                if (backdrop[q] != 1) {
+                    reachable = false;
+                    continue;
                 }
-            });
+                if (reachable && colours.isSimilar(q - 1, q)) continue;  // the seed's spreading gets here
+                reachable = colours.isSimilar(rowStart + size_t(x), q);
+                if (reachable) {
+                    backdrop[q] = 2;
+                    ++backdropCount;
+                    stack.push_back({x, y});
+                }
+            }
         }
-        if (component.size() >= smallestHole && !touchesBorder &&
-            (contacts == 0 || double(strong) / double(contacts) >= 0.5)) {
-            for (size_t p : component) result[p] = 255;
+    }
+    if (double(backdropCount) / double(background) < backdropShare) return mask;
+
+    // Enclosed parts of the background: each piece of background outside the backdrop, walked as a
+    // whole (marked 3 once reached).
+    const size_t smallestHole = n < 600'000 ? 60 : n / 10'000;
+    MaskBytes result = mask;
+    std::vector<Spot> component;
+    for (int y0 = 0; y0 < H; ++y0) {
+        for (int x0 = 0; x0 < W; ++x0) {
+            const size_t i = idx(x0, y0);
+            if (!isBackground(i) || backdrop[i] >= 2) continue;
+            backdrop[i] = 3;
+            component.assign(1, Spot{x0, y0});
+            size_t contacts = 0, strong = 0;
+            bool touchesBorder = false;
+            for (size_t head = 0; head < component.size(); ++head) {
+                const Spot s = component[head];
+                const size_t p = idx(s.x, s.y);
+                if (s.x == 0 || s.y == 0 || s.x == W - 1 || s.y == H - 1) touchesBorder = true;
+                const auto visit = [&](int x, int y, size_t q) {
+                    if (backdrop[q] == 2) {
+                        ++contacts;
+                        if (colours.largestDifference(p, q) >= 41) ++strong;
+                    } else if (isBackground(q) && backdrop[q] != 3) {
+                        backdrop[q] = 3;
+                        component.push_back({x, y});
+                    }
+                };
+                if (s.x > 0) visit(s.x - 1, s.y, p - 1);
+                if (s.x < W - 1) visit(s.x + 1, s.y, p + 1);
+                if (s.y > 0) visit(s.x, s.y - 1, p - size_t(W));
+                if (s.y < H - 1) visit(s.x, s.y + 1, p + size_t(W));
+            }
+            if (component.size() >= smallestHole && !touchesBorder &&
+                (contacts == 0 || double(strong) / double(contacts) >= 0.5)) {
+                for (const Spot& s : component) result[idx(s.x, s.y)] = 255;
+            }
         }
     }
     return result;
