@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "StencilCore/engine/PictureRaster.h"
@@ -118,123 +119,193 @@ private:
     std::vector<Tap> columns_, rows_;
 };
 
-// Mean over the (2r + 1)² window around every pixel of a w × h plane, the window cut at the plane's
-// border (divided by the pixels actually inside). Sums run in double.
-void boxMean(const float* in, float* out, std::vector<double>& sums, int w, int h, int r) {
-    const size_t W = size_t(w);
-    sums.assign(W * size_t(h) + W + size_t(w) + 1, 0.0);
-    double* rowMeans = sums.data();
-    double* prefix = rowMeans + W * size_t(h);
-    for (int y = 0; y < h; ++y) {
-        const float* row = in + size_t(y) * W;
-        prefix[0] = 0;
-        for (int x = 0; x < w; ++x) prefix[x + 1] = prefix[x] + row[x];
-        double* dst = rowMeans + size_t(y) * W;
-        for (int x = 0; x < w; ++x) {
-            const int a = std::max(0, x - r), b = std::min(w - 1, x + r);
-            dst[x] = (prefix[b + 1] - prefix[a]) / double(b - a + 1);
-        }
+// Four floats of a row at once (GCC and Clang vector extension); loads and stores go through memcpy, so
+// rows need no alignment.
+using EdgeFloat4 = float __attribute__((vector_size(16)));
+
+inline EdgeFloat4 edgeLoad(const float* p) {
+    EdgeFloat4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void edgeStore(float* p, EdgeFloat4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Rows of planes are padded to whole groups of four; the padding holds zeros.
+inline int edgeStride(int width) { return (width + 3) & ~3; }
+
+// Box sums of `Count` quantities of the pixels of `in` (a w × h box of planes with row stride `stride`),
+// for each pixel of `out` (a box inside `in`): the mean over the (2r + 1)² window around it, the window
+// cut at `in`'s border (divided by the pixels actually inside). `quantities(k, row, x, values)` gives the
+// quantities of the four pixels x … x + 3 of row `row` of `in` (zeros in the padding). The sums run down
+// the columns (a running sum per column over at most the box's height, so rounding cannot pile up), then
+// across over the 2r + 1 column sums of each window, always in the same order.
+template <int Count, class Quantities>
+void windowMeans(const Box& in, const Box& out, int r, Quantities&& quantities, float* const* means,
+                 std::vector<float>& work) {
+    const int w = in.width(), stride = edgeStride(w);
+    const int ow = out.width(), outStride = edgeStride(ow);
+    // Column sums with r zeros before the row and r + 8 after it (reads of whole groups of four stay in
+    // the row), one row per quantity.
+    const int sumRow = r + stride + r + 8;
+    const int groups = (2 * r + 1) / 4, quadCount = outStride + 4 * groups;
+    work.assign(size_t(Count) * size_t(sumRow) + size_t(outStride) + size_t(quadCount) + 4, 0.f);
+    float* columns = work.data();
+    float* inverse = columns + size_t(Count) * size_t(sumRow);  // 1 ÷ the window's columns, per output column
+    float* quads = inverse + outStride;
+    for (int j = 0; j < ow; ++j) {
+        const int x = out.x0 - in.x0 + j;
+        inverse[j] = 1.f / float(std::min(w - 1, x + r) - std::max(0, x - r) + 1);
     }
-    double* column = prefix;  // reused: the running sums of the columns
-    std::fill(column, column + w, 0.0);
-    for (int y = 0; y <= std::min(r, h - 1); ++y)
-        for (int x = 0; x < w; ++x) column[x] += rowMeans[size_t(y) * W + size_t(x)];
-    for (int y = 0; y < h; ++y) {
-        const int a = std::max(0, y - r), b = std::min(h - 1, y + r);
-        const double count = double(b - a + 1);
-        float* dst = out + size_t(y) * W;
-        for (int x = 0; x < w; ++x) dst[x] = float(column[x] / count);
-        const int enter = y + r + 1, leave = y - r;
-        if (enter < h)
-            for (int x = 0; x < w; ++x) column[x] += rowMeans[size_t(enter) * W + size_t(x)];
-        if (leave >= 0)
-            for (int x = 0; x < w; ++x) column[x] -= rowMeans[size_t(leave) * W + size_t(x)];
+    const auto add = [&](int row, bool subtract) {
+        for (int x = 0; x < stride; x += 4) {
+            EdgeFloat4 values[Count];
+            quantities(row, x, values);
+            for (int k = 0; k < Count; ++k) {
+                float* c = columns + size_t(k) * size_t(sumRow) + size_t(r + x);
+                edgeStore(c, subtract ? edgeLoad(c) - values[k] : edgeLoad(c) + values[k]);
+            }
+        }
+    };
+    const int h = in.height(), first = out.y0 - in.y0;
+    for (int row = std::max(0, first - r); row <= std::min(h - 1, first + r); ++row) add(row, false);
+    const int offset = out.x0 - in.x0;
+    for (int y = 0; y < out.height(); ++y) {
+        const int row = first + y;
+        const float rows = float(std::min(h - 1, row + r) - std::max(0, row - r) + 1);
+        const EdgeFloat4 perRow = EdgeFloat4{} + 1.f / rows;
+        for (int k = 0; k < Count; ++k) {
+            const float* c = columns + size_t(k) * size_t(sumRow) + size_t(offset);  // window starts at x − r
+            float* dst = means[k] + size_t(y) * size_t(outStride);
+            // Sums of four neighbouring column sums first; a window is then `groups` of them and
+            // `rest` single ones.
+            for (int j = 0; j < quadCount; j += 4)
+                edgeStore(quads + j, ((edgeLoad(c + j) + edgeLoad(c + j + 1)) + edgeLoad(c + j + 2)) + edgeLoad(c + j + 3));
+            for (int j = 0; j < outStride; j += 4) {
+                EdgeFloat4 sum = edgeLoad(quads + j);
+                for (int g = 1; g < groups; ++g) sum += edgeLoad(quads + j + 4 * g);
+                for (int t = 4 * groups; t <= 2 * r; ++t) sum += edgeLoad(c + j + t);
+                edgeStore(dst + j, sum * (edgeLoad(inverse + j) * perRow));
+            }
+        }
+        if (row + r + 1 < h) add(row + r + 1, false);
+        if (row - r >= 0) add(row - r, true);
     }
 }
 
 // Working planes of one tile, kept per thread.
 struct TileScratch {
     std::vector<float> planes;
-    std::vector<double> sums;
-    float* plane(int i, size_t n) { return planes.data() + size_t(i) * n; }
+    std::vector<float> work;
 };
 
 // The guided filter over `region` (the tile plus two radii, cut at the picture), written for the tile's
-// own pixels into `out` (the whole picture's mask).
+// own pixels into `out` (the whole picture's mask). The window means of the picture and the soft mask are
+// needed only within one radius of the tile, those of the filter's coefficients only on the tile.
 void filterTile(const Box& tile, const Box& region, const Guide& guide, const float* p, int r, double eps,
                 TileScratch& scratch, MaskBytes& out, int W) {
-    const int w = region.width(), h = region.height();
-    const size_t n = region.area();
-    enum { R, G, B, P, MR, MG, MB, MP, RP, GP, BP, RR, RG, RB, GG, GB, BB, Product, Count };
-    scratch.planes.resize(size_t(Count) * n);
-    float* I[3] = {scratch.plane(R, n), scratch.plane(G, n), scratch.plane(B, n)};
-    guide.read(region, I[0], I[1], I[2]);
-    std::copy(p, p + n, scratch.plane(P, n));
-    float* product = scratch.plane(Product, n);
-    const auto mean = [&](int target, auto&& value) {
-        for (size_t i = 0; i < n; ++i) product[i] = value(i);
-        boxMean(product, scratch.plane(target, n), scratch.sums, w, h, r);
-    };
-    const float* pp = scratch.plane(P, n);
-    for (int c = 0; c < 3; ++c) {
-        const float* ic = I[c];
-        mean(MR + c, [&](size_t i) { return ic[i]; });
-        mean(RP + c, [&](size_t i) { return ic[i] * pp[i]; });
-    }
-    mean(MP, [&](size_t i) { return pp[i]; });
-    // Upper triangle of the colour covariance: rr, rg, rb, gg, gb, bb.
-    constexpr int pairs[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
-    for (int k = 0; k < 6; ++k) {
-        const float* u = I[pairs[k][0]];
-        const float* v = I[pairs[k][1]];
-        mean(RR + k, [&](size_t i) { return u[i] * v[i]; });
-    }
-
-    // Per window: a = (Σ + εE)⁻¹ cov(I, p), b = mean(p) − a · mean(I); stored over the mean of I·p and
-    // the first covariance entry, which are not needed afterwards.
-    float* a[3] = {scratch.plane(RP, n), scratch.plane(GP, n), scratch.plane(BP, n)};
-    float* b = scratch.plane(RR, n);
-    for (size_t i = 0; i < n; ++i) {
-        const double m[3] = {scratch.plane(MR, n)[i], scratch.plane(MG, n)[i], scratch.plane(MB, n)[i]};
-        const double mp = scratch.plane(MP, n)[i];
-        double cov[3];
-        for (int c = 0; c < 3; ++c) cov[c] = double(a[c][i]) - m[c] * mp;
-        double sv[6];
-        for (int k = 0; k < 6; ++k) sv[k] = double(scratch.plane(RR + k, n)[i]) - m[pairs[k][0]] * m[pairs[k][1]];
-        const double rr = sv[0] + eps, rg = sv[1], rb = sv[2], gg = sv[3] + eps, gb = sv[4], bb = sv[5] + eps;
-        // Inverse of the symmetric 3 × 3 matrix by its cofactors.
-        const double c00 = gg * bb - gb * gb, c01 = rb * gb - rg * bb, c02 = rg * gb - rb * gg;
-        const double c11 = rr * bb - rb * rb, c12 = rg * rb - rr * gb, c22 = rr * gg - rg * rg;
-        const double det = rr * c00 + rg * c01 + rb * c02;
-        double ar = 0, ag = 0, ab = 0;
-        if (det > 1e-18) {
-            ar = (c00 * cov[0] + c01 * cov[1] + c02 * cov[2]) / det;
-            ag = (c01 * cov[0] + c11 * cov[1] + c12 * cov[2]) / det;
-            ab = (c02 * cov[0] + c12 * cov[1] + c22 * cov[2]) / det;
+    const int w = region.width(), h = region.height(), stride = edgeStride(w);
+    const size_t n = size_t(stride) * size_t(h);
+    const Box mid{std::max(region.x0, tile.x0 - r), std::max(region.y0, tile.y0 - r), std::min(region.x1, tile.x1 + r),
+                  std::min(region.y1, tile.y1 + r)};
+    const int midStride = edgeStride(mid.width());
+    const size_t midN = size_t(midStride) * size_t(mid.height());
+    const int tileStride = edgeStride(tile.width());
+    const size_t tileN = size_t(tileStride) * size_t(tile.height());
+    // Region planes: red, green, blue, soft mask; 13 window means and 5 coefficient planes on `mid`;
+    // 4 means of the coefficients on the tile.
+    scratch.planes.assign(4 * n + 18 * midN + 4 * tileN, 0.f);
+    float* I[3] = {scratch.planes.data(), scratch.planes.data() + n, scratch.planes.data() + 2 * n};
+    float* P = scratch.planes.data() + 3 * n;
+    {
+        thread_local std::vector<float> red, green, blue;
+        const size_t area = region.area();
+        red.resize(area);
+        green.resize(area);
+        blue.resize(area);
+        guide.read(region, red.data(), green.data(), blue.data());
+        for (int y = 0; y < h; ++y) {
+            const size_t from = size_t(y) * size_t(w), to = size_t(y) * size_t(stride);
+            std::copy_n(red.data() + from, w, I[0] + to);
+            std::copy_n(green.data() + from, w, I[1] + to);
+            std::copy_n(blue.data() + from, w, I[2] + to);
+            std::copy_n(p + from, w, P + to);
         }
-        a[0][i] = float(ar);
-        a[1][i] = float(ag);
-        a[2][i] = float(ab);
-        b[i] = float(mp - ar * m[0] - ag * m[1] - ab * m[2]);
-        // Where the window's colours hardly vary the filter only blurs the mask, which would wear away
-        // parts thinner than the window: there the soft mask itself counts instead.
-        const double variance = std::max(0.0, sv[0] + sv[3] + sv[5]);
-        scratch.plane(BB, n)[i] = float(variance / (variance + eps));
+    }
+    float* midPlane = P + n;
+    const auto m = [&](int i) { return midPlane + size_t(i) * midN; };
+    // Means of: red, green, blue; red, green, blue times the soft mask; the soft mask; the colour products
+    // rr, rg, rb, gg, gb, bb (upper triangle of the covariance).
+    enum { MR, MG, MB, MRP, MGP, MBP, MP, MRR, MRG, MRB, MGG, MGB, MBB, AR, AG, AB, BETA, EDGE };
+    float* const firstMeans[13] = {m(MR), m(MG), m(MB), m(MRP), m(MGP), m(MBP), m(MP),
+                                   m(MRR), m(MRG), m(MRB), m(MGG), m(MGB), m(MBB)};
+    windowMeans<13>(
+        region, mid, r,
+        [&](int row, int x, EdgeFloat4* v) {
+            const size_t k = size_t(row) * size_t(stride) + size_t(x);
+            const EdgeFloat4 red = edgeLoad(I[0] + k), green = edgeLoad(I[1] + k), blue = edgeLoad(I[2] + k),
+                             soft = edgeLoad(P + k);
+            v[0] = red, v[1] = green, v[2] = blue;
+            v[3] = red * soft, v[4] = green * soft, v[5] = blue * soft;
+            v[6] = soft;
+            v[7] = red * red, v[8] = red * green, v[9] = red * blue;
+            v[10] = green * green, v[11] = green * blue, v[12] = blue * blue;
+        },
+        firstMeans, scratch.work);
+
+    // Per window: a = (Σ + εE)⁻¹ cov(I, p), b = mean(p) − a · mean(I).
+    constexpr int pairs[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
+    for (int y = 0; y < mid.height(); ++y) {
+        for (int x = 0; x < mid.width(); ++x) {
+            const size_t i = size_t(y) * size_t(midStride) + size_t(x);
+            const double mean[3] = {m(MR)[i], m(MG)[i], m(MB)[i]};
+            const double mp = m(MP)[i];
+            double cov[3];
+            for (int c = 0; c < 3; ++c) cov[c] = double(m(MRP + c)[i]) - mean[c] * mp;
+            double sv[6];
+            for (int k = 0; k < 6; ++k) sv[k] = double(m(MRR + k)[i]) - mean[pairs[k][0]] * mean[pairs[k][1]];
+            const double rr = sv[0] + eps, rg = sv[1], rb = sv[2], gg = sv[3] + eps, gb = sv[4], bb = sv[5] + eps;
+            // Inverse of the symmetric 3 × 3 matrix by its cofactors.
+            const double c00 = gg * bb - gb * gb, c01 = rb * gb - rg * bb, c02 = rg * gb - rb * gg;
+            const double c11 = rr * bb - rb * rb, c12 = rg * rb - rr * gb, c22 = rr * gg - rg * rg;
+            const double det = rr * c00 + rg * c01 + rb * c02;
+            double ar = 0, ag = 0, ab = 0;
+            if (det > 1e-18) {
+                ar = (c00 * cov[0] + c01 * cov[1] + c02 * cov[2]) / det;
+                ag = (c01 * cov[0] + c11 * cov[1] + c12 * cov[2]) / det;
+                ab = (c02 * cov[0] + c12 * cov[1] + c22 * cov[2]) / det;
+            }
+            m(AR)[i] = float(ar);
+            m(AG)[i] = float(ag);
+            m(AB)[i] = float(ab);
+            m(BETA)[i] = float(mp - ar * mean[0] - ag * mean[1] - ab * mean[2]);
+            // Where the window's colours hardly vary the filter only blurs the mask, which would wear away
+            // parts thinner than the window: there the soft mask itself counts instead.
+            const double variance = std::max(0.0, sv[0] + sv[3] + sv[5]);
+            m(EDGE)[i] = float(variance / (variance + eps));
+        }
     }
 
     // q = mean(a) · I + mean(b), cut at one half, for the tile's pixels.
-    float* meanA[3] = {scratch.plane(RG, n), scratch.plane(RB, n), scratch.plane(GG, n)};
-    for (int c = 0; c < 3; ++c) boxMean(a[c], meanA[c], scratch.sums, w, h, r);
-    float* meanB = scratch.plane(GB, n);
-    boxMean(b, meanB, scratch.sums, w, h, r);
-    const float* edgeWeight = scratch.plane(BB, n);
+    float* tilePlanes = midPlane + 18 * midN;
+    float* const secondMeans[4] = {tilePlanes, tilePlanes + tileN, tilePlanes + 2 * tileN, tilePlanes + 3 * tileN};
+    windowMeans<4>(
+        mid, tile, r,
+        [&](int row, int x, EdgeFloat4* v) {
+            const size_t k = size_t(row) * size_t(midStride) + size_t(x);
+            for (int c = 0; c < 4; ++c) v[c] = edgeLoad(m(AR + c) + k);
+        },
+        secondMeans, scratch.work);
     for (int y = tile.y0; y < tile.y1; ++y) {
-        const size_t row = size_t(y - region.y0) * size_t(w);
-        for (int x = tile.x0; x < tile.x1; ++x) {
-            const size_t k = row + size_t(x - region.x0);
-            const float filtered = meanA[0][k] * I[0][k] + meanA[1][k] * I[1][k] + meanA[2][k] * I[2][k] + meanB[k];
-            const float q = edgeWeight[k] * filtered + (1 - edgeWeight[k]) * p[k];
-            out[size_t(y) * size_t(W) + size_t(x)] = q >= 0.5f ? 255 : 0;
+        const size_t regionRow = size_t(y - region.y0) * size_t(stride) + size_t(tile.x0 - region.x0);
+        const size_t midRow = size_t(y - mid.y0) * size_t(midStride) + size_t(tile.x0 - mid.x0);
+        const size_t tileRow = size_t(y - tile.y0) * size_t(tileStride);
+        for (int x = 0; x < tile.width(); ++x) {
+            const size_t k = regionRow + size_t(x), t = tileRow + size_t(x);
+            const float filtered = secondMeans[0][t] * I[0][k] + secondMeans[1][t] * I[1][k] +
+                                   secondMeans[2][t] * I[2][k] + secondMeans[3][t];
+            const float edgeWeight = m(EDGE)[midRow + size_t(x)];
+            const float q = edgeWeight * filtered + (1 - edgeWeight) * P[k];
+            out[size_t(y) * size_t(W) + size_t(tile.x0 + x)] = q >= 0.5f ? 255 : 0;
         }
     }
 }
