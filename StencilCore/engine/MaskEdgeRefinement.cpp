@@ -42,9 +42,10 @@ public:
         }
     }
     bool isValid() const { return picture_ != nullptr; }
-    void read(const Box& box, float* red, float* green, float* blue) const {
-        size_t k = 0;
+    // Rows of `stride` values, the box's first row first.
+    void read(const Box& box, float* red, float* green, float* blue, size_t stride) const {
         for (int y = box.y0; y < box.y1; ++y) {
+            size_t k = size_t(y - box.y0) * stride;
             if (drawn_) {
                 const uint8_t* row = drawn_->data() + size_t(y) * size_t(picture_->width()) * 4;
                 for (int x = box.x0; x < box.x1; ++x, ++k) {
@@ -83,11 +84,24 @@ public:
         rows_.resize(size_t(H));
         for (int y = 0; y < H; ++y) rows_[size_t(y)] = tap((y + 0.5) * sy - 0.5, mh_);
     }
-    // Writes the box's values to `out` and tells whether they are all the same.
-    bool read(const Box& box, float* out) const {
-        size_t k = 0;
+    // Whether the map pixels the box's values are drawn from are all the same (then so are the values,
+    // equal to that one); false also when only `read` can tell.
+    bool drawsFromOneValue(const Box& box, float& value) const {
+        const int x0 = columns_[size_t(box.x0)].i0, x1 = columns_[size_t(box.x1 - 1)].i1;
+        const int y0 = rows_[size_t(box.y0)].i0, y1 = rows_[size_t(box.y1 - 1)].i1;
+        value = coarse_[size_t(y0) * size_t(mw_) + size_t(x0)];
+        for (int y = y0; y <= y1; ++y) {
+            const float* row = coarse_.data() + size_t(y) * size_t(mw_);
+            for (int x = x0; x <= x1; ++x)
+                if (row[x] != value) return false;
+        }
+        return true;
+    }
+    // Writes the box's values to `out` (rows of `stride` values) and tells whether they are all the same.
+    bool read(const Box& box, float* out, size_t stride) const {
         float lowest = 1, highest = 0;
         for (int y = box.y0; y < box.y1; ++y) {
+            size_t k = size_t(y - box.y0) * stride;
             const Tap& ty = rows_[size_t(y)];
             const float* a = coarse_.data() + size_t(ty.i0) * size_t(mw_);
             const float* b = coarse_.data() + size_t(ty.i1) * size_t(mw_);
@@ -192,17 +206,24 @@ void windowMeans(const Box& in, const Box& out, int r, Quantities&& quantities, 
     }
 }
 
-// Working planes of one tile, kept per thread.
+// Working planes of one tile, kept per thread: the soft mask over the region (rows padded to groups of
+// four), the other planes, the sums' own rows.
 struct TileScratch {
+    std::vector<float> soft;
     std::vector<float> planes;
     std::vector<float> work;
 };
 
+// Zeros in the padding of a plane's rows: columns width ..< stride of `rows` rows.
+void clearPadding(float* plane, int width, int stride, int rows) {
+    for (int y = 0; y < rows; ++y) std::fill(plane + size_t(y) * size_t(stride) + size_t(width), plane + size_t(y + 1) * size_t(stride), 0.f);
+}
+
 // The guided filter over `region` (the tile plus two radii, cut at the picture), written for the tile's
 // own pixels into `out` (the whole picture's mask). The window means of the picture and the soft mask are
 // needed only within one radius of the tile, those of the filter's coefficients only on the tile.
-void filterTile(const Box& tile, const Box& region, const Guide& guide, const float* p, int r, double eps,
-                TileScratch& scratch, MaskBytes& out, int W) {
+void filterTile(const Box& tile, const Box& region, const Guide& guide, int r, double eps, TileScratch& scratch,
+                MaskBytes& out, int W) {
     const int w = region.width(), h = region.height(), stride = edgeStride(w);
     const size_t n = size_t(stride) * size_t(h);
     const Box mid{std::max(region.x0, tile.x0 - r), std::max(region.y0, tile.y0 - r), std::min(region.x1, tile.x1 + r),
@@ -211,27 +232,14 @@ void filterTile(const Box& tile, const Box& region, const Guide& guide, const fl
     const size_t midN = size_t(midStride) * size_t(mid.height());
     const int tileStride = edgeStride(tile.width());
     const size_t tileN = size_t(tileStride) * size_t(tile.height());
-    // Region planes: red, green, blue, soft mask; 13 window means and 5 coefficient planes on `mid`;
-    // 4 means of the coefficients on the tile.
-    scratch.planes.assign(4 * n + 18 * midN + 4 * tileN, 0.f);
+    // Region planes: red, green, blue; 13 window means and 5 coefficient planes on `mid`; 4 means of the
+    // coefficients on the tile.
+    scratch.planes.resize(3 * n + 18 * midN + 4 * tileN);
     float* I[3] = {scratch.planes.data(), scratch.planes.data() + n, scratch.planes.data() + 2 * n};
-    float* P = scratch.planes.data() + 3 * n;
-    {
-        thread_local std::vector<float> red, green, blue;
-        const size_t area = region.area();
-        red.resize(area);
-        green.resize(area);
-        blue.resize(area);
-        guide.read(region, red.data(), green.data(), blue.data());
-        for (int y = 0; y < h; ++y) {
-            const size_t from = size_t(y) * size_t(w), to = size_t(y) * size_t(stride);
-            std::copy_n(red.data() + from, w, I[0] + to);
-            std::copy_n(green.data() + from, w, I[1] + to);
-            std::copy_n(blue.data() + from, w, I[2] + to);
-            std::copy_n(p + from, w, P + to);
-        }
-    }
-    float* midPlane = P + n;
+    guide.read(region, I[0], I[1], I[2], size_t(stride));
+    float* P = scratch.soft.data();
+    for (float* plane : {I[0], I[1], I[2], P}) clearPadding(plane, w, stride, h);
+    float* midPlane = I[2] + n;
     const auto m = [&](int i) { return midPlane + size_t(i) * midN; };
     // Means of: red, green, blue; red, green, blue times the soft mask; the soft mask; the colour products
     // rr, rg, rb, gg, gb, bb (upper triangle of the covariance).
@@ -284,6 +292,7 @@ void filterTile(const Box& tile, const Box& region, const Guide& guide, const fl
             m(EDGE)[i] = float(variance / (variance + eps));
         }
     }
+    for (int c = AR; c <= BETA; ++c) clearPadding(m(c), mid.width(), midStride, mid.height());
 
     // q = mean(a) · I + mean(b), cut at one half, for the tile's pixels.
     float* tilePlanes = midPlane + 18 * midN;
@@ -341,16 +350,18 @@ std::optional<MaskBytes> enlarge(const ForegroundMap& map, const ImageRef& pictu
         const Box tile{tx * tileSide, ty * tileSide, std::min(W, (tx + 1) * tileSide), std::min(H, (ty + 1) * tileSide)};
         const Box region{std::max(0, tile.x0 - 2 * r), std::max(0, tile.y0 - 2 * r), std::min(W, tile.x1 + 2 * r),
                          std::min(H, tile.y1 + 2 * r)};
-        thread_local TileScratch scratch;
-        thread_local std::vector<float> p;
-        p.resize(region.area());
-        if (soft.read(region, p.data())) {
-            const uint8_t value = p[0] >= 0.5f ? 255 : 0;
+        const auto fill = [&](float value) {
             for (int y = tile.y0; y < tile.y1; ++y)
-                std::fill_n(out.begin() + long(size_t(y) * size_t(W) + size_t(tile.x0)), tile.width(), value);
-            return;
-        }
-        filterTile(tile, region, guide, p.data(), r, eps, scratch, out, W);
+                std::fill_n(out.begin() + long(size_t(y) * size_t(W) + size_t(tile.x0)), tile.width(),
+                            value >= 0.5f ? 255 : 0);
+        };
+        float value;
+        if (soft.drawsFromOneValue(region, value)) return fill(value);
+        thread_local TileScratch scratch;
+        const int stride = edgeStride(region.width());
+        scratch.soft.resize(size_t(stride) * size_t(region.height()));
+        if (soft.read(region, scratch.soft.data(), size_t(stride))) return fill(scratch.soft[0]);
+        filterTile(tile, region, guide, r, eps, scratch, out, W);
     });
     if (stopped.load() || cancel.isCancelled()) return std::nullopt;
     return out;
