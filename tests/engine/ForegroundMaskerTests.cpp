@@ -199,6 +199,92 @@ TEST(ForegroundMaskerRefinement, UnusableInputIsReturnedUnchanged) {
     EXPECT_EQ(ForegroundMasker::refineIllustrationMask(full, *f.pic), full);
 }
 
+namespace {
+
+// 60 × 60: a black frame (subject) from 5 to 34 around a white hole of 10 × 6 pixels at (10, 10) that the
+// mask leaves as background; around the frame a backdrop, white or transparent. The bottom `bandRows`
+// rows are background of another colour: red along the border, `bandInside` within. A white island of
+// 10 × 6 background pixels may stand on the backdrop at (40, 10). 2760 pixels are background.
+struct BackdropShareCase {
+    const char* name;
+    PixelLayout layout;
+    int bandRows;
+    RGB bandInside;
+    bool transparentBackdrop;
+    bool island;
+    bool holesGivenBack;
+};
+
+struct BackdropSharePicture {
+    ImageRef pic;
+    MaskBytes mask;
+};
+
+bool backdropShareInHole(int x, int y) { return x >= 10 && x < 20 && y >= 10 && y < 16; }
+bool backdropShareOnIsland(int x, int y) { return x >= 40 && x < 50 && y >= 10 && y < 16; }
+
+BackdropSharePicture backdropSharePicture(const BackdropShareCase& c) {
+    constexpr int side = 60;
+    BackdropSharePicture f;
+    f.mask.assign(size_t(side * side), 0);
+    std::vector<uint8_t> bytes(size_t(side * side) * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const bool frame = x >= 5 && x < 35 && y >= 5 && y < 35 && !backdropShareInHole(x, y);
+            RGB colour{255, 255, 255};
+            uint8_t alpha = 255;
+            if (frame) {
+                colour = {0, 0, 0};
+                f.mask[size_t(y * side + x)] = 255;
+            } else if (y >= side - c.bandRows) {
+                const bool border = x == 0 || x == side - 1 || y == side - 1;
+                colour = border ? RGB{255, 0, 0} : c.bandInside;
+            } else if (c.transparentBackdrop && !backdropShareInHole(x, y) &&
+                       !(c.island && backdropShareOnIsland(x, y))) {
+                colour = {0, 0, 0};
+                alpha = 0;
+            }
+            uint8_t* p = bytes.data() + size_t(y * side + x) * 4;
+            const bool bgra = c.layout == PixelLayout::BGRAPremultipliedFirst;
+            p[0] = colour[bgra ? 2 : 0];
+            p[1] = colour[1];
+            p[2] = colour[bgra ? 0 : 2];
+            p[3] = alpha;
+        }
+    f.pic = Image::make(side, side, c.layout, std::move(bytes));
+    return f;
+}
+
+}  // namespace
+
+TEST(ForegroundMaskerRefinement, HolesAreGivenBackOnlyWhenSixtyPercentOfTheBackgroundIsBackdrop) {
+    const RGB nearGrey{215, 215, 215};  // near the white backdrop but not similar to it: never flooded
+    const RGB red{255, 0, 0};           // far from it
+    const BackdropShareCase cases[] = {
+        // 2700 − 60 × band backdrop pixels of 2760 background pixels: 17 rows leave 60.9 %, 18 rows 58.7 %.
+        {"far band, 60.9 % backdrop", PixelLayout::BGRAPremultipliedFirst, 17, red, false, false, true},
+        {"far band, 58.7 % backdrop", PixelLayout::BGRAPremultipliedFirst, 18, red, false, false, false},
+        {"near band, 60.9 % backdrop", PixelLayout::RGBAPremultipliedLast, 17, nearGrey, false, false, true},
+        {"near band, 58.7 % backdrop", PixelLayout::RGBAPremultipliedLast, 18, nearGrey, false, false, false},
+        {"far band, 47.8 % backdrop", PixelLayout::RGBAPremultipliedLast, 24, red, false, false, false},
+        // A transparent backdrop reads black, so a white island on it stands out and is given back.
+        {"transparent backdrop, engine layout", PixelLayout::BGRAPremultipliedFirst, 0, red, true, true, true},
+        {"transparent backdrop, straight alpha", PixelLayout::RGBAStraightLast, 0, red, true, true, true},
+    };
+    for (const BackdropShareCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BackdropSharePicture f = backdropSharePicture(c);
+        ASSERT_TRUE(f.pic);
+        MaskBytes expected = f.mask;
+        if (c.holesGivenBack)
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 60; ++x)
+                    if (backdropShareInHole(x, y) || (c.island && backdropShareOnIsland(x, y)))
+                        expected[size_t(y * 60 + x)] = 255;
+        EXPECT_EQ(ForegroundMasker::refineIllustrationMask(f.mask, *f.pic), expected);
+    }
+}
+
 TEST(ForegroundMaskerAdjust, GrowAndShrinkBySquare) {
     MaskBytes dot(100 * 100, 0);
     dot[size_t(50 * 100 + 50)] = 255;
