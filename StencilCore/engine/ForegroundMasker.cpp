@@ -310,39 +310,70 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
     if (double(backdropCount) / double(background) < backdropShare) return mask;
 
     // Enclosed parts of the background: each piece of background outside the backdrop, walked as a
-    // whole (marked 3 once reached).
+    // whole a row's run at a time like the backdrop (marked 3 once reached), counting its pixels'
+    // contacts with the backdrop.
     const size_t smallestHole = n < 600'000 ? 60 : n / 10'000;
     MaskBytes result = mask;
-    std::vector<Spot> component;
+    auto isOpen = [&](size_t i) { return isBackground(i) && backdrop[i] < 2; };
+    struct Run {
+        int y, left, right;
+    };
+    std::vector<Run> runs;
     for (int y0 = 0; y0 < H; ++y0) {
         for (int x0 = 0; x0 < W; ++x0) {
-            const size_t i = idx(x0, y0);
-            if (!isBackground(i) || backdrop[i] >= 2) continue;
-            backdrop[i] = 3;
-            component.assign(1, Spot{x0, y0});
-            size_t contacts = 0, strong = 0;
+            if (!isOpen(idx(x0, y0))) continue;
+            backdrop[idx(x0, y0)] = 3;
+            stack.assign(1, Spot{x0, y0});
+            runs.clear();
+            size_t size = 1, contacts = 0, strong = 0;
             bool touchesBorder = false;
-            for (size_t head = 0; head < component.size(); ++head) {
-                const Spot s = component[head];
-                const size_t p = idx(s.x, s.y);
-                if (s.x == 0 || s.y == 0 || s.x == W - 1 || s.y == H - 1) touchesBorder = true;
-                const auto visit = [&](int x, int y, size_t q) {
-                    if (backdrop[q] == 2) {
-                        ++contacts;
-                        if (colours.largestDifference(p, q) >= 41) ++strong;
-                    } else if (isBackground(q) && backdrop[q] != 3) {
-                        backdrop[q] = 3;
-                        component.push_back({x, y});
+            const auto touch = [&](size_t p, size_t q) {
+                ++contacts;
+                if (colours.largestDifference(p, q) >= 41) ++strong;
+            };
+            while (!stack.empty()) {
+                const Spot s = stack.back();
+                stack.pop_back();
+                const size_t rowStart = idx(0, s.y);
+                int left = s.x, right = s.x;
+                while (left > 0 && isOpen(rowStart + size_t(left - 1))) {
+                    --left;
+                    backdrop[rowStart + size_t(left)] = 3;
+                    ++size;
+                }
+                while (right < W - 1 && isOpen(rowStart + size_t(right + 1))) {
+                    ++right;
+                    backdrop[rowStart + size_t(right)] = 3;
+                    ++size;
+                }
+                runs.push_back({s.y, left, right});
+                if (left == 0 || right == W - 1 || s.y == 0 || s.y == H - 1) touchesBorder = true;
+                if (left > 0 && backdrop[rowStart + size_t(left - 1)] == 2)
+                    touch(rowStart + size_t(left), rowStart + size_t(left - 1));
+                if (right < W - 1 && backdrop[rowStart + size_t(right + 1)] == 2)
+                    touch(rowStart + size_t(right), rowStart + size_t(right + 1));
+                for (const int y : {s.y - 1, s.y + 1}) {
+                    if (y < 0 || y >= H) continue;
+                    const size_t otherStart = idx(0, y);
+                    bool reachable = false;  // the pixel left of the current one is a seed or walkable from one
+                    for (int x = left; x <= right; ++x) {
+                        const size_t q = otherStart + size_t(x);
+                        if (backdrop[q] == 2) touch(rowStart + size_t(x), q);
+                        if (!isOpen(q)) {
+                            reachable = false;
+                        } else if (!reachable) {
+                            backdrop[q] = 3;
+                            ++size;
+                            stack.push_back({x, y});
+                            reachable = true;
+                        }
                     }
-                };
-                if (s.x > 0) visit(s.x - 1, s.y, p - 1);
-                if (s.x < W - 1) visit(s.x + 1, s.y, p + 1);
-                if (s.y > 0) visit(s.x, s.y - 1, p - size_t(W));
-                if (s.y < H - 1) visit(s.x, s.y + 1, p + size_t(W));
+                }
             }
-            if (component.size() >= smallestHole && !touchesBorder &&
-                (contacts == 0 || double(strong) / double(contacts) >= 0.5)) {
-                for (const Spot& s : component) result[idx(s.x, s.y)] = 255;
+            if (size >= smallestHole && !touchesBorder && (contacts == 0 || double(strong) / double(contacts) >= 0.5)) {
+                for (const Run& run : runs)
+                    std::fill(result.begin() + long(idx(run.left, run.y)), result.begin() + long(idx(run.right, run.y)) + 1,
+                              uint8_t(255));
             }
         }
     }
