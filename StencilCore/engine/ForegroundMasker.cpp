@@ -372,8 +372,8 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
             }
             if (size >= smallestHole && !touchesBorder && (contacts == 0 || double(strong) / double(contacts) >= 0.5)) {
                 for (const Run& run : runs)
-                    std::fill(result.begin() + long(idx(run.left, run.y)), result.begin() + long(idx(run.right, run.y)) + 1,
-                              uint8_t(255));
+                    std::fill(result.begin() + long(idx(run.left, run.y)),
+                              result.begin() + long(idx(run.right, run.y)) + 1, uint8_t(255));
             }
         }
     }

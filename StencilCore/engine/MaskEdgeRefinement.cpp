@@ -16,7 +16,8 @@ namespace {
 // Side of the square tiles the picture is cut into. A tile whose surroundings (two window radii, all a
 // pixel's filter result depends on) hold no part of the coarse outline is copied from the coarse mask,
 // since there the filter gives back its input exactly; the others are filtered on their own, side by
-// side, with the same result as filtering the whole picture at once.
+// side, with the same result as filtering the whole picture at once. Larger tiles (96, 128) waste less
+// on the surroundings but skip fewer pixels: on photographs they came out no faster.
 constexpr int tileSide = 64;
 
 // A rectangle of the picture: columns x0 ..< x1, rows y0 ..< y1.
@@ -147,12 +148,12 @@ inline void edgeStore(float* p, EdgeFloat4 v) { std::memcpy(p, &v, sizeof v); }
 // Rows of planes are padded to whole groups of four; the padding holds zeros.
 inline int edgeStride(int width) { return (width + 3) & ~3; }
 
-// Box sums of `Count` quantities of the pixels of `in` (a w × h box of planes with row stride `stride`),
-// for each pixel of `out` (a box inside `in`): the mean over the (2r + 1)² window around it, the window
-// cut at `in`'s border (divided by the pixels actually inside). `quantities(k, row, x, values)` gives the
-// quantities of the four pixels x … x + 3 of row `row` of `in` (zeros in the padding). The sums run down
-// the columns (a running sum per column over at most the box's height, so rounding cannot pile up), then
-// across over the 2r + 1 column sums of each window, always in the same order.
+// Window means of `Count` quantities of the pixels of `in` (planes of its size, rows padded to groups of
+// four), for each pixel of `out` (a box inside `in`): the mean over the (2r + 1)² window around it, the
+// window cut at `in`'s border (divided by the pixels actually inside). `quantities(row, x, values)` gives
+// the quantities of the four pixels x … x + 3 of row `row` of `in` (zeros in the padding). The sums run
+// down the columns (a running sum per column over at most the box's height, so rounding cannot pile up),
+// then across over the 2r + 1 column sums of each window, always in the same order.
 template <int Count, class Quantities>
 void windowMeans(const Box& in, const Box& out, int r, Quantities&& quantities, float* const* means,
                  std::vector<float>& work) {
@@ -190,10 +191,11 @@ void windowMeans(const Box& in, const Box& out, int r, Quantities&& quantities, 
         for (int k = 0; k < Count; ++k) {
             const float* c = columns + size_t(k) * size_t(sumRow) + size_t(offset);  // window starts at x − r
             float* dst = means[k] + size_t(y) * size_t(outStride);
-            // Sums of four neighbouring column sums first; a window is then `groups` of them and
-            // `rest` single ones.
+            // Sums of four neighbouring column sums first; a window is then `groups` of them and the
+            // one to three column sums left over.
             for (int j = 0; j < quadCount; j += 4)
-                edgeStore(quads + j, ((edgeLoad(c + j) + edgeLoad(c + j + 1)) + edgeLoad(c + j + 2)) + edgeLoad(c + j + 3));
+                edgeStore(quads + j,
+                          ((edgeLoad(c + j) + edgeLoad(c + j + 1)) + edgeLoad(c + j + 2)) + edgeLoad(c + j + 3));
             for (int j = 0; j < outStride; j += 4) {
                 EdgeFloat4 sum = edgeLoad(quads + j);
                 for (int g = 1; g < groups; ++g) sum += edgeLoad(quads + j + 4 * g);
@@ -216,7 +218,8 @@ struct TileScratch {
 
 // Zeros in the padding of a plane's rows: columns width ..< stride of `rows` rows.
 void clearPadding(float* plane, int width, int stride, int rows) {
-    for (int y = 0; y < rows; ++y) std::fill(plane + size_t(y) * size_t(stride) + size_t(width), plane + size_t(y + 1) * size_t(stride), 0.f);
+    for (int y = 0; y < rows; ++y)
+        std::fill(plane + size_t(y) * size_t(stride) + size_t(width), plane + size_t(y + 1) * size_t(stride), 0.f);
 }
 
 // The guided filter over `region` (the tile plus two radii, cut at the picture), written for the tile's
@@ -353,7 +356,7 @@ std::optional<MaskBytes> enlarge(const ForegroundMap& map, const ImageRef& pictu
         const auto fill = [&](float value) {
             for (int y = tile.y0; y < tile.y1; ++y)
                 std::fill_n(out.begin() + long(size_t(y) * size_t(W) + size_t(tile.x0)), tile.width(),
-                            value >= 0.5f ? 255 : 0);
+                            uint8_t(value >= 0.5f ? 255 : 0));
         };
         float value;
         if (soft.drawsFromOneValue(region, value)) return fill(value);

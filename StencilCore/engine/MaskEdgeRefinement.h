@@ -4,9 +4,9 @@
 // the reduction. Here the map is enlarged smoothly and then passed through a guided filter (He, Sun and
 // Tang) with the full-size picture as guide: within each window the mask becomes a linear function of
 // the picture's colours, so its 50 % line moves onto the colour edge nearby. Box filters only, so the cost
-// is linear in the pixels whatever the window; the result is the same on any number of threads. Where a
-// window's colours hardly vary the filter would only blur the mask, so the enlarged map counts there in
-// proportion, and it keeps its shape instead of wearing away parts thinner than the window.
+// is linear in the pixels and grows only slightly with the window; the result is the same on any number of
+// threads. Where a window's colours hardly vary the filter would only blur the mask, so the enlarged map
+// counts there in proportion, and it keeps its shape instead of wearing away parts thinner than the window.
 
 #include <optional>
 
