@@ -197,7 +197,7 @@ void windowMeans(const Box& in, const Box& out, int r, Quantities&& quantities, 
                 edgeStore(quads + j,
                           ((edgeLoad(c + j) + edgeLoad(c + j + 1)) + edgeLoad(c + j + 2)) + edgeLoad(c + j + 3));
             for (int j = 0; j < outStride; j += 4) {
-                EdgeFloat4 sum = edgeLoad(quads + j);
+                EdgeFloat4 sum = groups > 0 ? edgeLoad(quads + j) : EdgeFloat4{};  // radius 1: three columns
                 for (int g = 1; g < groups; ++g) sum += edgeLoad(quads + j + 4 * g);
                 for (int t = 4 * groups; t <= 2 * r; ++t) sum += edgeLoad(c + j + t);
                 edgeStore(dst + j, sum * (edgeLoad(inverse + j) * perRow));
