@@ -48,29 +48,15 @@ std::optional<std::vector<uint8_t>> rgbaOf(const Image& picture) {
     return rasterizePicture(picture, picture.width(), picture.height(), ro);
 }
 
-// The premultiplied colour bytes of every pixel as `rgbaOf` gives them (4 bytes a pixel, red, green and
-// blue at their offsets), read in place when the picture's rows already hold them packed: drawing a
-// picture at its own size without a fill and without interpolation yields each pixel's premultiplied
-// bytes, transparent pixels included, so the copy would only reorder the channels.
-class MaskerPixelColours {
-public:
-    explicit MaskerPixelColours(const Image& picture) {
-        const bool packed = picture.bytesPerRow() == picture.width() * 4;
-        if (packed && picture.layout() == PixelLayout::BGRAPremultipliedFirst) {
-            bytes_ = picture.data().data();
-            red_ = 2, blue_ = 0;
-        } else if (packed && (picture.layout() == PixelLayout::RGBAPremultipliedLast ||
-                              picture.layout() == PixelLayout::RGBNoneSkipLast)) {
-            bytes_ = picture.data().data();
-        } else {
-            drawn_ = rgbaOf(picture);
-            if (drawn_) bytes_ = drawn_->data();
-        }
-    }
-    bool isValid() const { return bytes_ != nullptr; }
-    int red(size_t i) const { return bytes_[i * 4 + size_t(red_)]; }
-    int green(size_t i) const { return bytes_[i * 4 + 1]; }
-    int blue(size_t i) const { return bytes_[i * 4 + size_t(blue_)]; }
+// The premultiplied colour bytes of every pixel as `rgbaOf` gives them: 4 bytes a pixel, red, green and
+// blue at their offsets. Small enough to be copied into the loops that use it, so that the bytes they
+// write cannot make the compiler read its fields again.
+struct MaskerPixels {
+    const uint8_t* bytes = nullptr;
+    int redAt = 0, blueAt = 2;
+    int red(size_t i) const { return bytes[i * 4 + size_t(redAt)]; }
+    int green(size_t i) const { return bytes[i * 4 + 1]; }
+    int blue(size_t i) const { return bytes[i * 4 + size_t(blueAt)]; }
     // The tests of `isNearColor` and `isSimilarColor`, and the largest channel difference of two pixels.
     bool isNear(size_t i, int r, int g, int b) const {
         const int dr = red(i) - r, dg = green(i) - g, db = blue(i) - b;
@@ -80,10 +66,30 @@ public:
         return std::max({std::abs(red(i) - red(j)), std::abs(green(i) - green(j)), std::abs(blue(i) - blue(j))});
     }
     bool isSimilar(size_t i, size_t j) const { return largestDifference(i, j) <= 18; }
+};
+
+// A picture's `MaskerPixels`, read in place when its rows already hold them packed: drawing a picture at
+// its own size without a fill and without interpolation yields each pixel's premultiplied bytes,
+// transparent pixels included, so the copy would only reorder the channels.
+class MaskerPixelColours {
+public:
+    explicit MaskerPixelColours(const Image& picture) {
+        const bool packed = picture.bytesPerRow() == picture.width() * 4;
+        if (packed && picture.layout() == PixelLayout::BGRAPremultipliedFirst) {
+            pixels_ = {picture.data().data(), 2, 0};
+        } else if (packed && (picture.layout() == PixelLayout::RGBAPremultipliedLast ||
+                              picture.layout() == PixelLayout::RGBNoneSkipLast)) {
+            pixels_.bytes = picture.data().data();
+        } else {
+            drawn_ = rgbaOf(picture);
+            if (drawn_) pixels_.bytes = drawn_->data();
+        }
+    }
+    bool isValid() const { return pixels_.bytes != nullptr; }
+    MaskerPixels pixels() const { return pixels_; }
 
 private:
-    const uint8_t* bytes_ = nullptr;
-    int red_ = 0, blue_ = 2;
+    MaskerPixels pixels_;
     std::optional<std::vector<uint8_t>> drawn_;
 };
 
@@ -202,10 +208,12 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
     const size_t n = size_t(W) * size_t(H);
     if (W < 9 || H < 9 || mask.size() != n) return mask;
     constexpr double backdropShare = 0.6;  // of the background, for a plain backdrop
-    const MaskerPixelColours colours(picture);
-    if (!colours.isValid()) return mask;
+    const MaskerPixelColours source(picture);
+    if (!source.isValid()) return mask;
+    const MaskerPixels colours = source.pixels();
     auto idx = [W](int x, int y) { return size_t(y) * size_t(W) + size_t(x); };
-    auto isBackground = [&](size_t i) { return mask[i] == 0; };
+    const uint8_t* const maskBytes = mask.data();
+    auto isBackground = [maskBytes](size_t i) { return maskBytes[i] == 0; };
 
     // Border samples of the background, in the documented order.
     std::vector<int> rs, gs, bs;
@@ -233,7 +241,8 @@ MaskBytes ForegroundMasker::refineIllustrationMask(const MaskBytes& mask, const 
     // Only background pixels near the backdrop colour can join the backdrop: when they are too few the
     // flood below cannot reach its share either, and on a photograph it would cover most of the picture
     // for nothing. Marks per pixel: 0 other, 1 background near the backdrop colour, 2 backdrop.
-    std::vector<uint8_t> backdrop(n, 0);
+    std::vector<uint8_t> marks(n, 0);
+    uint8_t* const backdrop = marks.data();
     size_t background = 0, nearBackdrop = 0;
     for (size_t i = 0; i < n; ++i) {
         if (!isBackground(i)) continue;
