@@ -60,36 +60,58 @@ std::optional<GrabCutSegmenter::ReducedPicture> GrabCutSegmenter::reduce(const I
     const double detailScale = std::min(1.0, scale * std::max(1, options_.detailFactor));
     const int dw = std::max(w, int(W * detailScale)), dh = std::max(h, int(H * detailScale));
 
-    // Transparent parts count as white, as everywhere else in the engine. The picture is drawn at its own
-    // size (for an opaque one a plain copy) and reduced by area averaging, which costs a few milliseconds
-    // where drawing it reduced took 50 to 80 ms for a 1600 px work image; a picture larger than
-    // `maxDrawnPixels` is drawn reduced as before, so the copy stays small.
-    constexpr double maxDrawnPixels = 4e6;
-    const bool ownSize = double(W) * double(H) <= maxDrawnPixels;
-    const int drawnWidth = ownSize ? W : dw, drawnHeight = ownSize ? H : dh;
-    RasterOptions ro;
-    ro.layout = PixelLayout::RGBNoneSkipLast;
-    ro.fillWhiteFirst = true;
-    ro.interpolation = ownSize ? Interpolation::None : Interpolation::Medium;
-    auto rgbx = rasterizePicture(*picture, drawnWidth, drawnHeight, ro);
-    if (!rgbx || rgbx->size() < size_t(drawnWidth) * size_t(drawnHeight) * 4) return std::nullopt;
-
     ReducedPicture reduced;
     reduced.detailWidth = dw;
     reduced.detailHeight = dh;
     reduced.detail.resize(size_t(dw) * size_t(dh) * 3);
-    try {
-        const cv::Mat drawn(drawnHeight, drawnWidth, CV_8UC4, rgbx->data());  // red, green, blue, unused
-        cv::Mat detail(dh, dw, CV_8UC3, reduced.detail.data());
-        if (drawnWidth == dw && drawnHeight == dh) {
-            cv::cvtColor(drawn, detail, cv::COLOR_RGBA2BGR);
-        } else {
-            cv::Mat areaReduced;
-            cv::resize(drawn, areaReduced, detail.size(), 0, 0, cv::INTER_AREA);
-            cv::cvtColor(areaReduced, detail, cv::COLOR_RGBA2BGR);
+    cv::Mat detail(dh, dw, CV_8UC3, reduced.detail.data());
+    // Transparent parts count as white, as everywhere else in the engine.
+    if (picture->layout() == PixelLayout::BGRAPremultipliedFirst && picture->bytesPerRow() >= 4 * W &&
+        picture->data().size() >= size_t(picture->bytesPerRow()) * size_t(H)) {
+        // The engine's own layout is reduced in place by area averaging. Averaging is linear, so laying the
+        // averaged premultiplied colours over white (adding what the alpha leaves) is the same as averaging
+        // the colours laid over white first, but for rounding; an opaque picture gives the same bytes.
+        try {
+            const cv::Mat own(H, W, CV_8UC4, const_cast<uint8_t*>(picture->data().data()), size_t(picture->bytesPerRow()));
+            cv::Mat averaged;
+            cv::resize(own, averaged, detail.size(), 0, 0, cv::INTER_AREA);
+            for (int y = 0; y < dh; ++y) {
+                const uint8_t* in = averaged.ptr<uint8_t>(y);
+                uint8_t* out = detail.ptr<uint8_t>(y);
+                for (int x = 0; x < dw; ++x, in += 4, out += 3) {
+                    const int under = 255 - in[3];
+                    out[0] = uint8_t(std::min(255, in[0] + under));
+                    out[1] = uint8_t(std::min(255, in[1] + under));
+                    out[2] = uint8_t(std::min(255, in[2] + under));
+                }
+            }
+        } catch (const cv::Exception&) {
+            return std::nullopt;
         }
-    } catch (const cv::Exception&) {
-        return std::nullopt;
+    } else {
+        // Any other layout is drawn at its own size (reduced by area averaging after) or, when larger than
+        // `maxDrawnPixels`, drawn reduced, so the copy stays small.
+        constexpr double maxDrawnPixels = 4e6;
+        const bool ownSize = double(W) * double(H) <= maxDrawnPixels;
+        const int drawnWidth = ownSize ? W : dw, drawnHeight = ownSize ? H : dh;
+        RasterOptions ro;
+        ro.layout = PixelLayout::RGBNoneSkipLast;
+        ro.fillWhiteFirst = true;
+        ro.interpolation = ownSize ? Interpolation::None : Interpolation::Medium;
+        auto rgbx = rasterizePicture(*picture, drawnWidth, drawnHeight, ro);
+        if (!rgbx || rgbx->size() < size_t(drawnWidth) * size_t(drawnHeight) * 4) return std::nullopt;
+        try {
+            const cv::Mat drawn(drawnHeight, drawnWidth, CV_8UC4, rgbx->data());  // red, green, blue, unused
+            if (drawnWidth == dw && drawnHeight == dh) {
+                cv::cvtColor(drawn, detail, cv::COLOR_RGBA2BGR);
+            } else {
+                cv::Mat areaReduced;
+                cv::resize(drawn, areaReduced, detail.size(), 0, 0, cv::INTER_AREA);
+                cv::cvtColor(areaReduced, detail, cv::COLOR_RGBA2BGR);
+            }
+        } catch (const cv::Exception&) {
+            return std::nullopt;
+        }
     }
     reduced.width = w;
     reduced.height = h;
