@@ -109,9 +109,9 @@ size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return n;
 }
 
-struct ThreadCountScope {
-    explicit ThreadCountScope(int count) { ParallelWork::setThreadCount(count); }
-    ~ThreadCountScope() { ParallelWork::setThreadCount(0); }
+struct CutThreadCount {
+    explicit CutThreadCount(int count) { ParallelWork::setThreadCount(count); }
+    ~CutThreadCount() { ParallelWork::setThreadCount(0); }
 };
 
 GrabCut::Options twoFullRounds() {
@@ -151,11 +151,11 @@ TEST(GrabCut, SureLabelsStayAndTheThreadCountDoesNotMatter) {
     const CutStart start = generatedStart(200, 150, 3);
     std::vector<uint8_t> one = start.labels, many = start.labels;
     {
-        ThreadCountScope threads(1);
+        CutThreadCount threads(1);
         ASSERT_TRUE(GrabCut::refine(start.bgr.data(), start.w, start.h, one).ok);
     }
     {
-        ThreadCountScope threads(8);
+        CutThreadCount threads(8);
         ASSERT_TRUE(GrabCut::refine(start.bgr.data(), start.w, start.h, many).ok);
     }
     EXPECT_EQ(one, many);
