@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "StencilCore/engine/GrabCut.h"
 #include "StencilCore/engine/PictureRaster.h"
 
 namespace stencil {
@@ -59,36 +60,58 @@ std::optional<GrabCutSegmenter::ReducedPicture> GrabCutSegmenter::reduce(const I
     const double detailScale = std::min(1.0, scale * std::max(1, options_.detailFactor));
     const int dw = std::max(w, int(W * detailScale)), dh = std::max(h, int(H * detailScale));
 
-    // Transparent parts count as white, as everywhere else in the engine. The picture is drawn at its own
-    // size (for an opaque one a plain copy) and reduced by area averaging, which costs a few milliseconds
-    // where drawing it reduced took 50 to 80 ms for a 1600 px work image; a picture larger than
-    // `maxDrawnPixels` is drawn reduced as before, so the copy stays small.
-    constexpr double maxDrawnPixels = 4e6;
-    const bool ownSize = double(W) * double(H) <= maxDrawnPixels;
-    const int drawnWidth = ownSize ? W : dw, drawnHeight = ownSize ? H : dh;
-    RasterOptions ro;
-    ro.layout = PixelLayout::RGBNoneSkipLast;
-    ro.fillWhiteFirst = true;
-    ro.interpolation = ownSize ? Interpolation::None : Interpolation::Medium;
-    auto rgbx = rasterizePicture(*picture, drawnWidth, drawnHeight, ro);
-    if (!rgbx || rgbx->size() < size_t(drawnWidth) * size_t(drawnHeight) * 4) return std::nullopt;
-
     ReducedPicture reduced;
     reduced.detailWidth = dw;
     reduced.detailHeight = dh;
     reduced.detail.resize(size_t(dw) * size_t(dh) * 3);
-    try {
-        const cv::Mat drawn(drawnHeight, drawnWidth, CV_8UC4, rgbx->data());  // red, green, blue, unused
-        cv::Mat detail(dh, dw, CV_8UC3, reduced.detail.data());
-        if (drawnWidth == dw && drawnHeight == dh) {
-            cv::cvtColor(drawn, detail, cv::COLOR_RGBA2BGR);
-        } else {
-            cv::Mat areaReduced;
-            cv::resize(drawn, areaReduced, detail.size(), 0, 0, cv::INTER_AREA);
-            cv::cvtColor(areaReduced, detail, cv::COLOR_RGBA2BGR);
+    cv::Mat detail(dh, dw, CV_8UC3, reduced.detail.data());
+    // Transparent parts count as white, as everywhere else in the engine.
+    if (picture->layout() == PixelLayout::BGRAPremultipliedFirst && picture->bytesPerRow() >= 4 * W &&
+        picture->data().size() >= size_t(picture->bytesPerRow()) * size_t(H)) {
+        // The engine's own layout is reduced in place by area averaging. Averaging is linear, so laying the
+        // averaged premultiplied colours over white (adding what the alpha leaves) is the same as averaging
+        // the colours laid over white first, but for rounding; an opaque picture gives the same bytes.
+        try {
+            const cv::Mat own(H, W, CV_8UC4, const_cast<uint8_t*>(picture->data().data()), size_t(picture->bytesPerRow()));
+            cv::Mat averaged;
+            cv::resize(own, averaged, detail.size(), 0, 0, cv::INTER_AREA);
+            for (int y = 0; y < dh; ++y) {
+                const uint8_t* in = averaged.ptr<uint8_t>(y);
+                uint8_t* out = detail.ptr<uint8_t>(y);
+                for (int x = 0; x < dw; ++x, in += 4, out += 3) {
+                    const int under = 255 - in[3];
+                    out[0] = uint8_t(std::min(255, in[0] + under));
+                    out[1] = uint8_t(std::min(255, in[1] + under));
+                    out[2] = uint8_t(std::min(255, in[2] + under));
+                }
+            }
+        } catch (const cv::Exception&) {
+            return std::nullopt;
         }
-    } catch (const cv::Exception&) {
-        return std::nullopt;
+    } else {
+        // Any other layout is drawn at its own size (reduced by area averaging after) or, when larger than
+        // `maxDrawnPixels`, drawn reduced, so the copy stays small.
+        constexpr double maxDrawnPixels = 4e6;
+        const bool ownSize = double(W) * double(H) <= maxDrawnPixels;
+        const int drawnWidth = ownSize ? W : dw, drawnHeight = ownSize ? H : dh;
+        RasterOptions ro;
+        ro.layout = PixelLayout::RGBNoneSkipLast;
+        ro.fillWhiteFirst = true;
+        ro.interpolation = ownSize ? Interpolation::None : Interpolation::Medium;
+        auto rgbx = rasterizePicture(*picture, drawnWidth, drawnHeight, ro);
+        if (!rgbx || rgbx->size() < size_t(drawnWidth) * size_t(drawnHeight) * 4) return std::nullopt;
+        try {
+            const cv::Mat drawn(drawnHeight, drawnWidth, CV_8UC4, rgbx->data());  // red, green, blue, unused
+            if (drawnWidth == dw && drawnHeight == dh) {
+                cv::cvtColor(drawn, detail, cv::COLOR_RGBA2BGR);
+            } else {
+                cv::Mat areaReduced;
+                cv::resize(drawn, areaReduced, detail.size(), 0, 0, cv::INTER_AREA);
+                cv::cvtColor(areaReduced, detail, cv::COLOR_RGBA2BGR);
+            }
+        } catch (const cv::Exception&) {
+            return std::nullopt;
+        }
     }
     reduced.width = w;
     reduced.height = h;
@@ -126,44 +149,31 @@ std::optional<ForegroundMap> GrabCutSegmenter::segment(const ReducedPicture& red
         // Starting labels from the cues: far above the split sure subject, above it probable subject, on
         // the frame's smooth background sure background, the rest probable background.
         const double split = cues.threshold, sure = std::min(0.95, split + 0.5 * (1 - split));
-        cv::Mat labels(h, w, CV_8UC1);
+        std::vector<uint8_t> labels(size_t(w) * size_t(h));
         size_t sureBackground = 0, subject = 0;
-        for (int y = 0; y < h; ++y) {
-            uint8_t* l = labels.ptr<uint8_t>(y);
-            for (int x = 0; x < w; ++x) {
-                const size_t i = size_t(y) * size_t(w) + size_t(x);
-                const float s = cues.score[i];
-                uint8_t label = s >= sure ? cv::GC_FGD : s >= split ? cv::GC_PR_FGD : cv::GC_PR_BGD;
-                if (cues.frameColoured[i]) label = cv::GC_PR_BGD;
-                if (label == cv::GC_PR_BGD && cues.sureBackground[i]) label = cv::GC_BGD;
-                sureBackground += label == cv::GC_BGD;
-                subject += label == cv::GC_FGD || label == cv::GC_PR_FGD;
-                l[x] = label;
-            }
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const float s = cues.score[i];
+            uint8_t label = s >= sure ? GrabCut::SureSubject : s >= split ? GrabCut::ProbableSubject : GrabCut::ProbableBackground;
+            if (cues.frameColoured[i]) label = GrabCut::ProbableBackground;
+            if (label == GrabCut::ProbableBackground && cues.sureBackground[i]) label = GrabCut::SureBackground;
+            sureBackground += label == GrabCut::SureBackground;
+            subject += label == GrabCut::SureSubject || label == GrabCut::ProbableSubject;
+            labels[i] = label;
         }
         if (sureBackground == 0 || subject == 0) return std::nullopt;
 
-        // OpenCV only reads the pixels through this header.
-        const cv::Mat bgr(h, w, CV_8UC3, const_cast<uint8_t*>(reduced.bgr.data()));
-        cv::Mat bgdModel, fgdModel;
-        cv::theRNG() = cv::RNG(options_.seed);  // thread-local: keeps the result repeatable
-        // One round per call, so cancellation is seen between rounds.
-        const int rounds = std::max(1, options_.iterations);
-        cv::Mat before;
-        for (int round = 0; round < rounds; ++round) {
-            if (cancel.isCancelled()) return std::nullopt;
-            if (round > 0) labels.copyTo(before);
-            cv::grabCut(bgr, labels, cv::Rect(), bgdModel, fgdModel, 1,
-                        round == 0 ? cv::GC_INIT_WITH_MASK : cv::GC_EVAL);
-            roundsOfLastSegment = round + 1;
-            if (round > 0 && double(cv::countNonZero(labels != before)) <= options_.settledShare * double(w) * double(h))
-                break;
-        }
-        if (cancel.isCancelled()) return std::nullopt;
+        GrabCut::Options cutOptions;
+        cutOptions.rounds = options_.iterations;
+        cutOptions.settledShare = options_.settledShare;
+        cutOptions.seed = options_.seed;
+        const GrabCut::Outcome outcome = GrabCut::refine(reduced.bgr.data(), w, h, labels, cutOptions, cancel);
+        roundsOfLastSegment = outcome.rounds;
+        if (!outcome.ok || cancel.isCancelled()) return std::nullopt;
 
         // Parts of the subject: keep those whose mean score comes near the best part's (a part smaller
         // than a thousandth of the picture counts as a speck).
-        cv::Mat foreground = (labels & 1) * 255;
+        cv::Mat foreground(h, w, CV_8UC1);
+        for (size_t i = 0; i < labels.size(); ++i) foreground.data[i] = (labels[i] & 1) ? 255 : 0;
         cv::Mat parts;
         const int partCount = cv::connectedComponents(foreground, parts, 8, CV_32S);
         std::vector<double> scoreSum(size_t(partCount), 0), area(size_t(partCount), 0);

@@ -67,16 +67,16 @@ struct GrabCutOptions {
     double maxSubjectShare = 0.95;    // more than this share: nothing sets itself apart
 };
 
-// OpenCV grabCut started from labels that the subject cues set (`SubjectSeeds`): sure background where a
-// pixel joins the frame's background without a colour step, probable subject where the cue score is above
-// its Otsu split, sure subject far above it, probable background elsewhere. Returns a byte map (255
+// GrabCut (`GrabCut::refine`) started from labels that the subject cues set (`SubjectSeeds`): sure
+// background where a pixel joins the frame's background without a colour step, probable subject where
+// the cue score is above its Otsu split, sure subject far above it, probable background elsewhere. Returns a byte map (255
 // foreground, 0 background) of the reduced picture, or nothing when the picture is smaller than 8 × 8,
 // cannot be read, OpenCV fails, or no subject is found: the foreground is almost empty (below
 // `minSubjectShare` of the picture) or covers nearly all of it (`maxSubjectShare`).
 //
 // The work runs in two stages, also callable one by one (the benchmark times them): `reduce` draws the
-// picture at the reduced size (and at the detail size), `segment` computes the cues and runs grabCut one
-// round at a time, checking `cancel` between the cues and before each round and ending the rounds once
+// picture at the reduced size (and at the detail size), `segment` computes the cues and runs grabCut,
+// checking `cancel` between the cues and the stages of every round and ending the rounds once
 // the labels have settled (`settledShare`).
 class GrabCutSegmenter final : public ForegroundSegmenter {
 public:

@@ -7,6 +7,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "StencilCore/graphics/ParallelWork.h"
+
 namespace stencil::SubjectSeeds {
 namespace {
 
@@ -25,22 +27,37 @@ cv::Mat geodesicDistance(const cv::Mat& lab, const cv::Mat& seeds) {
     const int w = lab.cols, h = lab.rows;
     cv::Mat dist(h, w, CV_32F, cv::Scalar(1e9f));
     dist.setTo(0, seeds);
-    const auto step = [&](int x0, int y0, int x1, int y1) {
+    // The cost of the step from every pixel to its left, upper left, upper and upper right neighbour,
+    // worked out once for all passes (a step costs the same both ways).
+    const auto cost = [&](int x0, int y0, int x1, int y1) {
         const cv::Vec3f a = lab.at<cv::Vec3f>(y0, x0), b = lab.at<cv::Vec3f>(y1, x1);
         const float d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
         return std::max(0.f, std::sqrt(d0 * d0 + d1 * d1 + d2 * d2) - 2.f);
     };
+    cv::Mat toLeft(h, w, CV_32F, cv::Scalar(0)), toUpLeft(h, w, CV_32F, cv::Scalar(0)), toUp(h, w, CV_32F, cv::Scalar(0)),
+        toUpRight(h, w, CV_32F, cv::Scalar(0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x > 0) toLeft.at<float>(y, x) = cost(x, y, x - 1, y);
+            if (y > 0) {
+                toUp.at<float>(y, x) = cost(x, y, x, y - 1);
+                if (x > 0) toUpLeft.at<float>(y, x) = cost(x, y, x - 1, y - 1);
+                if (x < w - 1) toUpRight.at<float>(y, x) = cost(x, y, x + 1, y - 1);
+            }
+        }
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
             float* row = dist.ptr<float>(y);
             const float* above = y > 0 ? dist.ptr<float>(y - 1) : nullptr;
+            const float *left = toLeft.ptr<float>(y), *upLeft = toUpLeft.ptr<float>(y), *up = toUp.ptr<float>(y),
+                        *upRight = toUpRight.ptr<float>(y);
             for (int x = 0; x < w; ++x) {
                 float d = row[x];
-                if (x > 0) d = std::min(d, row[x - 1] + step(x, y, x - 1, y));
+                if (x > 0) d = std::min(d, row[x - 1] + left[x]);
                 if (above) {
-                    d = std::min(d, above[x] + step(x, y, x, y - 1));
-                    if (x > 0) d = std::min(d, above[x - 1] + step(x, y, x - 1, y - 1));
-                    if (x < w - 1) d = std::min(d, above[x + 1] + step(x, y, x + 1, y - 1));
+                    d = std::min(d, above[x] + up[x]);
+                    if (x > 0) d = std::min(d, above[x - 1] + upLeft[x]);
+                    if (x < w - 1) d = std::min(d, above[x + 1] + upRight[x]);
                 }
                 row[x] = d;
             }
@@ -48,13 +65,17 @@ cv::Mat geodesicDistance(const cv::Mat& lab, const cv::Mat& seeds) {
         for (int y = h - 1; y >= 0; --y) {
             float* row = dist.ptr<float>(y);
             const float* below = y < h - 1 ? dist.ptr<float>(y + 1) : nullptr;
+            const float* left = toLeft.ptr<float>(y);
+            const float* upLeftBelow = below ? toUpLeft.ptr<float>(y + 1) : nullptr;
+            const float* upBelow = below ? toUp.ptr<float>(y + 1) : nullptr;
+            const float* upRightBelow = below ? toUpRight.ptr<float>(y + 1) : nullptr;
             for (int x = w - 1; x >= 0; --x) {
                 float d = row[x];
-                if (x < w - 1) d = std::min(d, row[x + 1] + step(x, y, x + 1, y));
+                if (x < w - 1) d = std::min(d, row[x + 1] + left[x + 1]);
                 if (below) {
-                    d = std::min(d, below[x] + step(x, y, x, y + 1));
-                    if (x < w - 1) d = std::min(d, below[x + 1] + step(x, y, x + 1, y + 1));
-                    if (x > 0) d = std::min(d, below[x - 1] + step(x, y, x - 1, y + 1));
+                    d = std::min(d, below[x] + upBelow[x]);
+                    if (x < w - 1) d = std::min(d, below[x + 1] + upLeftBelow[x + 1]);
+                    if (x > 0) d = std::min(d, below[x - 1] + upRightBelow[x - 1]);
                 }
                 row[x] = d;
             }
@@ -221,21 +242,26 @@ Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options&
     lab8.convertTo(lab, CV_32FC3);
     const int strip = std::max(2, int(std::lround(options.borderStrip * std::min(w, h))));
 
-    const cv::Mat distinct = colourDistinctness(lab8, strip);
-    if (cancel.isCancelled()) return {};
-    cv::Mat nearBackground;
-    const cv::Mat frame = backgroundFrame(lab, std::min(options.borderClusters, 100), strip,
-                                          options.backgroundColourCloseness, nearBackground);
-    cv::Mat geodesic = geodesicDistance(lab, frame);
-    if (cancel.isCancelled()) return {};
-    geodesic = cv::min(geodesic / std::max(1.0, seedQuantile(geodesic, 0.97)), 1.0);
-
+    // The focus cue reads only the pictures; it is worked out beside the others.
+    cv::Mat distinct, nearBackground, geodesic, focus;
     double spread = 0;
-    cv::Mat focus;
-    const bool hasDetail = detail.bgr && detail.width >= 8 && detail.height >= 8;
-    focus = focusOf(hasDetail ? cv::Mat(detail.height, detail.width, CV_8UC3, const_cast<uint8_t*>(detail.bgr)) : bgr,
-                    w, h, spread);
-    if (cancel.isCancelled()) return {};
+    ParallelWork::forEach(2, [&](size_t piece) {
+        if (piece == 1) {
+            const bool hasDetail = detail.bgr && detail.width >= 8 && detail.height >= 8;
+            focus = focusOf(
+                hasDetail ? cv::Mat(detail.height, detail.width, CV_8UC3, const_cast<uint8_t*>(detail.bgr)) : bgr, w, h,
+                spread);
+            return;
+        }
+        distinct = colourDistinctness(lab8, strip);
+        if (cancel.isCancelled()) return;
+        const cv::Mat frame = backgroundFrame(lab, std::min(options.borderClusters, 100), strip,
+                                              options.backgroundColourCloseness, nearBackground);
+        geodesic = geodesicDistance(lab, frame);
+        if (cancel.isCancelled()) return;
+        geodesic = cv::min(geodesic / std::max(1.0, seedQuantile(geodesic, 0.97)), 1.0);
+    });
+    if (cancel.isCancelled() || geodesic.empty() || focus.empty()) return {};
     // Focus counts from a spread of 0.3 (all the picture equally sharp) to full weight at 0.7.
     const double focusWeight = options.focusWeight * std::clamp((spread - 0.3) / 0.4, 0.0, 1.0);
     const double total = options.geodesicWeight + options.colourWeight + focusWeight;

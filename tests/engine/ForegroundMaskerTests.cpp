@@ -732,3 +732,42 @@ TEST(ForegroundMasker, AComputationThatRunsOutOfMemoryLeavesTheWaiterToCompute) 
     ASSERT_TRUE(waiter);
     EXPECT_EQ(count255(*waiter), 200u);
 }
+
+TEST(GrabCutSegmenter, ReducesTransparentPartsAsWhite) {
+    // A picture in the engine's own layout (premultiplied blue, green, red, alpha) whose left half fades out,
+    // against the same picture laid over white by hand in another layout: the reduced pictures agree to
+    // rounding.
+    const int W = 700, H = 420;
+    std::vector<uint8_t> premultiplied(size_t(W) * size_t(H) * 4), overWhite(size_t(W) * size_t(H) * 4);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const size_t i = (size_t(y) * size_t(W) + size_t(x)) * 4;
+            const int alpha = x < W / 2 ? 255 * x / (W / 2) : 255;
+            const int blue = (x * 7 + y * 3) % 256, green = (y * 5) % 256, red = (x * 11) % 256;
+            const int pb = blue * alpha / 255, pg = green * alpha / 255, pr = red * alpha / 255;
+            premultiplied[i] = uint8_t(pb);
+            premultiplied[i + 1] = uint8_t(pg);
+            premultiplied[i + 2] = uint8_t(pr);
+            premultiplied[i + 3] = uint8_t(alpha);
+            overWhite[i] = uint8_t(pr + 255 - alpha);
+            overWhite[i + 1] = uint8_t(pg + 255 - alpha);
+            overWhite[i + 2] = uint8_t(pb + 255 - alpha);
+            overWhite[i + 3] = 255;
+        }
+    const GrabCutSegmenter seg;
+    const auto own = seg.reduce(Image::make(W, H, PixelLayout::BGRAPremultipliedFirst, premultiplied));
+    const auto drawn = seg.reduce(Image::make(W, H, PixelLayout::RGBNoneSkipLast, overWhite));
+    ASSERT_TRUE(own && drawn);
+    ASSERT_EQ(own->width, drawn->width);
+    ASSERT_EQ(own->detailWidth, drawn->detailWidth);
+    ASSERT_EQ(own->bgr.size(), drawn->bgr.size());
+    ASSERT_EQ(own->detail.size(), drawn->detail.size());
+    int worst = 0;
+    for (size_t i = 0; i < own->bgr.size(); ++i) worst = std::max(worst, std::abs(int(own->bgr[i]) - int(drawn->bgr[i])));
+    for (size_t i = 0; i < own->detail.size(); ++i)
+        worst = std::max(worst, std::abs(int(own->detail[i]) - int(drawn->detail[i])));
+    EXPECT_LE(worst, 2);
+    // The transparent left edge reads as white, not black.
+    EXPECT_GE(own->bgr[0], 250);
+    EXPECT_GE(own->bgr[2], 250);
+}
