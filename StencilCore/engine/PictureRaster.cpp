@@ -1,5 +1,6 @@
 #include "StencilCore/engine/PictureRaster.h"
 
+#include <cstring>
 #include <new>
 
 namespace stencil {
@@ -21,6 +22,17 @@ std::optional<std::vector<uint8_t>> copyOpaqueOneToOne(const Image& picture, int
         out.assign(W * static_cast<size_t>(height) * 4, 0);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
+    }
+    // The same four-byte layout: whole rows are copied once their alpha bytes are all opaque.
+    if (picture.layout() == layout && layout != PixelLayout::RGBNoneSkipLast && picture.bytesPerRow() >= width * 4 &&
+        picture.data().size() >= static_cast<size_t>(picture.bytesPerRow()) * static_cast<size_t>(height)) {
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* in = picture.row(y);
+            for (size_t x = 0; x < W; ++x)
+                if (in[4 * x + 3] != 255) return std::nullopt;
+            std::memcpy(out.data() + static_cast<size_t>(y) * W * 4, in, W * 4);
+        }
+        return out;
     }
     for (int y = 0; y < height; ++y) {
         uint8_t* row = out.data() + static_cast<size_t>(y) * W * 4;
