@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc/detail/gcgraph.hpp>
 
+#include "StencilCore/engine/GridMaxFlow.h"
 #include "StencilCore/graphics/ParallelWork.h"
 
 namespace stencil::GrabCut {
@@ -259,60 +259,44 @@ size_t cut(const Picture& pic, const Links& links, const Mixture models[2], std:
         if (!isSure(labels[i])) vertex[i] = freeCount++;
     if (freeCount == 0) return 0;
 
-    // The terminal links of the probable pixels: the colour costs, plus the links to sure neighbours,
-    // which join the side those neighbours are fixed to.
-    std::vector<double> toSubject(static_cast<size_t>(freeCount)), toBackground(static_cast<size_t>(freeCount));
+    // The graph: the colour costs as terminal links, neighbour links between probable pixels, and the
+    // links to sure neighbours added to the terminal link of the side those neighbours are fixed to.
+    // Every vertex fills its own slots, so the pieces need no order.
+    GridMaxFlow graph(freeCount);
     forEachPiece(h, [&](size_t, int y0, int y1) {
         double c[3];
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < w; ++x) {
                 const size_t i = size_t(y) * size_t(w) + size_t(x);
-                if (vertex[i] < 0) continue;
+                const int v = vertex[i];
+                if (v < 0) continue;
                 pic.colour(i, c);
                 double source = cost(models[0], c), sink = cost(models[1], c);
-                const auto fixed = [&](size_t j, double weight) {
-                    if (labels[j] == SureSubject) source += weight;
-                    else if (labels[j] == SureBackground) sink += weight;
+                // Direction d and 7 − d are opposite, as GridMaxFlow pairs them.
+                const auto neighbour = [&](int d, size_t j, double weight) {
+                    if (vertex[j] >= 0) graph.setHalfLink(v, d, vertex[j], weight);
+                    else if (labels[j] == SureSubject) source += weight;
+                    else sink += weight;
                 };
-                if (x > 0) fixed(i - 1, links.left[i]);
-                if (x < w - 1) fixed(i + 1, links.left[i + 1]);
                 if (y > 0) {
-                    if (x > 0) fixed(i - size_t(w) - 1, links.upLeft[i]);
-                    fixed(i - size_t(w), links.up[i]);
-                    if (x < w - 1) fixed(i - size_t(w) + 1, links.upRight[i]);
+                    if (x > 0) neighbour(0, i - size_t(w) - 1, links.upLeft[i]);
+                    neighbour(1, i - size_t(w), links.up[i]);
+                    if (x < w - 1) neighbour(2, i - size_t(w) + 1, links.upRight[i]);
                 }
+                if (x > 0) neighbour(3, i - 1, links.left[i]);
+                if (x < w - 1) neighbour(4, i + 1, links.left[i + 1]);
                 if (y < h - 1) {
-                    if (x > 0) fixed(i + size_t(w) - 1, links.upRight[i + size_t(w) - 1]);
-                    fixed(i + size_t(w), links.up[i + size_t(w)]);
-                    if (x < w - 1) fixed(i + size_t(w) + 1, links.upLeft[i + size_t(w) + 1]);
+                    if (x > 0) neighbour(5, i + size_t(w) - 1, links.upRight[i + size_t(w) - 1]);
+                    neighbour(6, i + size_t(w), links.up[i + size_t(w)]);
+                    if (x < w - 1) neighbour(7, i + size_t(w) + 1, links.upLeft[i + size_t(w) + 1]);
                 }
-                toSubject[size_t(vertex[i])] = source;
-                toBackground[size_t(vertex[i])] = sink;
+                graph.setTerminals(v, source, sink);
             }
     });
     if (cancel.isCancelled()) {
         stopped = true;
         return 0;
     }
-
-    cv::detail::GCGraph<double> graph(unsigned(freeCount), unsigned(8 * freeCount));
-    for (int v = 0; v < freeCount; ++v) graph.addVtx();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            const int v = vertex[i];
-            if (v < 0) continue;
-            graph.addTermWeights(v, toSubject[size_t(v)], toBackground[size_t(v)]);
-            const auto link = [&](size_t j, double weight) {
-                if (vertex[j] >= 0) graph.addEdges(v, vertex[j], weight, weight);
-            };
-            if (x > 0) link(i - 1, links.left[i]);
-            if (y > 0) {
-                if (x > 0) link(i - size_t(w) - 1, links.upLeft[i]);
-                link(i - size_t(w), links.up[i]);
-                if (x < w - 1) link(i - size_t(w) + 1, links.upRight[i]);
-            }
-        }
     graph.maxFlow();
     size_t changed = 0;
     for (size_t i = 0; i < n; ++i) {
