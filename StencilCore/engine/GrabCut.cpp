@@ -248,35 +248,39 @@ Links linksOf(const Picture& pic) {
 // −log of a mixture's density, finite even where it underflows.
 double cost(const Mixture& m, const double c[3]) { return -std::log(std::max(m(c), DBL_MIN)); }
 
-// One minimum cut over the probable pixels; returns how many labels changed.
-size_t cut(const Picture& pic, const Links& links, const Mixture models[2], std::vector<uint8_t>& labels,
-           const CancellationToken& cancel, bool& stopped) {
+// The graph of the probable pixels. Only the colour terms change from round to round (sure labels stay,
+// and so do the links), so it is built once and each round's cut goes on from the flow of the last.
+struct PixelGraph {
+    std::vector<int> vertex;  // per pixel: its vertex, −1 for a sure pixel
+    // Per vertex: its links to sure neighbours, which join the side those neighbours are fixed to.
+    std::vector<double> toSureSubject, toSureBackground;
+    GridMaxFlow flow{0};
+};
+
+PixelGraph graphOf(const Picture& pic, const Links& links, const std::vector<uint8_t>& labels) {
     const int w = pic.w, h = pic.h;
     const size_t n = size_t(w) * size_t(h);
-    std::vector<int> vertex(n, -1);
-    int freeCount = 0;
+    PixelGraph g;
+    g.vertex.assign(n, -1);
+    int count = 0;
     for (size_t i = 0; i < n; ++i)
-        if (!isSure(labels[i])) vertex[i] = freeCount++;
-    if (freeCount == 0) return 0;
-
-    // The graph: the colour costs as terminal links, neighbour links between probable pixels, and the
-    // links to sure neighbours added to the terminal link of the side those neighbours are fixed to.
+        if (!isSure(labels[i])) g.vertex[i] = count++;
+    g.toSureSubject.assign(size_t(count), 0);
+    g.toSureBackground.assign(size_t(count), 0);
+    g.flow = GridMaxFlow(count);
     // Every vertex fills its own slots, so the pieces need no order.
-    GridMaxFlow graph(freeCount);
     forEachPiece(h, [&](size_t, int y0, int y1) {
-        double c[3];
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < w; ++x) {
                 const size_t i = size_t(y) * size_t(w) + size_t(x);
-                const int v = vertex[i];
+                const int v = g.vertex[i];
                 if (v < 0) continue;
-                pic.colour(i, c);
-                double source = cost(models[0], c), sink = cost(models[1], c);
+                double subject = 0, background = 0;
                 // Direction d and 7 − d are opposite, as GridMaxFlow pairs them.
                 const auto neighbour = [&](int d, size_t j, double weight) {
-                    if (vertex[j] >= 0) graph.setHalfLink(v, d, vertex[j], weight);
-                    else if (labels[j] == SureSubject) source += weight;
-                    else sink += weight;
+                    if (g.vertex[j] >= 0) g.flow.setHalfLink(v, d, g.vertex[j], weight);
+                    else if (labels[j] == SureSubject) subject += weight;
+                    else background += weight;
                 };
                 if (y > 0) {
                     if (x > 0) neighbour(0, i - size_t(w) - 1, links.upLeft[i]);
@@ -290,18 +294,39 @@ size_t cut(const Picture& pic, const Links& links, const Mixture models[2], std:
                     neighbour(6, i + size_t(w), links.up[i + size_t(w)]);
                     if (x < w - 1) neighbour(7, i + size_t(w) + 1, links.upLeft[i + size_t(w) + 1]);
                 }
-                graph.setTerminals(v, source, sink);
+                g.toSureSubject[size_t(v)] = subject;
+                g.toSureBackground[size_t(v)] = background;
             }
+    });
+    return g;
+}
+
+// One minimum cut over the probable pixels; returns how many labels changed.
+size_t cut(const Picture& pic, PixelGraph& g, const Mixture models[2], std::vector<uint8_t>& labels,
+           const CancellationToken& cancel, bool& stopped) {
+    const int w = pic.w, h = pic.h;
+    const size_t n = size_t(w) * size_t(h);
+    if (g.flow.vertexCount() == 0) return 0;
+    // The terminal links: the colour costs and the links to sure neighbours.
+    forEachPiece(h, [&](size_t, int y0, int y1) {
+        double c[3];
+        for (size_t i = size_t(y0) * size_t(w); i < size_t(y1) * size_t(w); ++i) {
+            const int v = g.vertex[i];
+            if (v < 0) continue;
+            pic.colour(i, c);
+            g.flow.setTerminals(v, cost(models[0], c) + g.toSureSubject[size_t(v)],
+                                cost(models[1], c) + g.toSureBackground[size_t(v)]);
+        }
     });
     if (cancel.isCancelled()) {
         stopped = true;
         return 0;
     }
-    graph.maxFlow();
+    g.flow.maxFlow();
     size_t changed = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (vertex[i] < 0) continue;
-        const uint8_t label = graph.inSourceSegment(vertex[i]) ? ProbableSubject : ProbableBackground;
+        if (g.vertex[i] < 0) continue;
+        const uint8_t label = g.flow.inSourceSegment(g.vertex[i]) ? ProbableSubject : ProbableBackground;
         changed += label != labels[i];
         labels[i] = label;
     }
@@ -323,12 +348,12 @@ Outcome refine(const uint8_t* bgr, int w, int h, std::vector<uint8_t>& labels, c
         return outcome;
     }
     if (cancel.isCancelled()) return outcome;
-    const Links links = linksOf(pic);
+    PixelGraph graph = graphOf(pic, linksOf(pic), labels);
     const int rounds = std::max(1, options.rounds);
     for (int round = 0; round < rounds; ++round) {
         if (cancel.isCancelled() || !relearn(pic, labels, models) || cancel.isCancelled()) return outcome;
         bool stopped = false;
-        const size_t changed = cut(pic, links, models, labels, cancel, stopped);
+        const size_t changed = cut(pic, graph, models, labels, cancel, stopped);
         if (stopped) return outcome;
         outcome.rounds = round + 1;
         if (round > 0 && double(changed) <= options.settledShare * double(w) * double(h)) break;

@@ -6,6 +6,7 @@
 // all threads, and the pixels whose label is sure are left out of the graph: their links count as links
 // to the side they belong to. That is exact, since a sure pixel's link to its side (nine times the
 // neighbour weight) outweighs all its neighbour links together, so no cut ever separates it from its side.
+// The graph stays from round to round, and a round's cut goes on from the last round's flow.
 
 #include <cstdint>
 #include <vector>

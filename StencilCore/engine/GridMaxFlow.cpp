@@ -25,6 +25,7 @@ GridMaxFlow::GridMaxFlow(int vertexCount) {
     neighbour_.assign((n + 1) * directions, int32_t(n));
     capacity_.assign((n + 1) * directions, 0);
     terminal_.assign(n, 0);
+    given_.assign(n, 0);
     shared_.assign(n, 0);
 }
 
@@ -34,33 +35,50 @@ void GridMaxFlow::link(int v, int d, int u, double capacity) {
 }
 
 void GridMaxFlow::setTerminals(int v, double fromSource, double toSink) {
-    shared_[size_t(v)] = std::min(fromSource, toSink);
-    terminal_[size_t(v)] = fromSource - toSink;
+    // Once the flow has run, the signed residual moves by the change alone: what went through the
+    // vertex before still goes through it (as if both terminal links had grown by the same amount,
+    // which moves no cut).
+    const size_t i = size_t(v);
+    const double given = fromSource - toSink;
+    terminal_[i] = solved_ ? terminal_[i] + (given - given_[i]) : given;
+    given_[i] = given;
+    shared_[i] = std::min(fromSource, toSink);
+}
+
+double GridMaxFlow::cutValue() const {
+    const int32_t n = int32_t(terminal_.size());
+    double value = 0;
+    for (int32_t v = 0; v < n; ++v) {
+        const bool source = inSourceSegment(v);
+        value += shared_[size_t(v)] + (source ? std::max(-given_[size_t(v)], 0.0) : std::max(given_[size_t(v)], 0.0));
+        if (!source) continue;
+        for (int32_t d = 0; d < directions; ++d) {
+            const int32_t e = v * directions + d, u = neighbour_[size_t(e)];
+            // Both halves of a link together always hold twice its capacity.
+            if (u != n && !inSourceSegment(u))
+                value += 0.5 * (capacity_[size_t(e)] + capacity_[size_t(u * directions + opposite(d))]);
+        }
+    }
+    return value;
 }
 
 double GridMaxFlow::maxFlow() {
     const int32_t n = int32_t(terminal_.size());
-    double flow = 0;
-    for (double s : shared_) flow += s;
-    if (n == 0) return flow;
+    solved_ = true;
+    if (n == 0) return 0;
 
-    int32_t* const nb = neighbour_.data();
+    const int32_t* const nb = neighbour_.data();
     double* const cap = capacity_.data();
     double* const term = terminal_.data();
-    parent_.assign(size_t(n) + 1, noParent);
+    // What the searches read together, side by side: the walks up the trees touch one line per vertex.
+    node_.assign(size_t(n) + 1, Node{noParent, 0, 0, 0, 0});
+    node_[size_t(n)].tree = 2;  // the stand-in at the end of missing links matches neither tree
     next_.assign(size_t(n) + 1, notQueued);
-    stamp_.assign(size_t(n) + 1, 0);
-    dist_.assign(size_t(n) + 1, 0);
-    tree_.assign(size_t(n) + 1, 0);
-    tree_[size_t(n)] = 2;  // the stand-in at the end of missing links matches neither tree
-    int32_t* const parent = parent_.data();
+    Node* const node = node_.data();
     int32_t* const next = next_.data();
-    int32_t* const stamp = stamp_.data();
-    int32_t* const dist = dist_.data();
-    uint8_t* const tree = tree_.data();
 
-    // The other half of half link e (which belongs to vertex e / 8).
-    const auto reverse = [nb](int32_t e) { return nb[e] * directions + (directions - 1 - (e & 7)); };
+    // Slot of the parent's half of v's parent link.
+    const auto downSlot = [](const Node& v) { return v.up * directions + (directions - 1 - v.dir); };
 
     int32_t first = queueEnd, last = queueEnd;
     const auto activate = [&](int32_t u) {
@@ -71,30 +89,32 @@ double GridMaxFlow::maxFlow() {
         last = u;
     };
 
-    // Paths of one link first, source to v to u to sink, in one sweep: most of the flow, at no cost of
-    // search.
+    // Paths of one link first, source to v to u to sink, in one sweep: much of the flow at no cost of
+    // search, and shallower trees after it.
     for (int32_t v = 0; v < n; ++v) {
-        for (int32_t e = v * directions, end = e + directions; e < end && term[v] > 0; ++e) {
-            const int32_t u = nb[e];
+        for (int32_t d = 0; d < directions && term[v] > 0; ++d) {
+            const int32_t e = v * directions + d, u = nb[e];
             if (u == n || term[u] >= 0 || cap[e] == 0) continue;
             const double least = std::min({term[v], cap[e], -term[u]});
             term[v] -= least;
             term[u] += least;
             cap[e] -= least;
-            cap[reverse(e)] += least;
-            flow += least;
+            cap[u * directions + (directions - 1 - d)] += least;
         }
     }
-
     for (int32_t v = 0; v < n; ++v)
         if (term[v] != 0) {
             activate(v);
-            dist[v] = 1;
-            parent[v] = terminalParent;
-            tree[v] = term[v] < 0;
+            node[v] = Node{terminalParent, 0, 1, 0, uint8_t(term[v] < 0)};
         }
 
     std::vector<int32_t> orphans;
+    struct Step {
+        int32_t v;        // the lower end of a tree link on the path
+        double* along;    // its half the flow runs along
+        double* against;  // the other half
+    };
+    std::vector<Step> path;
     int32_t time = 0;
     for (;;) {
         // Grow both trees from the active vertices until a link joins them: `joint`, from the source
@@ -102,28 +122,27 @@ double GridMaxFlow::maxFlow() {
         int32_t joint = -1;
         while (first != queueEnd) {
             const int32_t v = first;
-            if (parent[v] != noParent) {
-                const uint8_t vt = tree[v];
-                for (int32_t e = v * directions, end = e + directions; e < end; ++e) {
-                    const int32_t u = nb[e];
-                    const int32_t back = u * directions + (directions - 1 - (e & 7));
-                    if (cap[vt ? back : e] == 0) continue;
-                    if (parent[u] == noParent) {
-                        tree[u] = vt;
-                        parent[u] = back;
-                        stamp[u] = stamp[v];
-                        dist[u] = dist[v] + 1;
+            const Node nv = node[v];
+            if (nv.up != noParent) {
+                for (int32_t d = 0; d < directions; ++d) {
+                    const int32_t e = v * directions + d, u = nb[e];
+                    const int32_t back = u * directions + (directions - 1 - d);
+                    if (cap[nv.tree ? back : e] == 0) continue;
+                    Node& nu = node[u];
+                    if (nu.up == noParent) {
+                        nu = Node{v, nv.stamp, nv.dist + 1, uint8_t(directions - 1 - d), nv.tree};
                         activate(u);
                         continue;
                     }
-                    if (tree[u] != vt) {
-                        joint = vt ? back : e;
+                    if (nu.tree != nv.tree) {
+                        joint = nv.tree ? back : e;
                         break;
                     }
-                    if (dist[u] > dist[v] + 1 && stamp[u] <= stamp[v]) {
-                        parent[u] = back;
-                        stamp[u] = stamp[v];
-                        dist[u] = dist[v] + 1;
+                    if (nu.dist > nv.dist + 1 && nu.stamp <= nv.stamp) {
+                        nu.up = v;
+                        nu.dir = uint8_t(directions - 1 - d);
+                        nu.stamp = nv.stamp;
+                        nu.dist = nv.dist + 1;
                     }
                 }
                 if (joint >= 0) break;
@@ -135,42 +154,42 @@ double GridMaxFlow::maxFlow() {
         if (joint < 0) break;
 
         // The bottleneck of the path: the joint, the links up both trees and the two terminal links.
+        // The first pass keeps each link's vertex and halves for the second.
+        path.clear();
         double least = cap[joint];
-        const int32_t sourceEnd = joint / directions, sinkEnd = nb[joint];
-        int32_t v = sourceEnd;
-        for (int32_t e; (e = parent[v]) >= 0; v = nb[e]) least = std::min(least, cap[reverse(e)]);
-        least = std::min(least, std::fabs(term[v]));
-        v = sinkEnd;
-        for (int32_t e; (e = parent[v]) >= 0; v = nb[e]) least = std::min(least, cap[e]);
-        least = std::min(least, std::fabs(term[v]));
+        int32_t v = joint / directions;
+        for (; node[v].up >= 0; v = node[v].up) {
+            const Step step{v, &cap[downSlot(node[v])], &cap[v * directions + node[v].dir]};
+            least = std::min(least, *step.along);
+            path.push_back(step);
+        }
+        const int32_t sourceRoot = v;
+        least = std::min(least, term[v]);
+        for (v = nb[joint]; node[v].up >= 0; v = node[v].up) {
+            const Step step{v, &cap[v * directions + node[v].dir], &cap[downSlot(node[v])]};
+            least = std::min(least, *step.along);
+            path.push_back(step);
+        }
+        const int32_t sinkRoot = v;
+        least = std::min(least, -term[v]);
 
         // Push it; links left empty make their lower ends orphans.
         cap[joint] -= least;
-        cap[reverse(joint)] += least;
-        flow += least;
-        v = sourceEnd;
-        for (int32_t e; (e = parent[v]) >= 0; v = nb[e]) {
-            cap[e] += least;
-            if ((cap[reverse(e)] -= least) == 0) {
-                orphans.push_back(v);
-                parent[v] = orphanParent;
+        cap[nb[joint] * directions + (directions - 1 - (joint & 7))] += least;
+        for (const Step& step : path) {
+            *step.against += least;
+            if ((*step.along -= least) == 0) {
+                orphans.push_back(step.v);
+                node[step.v].up = orphanParent;
             }
         }
-        if ((term[v] -= least) == 0) {
-            orphans.push_back(v);
-            parent[v] = orphanParent;
+        if ((term[sourceRoot] -= least) == 0) {
+            orphans.push_back(sourceRoot);
+            node[sourceRoot].up = orphanParent;
         }
-        v = sinkEnd;
-        for (int32_t e; (e = parent[v]) >= 0; v = nb[e]) {
-            cap[reverse(e)] += least;
-            if ((cap[e] -= least) == 0) {
-                orphans.push_back(v);
-                parent[v] = orphanParent;
-            }
-        }
-        if ((term[v] += least) == 0) {
-            orphans.push_back(v);
-            parent[v] = orphanParent;
+        if ((term[sinkRoot] += least) == 0) {
+            orphans.push_back(sinkRoot);
+            node[sinkRoot].up = orphanParent;
         }
 
         // Adopt the orphans: the neighbour in the same tree nearest its terminal becomes the parent;
@@ -179,64 +198,66 @@ double GridMaxFlow::maxFlow() {
         while (!orphans.empty()) {
             const int32_t o = orphans.back();
             orphans.pop_back();
-            const uint8_t ot = tree[o];
+            const uint8_t ot = node[o].tree;
             int32_t best = -1, bestDist = INT_MAX;
-            for (int32_t e = o * directions, end = e + directions; e < end; ++e) {
-                if (cap[ot ? e : reverse(e)] == 0) continue;
-                int32_t u = nb[e];
-                if (tree[u] != ot || parent[u] == noParent) continue;
-                // The distance of u to its terminal, if its way there holds no orphan.
-                int32_t d = 0;
+            for (int32_t d = 0; d < directions; ++d) {
+                const int32_t e = o * directions + d, first = nb[e];
+                if (cap[ot ? e : first * directions + (directions - 1 - d)] == 0) continue;
+                if (node[first].tree != ot || node[first].up == noParent) continue;
+                // The distance of the neighbour to its terminal, if its way there holds no orphan.
+                int32_t u = first, dist = 0;
                 for (;;) {
-                    if (stamp[u] == time) {
-                        d += dist[u];
+                    const Node& nu = node[u];
+                    if (nu.stamp == time) {
+                        dist += nu.dist;
                         break;
                     }
-                    const int32_t up = parent[u];
-                    ++d;
-                    if (up < 0) {
-                        if (up == orphanParent) d = INT_MAX - 1;
+                    ++dist;
+                    if (nu.up < 0) {
+                        if (nu.up == orphanParent) dist = INT_MAX - 1;
                         else {
-                            stamp[u] = time;
-                            dist[u] = 1;
+                            node[u].stamp = time;
+                            node[u].dist = 1;
                         }
                         break;
                     }
-                    u = nb[up];
+                    u = nu.up;
                 }
-                if (++d < INT_MAX) {
-                    if (d < bestDist) {
-                        bestDist = d;
-                        best = e;
+                if (++dist < INT_MAX) {
+                    if (dist < bestDist) {
+                        bestDist = dist;
+                        best = d;
                     }
                     // Remember the distances along the way for the next orphans.
-                    for (u = nb[e]; stamp[u] != time; u = nb[parent[u]]) {
-                        stamp[u] = time;
-                        dist[u] = --d;
+                    for (u = first; node[u].stamp != time; u = node[u].up) {
+                        node[u].stamp = time;
+                        node[u].dist = --dist;
                     }
                 }
             }
+            Node& no = node[o];
             if (best >= 0) {
-                parent[o] = best;
-                stamp[o] = time;
-                dist[o] = bestDist;
+                no.up = nb[o * directions + best];
+                no.dir = uint8_t(best);
+                no.stamp = time;
+                no.dist = bestDist;
                 continue;
             }
-            parent[o] = noParent;
-            stamp[o] = 0;
-            for (int32_t e = o * directions, end = e + directions; e < end; ++e) {
-                const int32_t u = nb[e];
-                const int32_t up = parent[u];
-                if (tree[u] != ot || up == noParent) continue;
-                if (cap[ot ? e : reverse(e)] != 0) activate(u);
-                if (up >= 0 && nb[up] == o) {
+            no.up = noParent;
+            no.stamp = 0;
+            for (int32_t d = 0; d < directions; ++d) {
+                const int32_t e = o * directions + d, u = nb[e];
+                Node& nu = node[u];
+                if (nu.tree != ot || nu.up == noParent) continue;
+                if (cap[ot ? e : u * directions + (directions - 1 - d)] != 0) activate(u);
+                if (nu.up == o) {
                     orphans.push_back(u);
-                    parent[u] = orphanParent;
+                    nu.up = orphanParent;
                 }
             }
         }
     }
-    return flow;
+    return cutValue();
 }
 
 }  // namespace stencil

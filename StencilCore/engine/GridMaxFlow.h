@@ -1,12 +1,12 @@
 #pragma once
-// Maximum flow and minimum cut (Boykov and Kolmogorov's search trees) of a graph in which every vertex
-// links to at most eight others and every link has the same capacity both ways: the neighbourhood graph
-// of the pixels of a picture. Each vertex keeps its eight half links in flat arrays, a slot per
-// direction, so the search walks no edge lists; its two terminal links are kept as one signed residual
-// (positive: from the source, negative: to the sink), the part both links share going into the flow at
-// once. The searches, the augmentations and the adoption of orphans follow OpenCV's GCGraph step for
-// step, so a vertex that both sides of the cut could take (a tie) ends where GCGraph would put it as
-// well, as long as the slots are filled in the order GCGraph's edges would be walked.
+// Maximum flow and minimum cut (Boykov and Kolmogorov's search trees, as OpenCV's GCGraph runs them) of
+// a graph in which every vertex links to at most eight others and every link has the same capacity both
+// ways: the neighbourhood graph of the pixels of a picture. Each vertex keeps its eight half links in
+// flat arrays, a slot per direction, so the searches walk no edge lists, and its tree state in one
+// record, so a walk up a tree touches one line per vertex. Its two terminal links are kept as one signed
+// residual (positive: from the source, negative: to the sink). A sweep over the paths of one link
+// (source, vertex, neighbour, sink) comes before the searches. The cut is that of any maximum flow where
+// it is unique; where several cuts cost the same, a vertex stays with the tree it was last in.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,25 +35,35 @@ public:
         capacity_[e] = capacity;
     }
     // Sets v's links from the source and to the sink (both ≥ 0). Calls for different vertices may run
-    // at the same time.
+    // at the same time. After maxFlow it replaces them, and the next maxFlow goes on from the flow
+    // found so far: quick when the terminal links changed little.
     void setTerminals(int v, double fromSource, double toSink);
 
-    // Runs the search to its end; returns the value of the maximum flow.
+    // Runs the search to its end; returns the value of the maximum flow (that of the cut found).
     double maxFlow();
 
     // After maxFlow: whether v stays with the source.
-    bool inSourceSegment(int v) const { return tree_[size_t(v)] == 0; }
+    bool inSourceSegment(int v) const { return node_[size_t(v)].tree == 0; }
 
 private:
+    double cutValue() const;
+
     std::vector<int32_t> neighbour_;  // per vertex and direction; vertexCount() where no link
     std::vector<double> capacity_;    // residual capacity of each half link, 0 where no link
     std::vector<double> terminal_;    // > 0: residual from the source, < 0: residual to the sink
+    std::vector<double> given_;       // per vertex: link from the source less link to the sink
     std::vector<double> shared_;      // per vertex: the part both terminal links share
-    std::vector<int32_t> parent_;     // half link to the parent, or one of the marks in the .cpp
-    std::vector<int32_t> next_;       // the queue of active vertices
-    std::vector<int32_t> stamp_;      // when dist_ was last known right
-    std::vector<int32_t> dist_;       // links to the terminal
-    std::vector<uint8_t> tree_;       // 0: source tree, 1: sink tree
+    // A vertex's place in the search trees.
+    struct Node {
+        int32_t up;     // the parent, or one of the marks in the .cpp
+        int32_t stamp;  // when dist was last known right
+        int32_t dist;   // links to the terminal
+        uint8_t dir;    // the slot of the link to the parent
+        uint8_t tree;   // 0: source tree, 1: sink tree
+    };
+    std::vector<Node> node_;
+    std::vector<int32_t> next_;  // the queue of active vertices
+    bool solved_ = false;        // maxFlow has run: the residuals hold a flow
 };
 
 }  // namespace stencil
