@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 namespace stencil {
 namespace {
 
-// Marks in parent_ besides a half link (≥ 0).
+// Marks in Node::up besides a parent (≥ 0).
 constexpr int32_t terminalParent = -1;  // a root: linked to its terminal
 constexpr int32_t orphanParent = -2;    // lost its parent link, looking for a new one
 constexpr int32_t noParent = -3;        // in no tree

@@ -21,6 +21,7 @@ public:
     // one link.
     static constexpr int opposite(int d) { return directions - 1 - d; }
 
+    // Slots are numbered in int32: up to 2^28 vertices.
     explicit GridMaxFlow(int vertexCount);
 
     int vertexCount() const { return int(terminal_.size()); }
