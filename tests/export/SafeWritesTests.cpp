@@ -108,7 +108,9 @@ TEST(AtomicFileWriterTest, ACheckRightBeforeTheRenameCanRefuseIt) {
         AtomicFileWriter writer(file);
         ASSERT_TRUE(writer.append(std::string_view("mine")));
         // Another writer replaces the file after ours has its bytes, before our rename.
-        if (!stillAsRead) ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("theirs")));
+        if (!stillAsRead) {
+            ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("theirs")));
+        }
         std::string seen;
         const bool committed = writer.commit([&](std::string* why) {
             seen = readText(file);
@@ -120,7 +122,9 @@ TEST(AtomicFileWriterTest, ACheckRightBeforeTheRenameCanRefuseIt) {
         EXPECT_EQ(readText(file), stillAsRead ? "mine" : "theirs");
         EXPECT_EQ(writer.error(), stillAsRead ? "" : "changed meanwhile");
         EXPECT_EQ(entries(dir.path()), std::set<std::string>{"p.pellmor"});
-        if (!stillAsRead) ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("read")));
+        if (!stillAsRead) {
+            ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("read")));
+        }
     }
 }
 
