@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 
 #include "kit/ProgramLook.h"
 
@@ -20,4 +24,16 @@ inline QString screenshotFolder()
     }
     applyProgramLook();
     return folder;
+}
+
+// Lets shown widgets take their final layout before they are pictured: the window is waited for until it
+// is exposed, then the layout requests Qt has posted are worked off, a few rounds, since a layout that
+// resizes a widget posts the next request. Nothing waits for time passing.
+inline void settleForPicture(QWidget* widget)
+{
+    if (widget && widget->isVisible()) (void)QTest::qWaitForWindowExposed(widget->window(), 5000);
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
 }

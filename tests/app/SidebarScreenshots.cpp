@@ -27,13 +27,13 @@ TEST(SidebarScreenshots, PanelWithEveryBoxOpenInGermanAndEnglish)
         const int width = std::max(320, s.panel->minimumSizeHint().width());
         s.panel->resize(width, 900);
         s.show();
-        QTest::qWait(50);
+        settleForPicture(s.panel.get());
         const QString top = QDir(folder).filePath(QStringLiteral("sidebar_window_%1.png").arg(QString::fromUtf8(language)));
         EXPECT_TRUE(s.panel->grab().save(top)) << top.toStdString();
         auto* scroll = s.panel->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
         const int column = scroll->widget()->heightForWidth(scroll->viewport()->width());
         s.panel->resize(width, s.panel->height() - scroll->viewport()->height() + column);
-        QTest::qWait(50);
+        settleForPicture(s.panel.get());
         const QString path = QDir(folder).filePath(QStringLiteral("sidebar_%1.png").arg(QString::fromUtf8(language)));
         EXPECT_TRUE(s.panel->grab().save(path)) << path.toStdString();
     }

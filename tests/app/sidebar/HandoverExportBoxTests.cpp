@@ -608,18 +608,19 @@ TEST(HandoverExportBoxScreenshots, BottomBoxAndPopoverInGermanAndEnglish)
         qlp::setPath(1, QStringLiteral("/opt/LightBurn/LightBurn.AppImage"));
         s.panel->resize(320, 700);  // the main window's sidebar width
         s.show();
-        QTest::qWait(50);
+        settleForPicture(s.panel.get());
         QWidget* bottom = s.panel->findChild<QWidget*>(QStringLiteral("handoverExportBox"))->parentWidget();
         const QString code = QString::fromUtf8(language);
         EXPECT_TRUE(bottom->grab().save(QDir(folder).filePath(QStringLiteral("handover_box_%1.png").arg(code))));
         auto* box = s.panel->findChild<HandoverExportBox*>();
         QTest::mouseClick(s.find<QToolButton>("targetProgramsGear"), Qt::LeftButton);
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->popover()->isVisible(); }, 5000));
+        settleForPicture(box->popover());
         EXPECT_TRUE(box->popover()->grab().save(QDir(folder).filePath(QStringLiteral("handover_popover_%1.png").arg(code))));
         // The progress row of a running export, drawn by hand for the picture.
         s.find<QProgressBar>("bundleProgress")->parentWidget()->show();
         s.find<QProgressBar>("bundleProgress")->setValue(40);
-        QTest::qWait(50);
+        settleForPicture(bottom);
         EXPECT_TRUE(bottom->grab().save(QDir(folder).filePath(QStringLiteral("handover_progress_%1.png").arg(code))));
     }
     Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));

@@ -25,13 +25,13 @@ TEST(SidebarScreenshots, LibrarySheetsInGermanAndEnglish)
         {
             MaterialManagerSheet sheet(*s.materials, s.bound, [] {});
             sheet.show();
-            QTest::qWait(50);
+            settleForPicture(&sheet);
             EXPECT_TRUE(sheet.grab().save(QDir(folder).filePath(QStringLiteral("sheet_materials_%1.png").arg(suffix))));
         }
         {
             PaletteManagerSheet sheet(*s.palettes);
             sheet.show();
-            QTest::qWait(50);
+            settleForPicture(&sheet);
             EXPECT_TRUE(sheet.grab().save(QDir(folder).filePath(QStringLiteral("sheet_palettes_%1.png").arg(suffix))));
         }
     }

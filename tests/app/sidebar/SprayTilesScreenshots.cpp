@@ -53,7 +53,7 @@ TEST(SprayTilesScreenshots, SprayTilesAndProfileInGermanAndEnglish)
         // The spray section inside the panel, as a window shows it.
         s.open(SidebarControlsView::sprayId);
         s.panel->resize(std::max(320, s.panel->minimumSizeHint().width()), 900);
-        QTest::qWait(50);
+        settleForPicture(s.panel.get());
         CollapsibleBox* spray = s.panel->sectionBox(QString::fromUtf8(SidebarControlsView::sprayId));
         ASSERT_NE(spray, nullptr);
         const QString sprayPath = QDir(folder).filePath(QStringLiteral("spray_section_%1.png").arg(QString::fromUtf8(language)));
@@ -74,10 +74,10 @@ TEST(SprayTilesScreenshots, SprayTilesAndProfileInGermanAndEnglish)
         holder.resize(spray->width(), holder.heightForWidth(spray->width()) > 0 ? holder.heightForWidth(spray->width())
                                                                                 : holder.sizeHint().height());
         holder.show();
-        QTest::qWait(50);
+        settleForPicture(&holder);
         holder.adjustSize();
         holder.resize(spray->width(), holder.height());
-        QTest::qWait(50);
+        settleForPicture(&holder);
         const QString boxesPath = QDir(folder).filePath(QStringLiteral("tiles_profile_%1.png").arg(QString::fromUtf8(language)));
         EXPECT_TRUE(holder.grab().save(boxesPath));
         Preferences::shared().remove(QStringLiteral("showSidebarSpray"));

@@ -691,7 +691,7 @@ TEST(WorkshopSectionScreenshots, OpenedSectionInGermanAndEnglish)
         s.panel->resize(std::max(320, s.panel->minimumSizeHint().width()), 2400);
         s.show();
         s.settleView();
-        QTest::qWait(50);
+        settleForPicture(s.panel.get());
         CollapsibleBox* box = s.panel->sectionBox(QString::fromUtf8(SidebarControlsView::workshopId));
         ASSERT_NE(box, nullptr);
         const QString path = QDir(folder).filePath(QStringLiteral("workshop_%1.png").arg(QString::fromUtf8(language)));

@@ -34,8 +34,8 @@ TEST(EditToolbarScreenshots, EveryAreaModeInGermanAndEnglish)
                     state.setFamilyPoint(QPointF(4, 4));
                     state.setFamilyCount(12345);
                 }
-                QTest::qWait(30);
                 QWidget* strip = f.window->editToolbarSlot();
+                settleForPicture(strip);
                 const QString file = QDir(folder).filePath(
                     QStringLiteral("edit_toolbar_%1_%2_mode%3.png").arg(QString::fromUtf8(language)).arg(width).arg(mode));
                 EXPECT_TRUE(strip->grab().save(file)) << file.toStdString();

@@ -21,7 +21,7 @@ void save(LayerPanelFixture& f, const QString& folder, const QString& name)
     // As wide as the window's column, which never grows for its content.
     f.panel->setFixedWidth(MainWindow::rightColumnWidth);
     f.show();
-    QTest::qWait(50);
+    settleForPicture(f.panel.get());
     const QString path = QDir(folder).filePath(name);
     EXPECT_TRUE(f.panel->grab().save(path)) << path.toStdString();
 }

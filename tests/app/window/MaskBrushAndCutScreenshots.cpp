@@ -43,7 +43,7 @@ TEST(MaskBrushAndCutScreenshots, EveryModeInGermanAndEnglish)
         for (int mode = 0; mode < 3; ++mode) {
             state.setMaskBrushMode(mode);
             if (mode == 2) controls->toggleCutSimulation();
-            QTest::qWait(20);
+            settleForPicture(&strip);
             const QString file = QDir(folder).filePath(
                 QStringLiteral("mask_brush_%1_mode%2.png").arg(QString::fromUtf8(language)).arg(mode));
             EXPECT_TRUE(strip.grab().save(file)) << file.toStdString();
