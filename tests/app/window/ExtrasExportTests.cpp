@@ -23,24 +23,14 @@
 
 namespace {
 
-struct ExtrasFixture : MainWindowFixture {
-    ExtrasFixture()
+struct ExtrasFixture : ExtrasWindowFixture {
+    ExtrasFixture() : ExtrasWindowFixture(QStringLiteral("films"))
     {
-        show();
-        loaded = loadPicture();
-        Preferences::shared().setValue(QStringLiteral("showSidebarExtras"), true);
-        sidebar().refreshNow();
-        sidebar().setOpenSections({QString::fromUtf8(SidebarControlsView::extrasId)});
-        sidebar().refreshNow();
-        target = folder.filePath(QStringLiteral("films"));
-        sidebar().hooks().chooseFolder = [this](const QString&) { return target; };
         sidebar().hooks().showError = [this](const QString& message, const QString& details) {
             errors << message + QLatin1Char('|') + details;
         };
     }
 
-    SidebarControlsView& sidebar() { return *window->sidebar(); }
-    StencilProjectViewModel& vm() { return window->projectVM(); }
     template <class T>
     T* find(const char* name) { return sidebar().findChild<T*>(QString::fromUtf8(name)); }
     QString status() { return find<QLabel>("batchStatus")->text(); }
@@ -64,8 +54,6 @@ struct ExtrasFixture : MainWindowFixture {
         }
     }
 
-    bool loaded = false;
-    QString target;
     QStringList errors;
 };
 
@@ -191,11 +179,15 @@ TEST(PngSeriesExportScreenshots, StatusRowWhileWritingAndAfterInGermanAndEnglish
         ASSERT_NE(extras, nullptr);
         QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
         QTest::mouseClick(f.find<QAbstractButton>("pngSeries"), Qt::LeftButton);
-        QTest::qWait(20);  // the section's layout takes in the status row
+        // The row comes with the series (a short series may have ended by then: the picture shows that).
+        (void)QTest::qWaitFor([&] { return f.statusShown(); }, 5000);
+        settleForPicture(extras);
         const QString name = QStringLiteral("extras_png_%1_%2.png").arg(QString::fromUtf8(language));
         EXPECT_TRUE(extras->grab().save(QDir(shots).filePath(name.arg(QStringLiteral("writing")))));
         ASSERT_TRUE(finished.wait(60000));
-        QTest::qWait(50);
+        // The row shows the series' end once its progress bar goes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.find<QWidget>("extrasProgress")->isVisible(); }, 5000));
+        settleForPicture(extras);
         EXPECT_TRUE(extras->grab().save(QDir(shots).filePath(name.arg(QStringLiteral("done")))));
     }
 }

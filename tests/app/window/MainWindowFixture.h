@@ -22,14 +22,14 @@
 #include "window/MainWindow.h"
 #include "window/QuitGuard.h"
 
-// Records the questions shown while it lives and answers each by clicking the button named `answer`
-// ("save", "discard" or "cancel").
 // The scroll area that holds the sidebar's sections.
 inline QScrollArea* sidebarScroll(MainWindow& window)
 {
     return window.sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
 }
 
+// Records the questions shown while it lives and answers each by clicking the button named `answer`
+// ("save", "discard" or "cancel").
 class QuestionAnswerer {
 public:
     explicit QuestionAnswerer(const char* answer) : answer_(QString::fromUtf8(answer))
@@ -103,4 +103,26 @@ struct MainWindowFixture {
 
     QTemporaryDir folder;
     std::unique_ptr<MainWindow> window;
+};
+
+// The window with a picture separated and the extras section open; its folder panels choose the folder
+// `targetName` in the fixture's folder.
+struct ExtrasWindowFixture : MainWindowFixture {
+    explicit ExtrasWindowFixture(const QString& targetName)
+    {
+        show();
+        loaded = loadPicture();
+        Preferences::shared().setValue(QStringLiteral("showSidebarExtras"), true);
+        sidebar().refreshNow();
+        sidebar().setOpenSections({QString::fromUtf8(SidebarControlsView::extrasId)});
+        sidebar().refreshNow();
+        target = folder.filePath(targetName);
+        sidebar().hooks().chooseFolder = [this](const QString&) { return target; };
+    }
+
+    SidebarControlsView& sidebar() { return *window->sidebar(); }
+    StencilProjectViewModel& vm() { return window->projectVM(); }
+
+    bool loaded = false;
+    QString target;
 };

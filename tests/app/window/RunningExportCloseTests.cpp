@@ -50,28 +50,19 @@ private:
     QStringList waitLabels_;
 };
 
-struct ExportCloseFixture : MainWindowFixture {
-    ExportCloseFixture()
+struct ExportCloseFixture : ExtrasWindowFixture {
+    ExportCloseFixture() : ExtrasWindowFixture(QStringLiteral("out"))
     {
-        show();
-        loaded = loadPicture();
-        Preferences::shared().setValue(QStringLiteral("showSidebarExtras"), true);
-        sidebar().refreshNow();
-        sidebar().setOpenSections({QString::fromUtf8(SidebarControlsView::extrasId)});
-        sidebar().refreshNow();
-        target = folder.filePath(QStringLiteral("out"));
-        sidebar().hooks().chooseFolder = [this](const QString&) { return target; };
         // Unsaved changes are asked about by their own question: here the project counts as saved.
         vm().markSaved();
     }
     ~ExportCloseFixture()
     {
         // An export still running must not outlive the fixture's folder.
-        QTest::qWaitFor([this] { return !window || (!vm().isExportingPNGSeries() && !vm().isBatchRunning()); }, 60000);
+        (void)QTest::qWaitFor([this] { return !window || (!vm().isExportingPNGSeries() && !vm().isBatchRunning()); },
+                              60000);
     }
 
-    SidebarControlsView& sidebar() { return *window->sidebar(); }
-    StencilProjectViewModel& vm() { return window->projectVM(); }
     void click(const char* name)
     {
         QTest::mouseClick(sidebar().findChild<QAbstractButton*>(QString::fromUtf8(name)), Qt::LeftButton);
@@ -98,8 +89,6 @@ struct ExportCloseFixture : MainWindowFixture {
     int pngCount() const { return int(QDir(target).entryList({QStringLiteral("*.png")}, QDir::Files).size()); }
     int bundleCount() const { return int(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
-    bool loaded = false;
-    QString target;
     QStringList pictures;
 };
 
@@ -173,6 +162,8 @@ TEST(CloseWhileExporting, WaitingEndsTheExportWholeAndCancellingLeavesNoTemporar
             else
                 EXPECT_EQ(f.pngCount(), films) << "every film written";
         }
-        if (!c.batch && !seriesEnded.isEmpty()) EXPECT_EQ(seriesEnded.front().at(0).toInt(), f.pngCount());
+        if (!c.batch && !seriesEnded.isEmpty()) {
+            EXPECT_EQ(seriesEnded.front().at(0).toInt(), f.pngCount());
+        }
     }
 }
