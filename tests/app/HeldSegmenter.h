@@ -1,6 +1,6 @@
 #pragma once
 // A subject finder that holds every search until it is released or the search is cancelled, so a test can
-// act while the subject is being looked for. Marks the middle half of the picture as the subject.
+// act while the subject is being looked for (or while a separation that seeks it runs). Marks the middle half of the picture as the subject.
 
 #include <QTest>
 
@@ -21,8 +21,9 @@ public:
                                                      const stencil::CancellationToken& cancel) const override
     {
         ++started;
-        // Held at most 30 s, so a search nobody cancels ends the test instead of hanging it.
-        for (int waited = 0; !released.load() && !cancel.isCancelled() && waited < 30000; waited += 5) QTest::qSleep(5);
+        // Held at most 30 s, so a search nobody releases ends the test instead of hanging it.
+        const auto stopped = [&] { return !holdsThroughCancel.load() && cancel.isCancelled(); };
+        for (int waited = 0; !released.load() && !stopped() && waited < 30000; waited += 5) QTest::qSleep(5);
         if (cancel.isCancelled()) {
             ++cancelled;
             return std::nullopt;
@@ -34,6 +35,8 @@ public:
     mutable std::atomic<int> started{0};
     mutable std::atomic<int> cancelled{0};
     std::atomic<bool> released{false};
+    // Set: the search stays held when it is cancelled too, as a search that checks late would (until released).
+    std::atomic<bool> holdsThroughCancel{false};
 };
 
 }  // namespace viewmodeltest

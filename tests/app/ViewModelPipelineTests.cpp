@@ -357,12 +357,21 @@ TEST_F(ViewModelPipeline, ATracerSwitchDuringALoadRetracesTheNewPicturesLayersAf
 
 TEST_F(ViewModelPipeline, WithoutLayersATracerSwitchIsNotRemembered)
 {
-    QSignalSpy retraces(&model, &StencilProjectViewModel::retraceStarted);
-    load(threeColours);
-    model.setSelectedEngine(TracingEngine::visionPoly);  // during the very first load
-    ASSERT_TRUE(settle(model));
+    // The first load is held in its subject search, so the switch surely comes while it runs.
+    const auto segmenter = std::make_shared<HeldSegmenter>();
+    StencilProjectViewModel held{preferences, segmenter};
+    held.setRemoveBackground(true);
+    QSignalSpy retraces(&held, &StencilProjectViewModel::retraceStarted);
+    held.loadImage(threeColours, 3, held.bridgeWidth(), 200.0, held.splitMode(), held.bleedPx(), held.cleanVal(),
+                   held.isAdhesive(), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
+    held.setSelectedEngine(TracingEngine::visionPoly);  // during the very first load
+    QCoreApplication::processEvents();                  // the queued re-trace finds no layers
+    segmenter->released = true;
+    ASSERT_TRUE(settle(held));
+    EXPECT_FALSE(held.layers().empty());
     EXPECT_EQ(retraces.count(), 0);
-    EXPECT_FALSE(model.pendingRetrace());
+    EXPECT_FALSE(held.pendingRetrace());
 }
 
 // ---- Mended behaviour ----
@@ -686,11 +695,17 @@ TEST_F(ViewModelSubjectSearch, ANewPictureCancelsTheSearchAheadAndSeeksItsOwnSub
 
 TEST_F(ViewModelPipeline, AResultFinishingAfterTheViewModelIsGoneIsDropped)
 {
-    auto shortLived = std::make_unique<StencilProjectViewModel>(preferences);
+    // The load is held in its subject search, past the view model's end, until the test lets it go.
+    const auto segmenter = std::make_shared<HeldSegmenter>();
+    segmenter->holdsThroughCancel = true;
+    auto shortLived = std::make_unique<StencilProjectViewModel>(preferences, segmenter);
+    shortLived->setRemoveBackground(true);
     const std::weak_ptr<StencilEngine> engine = shortLived->engine();
     shortLived->loadImage(threeColours, 3, 5, 200, true, 1, 2, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
     shortLived.reset();
     EXPECT_FALSE(engine.expired());  // the running load still holds the engine
+    segmenter->released = true;
     drainBackgroundWork();
     QCoreApplication::processEvents();  // the queued publication finds no receiver
     EXPECT_TRUE(engine.expired());
