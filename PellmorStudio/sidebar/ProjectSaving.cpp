@@ -1,5 +1,6 @@
 #include "sidebar/ProjectSaving.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -39,11 +40,24 @@ ChangedFileAnswer askAboutChangedProjectFile(QWidget* window, const QString& pat
 
 namespace {
 
+// The panel shown while a save runs. It has no way to close before the save ends (Escape, the title bar's
+// close): the window behind it would take a second file action while the first is still running.
+class SaveProgressPanel : public QProgressDialog {
+public:
+    SaveProgressPanel(const QString& text, QWidget* window) : QProgressDialog(text, QString(), 0, 0, window) {}
+
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 // One save through the file session: encoded and written on a pool thread while a window-modal progress
 // panel shows that the window is busy and keeps it drawn. A quit that leaves the wait's event loop does
-// not cut the save short: the wait goes on without the loop.
+// not cut the save short: the wait goes on without the loop, within the session's bound. `beganWith`: the
+// project identity the save action began with.
 ProjectFileSession::SaveResult saveWithProgress(StencilProjectViewModel& projectVM, QWidget* window, const QUrl& file,
-                                                bool overwrite)
+                                                bool overwrite, uint64_t beganWith)
 {
     std::optional<ProjectFileSession::SaveResult> outcome;
     QEventLoop wait;
@@ -54,13 +68,13 @@ ProjectFileSession::SaveResult saveWithProgress(StencilProjectViewModel& project
             outcome = std::move(result);
             wait.quit();
         },
-        &refusal);
+        &refusal, beganWith);
     if (!started) {
         ProjectFileSession::SaveResult refused;
         refused.errorMessage = refusal;
         return refused;
     }
-    QProgressDialog progress(loc("Das Projekt wird gesichert …"), QString(), 0, 0, window);
+    SaveProgressPanel progress(loc("Das Projekt wird gesichert …"), window);
     progress.setObjectName(QStringLiteral("projectSaveProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setCancelButton(nullptr);
@@ -75,7 +89,12 @@ ProjectFileSession::SaveResult saveWithProgress(StencilProjectViewModel& project
     showLate.start(300);
     if (!outcome) wait.exec(QEventLoop::ExcludeUserInputEvents);
     if (!outcome && progress.isVisible()) wait.exec();
-    if (!outcome) projectVM.fileSession().waitForSave();
+    if (!outcome && !projectVM.fileSession().waitForSave()) {
+        ProjectFileSession::SaveResult unfinished;
+        unfinished.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
+                                       {file.toLocalFile(), loc("Das Sichern wurde nicht rechtzeitig fertig.")});
+        return unfinished;
+    }
     return outcome.value_or(ProjectFileSession::SaveResult());
 }
 
@@ -90,15 +109,27 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
                                                     projectVM.proposedFileName(QStringLiteral(".pellmor")));
         return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
     };
+    // One file action at a time: a save asked for while an opening, a picture load or another save runs is
+    // refused before a panel proposes the name of a project that is about to go.
+    const QString busy = projectVM.fileSession().fileActionInFlight();
+    if (!busy.isEmpty()) {
+        if (dialogs.showError) dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), busy);
+        return false;
+    }
+    // The project this save is for: the panel's answer is applied to it alone.
+    const uint64_t beganWith = projectVM.fileSession().projectIdentity();
     QUrl file = target == ProjectSaveTarget::itsFile ? projectVM.currentProjectURL() : QUrl();
     if (file.isEmpty()) file = chooseLocation();
     if (file.isEmpty()) return false;
 
-    // The window's values may be newer than the ones the view model last received.
-    projectVM.setMotifWidthMM(shown.motifWidthMM());
-    projectVM.setFrameMarginMM(shown.frameMarginMM());
+    // The window's values may be newer than the ones the view model last received (unless the window
+    // shows another project by now, which the save then refuses).
+    if (projectVM.fileSession().projectIdentity() == beganWith) {
+        projectVM.setMotifWidthMM(shown.motifWidthMM());
+        projectVM.setFrameMarginMM(shown.frameMarginMM());
+    }
     bool overwrite = false;
-    ProjectFileSession::SaveResult result = saveWithProgress(projectVM, window, file, overwrite);
+    ProjectFileSession::SaveResult result = saveWithProgress(projectVM, window, file, overwrite, beganWith);
     while (result.changedOnDisk) {
         switch (askAboutChangedProjectFile(window, file.toLocalFile())) {
         case ChangedFileAnswer::overwrite: overwrite = true; break;
@@ -109,7 +140,7 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
             break;
         case ChangedFileAnswer::cancel: return false;
         }
-        result = saveWithProgress(projectVM, window, file, overwrite);
+        result = saveWithProgress(projectVM, window, file, overwrite, beganWith);
     }
     if (!result.written) {
         if (dialogs.showError) dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), result.errorMessage);

@@ -122,13 +122,19 @@ bool TemplateAndViewSection::saveProjectFile(ProjectSaveTarget target)
 void TemplateAndViewSection::openProjectFile()
 {
     SidebarHooks& hooks = panel_.hooks();
+    const auto refused = [&hooks](const QString& why) {
+        if (hooks.showError) hooks.showError(loc("Projekt konnte nicht geöffnet werden"), why);
+    };
+    // A save in flight ends on the project it began with: nothing replaces that project before.
+    if (panel_.projectVM().fileSession().isSaving()) return refused(panel_.projectVM().fileSession().fileActionInFlight());
     if (hooks.confirmUnsavedChanges && !hooks.confirmUnsavedChanges()) return;
     if (!hooks.chooseOpenLocation) return;
     const QString path = hooks.chooseOpenLocation(loc("Pellmor-Projekt öffnen"));
     if (path.isEmpty()) return;
     // Read, decoded and checked in the background while the window goes on answering; the open project
     // stays as it was until all of it succeeded (see projectOpened and projectOpenFailed).
-    panel_.projectVM().openProject(QUrl::fromLocalFile(path));
+    QString refusal;
+    if (!panel_.projectVM().openProject(QUrl::fromLocalFile(path), &refusal)) refused(refusal);
 }
 
 void TemplateAndViewSection::takeOpenedSizes(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM)

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <new>
 #include <random>
+#include <thread>
 
 #include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
@@ -94,15 +95,24 @@ std::string newWindowToken()
 // An exclusive flock on the folder of a project file while this object lives, so that the check of the
 // stamp and the rename of two of our saves (two windows, two programs) do not interleave. The folder's own
 // entry is locked rather than a lock file beside the project: nothing is left next to the user's files, and
-// the entry outlives every rename in it. Where a folder cannot be locked the save goes on unlocked.
+// the entry outlives every rename in it. Where a folder cannot be locked the save goes on unlocked; a lock
+// another holder keeps longer than `bound` is given up (heldElsewhere), as a stopped holder never lets go.
 class ProjectFileLock {
 public:
-    explicit ProjectFileLock(const std::filesystem::path& file)
+    ProjectFileLock(const std::filesystem::path& file, std::chrono::milliseconds bound)
     {
         const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        const auto giveUp = std::chrono::steady_clock::now() + bound;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return;
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                heldElsewhere_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     ~ProjectFileLock()
@@ -112,8 +122,11 @@ public:
     ProjectFileLock(const ProjectFileLock&) = delete;
     ProjectFileLock& operator=(const ProjectFileLock&) = delete;
 
+    bool heldElsewhere() const { return heldElsewhere_; }
+
 private:
     int fd_ = -1;
+    bool heldElsewhere_ = false;
 };
 
 // Saves of this process in flight, which the quit waits for.
@@ -152,10 +165,12 @@ QString saveFailedText(const QString& path, const QString& reason)
     return locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, reason});
 }
 
+QString savingInFlightText() { return loc("Das Projekt wird noch gesichert …"); }
+
 } // namespace
 
 struct ProjectFileSession::PendingRestore {
-    uint64_t generation = 0;
+    uint64_t identity = 0;  // of the opened project, as applied
     StencilProjectDocument document;
     QUrl projectURL;
     QUrl pictureURL;
@@ -168,6 +183,8 @@ struct ProjectFileSession::PendingRestore {
 // One save: what it took along from the GUI thread, and, once its work is done, the outcome.
 struct ProjectFileSession::SaveJob {
     QUrl target;
+    uint64_t projectIdentity = 0;  // of the project saved: its end applies to that one only
+    std::chrono::milliseconds lockBound{0};
     std::shared_ptr<StencilProjectDocument> document;
     double fingerprintWidthMM = 0;  // the width the dirty check's fingerprint is taken at
     StencilProjectViewModel::PictureSource picture;
@@ -242,7 +259,13 @@ void ProjectFileSession::SaveJob::run()
         QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())),
         QCryptographicHash::Sha256);
 
-    const ProjectFileLock lock(written);
+    const ProjectFileLock lock(written, lockBound);
+    if (lock.heldElsewhere()) {
+        result.pictureEmbedded = false;
+        result.errorMessage = saveFailedText(
+            path, loc("Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal."));
+        return;
+    }
     AtomicFileWriter writer(written);
     writer.append(bytes->data(), bytes->size());
     bytes.reset();
@@ -288,6 +311,8 @@ ProjectFileSession::ProjectFileSession(StencilProjectViewModel& project)
     QObject::connect(owner, &StencilProjectViewModel::loadedImageURLChanged, owner, [this] {
         if (pictureStartingProject_.isEmpty() || project_.loadedImageURL() != pictureStartingProject_) return;
         pictureStartingProject_.clear();
+        if (pictureChosenOn_ != projectIdentity_) return;
+        replaceProject();
         forgetFile();
     });
     QObject::connect(owner, &StencilProjectViewModel::computationFailed, owner, [this] {
@@ -318,11 +343,39 @@ void ProjectFileSession::forgetFile()
     stamp_.reset();
 }
 
-void ProjectFileSession::startProjectFromPicture(const QUrl& pictureURL)
+bool ProjectFileSession::startProjectFromPicture(const QUrl& pictureURL, QString* refusal)
 {
+    if (saveInFlight_) {
+        if (refusal) *refusal = savingInFlightText();
+        return false;
+    }
     // The later action wins: the opening would otherwise replace the chosen picture when it ends.
     cancelOpening();
     pictureStartingProject_ = pictureURL;
+    pictureChosenOn_ = projectIdentity_;
+    return true;
+}
+
+// ---- File actions -------------------------------------------------------------------------------------
+
+void ProjectFileSession::replaceProject()
+{
+    ++projectIdentity_;
+    // A restore waiting for its picture load belongs to the project replaced.
+    pendingRestore_.reset();
+}
+
+bool ProjectFileSession::pictureLoadInFlight() const
+{
+    return !pictureStartingProject_.isEmpty() && project_.isComputing();
+}
+
+QString ProjectFileSession::fileActionInFlight() const
+{
+    if (saveInFlight_) return savingInFlightText();
+    if (isOpeningInFlight()) return loc("Ein Projekt wird noch geöffnet …");
+    if (pictureLoadInFlight()) return loc("Ein Bild wird noch geladen …");
+    return {};
 }
 
 bool ProjectFileSession::fileChangedOnDisk(const QUrl& target) const
@@ -336,6 +389,7 @@ bool ProjectFileSession::fileChangedOnDisk(const QUrl& target) const
 
 std::optional<QString> ProjectFileSession::openBytes(const QByteArray& bytes, const QUrl& url)
 {
+    if (saveInFlight_) return savingInFlightText();
     // Overtakes an opening in the background.
     cancelOpening();
     pictureStartingProject_.clear();
@@ -351,10 +405,15 @@ std::optional<QString> ProjectFileSession::openBytes(const QByteArray& bytes, co
     return std::nullopt;
 }
 
-void ProjectFileSession::open(const QUrl& url)
+bool ProjectFileSession::open(const QUrl& url, QString* refusal)
 {
     using Outcome = std::shared_ptr<ProjectOpening::Outcome>;
+    if (saveInFlight_) {
+        if (refusal) *refusal = savingInFlightText();
+        return false;
+    }
     pictureStartingProject_.clear();
+    const uint64_t beganWith = projectIdentity_;
     const std::string path = PictureFileAccess::pathBytes(url);
     const QString root = pictureCacheRoot();
     const QString fileName = QFileInfo(url.toLocalFile()).fileName();
@@ -370,11 +429,12 @@ void ProjectFileSession::open(const QUrl& url)
                 return out;
             }
         },
-        [this, url](Outcome outcome) { finishOpening(std::move(*outcome), url); });
+        [this, url, beganWith](Outcome outcome) { finishOpening(std::move(*outcome), url, beganWith); });
     if (!opening_) {
         opening_ = true;
         emit project_.openingProjectChanged();
     }
+    return true;
 }
 
 void ProjectFileSession::cancelOpening()
@@ -388,11 +448,13 @@ void ProjectFileSession::cancelOpening()
     emit project_.openingProjectChanged();
 }
 
-void ProjectFileSession::finishOpening(ProjectOpening::Outcome outcome, const QUrl& url)
+void ProjectFileSession::finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith)
 {
     opening_ = false;
     emit project_.openingProjectChanged();
-    if (outcome.cancelled) return;
+    // Another project replaced the one the opening began on: it replaces nothing (its extracted picture
+    // goes with the outcome).
+    if (outcome.cancelled || beganWith != projectIdentity_) return;
     if (!outcome.project) {
         emit project_.projectOpenFailed(outcome.message, outcome.details);
         return;
@@ -408,9 +470,11 @@ void ProjectFileSession::finishOpening(ProjectOpening::Outcome outcome, const QU
 void ProjectFileSession::applyOpened(ProjectOpening::PreparedProject&& project, const QUrl& url)
 {
     StencilProjectViewModel::LoadRequest request = project_.applyOpenedProject(project);
-    // A newer opening, or a picture loaded meanwhile, makes this restore stale.
+    // The window shows parts of the opened project from now on. A newer opening, or a picture loaded
+    // meanwhile, makes this restore stale.
+    replaceProject();
     auto restore = std::make_shared<PendingRestore>();
-    restore->generation = ++openingGeneration_;
+    restore->identity = projectIdentity_;
     restore->document = std::move(project.document);
     restore->projectURL = url;
     restore->pictureURL = project.pictureURL;
@@ -418,7 +482,7 @@ void ProjectFileSession::applyOpened(ProjectOpening::PreparedProject&& project, 
     restore->resolvedPath = std::move(project.resolvedPath);
     pendingRestore_ = restore;
     project_.startLoad(std::move(request));
-    scheduleRestore(restore->generation);
+    scheduleRestore(restore->identity);
 }
 
 void ProjectFileSession::noteLoadPublished()
@@ -433,17 +497,21 @@ void ProjectFileSession::noteLoadFailed()
     pendingRestore_.reset();
 }
 
-void ProjectFileSession::scheduleRestore(uint64_t generation)
+void ProjectFileSession::scheduleRestore(uint64_t identity)
 {
-    QTimer::singleShot(restorePollMs, &project_, [this, generation] { runRestore(generation); });
+    QTimer::singleShot(restorePollMs, &project_, [this, identity] { runRestore(identity); });
 }
 
-void ProjectFileSession::runRestore(uint64_t generation)
+void ProjectFileSession::runRestore(uint64_t identity)
 {
     const auto restore = pendingRestore_;
-    if (!restore || restore->generation != generation || generation != openingGeneration_) return;
+    if (!restore || restore->identity != identity) return;
+    if (identity != projectIdentity_) {
+        pendingRestore_.reset();
+        return;
+    }
     if (project_.isComputing() || !restore->loadPublished) {
-        scheduleRestore(generation);
+        scheduleRestore(identity);
         return;
     }
     pendingRestore_.reset();
@@ -482,14 +550,25 @@ std::function<void()>& ProjectFileSession::encodedHook()
     return hook;
 }
 
+std::chrono::milliseconds& ProjectFileSession::folderLockBound()
+{
+    static std::chrono::milliseconds bound(5000);
+    return bound;
+}
+
 bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> motifWidthMM,
                                    std::optional<double> frameMarginMM, bool overwriteChangedFile,
-                                   std::function<void(SaveResult)> done, QString* refusal)
+                                   std::function<void(SaveResult)> done, QString* refusal,
+                                   std::optional<uint64_t> beganWith)
 {
     const QString path = target.toLocalFile();
     QString refused;
     if (project_.loadedImageURL().isEmpty()) {
         refused = locf("Die Datei „%@“ konnte nicht gespeichert werden: Es ist kein Bild geladen.", {path});
+    } else if (beganWith && *beganWith != projectIdentity_) {
+        // The action began on a project the window no longer shows (a save panel was open meanwhile): what
+        // would be written is another project under the name chosen for the first.
+        refused = locf("Die Datei „%@“ wurde nicht gespeichert: Inzwischen ist ein anderes Projekt geöffnet.", {path});
     } else if (isOpeningInFlight()) {
         // The window already shows parts of the project being opened while the file is still the old one:
         // a save now would put the one into the other's file.
@@ -498,6 +577,10 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
                        {path});
     } else if (saveInFlight_) {
         refused = locf("Die Datei „%@“ wurde nicht gespeichert: Das Projekt wird bereits gesichert.", {path});
+    } else if (pictureLoadInFlight()) {
+        refused = locf("Die Datei „%@“ wurde nicht gespeichert: Ein Bild wird gerade geladen. Sichern Sie, sobald "
+                       "es geladen ist.",
+                       {path});
     }
     if (!refused.isEmpty()) {
         if (refusal) *refusal = refused;
@@ -506,6 +589,8 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
 
     auto job = std::make_shared<SaveJob>();
     job->target = target;
+    job->projectIdentity = projectIdentity_;
+    job->lockBound = folderLockBound();
     job->document = project_.projectDocument(motifWidthMM.value_or(project_.lastMotifWidthMM_),
                                              frameMarginMM ? frameMarginMM : project_.lastFrameMarginMM);
     job->fingerprintWidthMM = project_.lastMotifWidthMM_;
@@ -545,22 +630,27 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
     return true;
 }
 
-void ProjectFileSession::waitForSave()
+bool ProjectFileSession::waitForSave(std::chrono::milliseconds bound)
 {
     const std::shared_ptr<SaveJob> job = saveInFlight_;
-    if (!job) return;
+    if (!job) return true;
     {
         std::unique_lock lock(job->mutex);
-        job->finished.wait(lock, [&] { return job->workDone; });
+        if (!job->finished.wait_for(lock, bound, [&] { return job->workDone; })) {
+            // The caller stops waiting: its outcome must not reach it later.
+            job->done = nullptr;
+            return false;
+        }
     }
     finishSave(job);
+    return true;
 }
 
-void ProjectFileSession::waitForSavesInFlight()
+bool ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds bound)
 {
     SavesInFlight& saves = savesInFlight();
     std::unique_lock lock(saves.mutex);
-    saves.ended.wait(lock, [&] { return saves.count == 0; });
+    return saves.ended.wait_for(lock, bound, [&] { return saves.count == 0; });
 }
 
 void ProjectFileSession::finishSave(const std::shared_ptr<SaveJob>& job)
@@ -568,14 +658,17 @@ void ProjectFileSession::finishSave(const std::shared_ptr<SaveJob>& job)
     if (job->handedOn || saveInFlight_ != job) return;
     job->handedOn = true;
     saveInFlight_.reset();
+    // The end applies to the project that was saved, never to one that replaced it meanwhile: that one
+    // would take the saved project's file and count as saved.
+    const bool sameProject = job->projectIdentity == projectIdentity_;
     // The picture's bytes read on the way spare reading them at the next save, while it is still the
     // picture shown.
-    if (job->picture.url == project_.loadedImageURL()) {
+    if (sameProject && job->picture.url == project_.loadedImageURL()) {
         project_.embeddedImageCache_ = job->picture.cache;
         project_.embeddedImageCacheIsCarried = job->picture.cacheIsCarried;
     }
     const SaveResult result = job->result;
-    if (result.written) {
+    if (result.written && sameProject) {
         // What was written is what this window knows of the file now; a later save compares against it.
         setCurrentFile(job->target, job->writtenHash, job->writtenPath);
         if (result.pictureEmbedded) {

@@ -6,13 +6,22 @@
 //
 // Saving encodes and writes on a pool thread. Right before the rename, under an flock on the project file's
 // folder, the file is checked against the stamp once more: two windows saving one file at the same moment
-// cannot both replace it unasked. A save in flight is never cut short: the quit waits
-// for it (waitForSavesInFlight).
+// cannot both replace it unasked. The lock is waited for a few seconds at most (folderLockBound): a folder
+// another program keeps locked fails the save with a reason. The quit waits for a save in flight, within a
+// bound (waitForSavesInFlight).
+//
+// One file action at a time. Opening a project (with the restore after its picture load), saving (the save
+// panel's answer included) and a picture that starts a new project each carry the project's identity
+// (projectIdentity) from their start: a number that changes whenever the window's project is replaced. An
+// action's end applies only to the project it began with. While a save runs, an opening or a picture load
+// is refused; while an opening or a picture load runs, a save is refused; fileActionInFlight() says why.
+// A newer opening or picture still overtakes an older one: that one is cancelled and ends on nothing.
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,17 +64,29 @@ public:
     // The project has no file any more: a later save asks where to put it.
     void forgetFile();
     // A picture the user chose starts a new project: an opening in flight (or its restore) is cancelled,
-    // as the later action wins, and once `pictureURL` is shown the project has no file.
-    void startProjectFromPicture(const QUrl& pictureURL);
+    // as the later action wins, and once `pictureURL` is shown the project has no file. Refused while a save
+    // runs: false, nothing changed, and `refusal` says why.
+    bool startProjectFromPicture(const QUrl& pictureURL, QString* refusal = nullptr);
     // Whether `target` is this project's file and its content differs from what this window last read
     // or wrote there. A file that is gone has nothing to lose and counts as unchanged.
     bool fileChangedOnDisk(const QUrl& target) const;
 
+    // ---- File actions ----
+
+    // The identity of the window's project: changes whenever the project is replaced (an opened project
+    // is applied, a picture that starts a new project is shown), never otherwise.
+    uint64_t projectIdentity() const { return projectIdentity_; }
+    // The file action in flight as the line that tells the user why another must wait: a save, an opening
+    // (until its restore) or a picture load that starts a new project. Empty: none.
+    QString fileActionInFlight() const;
+
     // ---- Opening ----
 
-    // Opens the project file at `url` in the background (see StencilProjectViewModel::openProject).
-    void open(const QUrl& url);
-    // Opens a project file's bytes on this thread; nothing when it is being opened, else why not.
+    // Opens the project file at `url` in the background (see StencilProjectViewModel::openProject). Refused
+    // while a save runs: false, nothing changed, and `refusal` says why.
+    bool open(const QUrl& url, QString* refusal = nullptr);
+    // Opens a project file's bytes on this thread; nothing when it is being opened, else why not (a save in
+    // flight included).
     std::optional<QString> openBytes(const QByteArray& bytes, const QUrl& url);
     // Cancels the opening in flight, the restore after its picture load included.
     void cancelOpening();
@@ -89,19 +110,29 @@ public:
 
     // Saves the project with its picture to `target` in the background and calls `done` with the outcome
     // on the GUI thread (width and margin default to the project's). False, and `done` not called, when it
-    // cannot start: then `refusal` says why (no picture, an opening in flight, a save in flight).
+    // cannot start: then `refusal` says why (no picture, another file action in flight, or the window's
+    // project is no longer the one of `beganWith`, the identity taken when the action began, e.g. before a
+    // save panel was shown). Its end applies to the project only if that is still the one it saved.
     bool startSave(const QUrl& target, std::optional<double> motifWidthMM, std::optional<double> frameMarginMM,
-                   bool overwriteChangedFile, std::function<void(SaveResult)> done, QString* refusal = nullptr);
+                   bool overwriteChangedFile, std::function<void(SaveResult)> done, QString* refusal = nullptr,
+                   std::optional<uint64_t> beganWith = std::nullopt);
     // startSave and waiting for its end without running the event loop.
     SaveResult save(const QUrl& target, std::optional<double> motifWidthMM = std::nullopt,
                     std::optional<double> frameMarginMM = std::nullopt, bool overwriteChangedFile = false);
     bool isSaving() const { return bool(saveInFlight_); }
     // Blocks until the save in flight has written (or failed), then hands its outcome on as the event
-    // loop would. For a caller whose event loop was left (the program quits) while it waited.
-    void waitForSave();
-    // Blocks until every save of this process in flight has ended; the quit calls it before it stops
-    // waiting for other background work.
-    static void waitForSavesInFlight();
+    // loop would. For a caller whose event loop was left (the program quits) while it waited. Waits
+    // `bound` at most: false when the save still runs then; its outcome is then handed to no one.
+    bool waitForSave(std::chrono::milliseconds bound = saveWaitBound);
+    // Blocks until every save of this process in flight has ended, `bound` at most; the quit calls it
+    // before it stops waiting for other background work. False: a save still runs.
+    static bool waitForSavesInFlight(std::chrono::milliseconds bound = saveWaitBound);
+    // How long a wait for a save's end lasts at most: the folder's lock, encoding and writing a large
+    // project.
+    static constexpr std::chrono::milliseconds saveWaitBound{30000};
+    // How long a save waits for the lock on the project file's folder, which another program may hold;
+    // five seconds in the program. Tests shorten it. Set it only while no save runs.
+    static std::chrono::milliseconds& folderLockBound();
     // Called on the saving thread once the bytes are encoded, before the lock and the check; empty in the
     // program. Tests hold a save there. Set it only while no save runs.
     static std::function<void()>& encodedHook();
@@ -126,10 +157,13 @@ private:
     struct SaveJob;
 
     void setCurrentFile(const QUrl& url, std::optional<QByteArray> contentHash, std::string resolvedPath);
-    void finishOpening(ProjectOpening::Outcome outcome, const QUrl& url);
+    // The window's project is replaced: every file action begun before ends on nothing.
+    void replaceProject();
+    bool pictureLoadInFlight() const;
+    void finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith);
     void applyOpened(ProjectOpening::PreparedProject&& project, const QUrl& url);
-    void scheduleRestore(uint64_t generation);
-    void runRestore(uint64_t generation);
+    void scheduleRestore(uint64_t identity);
+    void runRestore(uint64_t identity);
     void noteLoadPublished();
     void noteLoadFailed();
     void finishSave(const std::shared_ptr<SaveJob>& job);
@@ -142,9 +176,12 @@ private:
     // The picture whose publishing starts a new project without a file (startProjectFromPicture).
     QUrl pictureStartingProject_;
 
+    uint64_t projectIdentity_ = 0;
+    // The identity the picture in pictureStartingProject_ was chosen on.
+    uint64_t pictureChosenOn_ = 0;
+
     TaskSlot openTask_;
     bool opening_ = false;
-    uint64_t openingGeneration_ = 0;
     std::shared_ptr<PendingRestore> pendingRestore_;
 
     std::shared_ptr<SaveJob> saveInFlight_;

@@ -933,8 +933,8 @@ public:
     // Opens the project file at `projectURL` in the background: read, decoded and its picture decoded
     // before anything of the open project changes. Ends in projectOpened() (the project is being
     // applied as loadProject does) or projectOpenFailed(); cancelling ends it in neither. A newer
-    // opening cancels an older one.
-    void openProject(const QUrl& projectURL) { fileSession_.open(projectURL); }
+    // opening cancels an older one. Refused while the project is being saved: false, and `refusal` says why.
+    bool openProject(const QUrl& projectURL, QString* refusal = nullptr) { return fileSession_.open(projectURL, refusal); }
     // True from openProject until the opening ended, failed or was cancelled.
     bool isOpeningProject() const { return fileSession_.isOpening(); }
     // Lays saved layer states over the current layers (colours, names, manual bridges, order).

@@ -303,6 +303,12 @@ QString MainWindow::pictureFilter() const { return pictureFileFilter(); }
 
 void MainWindow::pickImage()
 {
+    // A save in flight ends on the project it began with: nothing replaces that project before.
+    if (projectVM_->fileSession().isSaving()) {
+        showProgramAlert(this, QStringLiteral("pictureRefusedAlert"), loc("Das Bild wurde nicht geöffnet."),
+                         projectVM_->fileSession().fileActionInFlight());
+        return;
+    }
     if (!confirmUnsavedChanges(*projectVM_, this, state_.bound)) return;
     const QString file = choosePictureFile ? choosePictureFile() : QString();
     if (file.isEmpty()) return;
@@ -316,7 +322,11 @@ void MainWindow::openPicture(const QString& file)
     // picture that cannot be read leaves the open project, its file included, as it was.
     // A project being opened is cancelled: the picture chosen later wins.
     const QUrl url = QUrl::fromLocalFile(file);
-    vm.fileSession().startProjectFromPicture(url);
+    QString refusal;
+    if (!vm.fileSession().startProjectFromPicture(url, &refusal)) {
+        showProgramAlert(this, QStringLiteral("pictureRefusedAlert"), loc("Das Bild wurde nicht geöffnet."), refusal);
+        return;
+    }
     resetZoom();
     vm.loadImage(url, vm.kLayers(), vm.bridgeWidth(), state_.bound.motifWidthMM(), vm.splitMode(),
                  vm.bleedPx(), vm.cleanVal(), vm.isAdhesive(), false);

@@ -41,11 +41,22 @@ void installSessionQuitGuard(QGuiApplication& application)
     });
 }
 
-void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound)
+void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound, std::chrono::milliseconds saveBound)
 {
-    // A project save in flight is never cut short, whatever the bound: a half-done save would lose the
-    // project the user asked to keep.
-    ProjectFileSession::waitForSavesInFlight();
+    // A project save in flight is given far longer than other work: cut short, it would lose the project
+    // the user asked to keep. But not forever (a disk that stopped answering): the file keeps its previous
+    // content then, as every save writes to a temporary name and renames.
+    if (!ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0))) {
+        qInfo("Waiting up to %.1f s for the project save in flight to finish before the program ends.",
+              double(saveBound.count()) / 1000.0);
+        if (!ProjectFileSession::waitForSavesInFlight(saveBound)) {
+            qWarning("The project save in flight did not finish in time; the program ends without it. The "
+                     "project file keeps its previous content.");
+            Preferences::shared().syncBeforeQuit();
+            std::fflush(nullptr);
+            std::_Exit(exitCode);
+        }
+    }
     if (QThreadPool::globalInstance()->waitForDone(int(bound.count()))) return;
     qInfo("Background work still running at quit; the program ends without waiting for it.");
     Preferences::shared().syncBeforeQuit();

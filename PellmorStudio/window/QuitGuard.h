@@ -31,8 +31,10 @@ void installSessionQuitGuard(QGuiApplication& application);
 // neither keep the program alive nor see the objects it uses destroyed under it: the settings are written,
 // the output streams flushed, and the process ends here with `exitCode` without running destructors. An
 // autosave in flight writes to a temporary name and renames, so one cut short leaves the previous file. A
-// project save in flight is waited for first, without a bound.
-void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound = std::chrono::milliseconds(1500));
+// project save in flight is waited for first, up to `saveBound`, and the log says so; one that has not ended
+// then is cut short like other work (its file keeps the previous content).
+void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound = std::chrono::milliseconds(1500),
+                               std::chrono::milliseconds saveBound = std::chrono::milliseconds(30000));
 
 // What a run of the program's window adds to the plain one.
 struct ProgramWindowRun {

@@ -1,6 +1,7 @@
 // The project's file state under concurrent use: two windows saving one file at once, a file changed
-// while it opens, a save while an opening is being applied, a file that became a link, two windows' crash
-// copies of one picture, and a save in flight when the program quits.
+// while it opens, a save while an opening is being applied, an opening or picture asked for while a save
+// runs, a folder another program keeps locked, a file that became a link, two windows' crash copies of one
+// picture, and a save in flight when the program quits.
 
 #include "ProjectFileFixtures.h"
 
@@ -15,6 +16,8 @@
 #include <atomic>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +38,11 @@ protected:
         writeFile(path(QStringLiteral("Motiv.png")), QByteArray("picture bytes"));
         setUpWindow(*vm, QStringLiteral("eins"));
     }
-    void TearDown() override { ProjectFileSession::encodedHook() = {}; }
+    void TearDown() override
+    {
+        ProjectFileSession::encodedHook() = {};
+        ProjectFileSession::folderLockBound() = std::chrono::seconds(5);
+    }
 
     // A window showing the test's picture with two layers, the first one named `name`.
     void setUpWindow(StencilProjectViewModel& window, const QString& name)
@@ -186,6 +193,131 @@ TEST_F(ProjectFileSessionTest, ASaveWhileAnOpeningIsAppliedNeverWritesTheOldFile
     EXPECT_EQ(readFile(projectA.toLocalFile()), fileA);
 }
 
+// An opening (of a file or of bytes) or a picture asked for while project A's save is held after its
+// encoding: refused with the reason, and the save ends on A, the project it began with. Were B let in, A's
+// end would make A's file the file of B, counted as saved, and the next save would write B over A.
+TEST_F(ProjectFileSessionTest, AFileActionDuringASaveIsRefusedAndTheSaveEndsOnItsOwnProject)
+{
+    const QUrl picture = savePicture(blockPicture(120, 80), QStringLiteral("Bloecke.png"));
+    const QUrl otherPicture = savePicture(blockPicture(90, 60), QStringLiteral("Anderes.png"));
+    vm->loadImage(picture, 3, 5, 200, true, 1, 2, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && !vm->layers().empty(); }, 30000));
+    const QString hex = QString::fromStdString(vm->layers().front().color.hex());
+    const QUrl projectA = QUrl::fromLocalFile(path(QStringLiteral("A.pellmor")));
+    const QUrl projectB = QUrl::fromLocalFile(path(QStringLiteral("B.pellmor")));
+    vm->setLayerNames({{hex, QStringLiteral("Projekt B")}});
+    ASSERT_TRUE(vm->saveProject(projectB).written);
+    vm->setLayerNames({{hex, QStringLiteral("Projekt A")}});
+    ASSERT_TRUE(vm->saveProject(projectA).written);
+
+    const std::vector<std::pair<const char*, std::function<QString()>>> actions = {
+        {"opening a file", [&] {
+             QString refusal;
+             EXPECT_FALSE(vm->openProject(projectB, &refusal));
+             return refusal;
+         }},
+        {"opening bytes", [&] { return vm->loadProject(readFile(projectB.toLocalFile()), projectB).value_or(QString()); }},
+        {"a picture", [&] {
+             QString refusal;
+             if (vm->fileSession().startProjectFromPicture(otherPicture, &refusal))
+                 vm->loadImage(otherPicture, 3, 5, 200, true, 1, 2, false, false);
+             return refusal;
+         }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        const QString edited = QStringLiteral("A vor ") + QString::fromUtf8(name);
+        vm->setLayerNames({{hex, edited}});
+        viewmodeltest::Gate gate;
+        holdFirstSave(gate);
+        std::optional<ProjectFileSession::SaveResult> saved;
+        ASSERT_TRUE(vm->fileSession().startSave(projectA, std::nullopt, std::nullopt, false,
+                                                [&saved](ProjectFileSession::SaveResult result) { saved = result; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000)) << "the save did not start";
+        EXPECT_EQ(vm->fileSession().fileActionInFlight(), QStringLiteral("Das Projekt wird noch gesichert …"));
+
+        EXPECT_EQ(action(), QStringLiteral("Das Projekt wird noch gesichert …"));
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 30000));
+        ASSERT_TRUE(saved->written) << saved->errorMessage.toStdString();
+        // Whatever the action could still deliver is delivered by now.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && !vm->fileSession().isOpeningInFlight(); },
+                                    30000));
+        EXPECT_EQ(vm->loadedImageURL(), picture) << "another project replaced the one being saved";
+        EXPECT_EQ(vm->layerNames().at(hex), edited);
+        EXPECT_EQ(vm->currentProjectURL(), projectA);
+        vm->updateDirtyNow();
+        EXPECT_FALSE(vm->isDirty());
+        EXPECT_TRUE(vm->fileSession().fileActionInFlight().isEmpty());
+        EXPECT_EQ(json(readFile(projectA.toLocalFile()))["layerNames"][hex.toStdString()], edited.toStdString());
+        EXPECT_EQ(json(readFile(projectB.toLocalFile()))["layerNames"][hex.toStdString()], "Projekt B");
+        ProjectFileSession::encodedHook() = {};
+    }
+}
+
+// A save action that began on project A (its panel was open) while the window's project was replaced by B:
+// the answer is refused, as it would write B under the name chosen for A.
+TEST_F(ProjectFileSessionTest, ASaveEndsOnlyOnTheProjectItBeganWith)
+{
+    const QUrl picture = savePicture(blockPicture(120, 80), QStringLiteral("Bloecke.png"));
+    vm->loadImage(picture, 3, 5, 200, true, 1, 2, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && !vm->layers().empty(); }, 30000));
+    const QString hex = QString::fromStdString(vm->layers().front().color.hex());
+    const QUrl projectB = QUrl::fromLocalFile(path(QStringLiteral("B.pellmor")));
+    vm->setLayerNames({{hex, QStringLiteral("Projekt B")}});
+    ASSERT_TRUE(vm->saveProject(projectB).written);
+    const QByteArray fileB = readFile(projectB.toLocalFile());
+    vm->setLayerNames({{hex, QStringLiteral("Projekt A")}});
+
+    const uint64_t began = vm->fileSession().projectIdentity();
+    QSignalSpy restored(vm.get(), &StencilProjectViewModel::projectRestored);
+    ASSERT_FALSE(vm->loadProject(fileB, projectB).has_value());
+    EXPECT_NE(vm->fileSession().projectIdentity(), began) << "the project was replaced unnoticed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, 30000));
+
+    const QUrl chosen = QUrl::fromLocalFile(path(QStringLiteral("A.pellmor")));
+    QString refusal;
+    EXPECT_FALSE(vm->fileSession().startSave(chosen, std::nullopt, std::nullopt, false, {}, &refusal, began));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("anderes Projekt"))) << refusal.toStdString();
+    EXPECT_FALSE(QFile::exists(chosen.toLocalFile())) << "project B was written under the name chosen for A";
+    EXPECT_EQ(vm->currentProjectURL(), projectB);
+}
+
+// Another program keeps the project's folder locked (an flock on another descriptor conflicts as another
+// process's would): the save gives up after its bound, says why, writes nothing, and the project stays
+// unsaved. Once the folder is free, the save goes through.
+TEST_F(ProjectFileSessionTest, AFolderLockedElsewhereFailsTheSaveWithinItsBound)
+{
+    const QUrl project = QUrl::fromLocalFile(path(QStringLiteral("gesperrt.pellmor")));
+    ASSERT_TRUE(vm->saveProject(project).written);
+    const QByteArray before = readFile(project.toLocalFile());
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("nach dem Sperren")}});
+
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    // Released whatever happens, so that a save waiting for it ends.
+    const std::shared_ptr<void> release(nullptr, [folder](void*) { ::close(folder); });
+    ProjectFileSession::folderLockBound() = std::chrono::milliseconds(300);
+
+    std::optional<ProjectFileSession::SaveResult> saved;
+    ASSERT_TRUE(vm->fileSession().startSave(project, std::nullopt, std::nullopt, false,
+                                            [&saved](ProjectFileSession::SaveResult result) { saved = result; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 20000)) << "the save waits for the lock unbounded";
+    EXPECT_FALSE(saved->written);
+    EXPECT_TRUE(saved->errorMessage.contains(QStringLiteral("gesperrt.pellmor"))) << saved->errorMessage.toStdString();
+    EXPECT_TRUE(saved->errorMessage.contains(QStringLiteral("gesperrt. Versuchen Sie es später")))
+        << saved->errorMessage.toStdString();
+    EXPECT_EQ(readFile(project.toLocalFile()), before);
+    vm->updateDirtyNow();
+    EXPECT_TRUE(vm->isDirty()) << "an edit not written counts as saved";
+
+    ::flock(folder, LOCK_UN);
+    const auto again = vm->saveProject(project);
+    ASSERT_TRUE(again.written) << again.errorMessage.toStdString();
+    EXPECT_EQ(nameIn(project.toLocalFile()), "nach dem Sperren");
+}
+
 // The changed-file question answered with "overwrite" while the file has meanwhile become a link: the
 // link is replaced by the project, the file it leads to is not written.
 TEST_F(ProjectFileSessionTest, OverwritingAFileThatBecameALinkDoesNotWriteThroughIt)
@@ -252,6 +384,32 @@ TEST_F(ProjectFileSessionTest, TheQuitWaitsForASaveInFlight)
     EXPECT_EQ(WEXITSTATUS(child.status), 7) << child.output;
     ASSERT_TRUE(QFile::exists(file)) << "the quit cut the save short";
     EXPECT_EQ(nameIn(file), "eins");
+}
+
+// A save that does not end (held, as by a disk that stopped answering) when the program ends: the end of
+// the process waits for it within its bound, says so, and then ends without it; the file is not written
+// half. Runs in a child process, which the bounded end finishes.
+TEST_F(ProjectFileSessionTest, TheQuitWaitsForASaveWithinABoundAndSaysSo)
+{
+    const QString file = path(QStringLiteral("haengt.pellmor"));
+    if (ChildTestRun::role() == "quit while a save hangs") {
+        const QString target = QString::fromStdString(ChildTestRun::argument());
+        viewmodeltest::Gate gate;  // never opened: holds the save for a minute
+        holdFirstSave(gate);
+        ASSERT_TRUE(vm->fileSession().startSave(QUrl::fromLocalFile(target), std::nullopt, std::nullopt, false, {}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000));
+        endProcessUnlessWorkStops(7, std::chrono::milliseconds(0), std::chrono::milliseconds(500));
+        std::_Exit(8);
+    }
+    if (ChildTestRun::inChild()) return;
+    ChildTestRun child = ChildTestRun::launch("quit while a save hangs", file.toStdString());
+    child.wait(std::chrono::seconds(150));
+    ASSERT_TRUE(child.ended && WIFEXITED(child.status)) << child.describe();
+    EXPECT_EQ(WEXITSTATUS(child.status), 7) << child.describe();
+    EXPECT_NE(child.output.find("Waiting up to 0.5 s for the project save in flight"), std::string::npos)
+        << child.describe();
+    EXPECT_NE(child.output.find("did not finish in time"), std::string::npos) << child.describe();
+    EXPECT_FALSE(QFile::exists(file)) << "the quit waited for the held save to its end";
 }
 
 }  // namespace

@@ -2867,5 +2867,37 @@
         <source>%@ von %@ Kachel-Dateien geschrieben</source>
         <translation>%@ von %@ Kachel-Dateien geschrieben</translation>
     </message>
+    <message>
+        <source>Das Projekt wird noch gesichert …</source>
+        <translation>Das Projekt wird noch gesichert …</translation>
+    </message>
+    <message>
+        <source>Ein Projekt wird noch geöffnet …</source>
+        <translation>Ein Projekt wird noch geöffnet …</translation>
+    </message>
+    <message>
+        <source>Ein Bild wird noch geladen …</source>
+        <translation>Ein Bild wird noch geladen …</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wurde nicht gespeichert: Inzwischen ist ein anderes Projekt geöffnet.</source>
+        <translation>Die Datei „%@“ wurde nicht gespeichert: Inzwischen ist ein anderes Projekt geöffnet.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wurde nicht gespeichert: Ein Bild wird gerade geladen. Sichern Sie, sobald es geladen ist.</source>
+        <translation>Die Datei „%@“ wurde nicht gespeichert: Ein Bild wird gerade geladen. Sichern Sie, sobald es geladen ist.</translation>
+    </message>
+    <message>
+        <source>Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal.</source>
+        <translation>Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal.</translation>
+    </message>
+    <message>
+        <source>Das Sichern wurde nicht rechtzeitig fertig.</source>
+        <translation>Das Sichern wurde nicht rechtzeitig fertig.</translation>
+    </message>
+    <message>
+        <source>Das Bild wurde nicht geöffnet.</source>
+        <translation>Das Bild wurde nicht geöffnet.</translation>
+    </message>
 </context>
 </TS>

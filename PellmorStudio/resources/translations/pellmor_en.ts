@@ -2867,5 +2867,37 @@
         <source>%@ von %@ Kachel-Dateien geschrieben</source>
         <translation>%@ of %@ tile files written</translation>
     </message>
+    <message>
+        <source>Das Projekt wird noch gesichert …</source>
+        <translation>The project is still being saved …</translation>
+    </message>
+    <message>
+        <source>Ein Projekt wird noch geöffnet …</source>
+        <translation>A project is still being opened …</translation>
+    </message>
+    <message>
+        <source>Ein Bild wird noch geladen …</source>
+        <translation>A picture is still being loaded …</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wurde nicht gespeichert: Inzwischen ist ein anderes Projekt geöffnet.</source>
+        <translation>The file “%@” was not saved: another project has been opened meanwhile.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wurde nicht gespeichert: Ein Bild wird gerade geladen. Sichern Sie, sobald es geladen ist.</source>
+        <translation>The file “%@” was not saved: a picture is being loaded. Save once it has loaded.</translation>
+    </message>
+    <message>
+        <source>Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal.</source>
+        <translation>Another program keeps the file’s folder locked. Please try again later.</translation>
+    </message>
+    <message>
+        <source>Das Sichern wurde nicht rechtzeitig fertig.</source>
+        <translation>The save did not finish in time.</translation>
+    </message>
+    <message>
+        <source>Das Bild wurde nicht geöffnet.</source>
+        <translation>The picture was not opened.</translation>
+    </message>
 </context>
 </TS>

@@ -1,9 +1,13 @@
-// The project's file state from the window: a picture chosen while a project opens, and saving a project
-// that keeps the window answering while it is written, also when the program is asked to quit meanwhile.
+// The project's file state from the window: a picture chosen while a project opens, saving a project that
+// keeps the window answering while it is written (also when the program is asked to quit meanwhile), and
+// one file action at a time: the saving panel stays until its save ends, a save asked for while a project
+// opens is refused, and a save panel's answer applies to the project it was shown for.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QProgressDialog>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -172,4 +176,130 @@ TEST(ProjectFileSessionWindow, AQuitDuringASaveWaitsForIt)
     EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Vor dem Beenden"))) << "the quit cut the save short";
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(f.saveLocation));
+}
+
+// Ctrl+S on project A with its writing held. Escape on the saving panel leaves it open until the save
+// ends, and Ctrl+O meanwhile opens nothing. Were project B let in, A's save would end on B: A's file, marked
+// saved, under B, and the next Ctrl+S would write B over A without a word.
+TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpensMeanwhile)
+{
+    SessionWindowFixture f;
+    ASSERT_TRUE(f.loaded);
+    const QString projectA = f.folder.filePath(QStringLiteral("A.pellmor"));
+    const QString projectB = f.folder.filePath(QStringLiteral("B.pellmor"));
+    f.nameFirstLayer(QStringLiteral("Projekt B"));
+    ASSERT_TRUE(f.vm().saveProject(QUrl::fromLocalFile(projectB)).written);
+    f.nameFirstLayer(QStringLiteral("Projekt A"));
+    ASSERT_TRUE(f.vm().saveProject(QUrl::fromLocalFile(projectA)).written);
+    f.nameFirstLayer(QStringLiteral("A bearbeitet"));
+    f.window->sidebar()->hooks().chooseOpenLocation = [projectB](const QString&) { return projectB; };
+    QuestionAnswerer discard("discard");
+    viewmodeltest::Gate gate;
+    f.holdFirstSave(gate);
+
+    bool escapePressed = false;
+    bool shownAfterEscape = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!escapePressed) {
+            QProgressDialog* progress = f.shownProgress();
+            if (!progress || gate.waiting() != 1) return;
+            escapePressed = true;
+            QTest::keyClick(progress, Qt::Key_Escape);
+            shownAfterEscape = progress->isVisible();
+            // The user turns to the window, as the report has it, and asks for another project.
+            f.window->activateWindow();
+            QTest::keyClick(f.window.get(), Qt::Key_O, Qt::ControlModifier);
+            return;
+        }
+        // An opening let in would be whole before A's save ends, as in the report.
+        if (f.vm().fileSession().isOpeningInFlight() || f.vm().isComputing()) return;
+        watcher.stop();
+        gate.open();
+    });
+    watcher.start(20);
+    f.press(Qt::Key_S, Qt::ControlModifier);
+    gate.open();
+    ASSERT_TRUE(escapePressed) << "the saving panel was never shown";
+    EXPECT_TRUE(shownAfterEscape) << "Escape closed the saving panel while its save ran";
+    EXPECT_FALSE(f.shownProgress());
+    for (const QString& error : f.errors)
+        EXPECT_EQ(error, QStringLiteral("Projekt konnte nicht geöffnet werden|Das Projekt wird noch gesichert …"));
+
+    EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(projectA));
+    EXPECT_TRUE(f.holds(projectA, QStringLiteral("A bearbeitet")));
+    // The next Ctrl+S writes what the window shows into the window's file: A into A.
+    f.press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(f.holds(projectA, QStringLiteral("Projekt B"))) << "project B was written over A";
+    EXPECT_TRUE(f.holds(projectA, QStringLiteral("A bearbeitet")));
+    EXPECT_TRUE(f.holds(projectB, QStringLiteral("Projekt B")));
+}
+
+// A project never saved; Ctrl+S asks where to put it. The window's project is replaced by B before the
+// panel answers (an opening asked for before Ctrl+S ends, or B is opened while the panel is up): the save
+// is refused with a line that says why, and B is never written under the name chosen for the old project.
+TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedProjectUnderTheOldName)
+{
+    struct Case {
+        const char* name;
+        bool openFirst;  // Ctrl+O to B (held in its reading) before Ctrl+S
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"opening in flight", true, QStringLiteral("Ein Projekt wird noch geöffnet …")},
+        {"replaced while the panel is open", false, QStringLiteral("anderes Projekt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionWindowFixture f;
+        ASSERT_TRUE(f.loaded);
+        const QString projectB = f.folder.filePath(QStringLiteral("B.pellmor"));
+        f.nameFirstLayer(QStringLiteral("Projekt B"));
+        ASSERT_TRUE(f.vm().saveProject(QUrl::fromLocalFile(projectB)).written);
+        // The window's project has no file and other names.
+        f.vm().fileSession().forgetFile();
+        f.nameFirstLayer(QStringLiteral("ohne Datei"));
+        f.saveLocation = f.folder.filePath(QStringLiteral("alt.pellmor"));
+        QSignalSpy restored(&f.vm(), &StencilProjectViewModel::projectRestored);
+
+        viewmodeltest::Gate reading;
+        ProjectOpening::beforeReadingHook() = [&reading] { reading.wait(); };
+        const std::shared_ptr<void> openAtTheEnd(nullptr, [&reading, &f](void*) {
+            reading.open();
+            QThreadPool::globalInstance()->waitForDone();
+            ProjectOpening::beforeReadingHook() = {};
+            QTest::qWaitFor([&] { return !f.vm().fileSession().isOpeningInFlight() && !f.vm().isComputing(); }, 30000);
+        });
+        int panels = 0;
+        f.window->sidebar()->hooks().chooseSaveLocation = [&](const QString&, const QString&) {
+            ++panels;
+            // While the panel is up, B becomes the window's project.
+            if (c.openFirst) {
+                reading.open();
+            } else {
+                const std::optional<QString> refused = f.vm().loadProject(
+                    [&] {
+                        QFile in(projectB);
+                        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+                    }(),
+                    QUrl::fromLocalFile(projectB));
+                EXPECT_FALSE(refused.has_value());
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return restored.count() == 1; }, 30000)) << "B was not opened";
+            return f.saveLocation;
+        };
+        QuestionAnswerer discard("discard");
+        if (c.openFirst) {
+            f.window->sidebar()->hooks().chooseOpenLocation = [projectB](const QString&) { return projectB; };
+            f.press(Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return reading.waiting() == 1; }, 30000));
+        }
+        // The save runs within the key's handling: what it wrote or said is there once the key returns.
+        f.press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(f.holds(f.saveLocation, QStringLiteral("Projekt B"))) << "B was written under the old name";
+        ASSERT_EQ(f.errors.size(), 1) << "refused without a word";
+        EXPECT_TRUE(f.errors.constFirst().startsWith(QStringLiteral("Projekt konnte nicht gespeichert werden|")));
+        EXPECT_TRUE(f.errors.constFirst().contains(c.refusal)) << f.errors.constFirst().toStdString();
+        EXPECT_LE(panels, c.openFirst ? 0 : 1) << "a panel proposed the name of a project that was about to go";
+    }
 }
