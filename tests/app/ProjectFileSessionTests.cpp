@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "StencilCore/model/StencilColor.h"
+#include "kit/LanguageService.h"
 #include "window/QuitGuard.h"
 
 using namespace projectfiles;
@@ -234,9 +235,9 @@ TEST_F(ProjectFileSessionTest, AFileActionDuringASaveIsRefusedAndTheSaveEndsOnIt
         ASSERT_TRUE(vm->fileSession().startSave(projectA, std::nullopt, std::nullopt, false,
                                                 [&saved](ProjectFileSession::SaveResult result) { saved = result; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000)) << "the save did not start";
-        EXPECT_EQ(vm->fileSession().fileActionInFlight(), QStringLiteral("Das Projekt wird noch gesichert …"));
+        EXPECT_EQ(vm->fileSession().fileActionInFlight(), loc("Das Projekt wird noch gesichert …"));
 
-        EXPECT_EQ(action(), QStringLiteral("Das Projekt wird noch gesichert …"));
+        EXPECT_EQ(action(), loc("Das Projekt wird noch gesichert …"));
         gate.open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 30000));
         ASSERT_TRUE(saved->written) << saved->errorMessage.toStdString();
@@ -278,7 +279,8 @@ TEST_F(ProjectFileSessionTest, ASaveEndsOnlyOnTheProjectItBeganWith)
     const QUrl chosen = QUrl::fromLocalFile(path(QStringLiteral("A.pellmor")));
     QString refusal;
     EXPECT_FALSE(vm->fileSession().startSave(chosen, std::nullopt, std::nullopt, false, {}, &refusal, began));
-    EXPECT_TRUE(refusal.contains(QStringLiteral("anderes Projekt"))) << refusal.toStdString();
+    EXPECT_EQ(refusal, locf("Die Datei „%@“ wurde nicht gespeichert: Inzwischen ist ein anderes Projekt geöffnet.",
+                            {chosen.toLocalFile()}));
     EXPECT_FALSE(QFile::exists(chosen.toLocalFile())) << "project B was written under the name chosen for A";
     EXPECT_EQ(vm->currentProjectURL(), projectB);
 }
@@ -305,9 +307,10 @@ TEST_F(ProjectFileSessionTest, AFolderLockedElsewhereFailsTheSaveWithinItsBound)
                                             [&saved](ProjectFileSession::SaveResult result) { saved = result; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 20000)) << "the save waits for the lock unbounded";
     EXPECT_FALSE(saved->written);
-    EXPECT_TRUE(saved->errorMessage.contains(QStringLiteral("gesperrt.pellmor"))) << saved->errorMessage.toStdString();
-    EXPECT_TRUE(saved->errorMessage.contains(QStringLiteral("gesperrt. Versuchen Sie es später")))
-        << saved->errorMessage.toStdString();
+    EXPECT_EQ(saved->errorMessage,
+              locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
+                   {project.toLocalFile(), loc("Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie "
+                                               "es später noch einmal.")}));
     EXPECT_EQ(readFile(project.toLocalFile()), before);
     vm->updateDirtyNow();
     EXPECT_TRUE(vm->isDirty()) << "an edit not written counts as saved";

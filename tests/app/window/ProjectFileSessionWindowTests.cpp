@@ -268,7 +268,7 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
             reading.open();
             QThreadPool::globalInstance()->waitForDone();
             ProjectOpening::beforeReadingHook() = {};
-            QTest::qWaitFor([&] { return !f.vm().fileSession().isOpeningInFlight() && !f.vm().isComputing(); }, 30000);
+            (void)QTest::qWaitFor([&] { return !f.vm().fileSession().isOpeningInFlight() && !f.vm().isComputing(); }, 30000);
         });
         int panels = 0;
         f.window->sidebar()->hooks().chooseSaveLocation = [&](const QString&, const QString&) {
