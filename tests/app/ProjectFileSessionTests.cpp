@@ -245,7 +245,7 @@ TEST_F(ProjectFileSessionTest, AFileActionDuringASaveIsRefusedAndTheSaveEndsOnIt
         ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && !vm->fileSession().isOpeningInFlight(); },
                                     30000));
         EXPECT_EQ(vm->loadedImageURL(), picture) << "another project replaced the one being saved";
-        EXPECT_EQ(vm->layerNames().at(hex), edited);
+        EXPECT_EQ(vm->layerNames().count(hex) ? vm->layerNames().at(hex) : QString(), edited);
         EXPECT_EQ(vm->currentProjectURL(), projectA);
         vm->updateDirtyNow();
         EXPECT_FALSE(vm->isDirty());

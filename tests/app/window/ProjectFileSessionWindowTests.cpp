@@ -207,8 +207,10 @@ TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpen
             escapePressed = true;
             QTest::keyClick(progress, Qt::Key_Escape);
             shownAfterEscape = progress->isVisible();
-            // The user turns to the window, as the report has it, and asks for another project.
+            // The user turns to the window, as the report has it, and asks for another project. (A window
+            // behind a modal panel may not become active; the key then goes to it all the same.)
             f.window->activateWindow();
+            (void)QTest::qWaitForWindowActive(f.window.get(), 2000);
             QTest::keyClick(f.window.get(), Qt::Key_O, Qt::ControlModifier);
             return;
         }
@@ -297,7 +299,8 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
         // The save runs within the key's handling: what it wrote or said is there once the key returns.
         f.press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(f.holds(f.saveLocation, QStringLiteral("Projekt B"))) << "B was written under the old name";
-        ASSERT_EQ(f.errors.size(), 1) << "refused without a word";
+        EXPECT_EQ(f.errors.size(), 1) << "refused without a word";
+        if (f.errors.isEmpty()) continue;
         EXPECT_TRUE(f.errors.constFirst().startsWith(QStringLiteral("Projekt konnte nicht gespeichert werden|")));
         EXPECT_TRUE(f.errors.constFirst().contains(c.refusal)) << f.errors.constFirst().toStdString();
         EXPECT_LE(panels, c.openFirst ? 0 : 1) << "a panel proposed the name of a project that was about to go";
