@@ -89,11 +89,17 @@ ProjectFileSession::SaveResult saveWithProgress(StencilProjectViewModel& project
     showLate.start(300);
     if (!outcome) wait.exec(QEventLoop::ExcludeUserInputEvents);
     if (!outcome && progress.isVisible()) wait.exec();
-    if (!outcome && !projectVM.fileSession().waitForSave()) {
-        ProjectFileSession::SaveResult unfinished;
-        unfinished.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
-                                       {file.toLocalFile(), loc("Das Sichern wurde nicht rechtzeitig fertig.")});
-        return unfinished;
+    if (!outcome) {
+        // The wait's event loop was left (the program ends) while the save runs: waited for without it,
+        // within a bound, and said so.
+        qInfo("Waiting up to %.1f s for the project save in flight to finish.",
+              double(ProjectFileSession::saveWaitBound.count()) / 1000.0);
+        if (!projectVM.fileSession().waitForSave()) {
+            ProjectFileSession::SaveResult unfinished;
+            unfinished.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
+                                           {file.toLocalFile(), loc("Das Sichern wurde nicht rechtzeitig fertig.")});
+            return unfinished;
+        }
     }
     return outcome.value_or(ProjectFileSession::SaveResult());
 }
