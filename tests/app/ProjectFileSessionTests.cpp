@@ -168,8 +168,9 @@ TEST_F(ProjectFileSessionTest, AVersionRenamedInAsTheSaveReplacesTheFileIsKeptAn
         EXPECT_FALSE(asked.written) << "the other program's version was replaced unasked";
         EXPECT_TRUE(asked.changedOnDisk);
         EXPECT_EQ(readFile(file), theirs);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{QStringLiteral("Motiv.png"), QStringLiteral("letzter-moment.pellmor")}))
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        EXPECT_EQ(names.join(u' ').toStdString(), "Motiv.png letzter-moment.pellmor")
             << "a temporary or the displaced file was left";
 
         // Asked, the user overwrites.
