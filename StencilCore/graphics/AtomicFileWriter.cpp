@@ -337,7 +337,8 @@ bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, 
     }
 
     // The new file is in place; the one it displaced is at the temporary name, reached from here on
-    // through the folder the exchange was made in.
+    // through the folder the exchange was made in. A reader of the target sees the new file while the
+    // check runs, also when it is then swapped back.
     const std::string displacedName = inFolder(temporary_);
     struct stat displaced{};
     const bool seen = ::fstatat(folder(), displacedName.c_str(), &displaced, AT_SYMLINK_NOFOLLOW) == 0;
