@@ -270,11 +270,11 @@ void ProjectFileSession::SaveJob::run()
     writer.append(bytes->data(), bytes->size());
     bytes.reset();
     bool changed = false;
-    const bool committed = writer.commit([&](std::string*) {
-        // Checked here, right before the rename, under the lock: another window that saved while this one
-        // was encoding is seen.
+    const bool committed = writer.commit([&](const std::filesystem::path& replaced, std::string*) {
+        // Checked under the lock as the file is replaced (the file it displaced, where the writer could
+        // swap the new one in): another window or program that saved meanwhile is seen.
         if (!expectedHash) return true;
-        const std::optional<QByteArray> now = contentHashOf(path);
+        const std::optional<QByteArray> now = contentHashOf(QFile::decodeName(replaced.c_str()));
         changed = now && now != *expectedHash;
         return !changed;
     });

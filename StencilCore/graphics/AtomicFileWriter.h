@@ -6,10 +6,12 @@
 // A second hard link to the old file keeps the old content: a rename gives the name a new file, which is
 // the price of never showing a half-written one.
 //
-// Temporary names carry the writing process id: ".<name>.pellmor-tmp-<pid>-<random>". Whenever we write
-// into a folder, temporaries of ours left there by a process that no longer runs are removed first, and
-// only once they are an hour old: a process id seen from another PID namespace (a container, a shared
-// network folder) may name a process that runs elsewhere.
+// Temporary names carry the writing process id: ".<name>.pellmor-tmp-<pid>-<random>", and the writer
+// holds an flock on its temporary from its creation until it is renamed or removed. Whenever we write
+// into a folder, temporaries of ours left there by a writer that is gone are removed first: the process
+// of the id no longer runs, and no one holds the temporary's lock (an id seen from another PID namespace,
+// a container or a shared network folder, may name a process that runs elsewhere; its lock tells). Where
+// a file system cannot lock, such a temporary goes only once it is an hour old.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,11 +46,17 @@ public:
     // Flushes the file to disk, closes it and renames it over the target. False on any failure; the
     // temporary file is then gone and the target untouched.
     bool commit();
-    // As commit(), with `beforeRename` called once the bytes are on disk, right before the rename: a
-    // check-and-replace (is the target still what we read?) made as one step with the write. When it
-    // answers false (with its reason in `why`) nothing is renamed, the temporary file goes and the
-    // writer failed with that reason.
-    bool commit(const std::function<bool(std::string* why)>& beforeRename);
+    // As commit(), made one step with a check of what it replaces (is the target still the file we
+    // read?). `isAsRead` is handed the path of the file the new one replaces and answers whether that is
+    // the file read; false (with its reason in `why`) leaves the target as it was, the temporary file
+    // goes and the writer failed with that reason.
+    //
+    // On Linux the new file is swapped in with renameat2(RENAME_EXCHANGE) first and the file it displaced,
+    // now at the temporary name, is the one checked: another program that renames its version over the
+    // target up to that moment is seen, and its version is swapped back. Where the exchange is refused
+    // (a file system without it, no target yet) the target itself is checked right before a rename, and a
+    // rename by another program between the two is lost.
+    bool commit(const std::function<bool(const std::filesystem::path& replaced, std::string* why)>& isAsRead);
 
     // One call: the whole content at once.
     static bool write(const std::filesystem::path& target, std::span<const uint8_t> bytes,
@@ -59,9 +67,10 @@ public:
     // A hidden name beside `name` for a temporary of this process: ".<name>.<kind>-<pid>-<random>".
     // `kind` is "pellmor-tmp" for files and "partial" for staging folders.
     static std::string temporaryName(const std::string& name, std::string_view kind);
-    // Removes from `folder` the temporary files and staging folders named by temporaryName() whose
-    // process no longer runs and that were last changed over an hour ago. Only entries of the current
-    // user; anything else is left alone.
+    // Removes from `folder` the temporary files named by temporaryName() whose process no longer runs and
+    // whose lock no one holds (where the file system cannot tell, once they were last changed over an hour
+    // ago), and the staging folders whose process no longer runs that were last changed over an hour ago.
+    // Only entries of the current user; anything else is left alone.
     static void removeStaleTemporaries(const std::filesystem::path& folder);
 
     // The file a chain of symbolic links at `path` ends in (relative links read from the link's own
@@ -73,11 +82,40 @@ public:
     // Flushes `folder`'s own entry list to disk, so a rename into it survives a power cut.
     static void syncFolder(const std::filesystem::path& folder);
 
+    // Seams for tests; set them only while no write runs.
+    struct TestHooks {
+        // Called right before each try to put the new file in place of the target when commit() checks
+        // what it replaces: before the exchange, and before the rename where the exchange was refused.
+        std::function<void()> beforeReplace;
+        // Answers every exchange with this errno instead of trying it (0: tried).
+        int refuseExchange = 0;
+    };
+    static TestHooks& testHooks();
+
 private:
+    // Which file a name holds.
+    struct Identity {
+        uint64_t device = 0, inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
     void fail(const std::string& why);
+    bool replaceChecked(const std::function<bool(const std::filesystem::path&, std::string*)>& isAsRead);
+    void swapBack(const Identity& displaced);
+    bool renameInPlace();
+    void removeTemporary();
+    // The folder and a name in it for *at() calls: the folder held open where there is one.
+    int folder() const;
+    std::string inFolder(const std::filesystem::path& file) const;
 
     std::filesystem::path target_, temporary_;
+    Identity mine_;  // the new file
     int fd_ = -1;
+    // The target's folder, held open: the temporary is removed from it even when the folder was moved
+    // meanwhile, and a swap back reaches the folder the exchange was made in.
+    int folderFd_ = -1;
+    // Keeps the temporary's flock once fd_ is closed, until commit() has put the file in place.
+    int lockFd_ = -1;
     bool committed_ = false;
     std::string error_;
 };

@@ -1,6 +1,7 @@
-// The project's file state under concurrent use: two windows saving one file at once, a file changed
-// while it opens, a save while an opening is being applied, an opening or picture asked for while a save
-// runs, a folder another program keeps locked, a file that became a link, two windows' crash copies of one
+// The project's file state under concurrent use: two windows saving one file at once, another program
+// renaming its version over the file as a save checks it, a file changed while it opens, a save while an
+// opening is being applied, an opening or picture asked for while a save runs, a folder another program
+// keeps locked, a file that became a link, a killed save's leftover, two windows' crash copies of one
 // picture, and a save in flight when the program quits.
 
 #include "ProjectFileFixtures.h"
@@ -21,6 +22,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/model/StencilColor.h"
 #include "kit/LanguageService.h"
 #include "window/QuitGuard.h"
@@ -43,6 +48,7 @@ protected:
     {
         ProjectFileSession::encodedHook() = {};
         ProjectFileSession::folderLockBound() = std::chrono::seconds(5);
+        stencil::AtomicFileWriter::testHooks() = {};
     }
 
     // A window showing the test's picture with two layers, the first one named `name`.
@@ -135,6 +141,46 @@ TEST_F(ProjectFileSessionTest, ASaveOfAnotherProgramMeanwhileIsSeenRightBeforeTh
     EXPECT_TRUE(mine->changedOnDisk);
     EXPECT_FALSE(mine->written);
     EXPECT_EQ(nameIn(file), "anderes Programm");
+}
+
+// Another program renames its version over the project file at the moment this window's save replaces it,
+// once the check could have read the old one: the save asks instead, and the other version stays. Where the
+// file system refuses the exchange, the file is checked right before the rename, after that moment.
+TEST_F(ProjectFileSessionTest, AVersionRenamedInAsTheSaveReplacesTheFileIsKeptAndAsked)
+{
+    for (const int refuseExchange : {0, EINVAL}) {
+        SCOPED_TRACE(refuseExchange ? "exchange refused" : "exchange");
+        stencil::AtomicFileWriter::testHooks() = {};
+        const QString file = path(QStringLiteral("letzter-moment.pellmor"));
+        const QUrl project = QUrl::fromLocalFile(file);
+        vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins")}});
+        ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);
+
+        const QByteArray theirs = "{\"written by\": \"another program\"}";
+        int calls = 0;
+        stencil::AtomicFileWriter::testHooks().refuseExchange = refuseExchange;
+        stencil::AtomicFileWriter::testHooks().beforeReplace = [&] {
+            if (calls++ > 0) return;
+            const QString beside = path(QStringLiteral("anderes-programm.part"));
+            writeFile(beside, theirs);
+            ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()), 0);
+        };
+        vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
+        const auto asked = vm->saveProject(project);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(asked.written) << "the other program's version was replaced unasked";
+        EXPECT_TRUE(asked.changedOnDisk);
+        EXPECT_EQ(readFile(file), theirs);
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        EXPECT_EQ(names.join(u' ').toStdString(), "Motiv.png letzter-moment.pellmor")
+            << "a temporary or the displaced file was left";
+
+        // Asked, the user overwrites.
+        stencil::AtomicFileWriter::testHooks().beforeReplace = {};
+        ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);
+        EXPECT_EQ(nameIn(file), "eins geändert");
+    }
 }
 
 // A project file written by another program after the opening read it, before the opened project is
@@ -341,6 +387,39 @@ TEST_F(ProjectFileSessionTest, OverwritingAFileThatBecameALinkDoesNotWriteThroug
     EXPECT_EQ(nameIn(file), "eins");
 }
 
+// A save killed mid-write left a large temporary beside the project, of a process that is gone and holding
+// no lock: the next save into the folder removes it. Temporaries of live writers stay: another window's
+// write in flight in this process, and one whose id names no process here but whose writer holds its lock
+// (a program in another PID namespace).
+TEST_F(ProjectFileSessionTest, TheNextSaveRemovesTheTemporaryOfAKilledSave)
+{
+    const QString file = path(QStringLiteral("Projekt.pellmor"));
+    const QUrl project = QUrl::fromLocalFile(file);
+    ASSERT_TRUE(vm->saveProject(project).written);
+    const ChildTestRun ended = ChildTestRun::start("ends at once", {}, std::chrono::seconds(60),
+                                                   {"ProjectFileSessionChild.DISABLED_EndsAtOnce", {}});
+    ASSERT_TRUE(ended.passed()) << ended.describe();
+    const QString gone = QString::number(ended.process);
+    const QString killed = path(QStringLiteral(".Projekt.pellmor.pellmor-tmp-%1-0badf00d").arg(gone));
+    writeFile(killed, QByteArray(8 << 20, 'k'));
+    const QString elsewhere = path(QStringLiteral(".Fremd.pellmor.pellmor-tmp-%1-12345678").arg(gone));
+    writeFile(elsewhere, "being written elsewhere");
+    const int held = ::open(QFile::encodeName(elsewhere).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    stencil::AtomicFileWriter otherWindow(QFile::encodeName(path(QStringLiteral("Offen.pellmor"))).toStdString());
+    ASSERT_TRUE(otherWindow.ok());
+
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
+    const auto saved = vm->saveProject(project);
+    ::close(held);
+    ASSERT_TRUE(saved.written) << saved.errorMessage.toStdString();
+    EXPECT_EQ(nameIn(file), "eins geändert");
+    EXPECT_FALSE(QFile::exists(killed)) << "the killed save's temporary stayed";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(otherWindow.temporaryPath().string())));
+    EXPECT_TRUE(QFile::exists(elsewhere));
+}
+
 // Two windows on one picture without a project file: each keeps its own crash copy, and a Save As of one
 // removes only its own.
 TEST_F(ProjectFileSessionTest, TwoWindowsOnOnePictureKeepTheirOwnCrashCopies)
@@ -414,5 +493,8 @@ TEST_F(ProjectFileSessionTest, TheQuitWaitsForASaveWithinABoundAndSaysSo)
     EXPECT_NE(child.output.find("did not finish in time"), std::string::npos) << child.describe();
     EXPECT_FALSE(QFile::exists(file)) << "the quit waited for the held save to its end";
 }
+
+// A child that only ends: its process id names no process any more.
+TEST(ProjectFileSessionChild, DISABLED_EndsAtOnce) {}
 
 }  // namespace

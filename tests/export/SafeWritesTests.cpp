@@ -1,10 +1,14 @@
 // Files the engine writes: a full disk, a kill mid-write or a planted link never costs an earlier file,
 // and the temporaries a killed run leaves are cleared the next time we write there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <fstream>
@@ -97,35 +101,160 @@ TEST(AtomicFileWriterTest, ReplacesTheTargetAndLeavesNothingElse) {
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"a.svg", "folder"}));
 }
 
-// The check handed to commit runs once the bytes are on disk, right before the rename, and sees the target
-// as it is then: a refusal leaves the target as another writer made it, with its reason and no temporary.
-TEST(AtomicFileWriterTest, ACheckRightBeforeTheRenameCanRefuseIt) {
+// Resets the writer's test seams when it goes.
+struct WriterHooks {
+    AtomicFileWriter::TestHooks& hooks = AtomicFileWriter::testHooks();
+    ~WriterHooks() { hooks = {}; }
+};
+
+// Renames a version of another program over `file`, as programs save: written beside, then renamed.
+void renameOver(const fs::path& file, const std::string& text) {
+    const fs::path beside = file.parent_path() / "anderes-programm.part";
+    writeText(beside, text);
+    fs::rename(beside, file);
+}
+
+// The check handed to commit sees what the new file replaces, whether the file system swaps the new one in
+// (the displaced file at the temporary name, the new one in place already) or not (the target, right
+// before the rename). A refusal leaves the target as another writer made it, with the check's reason and
+// no temporary; a file replaced keeps its mode either way.
+TEST(AtomicFileWriterTest, ACheckOfWhatIsReplacedCanRefuseIt) {
     TempDir dir;
     const fs::path file = dir.path() / "p.pellmor";
-    ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("read")));
-    for (const bool stillAsRead : {false, true}) {
-        SCOPED_TRACE(stillAsRead ? "unchanged" : "changed meanwhile");
+    WriterHooks seams;
+    struct Case {
+        const char* name;
+        int refuseExchange;  // 0: the exchange is made
+        bool replacedBefore;
+    };
+    const Case cases[] = {{"swapped, unchanged", 0, false},
+                          {"swapped, replaced before the commit", 0, true},
+                          {"exchange refused, unchanged", EINVAL, false},
+                          {"exchange refused, replaced before the commit", EINVAL, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seams.hooks.refuseExchange = c.refuseExchange;
+        writeText(file, "read");
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
         AtomicFileWriter writer(file);
         ASSERT_TRUE(writer.append(std::string_view("mine")));
-        // Another writer replaces the file after ours has its bytes, before our rename.
-        if (!stillAsRead) {
-            ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("theirs")));
-        }
-        std::string seen;
-        const bool committed = writer.commit([&](std::string* why) {
-            seen = readText(file);
+        if (c.replacedBefore) renameOver(file, "theirs");
+        const fs::path temporary = writer.temporaryPath();
+        fs::path handed;
+        std::string seen, inPlace;
+        const bool committed = writer.commit([&](const fs::path& replaced, std::string* why) {
+            handed = replaced;
+            seen = readText(replaced);
+            inPlace = readText(file);
             if (seen == "read") return true;
             *why = "changed meanwhile";
             return false;
         });
-        EXPECT_EQ(committed, stillAsRead);
-        EXPECT_EQ(readText(file), stillAsRead ? "mine" : "theirs");
-        EXPECT_EQ(writer.error(), stillAsRead ? "" : "changed meanwhile");
+        const bool swapped = c.refuseExchange == 0;
+        EXPECT_EQ(handed, swapped ? temporary : file);
+        EXPECT_EQ(inPlace, swapped ? "mine" : seen) << "while the check runs";
+        EXPECT_EQ(seen, c.replacedBefore ? "theirs" : "read");
+        EXPECT_EQ(committed, !c.replacedBefore);
+        EXPECT_EQ(readText(file), c.replacedBefore ? "theirs" : "mine");
+        EXPECT_EQ(writer.error(), c.replacedBefore ? "changed meanwhile" : "");
         EXPECT_EQ(entries(dir.path()), std::set<std::string>{"p.pellmor"});
-        if (!stillAsRead) {
-            ASSERT_TRUE(AtomicFileWriter::write(file, std::string_view("read")));
+        if (!c.replacedBefore) {
+            EXPECT_EQ(modeOf(file), 0640u);
         }
     }
+
+    // No target yet: nothing to swap with, the check is handed the target's name and the file is renamed.
+    seams.hooks.refuseExchange = 0;
+    const fs::path fresh = dir.path() / "neu.pellmor";
+    AtomicFileWriter writer(fresh);
+    ASSERT_TRUE(writer.append(std::string_view("mine")));
+    fs::path handed;
+    EXPECT_TRUE(writer.commit([&](const fs::path& replaced, std::string*) {
+        handed = replaced;
+        return !fs::exists(replaced);
+    }));
+    EXPECT_EQ(handed, fresh);
+    EXPECT_EQ(readText(fresh), "mine");
+}
+
+// Another program renames its version over the file at the last moment, once the check could have read
+// the old one: the exchange displaces that version, the check sees it and it is swapped back. With a plain
+// check-then-rename it was gone.
+TEST(AtomicFileWriterTest, AVersionRenamedInAtTheLastMomentIsSwappedBack) {
+    TempDir dir;
+    const fs::path file = dir.path() / "p.pellmor";
+    writeText(file, "read");
+    WriterHooks seams;
+    int calls = 0;
+    seams.hooks.beforeReplace = [&] {
+        if (calls++ == 0) renameOver(file, "theirs");
+    };
+    AtomicFileWriter writer(file);
+    ASSERT_TRUE(writer.append(std::string_view("mine")));
+    const bool committed = writer.commit([&](const fs::path& replaced, std::string* why) {
+        if (readText(replaced) == "read") return true;
+        *why = "changed meanwhile";
+        return false;
+    });
+    EXPECT_FALSE(committed) << "replaced the other program's version unasked";
+    EXPECT_EQ(readText(file), "theirs");
+    EXPECT_EQ(writer.error(), "changed meanwhile");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"p.pellmor"});
+}
+
+// The swap back races too: a newer version renamed over ours while the displaced one is checked goes in
+// place again, and the displaced one (which that rename replaced) goes; nothing is left at our names.
+TEST(AtomicFileWriterTest, AVersionRenamedInWhileTheDisplacedOneIsCheckedStays) {
+    TempDir dir;
+    const fs::path file = dir.path() / "p.pellmor";
+    writeText(file, "read");
+    AtomicFileWriter writer(file);
+    ASSERT_TRUE(writer.append(std::string_view("mine")));
+    renameOver(file, "theirs");
+    const bool committed = writer.commit([&](const fs::path& replaced, std::string* why) {
+        renameOver(file, "theirs, later");
+        if (readText(replaced) == "read") return true;
+        *why = "changed meanwhile";
+        return false;
+    });
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(readText(file), "theirs, later");
+    EXPECT_EQ(writer.error(), "changed meanwhile");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"p.pellmor"});
+}
+
+// A folder at the target: a rename refuses it, an exchange would move it aside. It stays where it was,
+// with what it holds, and the write fails.
+TEST(AtomicFileWriterTest, AFolderInTheWayOfACheckedWriteStays) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "p.pellmor";
+    fs::create_directory(folder);
+    writeText(folder / "inside.txt", "kept");
+    AtomicFileWriter writer(folder);
+    ASSERT_TRUE(writer.append(std::string_view("mine")));
+    EXPECT_FALSE(writer.commit([](const fs::path&, std::string*) { return true; }));
+    EXPECT_NE(writer.error().find(folder.string()), std::string::npos) << writer.error();
+    EXPECT_EQ(readText(folder / "inside.txt"), "kept");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"p.pellmor"});
+}
+
+// The folder is moved while a file is written into it: the write fails, and its temporary does not stay
+// behind in the moved folder.
+TEST(AtomicFileWriterTest, AFolderMovedDuringAWriteKeepsNoTemporary) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "Projekte");
+    const fs::path file = dir.path() / "Projekte" / "p.pellmor";
+    writeText(file, "read");
+    WriterHooks seams;
+    seams.hooks.beforeReplace = [&] {
+        if (!fs::exists(dir.path() / "Verschoben")) fs::rename(dir.path() / "Projekte", dir.path() / "Verschoben");
+    };
+    AtomicFileWriter writer(file);
+    ASSERT_TRUE(writer.append(std::string(1 << 20, 'x')));
+    EXPECT_FALSE(writer.commit([](const fs::path&, std::string*) { return true; }));
+    EXPECT_FALSE(writer.error().empty());
+    EXPECT_EQ(entries(dir.path() / "Verschoben"), std::set<std::string>{"p.pellmor"});
+    EXPECT_EQ(readText(dir.path() / "Verschoben" / "p.pellmor"), "read");
 }
 
 TEST(AtomicFileWriterTest, NeverWritesThroughALink) {
@@ -170,19 +299,69 @@ TEST(AtomicFileWriterTest, ClearsOnlyStaleTemporariesOfOurs) {
     fs::create_directories(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee") / "inner");
     writeText(dir.path() / (".Tiger_Kacheln.partial-" + dead + "-00c0ffee"), "a file, not a staging folder");
     for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
-    // The id may name a process in another PID namespace (or on another machine of a shared folder): a
-    // temporary changed within the hour is left alone even when no process of that id runs here.
+    // A temporary of an ended process goes however recent; a staging folder changed within the hour is left
+    // alone (the id may name a process in another PID namespace, or on another machine of a shared folder).
     const std::string recent = ".Tiger_06.svg.pellmor-tmp-" + dead + "-0badf00d";
-    writeText(dir.path() / recent, "being written elsewhere");
+    writeText(dir.path() / recent, "half");
     fs::create_directories(dir.path() / (".Tiger_Bundle2.partial-" + dead + "-00c0ffee"));
 
     ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "new.svg", std::string_view("x")));
     std::set<std::string> expected(kept.begin(), kept.end());
     expected.insert("new.svg");
     expected.insert(".Tiger_Kacheln.partial-" + dead + "-00c0ffee");
-    expected.insert(recent);
     expected.insert(".Tiger_Bundle2.partial-" + dead + "-00c0ffee");
     EXPECT_EQ(entries(dir.path()), expected);
+}
+
+// A save killed mid-write (SIGKILL, or SIGTERM with its default action) leaves the old file whole and its
+// temporary behind; the next write into the folder removes it at once. Temporaries of live writers stay:
+// one of this process, and one whose id names no process here but whose writer holds its lock (a writer in
+// another PID namespace) until it lets go.
+TEST(AtomicFileWriterTest, ATemporaryOfAKilledSaveGoesAtTheNextWrite) {
+    // The child: a save of several megabytes that dies before its rename.
+    if (ChildTestRun::role() == "killed while saving") {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const std::string argument = ChildTestRun::argument();
+        const size_t colon = argument.find(':');
+        AtomicFileWriter writer(argument.substr(colon + 1));
+        ASSERT_TRUE(writer.append(std::string(6 << 20, 'k')));
+        ::raise(std::stoi(argument.substr(0, colon)));
+        ADD_FAILURE() << "still alive";
+        return;
+    }
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+        TempDir dir;
+        const fs::path project = dir.path() / "Projekt.pellmor";
+        writeText(project, "old");
+        const ChildTestRun killed = ChildTestRun::start("killed while saving",
+                                                        std::to_string(signal) + ":" + project.string(),
+                                                        std::chrono::seconds(120));
+        ASSERT_TRUE(killed.killedBy(signal)) << killed.describe();
+        EXPECT_EQ(readText(project), "old");
+        ASSERT_EQ(entries(dir.path()).size(), 2u) << "the killed save left its temporary";
+
+        AtomicFileWriter live(dir.path() / "Offen.pellmor");
+        ASSERT_TRUE(live.ok());
+        const fs::path elsewhere =
+            dir.path() / (".Fremd.pellmor.pellmor-tmp-" + std::to_string(endedProcessId()) + "-0badf00d");
+        writeText(elsewhere, "being written elsewhere");
+        const int held = ::open(elsewhere.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+        ASSERT_TRUE(AtomicFileWriter::write(project, std::string_view("new")));
+        EXPECT_EQ(readText(project), "new");
+        EXPECT_EQ(entries(dir.path()),
+                  (std::set<std::string>{"Projekt.pellmor", live.temporaryPath().filename().string(),
+                                         elsewhere.filename().string()}));
+
+        ::close(held);
+        ASSERT_TRUE(AtomicFileWriter::write(project, std::string_view("newer")));
+        EXPECT_EQ(entries(dir.path()),
+                  (std::set<std::string>{"Projekt.pellmor", live.temporaryPath().filename().string()}));
+    }
 }
 
 TEST(AtomicFileWriterTest, AStagingFolderClearsStaleOnesBesideIt) {
@@ -228,8 +407,7 @@ TEST(AtomicFileWriterTest, AFullDiskOrAKillLeavesTheOldCutFiles) {
     EXPECT_EQ(readText(dir.path() / "Tiger_02.svg"), second);
     EXPECT_EQ(entries(dir.path()).size(), 3u) << "the killed write left its temporary";
 
-    // The next write into the folder clears it, once it is old enough to be surely abandoned.
-    for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
+    // The next write into the folder clears it: its writer is gone.
     ASSERT_EQ(StencilExporter::writeCutFiles(films, "Tiger", sheetSettings(), "SVG", 0, dir.path()).size(), 2u);
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"Tiger_01.svg", "Tiger_02.svg"}));
 }
