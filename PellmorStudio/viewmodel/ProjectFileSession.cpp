@@ -4,7 +4,6 @@
 #include "viewmodel/ProjectFileSession.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -65,15 +64,10 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
     return false;
 }
 
-// The SHA-256 of the regular file at `path`; none when there is no such file, empty when it cannot
-// be read (which matches no content). Any thread.
+// The stamp of the regular file at `path` (see ProjectOpening::stampOfFile). Any thread.
 std::optional<QByteArray> contentHashOf(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return QByteArray();
-    return hash.result();
+    return ProjectOpening::stampOfFile(path);
 }
 
 std::string resolvedPathOf(const QUrl& url)
@@ -255,9 +249,8 @@ void ProjectFileSession::SaveJob::run()
     const std::filesystem::path resolved = AtomicFileWriter::linkTarget(pathBytes);
     const std::filesystem::path written =
         !knownFile || resolved.string() == knownResolvedPath ? resolved : std::filesystem::path(pathBytes);
-    const QByteArray hash = QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())),
-        QCryptographicHash::Sha256);
+    const QByteArray hash =
+        ProjectOpening::stampOf(QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
 
     const ProjectFileLock lock(written, lockBound);
     if (lock.heldElsewhere()) {
@@ -399,7 +392,7 @@ std::optional<QString> ProjectFileSession::openBytes(const QByteArray& bytes, co
         return outcome.message == loc("Projekt konnte nicht geöffnet werden") ? outcome.details : outcome.message;
     }
     // The stamp is of the bytes handed over: what the caller read.
-    outcome.project->fileContentHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    outcome.project->fileContentHash = ProjectOpening::stampOf(bytes);
     outcome.project->resolvedPath = url.isEmpty() ? std::string() : resolvedPathOf(url);
     applyOpened(std::move(*outcome.project), url);
     return std::nullopt;

@@ -1,6 +1,5 @@
 #include "viewmodel/ProjectOpening.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,9 +8,11 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/graphics/ContentHash.h"
 #include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
@@ -208,6 +209,27 @@ Outcome prepareBytes(QByteArray bytes, const QString& fileName, const QString& c
     }
 }
 
+QByteArray stampOf(QByteArrayView bytes, const CancellationToken& cancel)
+{
+    constexpr qsizetype kSlice = qsizetype(16) << 20;
+    ContentHash hash;
+    for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
+        if (cancel.isCancelled()) return QByteArray();
+        const QByteArrayView slice = bytes.sliced(at, std::min(kSlice, bytes.size() - at));
+        hash.add(std::span(reinterpret_cast<const uint8_t*>(slice.data()), std::size_t(slice.size())));
+    }
+    const ContentHash::Digest digest = hash.result();
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()));
+}
+
+std::optional<QByteArray> stampOfFile(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;
+    const std::optional<ContentHash::Digest> digest = ContentHash::ofFile(QFile::encodeName(path).toStdString());
+    if (!digest) return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(digest->data()), qsizetype(digest->size()));
+}
+
 std::function<void()>& beforeReadingHook()
 {
     static std::function<void()> hook;
@@ -236,11 +258,13 @@ Outcome prepareFile(const std::string& path, const QString& cacheRoot, const Can
     QByteArray bytes = std::move(*read);
     read.reset();
     // The stamp is of these bytes, taken here off the GUI thread: a version written meanwhile by another
-    // program is then a change a later save asks about, not the state the window shows.
-    QByteArray contentHash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    // program is then a change a later save asks about, not the state the window shows. Taken before the
+    // parse, so that the file's text can go as soon as the parse is done with it.
+    QByteArray stamp = stampOf(bytes, cancel);
+    if (stamp.isEmpty()) return cancelled();
     Outcome out = prepareBytes(std::move(bytes), fileName, cacheRoot, cancel);
     if (out.project) {
-        out.project->fileContentHash = std::move(contentHash);
+        out.project->fileContentHash = std::move(stamp);
         out.project->resolvedPath = resolvedPath;
     }
     return out;

@@ -72,4 +72,11 @@ Outcome prepareBytes(QByteArray bytes, const QString& fileName, const QString& c
 // opening there, as a slow disk would. Set it only while no opening runs.
 std::function<void()>& beforeReadingHook();
 
+// The stamp of a project file's bytes (their SHA-256), taken a slice at a time so that a cancelled opening
+// need not wait for the rest; empty when cancelled. Any thread.
+QByteArray stampOf(QByteArrayView bytes, const stencil::CancellationToken& cancel = {});
+// The stamp of the regular file at `path`; none when there is no such file, empty when it cannot be read
+// (which matches no stamp). Any thread.
+std::optional<QByteArray> stampOfFile(const QString& path);
+
 }  // namespace ProjectOpening

@@ -1,6 +1,7 @@
 #include "StencilCore/graphics/Json.h"
 
 #include <array>
+#include <span>
 
 namespace stencil {
 
@@ -10,9 +11,8 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 }
 
-std::string encode(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+template <class Out>
+void appendEncoded(std::span<const uint8_t> bytes, Out& out) {
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
@@ -25,7 +25,8 @@ std::string encode(const std::vector<uint8_t>& bytes) {
         uint32_t v = uint32_t(bytes[i]) << 16;
         out.push_back(kAlphabet[(v >> 18) & 63]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
-        out += "==";
+        out.push_back('=');
+        out.push_back('=');
     } else if (i + 2 == bytes.size()) {
         uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8);
         out.push_back(kAlphabet[(v >> 18) & 63]);
@@ -33,8 +34,18 @@ std::string encode(const std::vector<uint8_t>& bytes) {
         out.push_back(kAlphabet[(v >> 6) & 63]);
         out.push_back('=');
     }
+}
+
+size_t encodedSize(size_t byteCount) { return (byteCount + 2) / 3 * 4; }
+
+std::string encode(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    out.reserve(encodedSize(bytes.size()));
+    appendEncoded(bytes, out);
     return out;
 }
+
+void appendEncoded(std::span<const uint8_t> bytes, std::vector<uint8_t>& out) { appendEncoded<>(bytes, out); }
 
 std::optional<std::vector<uint8_t>> decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,6 +53,9 @@ public:
 
 namespace Base64 {
 std::string encode(const std::vector<uint8_t>& bytes);
+// The length of the text `encode` gives for `byteCount` bytes, and the same text appended to `out`.
+size_t encodedSize(size_t byteCount);
+void appendEncoded(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
 // Standard alphabet with "=" padding, no white space or line breaks; nothing on any other input.
 std::optional<std::vector<uint8_t>> decode(std::string_view text);
 }  // namespace Base64

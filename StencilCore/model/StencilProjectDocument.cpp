@@ -155,7 +155,7 @@ StencilProjectDocument::StencilProjectDocument(std::string baseName,
       removeBackground(removeBackground),
       backgroundMaskGrow(backgroundMaskGrow) {}
 
-OrderedJson StencilProjectDocument::toJson() const {
+OrderedJson StencilProjectDocument::toJson(bool carriedBytesLeftEmpty) const {
     OrderedJson j = OrderedJson::object();
     j["version"] = version;
     j["baseName"] = baseName;
@@ -181,7 +181,7 @@ OrderedJson StencilProjectDocument::toJson() const {
     if (layerRecipeTexts) j["layerRecipeTexts"] = textMap(*layerRecipeTexts);
     putIf(j, "addOnTracerID", addOnTracerID);
     putIf(j, "addOnImageFilterID", addOnImageFilterID);
-    putIf(j, "patternFoilsData", patternFoilsData);
+    if (patternFoilsData) j["patternFoilsData"] = carriedBytesLeftEmpty ? OrderedJson("") : JsonValue::bytes(*patternFoilsData);
     if (addOnImageFilterValues) j["addOnImageFilterValues"] = numberMap(*addOnImageFilterValues);
     if (areaEdits) j["areaEdits"] = recordArray(*areaEdits);
     putIf(j, "addOnBridgeStyleID", addOnBridgeStyleID);
@@ -192,7 +192,7 @@ OrderedJson StencilProjectDocument::toJson() const {
     putIf(j, "accentColors", accentColors);
     if (layerStates) j["layerStates"] = recordArray(*layerStates);
     if (settings) j["settings"] = settings->toJson();
-    putIf(j, "embeddedImage", embeddedImage);
+    if (embeddedImage) j["embeddedImage"] = carriedBytesLeftEmpty ? OrderedJson("") : JsonValue::bytes(*embeddedImage);
     putIf(j, "embeddedImageExt", embeddedImageExt);
     putIf(j, "workWidth", workWidth);
     putIf(j, "workHeight", workHeight);
@@ -249,9 +249,52 @@ StencilProjectDocument StencilProjectDocument::fromJson(const JsonReader& r) {
 }
 
 std::optional<std::vector<uint8_t>> StencilProjectDocument::encode() const {
-    auto text = encodeJson(*this);
-    if (!text) return std::nullopt;
-    return std::vector<uint8_t>(text->begin(), text->end());
+    // The members are written one by one as the compact dump of the whole object would write them, and the
+    // carried bytes go into the result as Base64 directly: a carried picture is then held twice at most
+    // (as bytes and in the result), where the tree's text, the dump and its copy held it four times.
+    std::vector<std::pair<std::string, std::string>> members;
+    std::size_t size = 2;  // the braces
+    try {
+        const OrderedJson tree = toJson(true);
+        for (const auto& [key, value] : tree.items()) {
+            std::string name = dumpJson(OrderedJson(key));
+            std::string text;
+            if (key == "embeddedImage" && embeddedImage) {
+                size += Base64::encodedSize(embeddedImage->size()) + 2;
+            } else if (key == "patternFoilsData" && patternFoilsData) {
+                size += Base64::encodedSize(patternFoilsData->size()) + 2;
+            } else {
+                text = dumpJson(value);
+            }
+            size += (members.empty() ? 0 : 1) + name.size() + 1 + text.size();
+            members.emplace_back(std::move(name), std::move(text));
+        }
+    } catch (const EncodingError&) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    const auto append = [&out](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };
+    const auto appendBytes = [&out](const std::vector<uint8_t>& bytes) {
+        out.push_back('"');
+        Base64::appendEncoded(bytes, out);
+        out.push_back('"');
+    };
+    out.push_back('{');
+    for (const auto& [name, text] : members) {
+        if (out.size() > 1) out.push_back(',');
+        append(name);
+        out.push_back(':');
+        if (name == "\"embeddedImage\"" && embeddedImage) {
+            appendBytes(*embeddedImage);
+        } else if (name == "\"patternFoilsData\"" && patternFoilsData) {
+            appendBytes(*patternFoilsData);
+        } else {
+            append(text);
+        }
+    }
+    out.push_back('}');
+    return out;
 }
 
 std::optional<StencilProjectDocument> StencilProjectDocument::decode(std::string_view bytes) {

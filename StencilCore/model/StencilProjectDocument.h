@@ -118,13 +118,17 @@ struct StencilProjectDocument {
 
     // JSON object of the document (present optional keys only). Throws EncodingError when a
     // double anywhere is not finite.
-    OrderedJson toJson() const;
+    OrderedJson toJson() const { return toJson(false); }
+    // The same with the carried bytes (embeddedImage, patternFoilsData), where present, as empty texts: for
+    // a writer that puts their Base64 in itself.
+    OrderedJson toJson(bool carriedBytesLeftEmpty) const;
     // Throws DecodingError: a missing or null required key, a wrong JSON type anywhere (reserved
     // keys included), a bridgeStyle text that is not one of the four, a manualBridgesPerLayer
     // member name that is not a decimal integer, invalid Base64, or a non-finite number.
     static StencilProjectDocument fromJson(const JsonReader& reader);
 
-    // Compact UTF-8 JSON bytes; nothing when encoding fails (a non-finite number).
+    // Compact UTF-8 JSON bytes, the same text as toJson() gives; nothing when encoding fails (a non-finite
+    // number). The carried bytes are written as Base64 straight into the result, never held as text besides.
     std::optional<std::vector<uint8_t>> encode() const;
     // All or nothing: nothing when the bytes are not a document of this form, exceed the limits of
     // ProjectFileLimits or do not fit into memory (decodeProjectFile tells which).

@@ -6,6 +6,7 @@
 //   Base64 text holds one escape ("\/");
 // - a 6 MB project of 200,000 mask strokes;
 // - a 1 MB project carrying a 250-megapixel PNG of one colour.
+// - saving the opened 390 MB project again.
 // Reports the time per opening, the file's size and the peak resident memory of the opening
 // (peakRSS_MB, the high-water mark reset before each run) and its ratio to the file size. Needs a Qt event
 // loop, so it has its own main.
@@ -257,6 +258,58 @@ BENCHMARK(BM_OpenProjectOfMaskStrokes6MB)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_OpenProjectCarrying250MegapixelPicture(benchmark::State& state) { openProject(state, hugePictureProject()); }
 BENCHMARK(BM_OpenProjectCarrying250MegapixelPicture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+double residentMB()
+{
+    double kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::sscanf(line, "VmRSS: %lf", &kb) == 1) break;
+        }
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
+// Saving the opened 390 MB project (its picture carried again) to a new file: the time of the save and the
+// peak resident memory during it, beside what the opened project holds before it starts (heldMB).
+void BM_SaveProjectCarryingPicture390MB(benchmark::State& state)
+{
+    InMemoryPreferencesStore preferences;
+    const QString path = carriedPictureProject();
+    const QString target = folder().filePath(QStringLiteral("saved.pellmor"));
+    auto model = std::make_unique<StencilProjectViewModel>(preferences);
+    QEventLoop loop;
+    // Saved once the opening is restored (its picture separated): before that a save is refused.
+    QObject::connect(model.get(), &StencilProjectViewModel::projectRestored, &loop, [&] { loop.quit(); });
+    QObject::connect(model.get(), &StencilProjectViewModel::projectOpenFailed, &loop, [&] { loop.quit(); });
+    model->openProject(QUrl::fromLocalFile(path));
+    loop.exec();
+    while (model->isComputing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    double peak = 0, held = 0, fileMB = 0;
+    bool saved = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        held = residentMB();
+        resetPeak();
+        state.ResumeTiming();
+        const auto result = model->saveProject(QUrl::fromLocalFile(target));
+        saved = result.written;
+        if (!saved) std::fprintf(stderr, "not saved: %s\n", result.errorMessage.toUtf8().constData());
+        state.PauseTiming();
+        peak = std::max(peak, peakResidentMB());
+        fileMB = double(QFileInfo(target).size()) / (1 << 20);
+        state.ResumeTiming();
+    }
+    state.counters["fileMB"] = fileMB;
+    state.counters["heldMB"] = held;
+    state.counters["peakRSS_MB"] = peak;
+    state.counters["peakPerFileSize"] = peak / std::max(fileMB, 1.0);
+    state.SetLabel(saved ? "saved" : "FAILED");
+}
+BENCHMARK(BM_SaveProjectCarryingPicture390MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 

@@ -190,6 +190,33 @@ TEST(StencilProjectDocumentTest, RoundTripOfEveryKind) {
     EXPECT_EQ(back->backgroundMaskGrow, -3);
 }
 
+// encode() writes the members itself, with the carried bytes put straight into the result: its bytes must
+// be the compact dump of the whole tree, whichever carried members there are and of whatever length.
+TEST(StencilProjectDocumentTest, EncodeIsTheDumpOfTheWholeTree) {
+    for (const std::size_t pictureBytes : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1000)}) {
+        for (const bool patternFoils : {false, true}) {
+            StencilProjectDocument d = sampleDocument();
+            std::vector<uint8_t> picture(pictureBytes);
+            for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 97 + 13);
+            d.embeddedImage = picture;
+            d.embeddedImageExt = "png";
+            if (patternFoils) d.patternFoilsData = std::vector<uint8_t>{0xFF, 0x00, 0x7F, 0x80};
+            d.baseName = "Mot\u00f6v \"mit\" Anf\u00fchrung / \\";
+            d.layerRecipeTexts = std::map<std::string, std::string>{{"#00FF00", "embeddedImage"}};
+            const auto bytes = d.encode();
+            ASSERT_TRUE(bytes);
+            const std::string expected = dumpJson(d.toJson());
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), expected)
+                << pictureBytes << " picture bytes, pattern films " << patternFoils;
+        }
+    }
+    StencilProjectDocument none = sampleDocument();
+    none.embeddedImage.reset();
+    const auto bytes = none.encode();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), dumpJson(none.toJson()));
+}
+
 TEST(StencilProjectDocumentTest, ConstructorDefaults) {
     StencilProjectDocument d("B", std::nullopt, 3, 5, false, false, false, 3, 200, {});
     EXPECT_EQ(d.version, 1);
