@@ -2867,5 +2867,9 @@
         <source>%@ von %@ Kachel-Dateien geschrieben</source>
         <translation>%@ von %@ Kachel-Dateien geschrieben</translation>
     </message>
+    <message>
+        <source>Ebenennamen</source>
+        <translation>Ebenennamen</translation>
+    </message>
 </context>
 </TS>

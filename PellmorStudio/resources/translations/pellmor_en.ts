@@ -2867,5 +2867,9 @@
         <source>%@ von %@ Kachel-Dateien geschrieben</source>
         <translation>%@ of %@ tile files written</translation>
     </message>
+    <message>
+        <source>Ebenennamen</source>
+        <translation>layer names</translation>
+    </message>
 </context>
 </TS>
