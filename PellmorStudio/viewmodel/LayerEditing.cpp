@@ -94,6 +94,17 @@ LayerNames namesCarriedToLayers(const LayerNames& names, const std::vector<Stenc
     for (const StencilLayer& layer : layers)
         if (std::find(colours.begin(), colours.end(), layer.color) == colours.end()) colours.push_back(layer.color);
 
+    // A name under a layer colour's own text is the user's name of a layer that is still there: it stays, and
+    // no other name takes its colour, not even one under a hand-edited text of the same colour (" #F0C828").
+    std::set<std::string> kept;
+    std::vector<bool> colourTaken(colours.size(), false);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const auto own = names.find(colours[i].hex());
+        if (own == names.end() || trimmedBlanks(own->second).empty()) continue;
+        kept.insert(own->first);
+        colourTaken[i] = true;
+    }
+
     struct Pair {
         double deltaE;
         std::string nameKey;
@@ -101,9 +112,11 @@ LayerNames namesCarriedToLayers(const LayerNames& names, const std::vector<Stenc
     };
     std::vector<Pair> pairs;
     for (const auto& [key, name] : names) {
+        if (kept.count(key)) continue;
         const std::optional<StencilColor> own = StencilColor::fromHex(key);
         if (!own) continue;
         for (size_t i = 0; i < colours.size(); ++i) {
+            if (colourTaken[i]) continue;
             const double deltaE =
                 CieLab::deltaE76(own->r, own->g, own->b, colours[i].r, colours[i].g, colours[i].b);
             if (deltaE <= maxDeltaE) pairs.push_back({deltaE, key, i});
@@ -117,7 +130,6 @@ LayerNames namesCarriedToLayers(const LayerNames& names, const std::vector<Stenc
     });
 
     std::set<std::string> carriedKeys;
-    std::vector<bool> colourTaken(colours.size(), false);
     std::vector<std::pair<std::string, std::string>> carried;  // new key, name
     for (const Pair& pair : pairs) {
         if (colourTaken[pair.colour] || carriedKeys.count(pair.nameKey)) continue;

@@ -54,8 +54,9 @@ LayerNames namesAfterRecolour(LayerNames names, const std::string& oldHex, const
 // stroke elsewhere shifts a colour centre by a unit or two; distinct colours of one picture lie further apart.
 inline constexpr double nameCarryDeltaE = 4.0;
 
-// The user's names after a separation replaced the layers: each name moves to the colour of the new layer
-// nearest to its own colour within `maxDeltaE`, the nearest name–layer pairs first, so that a layer colour
+// The user's names after a separation replaced the layers: a non-blank name keyed by a new layer's colour
+// text stays with that colour; each other name moves to the colour of the new layer nearest to its own
+// colour within `maxDeltaE` that has no name yet, the nearest name–layer pairs first, so that a layer colour
 // takes at most one name and a name goes to at most one layer colour. Names that no new layer colour is
 // near, and names whose key is no colour text, stay under their key.
 LayerNames namesCarriedToLayers(const LayerNames& names, const std::vector<stencil::StencilLayer>& layers,

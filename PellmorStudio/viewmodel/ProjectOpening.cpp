@@ -72,6 +72,7 @@ QString limitName(const std::string& exceeded)
     if (exceeded == "maskStrokes") return loc("Maskenstriche");
     if (exceeded == "manualBridges") return loc("manuelle Stege");
     if (exceeded == "layerStates") return loc("gespeicherte Ebenen");
+    if (exceeded == "layerNames") return loc("Ebenennamen");
     if (exceeded == "jsonDepth") return loc("Verschachtelungsebenen");
     return loc("Einträge");
 }

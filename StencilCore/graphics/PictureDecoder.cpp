@@ -269,12 +269,52 @@ Decoded decodeGIF(std::span<const uint8_t> bytes, bool headerOnly) {
 
 // ---- WebP ---------------------------------------------------------------------------------------------
 
+// The fewest bytes a lossy (VP8) WebP of w × h pixels fits in. Every 16 × 16 macroblock codes its luma and its
+// chroma prediction mode in the first partition, with probabilities fixed by the format; the cheapest choices
+// take at least 0.81 and 0.84 bits of the boolean decoder's input (its range rounding included), and the
+// decoder refuses a row it reads past the partition's end. So 1.6 bits a macroblock is a floor no file goes
+// below; a picture of one colour, the most compressible, takes libwebp 3.6 bits a macroblock.
+double webpLossyLeastBytes(long long w, long long h) {
+    return double((w + 15) / 16) * double((h + 15) / 16) * 1.6 / 8;
+}
+
+struct WebPOutput {
+    WebPDecoderConfig config;
+    WebPOutput() { WebPInitDecoderConfig(&config); }
+    ~WebPOutput() { WebPFreeDecBuffer(&config.output); }
+    WebPOutput(const WebPOutput&) = delete;
+    WebPOutput& operator=(const WebPOutput&) = delete;
+};
+
 Decoded decodeWebP(std::span<const uint8_t> bytes, bool headerOnly) {
-    int w = 0, h = 0;
-    if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h) || !sizeAllowed(w, h)) return {};
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return {};
+    const int w = features.width, h = features.height;
+    if (!sizeAllowed(w, h)) return {};
     if (headerOnly) return {nullptr, w, h};
-    std::vector<uint8_t> rgba = pixelBuffer(w, h);
-    if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), rgba.data(), rgba.size(), w * 4)) return {};
+    // An animation, or a file without its picture chunk: libwebp decodes neither.
+    if (features.has_animation || (features.format != 1 && features.format != 2)) return {};
+    if (features.format == 1) {
+        if (double(bytes.size()) < webpLossyLeastBytes(w, h)) return {};
+        std::vector<uint8_t> rgba = pixelBuffer(w, h);
+        if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), rgba.data(), rgba.size(), w * 4)) return {};
+        return straight(w, h, std::move(rgba), w, h);
+    }
+    // A lossless picture has no such floor: one colour fits in a few dozen bytes whatever its size. libwebp
+    // decodes it into memory of its own, taken as the rows are reached, so a cut-off file fails having taken
+    // only what its bytes reached. (Its working copy of the whole picture is freed before the pixels are
+    // copied out, so the peak stays that of decoding into a buffer of ours.)
+    WebPOutput decoded;
+    decoded.config.output.colorspace = MODE_RGBA;
+    if (WebPDecode(bytes.data(), bytes.size(), &decoded.config) != VP8_STATUS_OK) return {};
+    const WebPRGBABuffer& out = decoded.config.output.u.RGBA;
+    if (decoded.config.output.width != w || decoded.config.output.height != h) return {};
+    std::vector<uint8_t> rgba;
+    rgba.reserve(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = out.rgba + size_t(y) * size_t(out.stride);
+        rgba.insert(rgba.end(), row, row + size_t(w) * 4);
+    }
     return straight(w, h, std::move(rgba), w, h);
 }
 

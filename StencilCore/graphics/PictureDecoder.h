@@ -4,8 +4,9 @@
 // formats (16-bit PNM, TGA, PSD, HDR, PIC …) are refused.
 //
 // Every decoder reads the picture size from the header first and refuses, before allocating pixels, a
-// picture above `maxPixels` or one whose file is far too short to hold that many pixels. A truncated or
-// damaged file fails instead of giving a partly blank picture.
+// picture above `maxPixels` or one whose file is far too short to hold that many pixels (a lossless WebP,
+// which has no such floor, is decoded into memory taken row by row, so a cut-off one fails early and
+// cheaply). A truncated or damaged file fails instead of giving a partly blank picture.
 
 #include <cstdint>
 #include <span>

@@ -228,6 +228,8 @@ private:
             check(++bridgePairs_ + bridgeNumbers_ / 4, ProjectFileLimits::manualBridges, "manualBridges");
         } else if (depth == 2 && top == "layerStates") {
             check(++layerStates_, ProjectFileLimits::layerStates, "layerStates");
+        } else if (depth == 2 && top == "layerNames") {
+            check(++layerNames_, ProjectFileLimits::layerNames, "layerNames");
         } else if (depth == 4 && top == "layerStates" && keyAt(3) == "manualBridges") {
             check(bridgePairs_ + ++bridgeNumbers_ / 4, ProjectFileLimits::manualBridges, "manualBridges");
         }
@@ -293,6 +295,7 @@ private:
     int64_t bridgePairs_ = 0;
     int64_t bridgeNumbers_ = 0;
     int64_t layerStates_ = 0;
+    int64_t layerNames_ = 0;
 };
 
 // Empties the tree from the leaves up. Freeing a tree the ordinary way takes memory for a list of its

@@ -30,6 +30,9 @@ inline constexpr int64_t maskStrokes = 200000;
 inline constexpr int64_t manualBridges = 100000;
 // Saved layer states.
 inline constexpr int64_t layerStates = 1000;
+// User names of layer colours. A project shows a few dozen layer colours at most; names of colours no layer
+// has any more are kept for a later separation, so a long-used project gathers some more.
+inline constexpr int64_t layerNames = 10000;
 // JSON values the read members may hold altogether.
 inline constexpr int64_t jsonValues = 4000000;
 // Nesting of arrays and objects.
@@ -42,7 +45,7 @@ struct ProjectFileDecoding {
     std::optional<StencilProjectDocument> document;
     Failure failure = Failure::none;
     // For limitExceeded: which count ("areaEdits", "pointsPerAreaEdit", "maskStrokes", "manualBridges",
-    // "layerStates", "jsonValues", "jsonDepth") and its limit.
+    // "layerStates", "layerNames", "jsonValues", "jsonDepth") and its limit.
     std::string exceeded;
     int64_t limit = 0;
     // For damaged: what the decoder found (a coding path and a description), for logs and tests.

@@ -137,6 +137,27 @@ TEST(LayerEditingNames, NamesFollowTheirLayerToTheNearestNewColour)
               (Names{{"#8494B8", "Himmel"}}));
 }
 
+// A name under a hand-edited text of a colour (a blank in front, lower case, no "#") never takes the place of
+// the name the user gave to a layer of that colour that is still there; without such a name it is carried.
+TEST(LayerEditingNames, AVariantKeyNeverReplacesTheNameOfALayerStillThere)
+{
+    using Names = LayerEditing::LayerNames;
+    const StencilLayer yellow = fixtures::layerOfColor(0xF0, 0xC8, 0x28, 0);  // #F0C828
+    const StencilLayer red = fixtures::layerOfColor(0xC9, 0x1E, 0x1E, 1);
+    for (const char* variant : {" #F0C828", "\t#F0C828", "  #F0C828", "#F0C828 ", "#f0c828", "F0C828", "f0c828",
+                                " f0c828\t"}) {
+        SCOPED_TRACE(std::string("key \"") + variant + "\"");
+        // The user's own name stays; the other stays under its own text.
+        EXPECT_EQ(LayerEditing::namesCarriedToLayers({{"#F0C828", "Gelb"}, {variant, "Alt"}}, {red, yellow}),
+                  (Names{{"#F0C828", "Gelb"}, {variant, "Alt"}}));
+        // Alone it is carried to the layer's colour.
+        EXPECT_EQ(LayerEditing::namesCarriedToLayers({{variant, "Alt"}}, {red, yellow}), (Names{{"#F0C828", "Alt"}}));
+    }
+    // A name of a nearby colour no layer has does not take the colour of a named layer either.
+    EXPECT_EQ(LayerEditing::namesCarriedToLayers({{"#F0C828", "Gelb"}, {"#F0C827", "Alt"}}, {yellow}),
+              (Names{{"#F0C828", "Gelb"}, {"#F0C827", "Alt"}}));
+}
+
 TEST(LayerEditingNames, TrimsOnlySpacesAndTabs)
 {
     EXPECT_EQ(LayerEditing::trimmedBlanks(" \tHaut \t"), "Haut");

@@ -2,17 +2,22 @@
 // files are refused (made in code, each a few bytes where that shows the fault).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
+#include "ChildTestRun.h"
 #include "PictureFixtures.h"
 #include "StencilCore/graphics/ImageFile.h"
 #include "StencilCore/graphics/PictureDecoder.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 
 using namespace stencil;
+using testsupport::ChildTestRun;
 namespace pf = picturefixtures;
 
 namespace {
@@ -353,5 +358,213 @@ TEST(PictureDecoderTest, ProgressiveJpegsFarTooShortForTheirSizeAreRefused) {
         const ImageRef img = ImageFile::decode(flat, 800);
         ASSERT_TRUE(img);
         EXPECT_NEAR(img->pixel(100, 100).r, 128, 2);
+    }
+}
+
+namespace {
+
+void putLE32(pf::Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// A picture of one colour, the most compressible, as libwebp's lossy encoder writes it with the given
+// settings (one segment, no noise shaping, no loop filter: nothing more to code); an alpha below 255 adds a
+// lossless alpha plane beside the lossy picture.
+pf::Bytes uniformLossyWebP(int w, int h, uint32_t argb, int quality, int method, int partitions) {
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.quality = float(quality);
+    config.method = method;
+    config.partitions = partitions;
+    config.segments = 1;
+    config.sns_strength = 0;
+    config.filter_strength = 0;
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.width = w;
+    picture.height = h;
+    picture.use_argb = 1;
+    pf::Bytes out;
+    if (!WebPPictureAlloc(&picture)) return out;
+    std::fill(picture.argb, picture.argb + size_t(w) * size_t(h), argb);
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    if (WebPEncode(&config, &picture)) out.assign(writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear(&writer);
+    WebPPictureFree(&picture);
+    return out;
+}
+
+pf::Bytes uniformLosslessWebP(int w, int h, uint32_t argb) {
+    pf::Bytes rgba(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = uint8_t(argb >> 16);
+        rgba[i + 1] = uint8_t(argb >> 8);
+        rgba[i + 2] = uint8_t(argb);
+        rgba[i + 3] = uint8_t(argb >> 24);
+    }
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &out);
+    pf::Bytes bytes(out, out + size);
+    WebPFree(out);
+    return bytes;
+}
+
+// A lossless stream written bit by bit, least significant bit first.
+struct BitWriter {
+    pf::Bytes bytes;
+    int used = 0;
+    void put(uint32_t value, int bits) {
+        for (int i = 0; i < bits; ++i, ++used) {
+            if (used % 8 == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() |= uint8_t(1 << (used % 8));
+        }
+    }
+};
+
+// A lossless WebP of w × h with no transform, no colour cache and five "simple" Huffman codes. With one
+// symbol each, every pixel takes no bits at all: a whole picture of one colour in a few dozen bytes, as the
+// format allows. With two green symbols every pixel takes one bit, which the file does not hold.
+pf::Bytes handWrittenLosslessWebP(int w, int h, bool pixelsTakeBits) {
+    BitWriter s;
+    s.put(0x2F, 8);                        // signature
+    s.put(uint32_t(w - 1), 14);
+    s.put(uint32_t(h - 1), 14);
+    s.put(1, 1);                           // alpha is used
+    s.put(0, 3);                           // version
+    s.put(0, 1);                           // no transform
+    s.put(0, 1);                           // no colour cache
+    s.put(0, 1);                           // one group of codes for the whole picture
+    const uint32_t symbol[] = {0x60, 0x20, 0x90, 0xFF, 0};  // green, red, blue, alpha, distance
+    for (int code = 0; code < 5; ++code) {
+        s.put(1, 1);                                       // simple code
+        if (code == 0 && pixelsTakeBits) {
+            s.put(1, 1);                                   // two symbols, 8 bits each
+            s.put(1, 1);
+            s.put(symbol[code], 8);
+            s.put(symbol[code] + 1, 8);
+        } else {
+            s.put(0, 1);                                   // one symbol
+            s.put(1, 1);                                   // of 8 bits
+            s.put(symbol[code], 8);
+        }
+    }
+    pf::Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0, 0, 0, 0};
+    putLE32(file, 16, uint32_t(s.bytes.size()));
+    file.insert(file.end(), s.bytes.begin(), s.bytes.end());
+    if (s.bytes.size() % 2) file.push_back(0);
+    putLE32(file, 4, uint32_t(file.size() - 8));
+    return file;
+}
+
+// A real WebP of one VP8 or VP8L chunk made to declare w × h and cut to `size` bytes, every size field
+// agreeing with the cut: what is left looks whole to the container, the picture's data runs out.
+pf::Bytes cutWebPDeclaring(pf::Bytes file, int w, int h, size_t size) {
+    const bool lossless = file[15] == 'L';
+    file.resize(size);
+    putLE32(file, 4, uint32_t(size - 8));
+    putLE32(file, 16, uint32_t(size - 20));
+    if (lossless) {
+        // After the signature: 14 bits width − 1, 14 bits height − 1, the alpha bit and the version.
+        uint32_t header = file[21] | (file[22] << 8) | (file[23] << 16) | (uint32_t(file[24]) << 24);
+        header = (header & 0xF0000000u) | uint32_t(w - 1) | (uint32_t(h - 1) << 14);
+        putLE32(file, 21, header);
+    } else {
+        // The frame tag's first-partition size (19 bits from bit 5) takes the rest; then the start code and
+        // the 14-bit sides.
+        uint32_t tag = file[20] | (file[21] << 8) | (file[22] << 16);
+        tag = (tag & 0x1F) | (uint32_t(size - 30) << 5);
+        file[20] = uint8_t(tag);
+        file[21] = uint8_t(tag >> 8);
+        file[22] = uint8_t(tag >> 16);
+        file[26] = uint8_t(w);
+        file[27] = uint8_t(w >> 8);
+        file[28] = uint8_t(h);
+        file[29] = uint8_t(h >> 8);
+    }
+    return file;
+}
+
+long peakResidentKB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// WebPs of a few dozen bytes that declare 10234 × 9699 pixels (397 MB as RGBA) are refused without taking
+// the memory: a lossy one from its size (fewer bytes than its macroblocks need), a lossless one, which has no
+// such floor, when its data runs out in the first rows. Peak memory is measured in a process of its own.
+TEST(PictureDecoderTest, TinyWebPsDeclaringHugePicturesAreRefusedWithoutTakingTheirPixels) {
+    if (!ChildTestRun::continuesInChild(std::chrono::seconds(120))) return;
+    const int w = 10234, h = 9699;
+    const pf::Bytes lossy = uniformLossyWebP(64, 64, 0xFF8040A0u, 75, 4, 0);
+    const pf::Bytes lossless = pf::webp(64, 64);
+    ASSERT_GT(lossy.size(), 60u);
+    ASSERT_GT(lossless.size(), 60u);
+    const std::vector<std::pair<std::string, pf::Bytes>> cases = {
+        {"lossy, 35 bytes", cutWebPDeclaring(lossy, w, h, 35)},
+        {"lossy, 52 bytes", cutWebPDeclaring(lossy, w, h, 52)},
+        {"lossless, 35 bytes", cutWebPDeclaring(lossless, w, h, 35)},
+        {"lossless, 52 bytes", cutWebPDeclaring(lossless, w, h, 52)},
+        {"lossless, pixels of one bit each", handWrittenLosslessWebP(w, h, true)},
+    };
+    const long before = peakResidentKB();
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name + " (" + std::to_string(bytes.size()) + " bytes)");
+        // The header is sound: the size is told, as for any picture.
+        const PictureDecoder::Decoded header = PictureDecoder::probe(bytes);
+        ASSERT_EQ(header.originalWidth, w);
+        ASSERT_EQ(header.originalHeight, h);
+        EXPECT_FALSE(PictureDecoder::decode(bytes).image);
+        EXPECT_FALSE(ImageFile::decode(bytes, 800)) << "reduced";
+    }
+    const long grownMB = (peakResidentKB() - before) / 1024;
+    EXPECT_LT(grownMB, 64) << "the refused pictures took memory";
+}
+
+// The floor stays below what a real encoder writes: libwebp's smallest files, of one colour, in every size
+// class and with the settings that code least, still open; so does a lossless picture whose pixels take no
+// bits at all.
+TEST(PictureDecoderTest, TheMostCompressibleWebPsStillOpen) {
+    struct Case {
+        std::string what;
+        pf::Bytes bytes;
+        int w, h;
+        int r, g, b, a;
+        int tolerance;
+    };
+    std::vector<Case> cases;
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{17, 5}, std::pair{2048, 1024}, std::pair{16383, 32},
+                               std::pair{16, 4000}}) {
+        for (const auto& [quality, method, partitions] : {std::tuple{0, 6, 0}, std::tuple{100, 0, 3}, std::tuple{0, 0, 0}}) {
+            cases.push_back({"lossy " + std::to_string(w) + " x " + std::to_string(h) + ", quality " +
+                                 std::to_string(quality) + ", method " + std::to_string(method),
+                             uniformLossyWebP(w, h, 0xFF8040A0u, quality, method, partitions), w, h, 0x80, 0x40, 0xA0,
+                             255, 6});
+        }
+    }
+    cases.push_back({"lossy with alpha", uniformLossyWebP(2048, 1024, 0x80C03010u, 0, 6, 0), 2048, 1024, 0xC0, 0x30,
+                     0x10, 0x80, 6});
+    cases.push_back({"lossless", uniformLosslessWebP(2048, 1024, 0xFF8040A0u), 2048, 1024, 0x80, 0x40, 0xA0, 255, 0});
+    cases.push_back({"lossless without bits per pixel", handWrittenLosslessWebP(3000, 2000, false), 3000, 2000, 0x20,
+                     0x60, 0x90, 255, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + " (" + std::to_string(c.bytes.size()) + " bytes)");
+        ASSERT_FALSE(c.bytes.empty());
+        const PictureDecoder::Decoded decoded = PictureDecoder::decode(c.bytes);
+        ASSERT_TRUE(decoded.image);
+        EXPECT_EQ(decoded.image->width(), c.w);
+        EXPECT_EQ(decoded.image->height(), c.h);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{c.w - 1, c.h - 1}, std::pair{c.w / 2, c.h / 2}}) {
+            const PremultipliedPixel p = decoded.image->pixel(x, y);
+            EXPECT_EQ(p.a, c.a);
+            EXPECT_NEAR(p.r, c.r * c.a / 255, c.tolerance);
+            EXPECT_NEAR(p.g, c.g * c.a / 255, c.tolerance);
+            EXPECT_NEAR(p.b, c.b * c.a / 255, c.tolerance);
+        }
     }
 }

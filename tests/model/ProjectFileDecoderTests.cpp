@@ -25,6 +25,16 @@ std::string repeated(const std::string& element, int64_t count) {
     return s + "]";
 }
 
+// An object of `count` names under distinct keys.
+std::string names(int64_t count) {
+    std::string s = "{";
+    for (int64_t i = 0; i < count; ++i) {
+        if (i) s += ',';
+        s += "\"Name " + std::to_string(i) + "\":\"x\"";
+    }
+    return s + "}";
+}
+
 const std::string stroke = R"({"x":1,"y":2,"r":3,"add":true})";
 const std::string edit = R"({"x":0.5,"y":0.5,"tolerance":10,"maxDrift":5})";
 const std::string pair = R"({"startX":1,"startY":2,"endX":3,"endY":4})";
@@ -63,6 +73,8 @@ TEST(ProjectFileDecoderTest, CountsBeyondTheLimitsAreRefusedByName) {
          bridgesOnly(ProjectFileLimits::manualBridges + 1)},
         {"pointsPerAreaEdit", withMembers(brush(ProjectFileLimits::pointsPerAreaEdit)),
          withMembers(brush(ProjectFileLimits::pointsPerAreaEdit + 1))},
+        {"layerNames", withMembers(R"("layerNames":)" + names(ProjectFileLimits::layerNames)),
+         withMembers(R"("layerNames":)" + names(ProjectFileLimits::layerNames + 1))},
         {"jsonDepth", withMembers(R"("settings":{"x":)" + deepAtLimit + "}"),
          withMembers(R"("settings":{"x":)" + deep + "}")},
     };

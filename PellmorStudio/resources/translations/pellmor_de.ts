@@ -2899,5 +2899,9 @@
         <source>Das Bild wurde nicht geöffnet.</source>
         <translation>Das Bild wurde nicht geöffnet.</translation>
     </message>
+    <message>
+        <source>Ebenennamen</source>
+        <translation>Ebenennamen</translation>
+    </message>
 </context>
 </TS>

@@ -2899,5 +2899,9 @@
         <source>Das Bild wurde nicht geöffnet.</source>
         <translation>The picture was not opened.</translation>
     </message>
+    <message>
+        <source>Ebenennamen</source>
+        <translation>layer names</translation>
+    </message>
 </context>
 </TS>

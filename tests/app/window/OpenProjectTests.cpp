@@ -206,6 +206,13 @@ TEST(OpenProject, AFileThatFailsAnywhereChangesNothing)
              return encoded(d);
          },
          cannotOpen, "Die Projektdatei enthält mehr als 10000 Bereichsänderungen und wird nicht geöffnet."},
+        {"more layer names than any project has",
+         [&](stencil::StencilProjectDocument& d) {
+             for (int64_t i = 0; i < stencil::ProjectFileLimits::layerNames; ++i)
+                 (*d.layerNames)["Farbe " + std::to_string(i)] = "Name";
+             return encoded(d);
+         },
+         cannotOpen, "Die Projektdatei enthält mehr als 10000 Ebenennamen und wird nicht geöffnet."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,6 +241,33 @@ TEST(OpenProject, AFileThatFailsAnywhereChangesNothing)
     EXPECT_EQ(f.window->state().bound.motifWidthMM(), 500);
     EXPECT_EQ(f.window->state().bound.frameMarginMM(), 33);
     EXPECT_EQ(vm.baseName(), QStringLiteral("other"));
+    EXPECT_TRUE(alerts.texts().isEmpty()) << alerts.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A project with as many layer names as a file may hold opens with all of them.
+TEST(OpenProject, AsManyLayerNamesAsAFileMayHoldOpen)
+{
+    OpenFixture f;
+    ASSERT_TRUE(f.ready());
+    stencil::StencilProjectDocument document = f.other;
+    const std::map<std::string, std::string> layerColours = *document.layerNames;
+    ASSERT_FALSE(layerColours.empty());
+    for (int64_t i = int64_t(layerColours.size()); i < stencil::ProjectFileLimits::layerNames; ++i)
+        (*document.layerNames)["Farbe " + std::to_string(i)] = "Name";
+    ASSERT_EQ(int64_t(document.layerNames->size()), stencil::ProjectFileLimits::layerNames);
+    const QString path = f.write(QStringLiteral("many-names.pellmor"), document);
+
+    AlertRecorder alerts;
+    f.clickOpen(path);
+    StencilProjectViewModel& vm = f.window->projectVM();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm.currentProjectURL() == QUrl::fromLocalFile(path) && !vm.isComputing(); }, 30000))
+        << alerts.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(int64_t(vm.layerNames().size()), stencil::ProjectFileLimits::layerNames);
+    for (const auto& [hex, name] : layerColours) {
+        const auto found = vm.layerNames().find(QString::fromStdString(hex));
+        ASSERT_NE(found, vm.layerNames().end()) << hex;
+        EXPECT_EQ(found->second, QString::fromStdString(name));
+    }
     EXPECT_TRUE(alerts.texts().isEmpty()) << alerts.texts().join(QLatin1Char('\n')).toStdString();
 }
 
