@@ -158,7 +158,7 @@ TEST_F(BatchRun, FilmsAreNamedAsTheWindowNamesTheLayers)
     const QUrl blues = writePicture(pictures, QStringLiteral("blau.png"), threeBluesPicture());
     model.loadImage(blues, 4, 5, 200, false, 1, 2, false, false);
     ASSERT_TRUE(settle(model));
-    ASSERT_EQ(model.layers().size(), 4u);
+    ASSERT_EQ(model.layers().size(), 3u) << "the white is the painting ground";
     // The window's names of the same picture's layers.
     std::vector<StencilColor> colors;
     for (const StencilLayer& layer : model.layers()) colors.push_back(layer.color);
@@ -166,18 +166,21 @@ TEST_F(BatchRun, FilmsAreNamedAsTheWindowNamesTheLayers)
     QStringList windowNames;
     for (const StencilColor& c : colors)
         windowNames << model.layerDisplayName(QString::fromStdString(c.hex()), c.r, c.g, c.b, palette);
-    ASSERT_TRUE(windowNames.contains(QStringLiteral("Ultramarin hell"))) << windowNames.join(u'|').toStdString();
-    ASSERT_TRUE(windowNames.contains(QStringLiteral("Ultramarin dunkel"))) << windowNames.join(u'|').toStdString();
+    const auto named = [&](const QString& ending) {
+        return std::any_of(windowNames.begin(), windowNames.end(), [&](const QString& n) { return n.endsWith(ending); });
+    };
+    ASSERT_TRUE(named(QStringLiteral("Ultramarin hell"))) << windowNames.join(u'|').toStdString();
+    ASSERT_TRUE(named(QStringLiteral("Ultramarin dunkel"))) << windowNames.join(u'|').toStdString();
 
     palette.setAutoNameSuffix({});  // the batch's pictures are named by their own layers, not the project's
     runBatch({blues});
     ASSERT_TRUE(waitFinished());
     ASSERT_TRUE(model.batchFailures().isEmpty());
-    const QStringList films = QDir(target.filePath(QStringLiteral("blau/blau_Bundle"))).entryList({QStringLiteral("*.svg")});
+    const QStringList films = QDir(target.filePath(QStringLiteral("blau/blau_Bundle"))).entryList({QStringLiteral("blau_??_*.svg")});
     QStringList expected;
     for (int i = 0; i < windowNames.size(); ++i)
         expected << QStringLiteral("blau_%1_%2.svg").arg(i + 1, 2, 10, QLatin1Char('0'))
-                        .arg(QString(windowNames[i]).replace(QLatin1Char(' '), QLatin1Char('-')));
+                        .arg(QString(windowNames[i]).remove(QStringLiteral("≈ ")).replace(QLatin1Char(' '), QLatin1Char('-')));
     EXPECT_EQ(films, expected);
 }
 

@@ -343,13 +343,14 @@ TEST_F(HandoverExportBoxTest, TheProgressNamesOneFileInTheSingular)
     QSignalSpy finished(box, &HandoverExportBox::bundleExportFinished);
     click("productionBundle");
     ASSERT_TRUE(QTest::qWaitFor([&] { return reached->load(); }, 20000));
+    // The export's thread holds after its first file; the box words the count at its next refresh.
     auto* progress = f->find<QProgressBar>("bundleProgress");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->toolTip() == QStringLiteral("1 Datei geschrieben"); }, 5000))
-        << progress->toolTip().toStdString();
     Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->toolTip() == QStringLiteral("1 file written"); }, 5000))
         << progress->toolTip().toStdString();
     Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->toolTip() == QStringLiteral("1 Datei geschrieben"); }, 5000))
+        << progress->toolTip().toStdString();
     release->release();
     ASSERT_TRUE(!finished.isEmpty() || finished.wait(30000));
     EXPECT_TRUE(alerts.empty());

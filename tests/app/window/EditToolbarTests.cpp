@@ -346,12 +346,12 @@ TEST(EditToolbar, EveryControlKeepsItsFullSizeInANarrowColumn)
 // in every mode and both languages; no empty line is kept for the controls of another mode.
 TEST(EditToolbar, PictureEditingLeavesNoEmptyLine)
 {
-    // How far the lowest shown control of `box` stays above its bottom edge.
+    // How far the lowest shown control of `box` stays above its bottom margin.
     const auto gapBelow = [](QWidget* box) {
         int lowest = 0;
         for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (control->isVisibleTo(box)) lowest = std::max(lowest, control->geometry().bottom() + 1);
-        return box->height() - lowest;
+        return box->height() - box->layout()->contentsMargins().bottom() - lowest;
     };
     for (const char* language : {"de", "en"}) {
         SCOPED_TRACE(language);
