@@ -120,8 +120,11 @@ TEST(Rulers, NoLabelRunsUnderTheSizeText)
         ASSERT_TRUE(clear.major);
         EXPECT_FALSE(labelShown(in, hidden, Axis::top));
         EXPECT_TRUE(labelShown(in, clear, Axis::top));
-        for (const Tick& t : ticks(in, Axis::top))
-            if (labelShown(in, t, Axis::top)) EXPECT_FALSE(labelRect(t, Axis::top).intersects(plate)) << t.label.toStdString();
+        for (const Tick& t : ticks(in, Axis::top)) {
+            if (labelShown(in, t, Axis::top)) {
+                EXPECT_FALSE(labelRect(t, Axis::top).intersects(plate)) << t.label.toStdString();
+            }
+        }
 
         // On screen: no white of a cut-off "150" left of the plate, above the tick lines; "100" is there.
         QImage image(in.canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
