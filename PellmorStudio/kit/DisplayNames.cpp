@@ -118,3 +118,8 @@ stencil::JobSheetLabels jobSheetLabels()
     l.noSilhouette = loc("Silhouette: kein Motivumriss gefunden.").toStdString();
     return l;
 }
+
+std::array<std::string, 3> colorShadeLabels()
+{
+    return {loc("hell").toStdString(), loc("mittel").toStdString(), loc("dunkel").toStdString()};
+}

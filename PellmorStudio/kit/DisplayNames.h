@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <string>
+
 #include "StencilCore/export/JobSheetPdf.h"
 #include "StencilCore/model/SprayGun.h"
 #include "StencilCore/model/StencilEnums.h"
@@ -25,3 +28,7 @@ QString materialProfileDisplayName(const std::string& name);
 // The captions of the job sheet and the project report in the chosen language (the engine's defaults are
 // the German texts).
 stencil::JobSheetLabels jobSheetLabels();
+
+// The words that tell apart colours sharing one palette name ("Ultramarin hell", "Ultramarin dunkel"), lightest
+// first, in the chosen language: the labels of PaletteManager::updateAutoNameSuffixes wherever films are named.
+std::array<std::string, 3> colorShadeLabels();

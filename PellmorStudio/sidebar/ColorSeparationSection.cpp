@@ -48,7 +48,7 @@ void setChoice(SectionButton* button, int count, const QString& title)
     button->findChild<QLabel*>(QStringLiteral("count"))->setText(QString::number(count));
     button->findChild<QLabel*>(QStringLiteral("title"))->setText(title);
     button->setProperty("count", count);
-    button->setToolTip(locf("%@ Schichten übernehmen", {QString::number(count)}));
+    button->setToolTip(count == 1 ? loc("1 Schicht übernehmen") : locf("%@ Schichten übernehmen", {QString::number(count)}));
 }
 
 // Entries of the bleed and detail-clean pickers: lengths of whole reference pixels of 0.25 mm.
@@ -219,5 +219,7 @@ void ColorSeparationSection::refreshRecommendation()
         choice->setProperty("current", current);
         setSectionTint(choice, current ? sidebarOrange() : sectionTint);
     }
-    recommendation_->setText(locf("Empfehlung: %@ Schichten (ausgewogen)", {QString::number(suggestion->balanced)}));
+    recommendation_->setText(suggestion->balanced == 1
+                                 ? loc("Empfehlung: 1 Schicht (ausgewogen)")
+                                 : locf("Empfehlung: %@ Schichten (ausgewogen)", {QString::number(suggestion->balanced)}));
 }

@@ -86,6 +86,13 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
         refreshStatus();
     });
     connect(&panel_.projectVM(), &StencilProjectViewModel::pngSeriesFinished, this, &ExtrasSection::pngSeriesFinished);
+    // The note tells of the films of the picture shown then; another picture or project is not what it wrote.
+    connect(&panel_.projectVM(), &StencilProjectViewModel::loadedImageURLChanged, this, [this] {
+        if (!pngNote_) return;
+        pngNote_ = nullptr;
+        pngNoteClear_->stop();
+        refreshStatus();
+    });
     // After the view model has finished its own bookkeeping: the outcome may raise an alert.
     connect(&panel_.projectVM(), &StencilProjectViewModel::batchFinished, this, &ExtrasSection::batchFinished,
             Qt::QueuedConnection);
@@ -149,7 +156,8 @@ void ExtrasSection::refreshStatus()
         statusProgress_->setRange(0, 0);  // a batch tells its pictures in the text: a busy bar
     } else if (png) {
         const auto [written, expected] = vm.pngSeriesProgress();
-        text = locf("PNG-Serie: %@ von %@ Folien …", {written, expected});
+        text = expected == 1 ? locf("PNG-Serie: %@ von 1 Folie …", {written})
+                             : locf("PNG-Serie: %@ von %@ Folien …", {written, expected});
         statusProgress_->setRange(0, int(std::max<int64_t>(expected, 1)));
         statusProgress_->setValue(int(written));
     } else {
@@ -234,7 +242,9 @@ void ExtrasSection::pngSeriesFinished(int written, int expected, bool cancelled,
     const QString where = QFileInfo(folder).fileName();
     if (cancelled) {
         pngNote_ = [written, expected] {
-            return locf("PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.", {int64_t(written), int64_t(expected)});
+            return expected == 1 ? locf("PNG-Serie abgebrochen: %@ von 1 Folie geschrieben.", {int64_t(written)})
+                                 : locf("PNG-Serie abgebrochen: %@ von %@ Folien geschrieben.",
+                                        {int64_t(written), int64_t(expected)});
         };
     } else if (written == 0) {
         if (hooks.showError)
@@ -248,7 +258,10 @@ void ExtrasSection::pngSeriesFinished(int written, int expected, bool cancelled,
             hooks.showError(loc("PNG-Serie unvollständig"),
                             failures.isEmpty() ? count : count + QLatin1Char('\n') + causeLines(failures));
     } else {
-        pngNote_ = [written, where] { return locf("%@ Folien als PNG nach „%@“ geschrieben.", {int64_t(written), where}); };
+        pngNote_ = [written, where] {
+            return written == 1 ? locf("1 Folie als PNG nach „%@“ geschrieben.", {where})
+                                : locf("%@ Folien als PNG nach „%@“ geschrieben.", {int64_t(written), where});
+        };
     }
     if (pngNote_) pngNoteClear_->start();
     refresh();

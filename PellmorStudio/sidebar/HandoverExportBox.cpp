@@ -45,6 +45,11 @@ QColor boxTint() { return sectionTintColor(QString::fromUtf8(SidebarControlsView
 
 bool isPartB(const QUrl& file) { return QFileInfo(file.toLocalFile()).completeBaseName().endsWith(QLatin1String("_B")); }
 
+QString writtenFilesText(int64_t written)
+{
+    return written == 1 ? loc("1 Datei geschrieben") : locf("%@ Dateien geschrieben", {written});
+}
+
 }  // namespace
 
 // Everything a bundle export needs, owned by the export's thread and the box together: the values taken
@@ -206,7 +211,7 @@ void HandoverExportBox::refresh()
     cancel_->setText(loc("Abbrechen"));
     cancel_->updateGeometry();
     progressRow_->setVisible(bool(job_));
-    if (job_) progress_->setToolTip(locf("%@ Dateien geschrieben", {int64_t(job_->written.load())}));
+    if (job_) progress_->setToolTip(writtenFilesText(job_->written.load()));
     // The outcome of the last export, worded at every refresh so it follows the language.
     note_->setText(noteWords_ ? noteWords_() : QString());
     note_->setVisible(bool(noteWords_));
@@ -365,7 +370,7 @@ void HandoverExportBox::showBundleProgress(int written)
     if (!job_) return;
     // Files beyond the estimate keep the bar just short of its end until the export is done.
     progress_->setValue(std::min(written, job_->expectedFiles - 1));
-    progress_->setToolTip(locf("%@ Dateien geschrieben", {int64_t(written)}));
+    progress_->setToolTip(writtenFilesText(written));
 }
 
 void HandoverExportBox::finishBundleExport(const BundleOutcome& outcome)
@@ -376,7 +381,8 @@ void HandoverExportBox::finishBundleExport(const BundleOutcome& outcome)
     switch (outcome.kind) {
     case BundleOutcome::Kind::written:
         noteWords_ = [files = int64_t(outcome.files), folder = QFileInfo(outcome.folder).fileName()] {
-            return locf("%@ Dateien nach „%@“ exportiert.", {files, folder});
+            return files == 1 ? locf("1 Datei nach „%@“ exportiert.", {folder})
+                              : locf("%@ Dateien nach „%@“ exportiert.", {files, folder});
         };
         note_->setToolTip(outcome.folder);
         break;

@@ -63,6 +63,12 @@ PreflightReportBox::PreflightReportBox(SidebarControlsView& panel, QWidget* pare
     });
     connect(check_, &SectionButton::clicked, this, &PreflightReportBox::runExportCheck);
     connect(report_, &SectionButton::clicked, this, &PreflightReportBox::saveProjectReport);
+    // The note tells of the report of the picture shown then; another picture or project is not what it wrote.
+    connect(&panel_.projectVM(), &StencilProjectViewModel::loadedImageURLChanged, this, [this] {
+        if (!noteWords_) return;
+        noteWords_ = nullptr;
+        showNote(note_, QString());
+    });
 }
 
 void PreflightReportBox::refresh()

@@ -107,9 +107,8 @@ SprayProfileBox::SprayProfileBox(SidebarControlsView& panel) : panel_(panel)
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(note_);
 
-    choosePhoto = [this](const QString& message) {
-        return chooseOpenFile(this, FileKind::pictures, message,
-                              loc("Bilder") + QStringLiteral(" (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.bmp *.webp)"));
+    choosePhoto = [this](const QString& title, const QString& filter) {
+        return chooseOpenFile(this, FileKind::pictures, title, filter);
     };
     connect(calibrate_, &SectionButton::clicked, this, &SprayProfileBox::chooseCalibrationPhoto);
 
@@ -135,8 +134,9 @@ void SprayProfileBox::refresh()
 
     title_->setText(loc("SPRÜHPROFIL AUS FOTO"));
     calibrate_->setText(vm.isCalibrating() ? loc("Kalibriere …") : loc("Foto laden & kalibrieren"));
-    calibrate_->setToolTip(loc("Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer "
-                               "passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert."));
+    calibrate_->setToolTip(loc("Vergleicht ein Foto Ihres gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig "
+                               "beleuchtet) mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. "
+                               "Das Ergebnis wird als „Mein Profil“ gespeichert."));
     calibrate_->setEnabled(!vm.layers().empty() && !vm.isCalibrating());
 
     const bool both = vm.calibrationPhoto() && vm.calibrationSim();
@@ -164,8 +164,8 @@ void SprayProfileBox::chooseCalibrationPhoto()
 {
     StencilProjectViewModel& vm = panel_.projectVM();
     if (!choosePhoto || vm.layers().empty() || vm.isCalibrating()) return;
-    const QString path =
-        choosePhoto(loc("Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)"));
+    // A short title (a long one is cut off in the title bar); the photo's kinds are those the decoder reads.
+    const QString path = choosePhoto(loc("Foto Ihres Sprühergebnisses wählen"), pictureFileFilter());
     if (path.isEmpty()) return;
     vm.calibrateSpray(QUrl::fromLocalFile(path));
     // With layers present, a calibration that did not start means the photo could not be read.

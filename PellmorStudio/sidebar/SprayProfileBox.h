@@ -15,8 +15,9 @@ class SprayProfileBox : public QWidget {
 public:
     explicit SprayProfileBox(SidebarControlsView& panel);
 
-    // Asks for the photo (image files only); empty: cancelled. Replaceable so that tests need no dialog.
-    std::function<QString(const QString& message)> choosePhoto;
+    // Asks for the photo with the panel's title and name filter; empty: cancelled. Replaceable so that tests
+    // need no dialog.
+    std::function<QString(const QString& title, const QString& filter)> choosePhoto;
 
     // Thumbnails are at most this many points high.
     static constexpr int thumbnailHeight = 90;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@ struct StencilProjectViewModel::BatchSettings {
     StencilComputation::SeparationSettings separation;
     StencilExporter::BundleParameters bundle;  // everything but the per-picture values
     std::shared_ptr<const PaletteSnapshot> palette;  // taken at the start: the library may be edited meanwhile
+    std::array<std::string, 3> shadeLabels;          // worded at the start, on the GUI thread
     std::vector<QUrl> urls;
     QString folder;
     int exported = 0;
@@ -98,7 +100,7 @@ FailureReason exportPicture(const QUrl& file, const QString& folder, StencilEngi
                             const StencilComputation::SeparationSettings& settings,
                             const std::shared_ptr<const ForegroundSegmenter>& segmenter,
                             const StencilExporter::BundleParameters& bundle, const PaletteManager& palette,
-                            const CancellationToken& cancel)
+                            const std::array<std::string, 3>& shadeLabels, const CancellationToken& cancel)
 {
     FailureReason failure;
     BatchPicture picture = separatePicture(file, engine, settings, segmenter, cancel, failure);
@@ -118,6 +120,10 @@ FailureReason exportPicture(const QUrl& file, const QString& folder, StencilEngi
     parameters.baseName = baseName.toStdString();
     parameters.imageWidthPx = picture.width;
     parameters.imageHeightPx = picture.height;
+    // The films are named as the window names this picture's layers: shades of one palette colour apart.
+    std::vector<StencilColor> colors;
+    for (const StencilLayer& layer : picture.layers) colors.push_back(layer.color);
+    const PaletteSnapshot names(palette, colors, shadeLabels);
     parameters.layers = std::move(picture.layers);
     parameters.motifHeightMM = parameters.motifWidthMM * picture.height / std::max(picture.width, 1);
     parameters.adhesivePaths = std::move(picture.adhesivePaths);
@@ -127,7 +133,7 @@ FailureReason exportPicture(const QUrl& file, const QString& folder, StencilEngi
         if (cancel.isCancelled()) throw StencilExporter::ExportError("cancelled");
     };
     try {
-        StencilExporter::exportBundle(parameters, palette);
+        StencilExporter::exportBundle(parameters, names.manager());
         return {};
     } catch (const std::exception& error) {
         if (!folderExisted) QDir().rmdir(subFolder);
@@ -148,6 +154,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     batch->engine = std::make_shared<StencilEngine>();
     batch->segmenter = segmenter_;
     batch->palette = std::make_shared<const PaletteSnapshot>(paletteMgr);
+    batch->shadeLabels = colorShadeLabels();
     batch->urls = urls;
     batch->folder = folder.toLocalFile();
 
@@ -233,7 +240,7 @@ void StencilProjectViewModel::startBatchPicture(std::shared_ptr<BatchSettings> b
             // A picture too large for the memory left counts as a failed one; the batch goes on.
             try {
                 return exportPicture(file, batch->folder, *batch->engine, batch->separation, batch->segmenter,
-                                     batch->bundle, batch->palette->manager(), cancel);
+                                     batch->bundle, batch->palette->manager(), batch->shadeLabels, cancel);
             } catch (const std::bad_alloc&) {
                 return ownReason(LOC_NOOP("zu wenig freier Speicher"));
             }

@@ -8,3 +8,10 @@ PaletteSnapshot::PaletteSnapshot(const stencil::PaletteManager& source) : manage
     manager_.setActivePaletteIndex(source.activePaletteIndex());
     manager_.setAutoNameSuffix(source.autoNameSuffix());
 }
+
+PaletteSnapshot::PaletteSnapshot(const stencil::PaletteManager& source, const std::vector<stencil::StencilColor>& colors,
+                                 const std::array<std::string, 3>& shadeLabels)
+    : PaletteSnapshot(source)
+{
+    manager_.updateAutoNameSuffixes(colors, shadeLabels);
+}

@@ -243,6 +243,11 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     // The new picture's project state, committed only now that the picture could be read.
     if (request.emptiesAreaEdits) setAreaEdits({});
     setLoadedImageURL(request.file);
+    // What the last tile export wrote was the former picture's; a running one still tells of its progress.
+    if (!isExportingTiles() && !tileExportNote_.isEmpty()) {
+        tileExportNoteWording_ = {};
+        setTileExportNote(QString());
+    }
     setBaseName(QFileInfo(request.file.toLocalFile()).completeBaseName());
     kLayers_ = request.kLayers;
     bridgeWidth_ = request.bridgeWidth;

@@ -68,7 +68,9 @@ StencilProjectViewModel::CostTexts StencilProjectViewModel::costTexts(const Prod
         locf("Schneiden: %d min %02d s = %.2f €", {c.cuttingSeconds / 60, c.cuttingSeconds % 60, c.cuttingCost});
     texts.paint = c.paintML ? locf("Farbe: %.1f ml = %.2f €", {*c.paintML, c.paintCost})
                             : loc("Farbe: Analyse starten für den Verbrauch");
-    texts.total = locf("Summe ≈ %.2f € je Motiv", {c.total});
+    // Without the analysis the sum has no paint in it (the report counts it): the sum says which it is.
+    texts.total = c.paintML ? locf("Summe ≈ %.2f € je Motiv inkl. Farbe", {c.total})
+                            : locf("Summe ≈ %.2f € je Motiv ohne Farbe", {c.total});
     return texts;
 }
 

@@ -97,9 +97,11 @@ void StencilProjectViewModel::fixWeakSpots(bool widen, double motifWidthMM)
             setLayers(std::move(result.layers));
             setIsAnalyzingWorkshop(false);
             if (result.changedPixels > 0) {
-                wordWeakFixNote([widen, count = QString::number(result.changedPixels)] {
-                    const QString done = widen ? locf("Stege verbreitert (%@ Bildpunkte angepasst).", {count})
-                                               : locf("Dünne Stege entfernt (%@ Bildpunkte verschmolzen).", {count});
+                wordWeakFixNote([widen, one = result.changedPixels == 1, count = QString::number(result.changedPixels)] {
+                    const QString done = widen ? (one ? loc("Stege verbreitert (1 Bildpunkt angepasst).")
+                                                      : locf("Stege verbreitert (%@ Bildpunkte angepasst).", {count}))
+                                               : (one ? loc("Dünne Stege entfernt (1 Bildpunkt verschmolzen).")
+                                                      : locf("Dünne Stege entfernt (%@ Bildpunkte verschmolzen).", {count}));
                     return done + loc(" Mit ⌘Z rückgängig.");
                 });
             } else {

@@ -475,7 +475,8 @@ void AreaEditTools::refresh()
                                             : QString());
 
     const bool selection = state_.familyPoint().has_value();
-    familyCountText_->setText(locf("%@ Bildpunkte", {state_.familyCount()}));
+    familyCountText_->setText(state_.familyCount() == 1 ? loc("1 Bildpunkt")
+                                                         : locf("%@ Bildpunkte", {state_.familyCount()}));
     apply_->setText(loc("Anwenden"));
     apply_->setToolTip(loc("Macht die markierte Auswahl zu einem Ton bzw. färbt sie ein."));
     discard_->setText(loc("Verwerfen"));

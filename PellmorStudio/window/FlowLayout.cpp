@@ -4,17 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// The narrowest a hidden widget would be laid out, as its layout item would measure it once shown.
-int hiddenMinimumWidth(const QWidget& widget, QSize hint)
-{
-    const bool fixed = widget.sizePolicy().horizontalPolicy() == QSizePolicy::Fixed;
-    return std::max(widget.minimumWidth(), fixed ? hint.width() : widget.minimumSizeHint().width());
-}
-
-}  // namespace
-
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
     : QLayout(parent), hSpace_(horizontalSpacing), vSpace_(verticalSpacing)
 {
@@ -60,14 +49,7 @@ Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
 
 bool FlowLayout::hasHeightForWidth() const { return true; }
 
-int FlowLayout::heightForWidth(int width) const
-{
-    const QRect area(0, 0, width, 0);
-    int height = arrange(area, false);
-    if (reserved_)
-        for (const Arrangement& arrangement : reserved_()) height = std::max(height, arrange(area, false, &arrangement));
-    return height;
-}
+int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 
 QSize FlowLayout::sizeHint() const
 {
@@ -111,7 +93,7 @@ void FlowLayout::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
-int FlowLayout::arrange(const QRect& rect, bool apply, const Arrangement* only) const
+int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QMargins m = contentsMargins();
     const QRect area = rect.marginsRemoved(m);
@@ -124,17 +106,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply, const Arrangement* only) 
     };
     std::vector<std::vector<Placed>> lines(1);
     int x = 0;
-    const auto shown = [only](QLayoutItem* item) {
-        if (!only || !item->widget()) return !item->isEmpty();
-        return only->contains(item->widget());
-    };
-    // A hidden widget's item measures nothing: the room of another arrangement is asked of the widget.
-    const auto measured = [](QLayoutItem* item) { return item->isEmpty() ? item->widget() : nullptr; };
     for (QLayoutItem* item : items_) {
-        if (!shown(item)) continue;
-        const QWidget* hidden = measured(item);
-        const QSize hint = hidden ? hidden->sizeHint().expandedTo(hidden->minimumSize()) : item->sizeHint();
-        const int minimum = hidden ? hiddenMinimumWidth(*hidden, hint) : item->minimumSize().width();
+        if (item->isEmpty()) continue;
+        const QSize hint = item->sizeHint();
+        const int minimum = item->minimumSize().width();
         const bool fills = fillers_.contains(item);
         int width = fills ? minimum : std::min(hint.width(), std::max(lineWidth, minimum));
         if (!lines.back().empty() && x + hSpace_ + width > lineWidth) {
@@ -144,10 +119,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply, const Arrangement* only) 
             x += hSpace_;
         }
         if (fills) width = std::max(minimum, lineWidth - x);
-        const bool answersWidth = hidden ? hidden->hasHeightForWidth() : item->hasHeightForWidth();
-        const int height = !answersWidth ? hint.height()
-                           : hidden      ? hidden->heightForWidth(width)
-                                         : item->heightForWidth(width);
+        const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
         lines.back().push_back({item, x, {width, height}});
         x += width;
     }

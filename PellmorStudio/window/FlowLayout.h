@@ -6,8 +6,9 @@
 // left. Hidden items take no room.
 //
 // A row whose controls change with a choice (the options of a tool's modes) can keep room for each of its
-// arrangements (`setReservedArrangements`): its width hint is then that of the widest and its height for a
-// width that of the tallest, so choosing another mode never moves what lies beside or below the row.
+// arrangements (`setReservedArrangements`): its width hint is then that of the widest, so choosing another
+// mode never moves the row beside other controls. Its height is that of the lines it shows: a line kept for
+// another arrangement would stand empty.
 
 #include <QLayout>
 #include <QList>
@@ -45,8 +46,8 @@ public:
     int verticalSpacing() const { return vSpace_; }
 
 private:
-    // Lays out the shown items (those of `only` when given) in `rect`; returns the height used.
-    int arrange(const QRect& rect, bool apply, const Arrangement* only = nullptr) const;
+    // Lays out the shown items in `rect`; returns the height used.
+    int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> items_;
     QList<QLayoutItem*> fillers_;

@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-#include "kit/LanguageService.h"
+#include "kit/DisplayNames.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/QuitGuard.h"
 
@@ -45,9 +45,7 @@ void MainWindow::handleAppear()
 
 void MainWindow::refreshAutoColorNames()
 {
-    paletteMgr_->updateAutoNameSuffixes(
-        layerColors(*projectVM_),
-        {loc("hell").toStdString(), loc("mittel").toStdString(), loc("dunkel").toStdString()});
+    paletteMgr_->updateAutoNameSuffixes(layerColors(*projectVM_), colorShadeLabels());
 }
 
 void MainWindow::connectReactions()

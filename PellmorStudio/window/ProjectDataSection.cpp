@@ -89,7 +89,7 @@ void ProjectDataSection::refresh()
     const bool anyPartB = std::any_of(projectVM_.layers().begin(), projectVM_.layers().end(),
                                       [](const stencil::StencilLayer& layer) { return layer.hasPartB(); });
     const qint64 films = projectVM_.foilCount();
-    if (projectVM_.isAdhesive()) values_[0]->setText(loc("1 Folie"));
+    if (projectVM_.isAdhesive() || films == 1) values_[0]->setText(loc("1 Folie"));
     else if (projectVM_.splitMode() && anyPartB) values_[0]->setText(locf("%@ Folien (A/B)", {films}));
     else values_[0]->setText(locf("%@ Folien", {films}));
 

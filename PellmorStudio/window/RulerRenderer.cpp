@@ -29,6 +29,21 @@ double screenY(const Inputs& in, double v)
     const double cy = in.canvas.height() / 2 + in.panOffset.y();
     return ((v - frameMM(in)) / mmPerPixel(in) - in.workHeight / 2.0) * in.zoomScale + cy;
 }
+
+QFont labelFont()
+{
+    QFont font;
+    font.setPointSizeF(9);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+QFont sizeFont()
+{
+    QFont font = labelFont();
+    font.setPointSizeF(10);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
 }  // namespace
 
 Step chooseStep(double pointsPerMM, bool inch)
@@ -76,6 +91,26 @@ QString sizeText(const Inputs& in)
     return QStringLiteral("%1 × %2").arg(w, h);
 }
 
+QRectF sizePlate(const Inputs& in)
+{
+    const double sizeWidth = QFontMetricsF(sizeFont()).horizontalAdvance(sizeText(in));
+    return QRectF(in.canvas.width() - 8 - sizeWidth - 6, 0, sizeWidth + 14, topBand);
+}
+
+QRectF labelRect(const Tick& tick, Axis axis)
+{
+    const QFontMetricsF metrics(labelFont());
+    const QSizeF size(metrics.horizontalAdvance(tick.label), metrics.height());
+    return axis == Axis::top ? QRectF(QPointF(tick.screen + 2, 1), size) : QRectF(QPointF(2, tick.screen + 1), size);
+}
+
+bool labelShown(const Inputs& in, const Tick& tick, Axis axis)
+{
+    if (!tick.major || tick.label.isEmpty()) return false;
+    // A label running under the size text would show cut off, or not at all: it is left out.
+    return axis != Axis::top || !labelRect(tick, axis).intersects(sizePlate(in));
+}
+
 void draw(QPainter& painter, const Inputs& in)
 {
     if (!drawable(in)) return;
@@ -86,16 +121,13 @@ void draw(QPainter& painter, const Inputs& in)
     painter.fillRect(QRectF(0, 0, width, topBand), QColor(0, 0, 0, qRound(0.7 * 255)));
     painter.fillRect(QRectF(0, 0, leftBand, height), QColor(0, 0, 0, qRound(0.7 * 255)));
 
-    QFont labelFont = painter.font();
-    labelFont.setPointSizeF(9);
-    labelFont.setWeight(QFont::Normal);
-    painter.setFont(labelFont);
+    painter.setFont(labelFont());
     const QPen tickPen(QColor(255, 255, 255, qRound(0.85 * 255)), 0.7);
-    const QFontMetricsF metrics(labelFont);
+    const QFontMetricsF metrics(labelFont());
     for (const Tick& t : ticks(in, Axis::top)) {
         painter.setPen(tickPen);
         painter.drawLine(QPointF(t.screen, topBand), QPointF(t.screen, t.major ? 9 : 14));
-        if (t.major) {
+        if (labelShown(in, t, Axis::top)) {
             painter.setPen(Qt::white);
             painter.drawText(QPointF(t.screen + 2, 1 + metrics.ascent()), t.label);
         }
@@ -103,7 +135,7 @@ void draw(QPainter& painter, const Inputs& in)
     for (const Tick& t : ticks(in, Axis::left)) {
         painter.setPen(tickPen);
         painter.drawLine(QPointF(leftBand, t.screen), QPointF(t.major ? 21 : 26, t.screen));
-        if (t.major) {
+        if (labelShown(in, t, Axis::left)) {
             painter.setPen(Qt::white);
             painter.drawText(QPointF(2, t.screen + 1 + metrics.ascent()), t.label);
         }
@@ -120,22 +152,17 @@ void draw(QPainter& painter, const Inputs& in)
     }
     painter.fillRect(QRectF(0, 0, leftBand, topBand), QColor(0, 0, 0, qRound(0.9 * 255)));
 
-    QFont unitFont = labelFont;
+    QFont unitFont = labelFont();
     unitFont.setBold(true);
     painter.setFont(unitFont);
     painter.setPen(orange);
     painter.drawText(QRectF(0, 0, leftBand, topBand), Qt::AlignCenter,
                      in.inch ? QStringLiteral("in") : QStringLiteral("mm"));
 
-    QFont sizeFont = labelFont;
-    sizeFont.setPointSizeF(10);
-    sizeFont.setWeight(QFont::DemiBold);
-    painter.setFont(sizeFont);
-    // On a plate of the band's colour, so tick labels running under it never mix with it.
-    const QString size = sizeText(in);
-    const double sizeWidth = QFontMetricsF(sizeFont).horizontalAdvance(size);
-    painter.fillRect(QRectF(width - 8 - sizeWidth - 6, 0, sizeWidth + 14, topBand), QColor(30, 30, 33));
-    painter.drawText(QRectF(0, 0, width - 8, topBand), Qt::AlignRight | Qt::AlignVCenter, size);
+    painter.setFont(sizeFont());
+    // On a plate of the band's colour, so tick lines running under it never mix with it.
+    painter.fillRect(sizePlate(in), QColor(30, 30, 33));
+    painter.drawText(QRectF(0, 0, width - 8, topBand), Qt::AlignRight | Qt::AlignVCenter, sizeText(in));
     painter.restore();
 }
 

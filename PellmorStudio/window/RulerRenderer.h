@@ -3,7 +3,9 @@
 // choose a step that keeps labelled ticks at least 50 points apart, and with the frame included start at
 // the frame's outer edge, outline it and name the total size. Drawn in screen points of the canvas.
 
+#include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <vector>
@@ -44,6 +46,12 @@ struct Tick {
 std::vector<Tick> ticks(const Inputs& in, Axis axis);
 // "200 mm × 150 mm", or "Gesamt …" with the frame included.
 QString sizeText(const Inputs& in);
+// The plate at the right end of the top band that carries sizeText.
+QRectF sizePlate(const Inputs& in);
+// Where a major tick's label is written on its ruler.
+QRectF labelRect(const Tick& tick, Axis axis);
+// Whether a major tick's label is written: not when the size plate would cover any of it.
+bool labelShown(const Inputs& in, const Tick& tick, Axis axis);
 
 void draw(QPainter& painter, const Inputs& in);
 }  // namespace RulerRenderer

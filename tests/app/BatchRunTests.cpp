@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 
 #include <cerrno>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "StencilCore/model/PaletteManager.h"
 #include "ViewModelTestSupport.h"
+#include "kit/DisplayNames.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 
@@ -138,6 +140,50 @@ TEST_F(BatchRun, PictureNamesAreMadeSafeForTheBundleFolder)
     EXPECT_TRUE(chosen.exists(QStringLiteral("Stencil/Stencil_Bundle/Stencil_Jobsheet.pdf")));
 }
 
+// Three shades of one palette colour on white: the window names them apart ("Ultramarin hell", "… mittel",
+// "… dunkel"), and so must the batch's films.
+QImage threeBluesPicture()
+{
+    QImage picture(150, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(10, 10, 35, 80), QColor(70, 90, 200));
+    painter.fillRect(QRect(57, 10, 35, 80), QColor(20, 40, 160));
+    painter.fillRect(QRect(104, 10, 35, 80), QColor(10, 15, 90));
+    return picture;
+}
+
+TEST_F(BatchRun, FilmsAreNamedAsTheWindowNamesTheLayers)
+{
+    const QUrl blues = writePicture(pictures, QStringLiteral("blau.png"), threeBluesPicture());
+    model.loadImage(blues, 4, 5, 200, false, 1, 2, false, false);
+    ASSERT_TRUE(settle(model));
+    ASSERT_EQ(model.layers().size(), 3u) << "the white is the painting ground";
+    // The window's names of the same picture's layers.
+    std::vector<StencilColor> colors;
+    for (const StencilLayer& layer : model.layers()) colors.push_back(layer.color);
+    palette.updateAutoNameSuffixes(colors, colorShadeLabels());
+    QStringList windowNames;
+    for (const StencilColor& c : colors)
+        windowNames << model.layerDisplayName(QString::fromStdString(c.hex()), c.r, c.g, c.b, palette);
+    const auto named = [&](const QString& ending) {
+        return std::any_of(windowNames.begin(), windowNames.end(), [&](const QString& n) { return n.endsWith(ending); });
+    };
+    ASSERT_TRUE(named(QStringLiteral("Ultramarin hell"))) << windowNames.join(u'|').toStdString();
+    ASSERT_TRUE(named(QStringLiteral("Ultramarin dunkel"))) << windowNames.join(u'|').toStdString();
+
+    palette.setAutoNameSuffix({});  // the batch's pictures are named by their own layers, not the project's
+    runBatch({blues});
+    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(model.batchFailures().isEmpty());
+    const QStringList films = QDir(target.filePath(QStringLiteral("blau/blau_Bundle"))).entryList({QStringLiteral("blau_??_*.svg")});
+    QStringList expected;
+    for (int i = 0; i < windowNames.size(); ++i)
+        expected << QStringLiteral("blau_%1_%2.svg").arg(i + 1, 2, 10, QLatin1Char('0'))
+                        .arg(QString(windowNames[i]).remove(QStringLiteral("≈ ")).replace(QLatin1Char(' '), QLatin1Char('-')));
+    EXPECT_EQ(films, expected);
+}
+
 // Nothing starts without pictures or while a batch runs; the final text of the last batch does not hold
 // the next one back, and is not taken away while a batch runs.
 TEST_F(BatchRun, NothingStartsWithoutPicturesOrWhileABatchRuns)
@@ -225,6 +271,25 @@ TEST_F(BatchRun, PngSeriesTilesAndReport)
     model.setLayers({});
     model.exportTiles(200, 20, 8, false, 5, palette, QUrl::fromLocalFile(out.path()));
     EXPECT_EQ(model.tileExportNote(), QStringLiteral("Keine Schablonen zum Exportieren."));
+}
+
+// The tile note tells what was written for the picture shown then; loading another picture takes it away.
+TEST_F(BatchRun, TheTileNoteGoesWithItsPicture)
+{
+    loadProject();
+    QTemporaryDir out;
+    model.setTileBedW(150);
+    model.setTileBedH(150);
+    model.exportTiles(200, 20, 8, false, 5, palette, QUrl::fromLocalFile(out.path()));
+    ASSERT_TRUE(model.tileExportNote().contains(QStringLiteral("Kacheln"))) << model.tileExportNote().toStdString();
+
+    model.loadImage(writePicture(pictures, QStringLiteral("anderes.png"), twoColourPicture()), 3, 5, 200, true, 1, 2,
+                    false, false);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(model.tileExportNote(), QString());
+    Preferences::shared().setValue(appLanguageKey, QStringLiteral("en"));
+    EXPECT_EQ(model.tileExportNote(), QString()) << "a language switch does not word it again";
+    Preferences::shared().setValue(appLanguageKey, QStringLiteral("de"));
 }
 
 }  // namespace

@@ -155,4 +155,21 @@ TEST(SidebarSeparation, SuggestionTintsTheCurrentCountAndTakesAChoice)
     EXPECT_FALSE(balanced->property("current").toBool());
 }
 
+// A picture on its painting ground may need a single layer: the suggestion says so in the singular.
+TEST(SidebarSeparation, ASuggestionOfOneLayerIsWordedInTheSingular)
+{
+    SidebarFixture s;
+    s.vm.setLayerSuggestion(stencil::LayerSuggestion{1, 1, 3, {}});
+    s.vm.setKLayers(3);
+    s.open(SidebarControlsView::colorSeparationId);
+    EXPECT_EQ(s.find<QLabel>("recommendationLine")->text(), QStringLiteral("Empfehlung: 1 Schicht (ausgewogen)"));
+    EXPECT_EQ(s.find<QAbstractButton>("economyChoice")->toolTip(), QStringLiteral("1 Schicht übernehmen"));
+    EXPECT_EQ(s.find<QAbstractButton>("detailedChoice")->toolTip(), QStringLiteral("3 Schichten übernehmen"));
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    s.panel->refreshNow();
+    EXPECT_EQ(s.find<QLabel>("recommendationLine")->text(), QStringLiteral("Recommendation: 1 layer (balanced)"));
+    EXPECT_EQ(s.find<QAbstractButton>("economyChoice")->toolTip(), QStringLiteral("Use 1 layer"));
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+}
+
 }  // namespace

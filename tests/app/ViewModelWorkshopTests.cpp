@@ -201,6 +201,21 @@ TEST_F(ViewModelWorkshop, RemovingKeepsTheOnlyLinkOfAnIsland)
               QStringLiteral("Dünne Stege entfernt (260 Bildpunkte verschmolzen). Mit Strg+Z rückgängig."));
 }
 
+// A repair that merged a single pixel says so in the singular.
+TEST_F(ViewModelWorkshop, OneMergedPixelIsNamedInTheSingular)
+{
+    MaskBytes mask(size_t(W) * H, 0);
+    openRect(mask, 40, 40, 60, 41);  // two slits in one row, one film pixel between them
+    openRect(mask, 61, 40, 80, 41);
+    model.setLayers({layerOf(mask)});
+    model.fixWeakSpots(false, motifWidthMM);
+    ASSERT_TRUE(waitIdle());
+    int64_t changed = 0;
+    for (size_t i = 0; i < mask.size(); ++i) changed += mask[i] != (*model.layers().at(0).maskA)[i];
+    ASSERT_EQ(changed, 1);
+    EXPECT_EQ(model.weakFixNote(), QStringLiteral("Dünne Stege entfernt (1 Bildpunkt verschmolzen). Mit Strg+Z rückgängig."));
+}
+
 TEST_F(ViewModelWorkshop, RepairWithoutThinWebsSaysSoAndStillRecordsAStep)
 {
     MaskBytes solid(size_t(W) * H, 0);

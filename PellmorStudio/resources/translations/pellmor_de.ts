@@ -2224,10 +2224,6 @@
         <translation>Farbe: Analyse starten für den Verbrauch</translation>
     </message>
     <message>
-        <source>Summe ≈ %.2f € je Motiv</source>
-        <translation>Summe ≈ %.2f € je Motiv</translation>
-    </message>
-    <message>
         <source>Folie %@ · %@</source>
         <translation>Folie %@ · %@</translation>
     </message>
@@ -2492,20 +2488,12 @@
         <translation>Foto laden &amp; kalibrieren</translation>
     </message>
     <message>
-        <source>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</source>
-        <translation>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</translation>
-    </message>
-    <message>
         <source>Foto</source>
         <translation>Foto</translation>
     </message>
     <message>
         <source>Simulation</source>
         <translation>Simulation</translation>
-    </message>
-    <message>
-        <source>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</source>
-        <translation>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</translation>
     </message>
     <message>
         <source>Das Foto konnte nicht gelesen werden.</source>
@@ -2902,6 +2890,62 @@
     <message>
         <source>Ebenennamen</source>
         <translation>Ebenennamen</translation>
+    </message>
+    <message>
+        <source>Foto Ihres Sprühergebnisses wählen</source>
+        <translation>Foto Ihres Sprühergebnisses wählen</translation>
+    </message>
+    <message>
+        <source>Vergleicht ein Foto Ihres gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet) mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</source>
+        <translation>Vergleicht ein Foto Ihres gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet) mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</translation>
+    </message>
+    <message>
+        <source>Summe ≈ %.2f € je Motiv inkl. Farbe</source>
+        <translation>Summe ≈ %.2f € je Motiv inkl. Farbe</translation>
+    </message>
+    <message>
+        <source>Summe ≈ %.2f € je Motiv ohne Farbe</source>
+        <translation>Summe ≈ %.2f € je Motiv ohne Farbe</translation>
+    </message>
+    <message>
+        <source>1 Bildpunkt</source>
+        <translation>1 Bildpunkt</translation>
+    </message>
+    <message>
+        <source>Stege verbreitert (1 Bildpunkt angepasst).</source>
+        <translation>Stege verbreitert (1 Bildpunkt angepasst).</translation>
+    </message>
+    <message>
+        <source>Dünne Stege entfernt (1 Bildpunkt verschmolzen).</source>
+        <translation>Dünne Stege entfernt (1 Bildpunkt verschmolzen).</translation>
+    </message>
+    <message>
+        <source>1 Datei geschrieben</source>
+        <translation>1 Datei geschrieben</translation>
+    </message>
+    <message>
+        <source>1 Datei nach „%@“ exportiert.</source>
+        <translation>1 Datei nach „%@“ exportiert.</translation>
+    </message>
+    <message>
+        <source>PNG-Serie: %@ von 1 Folie …</source>
+        <translation>PNG-Serie: %@ von 1 Folie …</translation>
+    </message>
+    <message>
+        <source>PNG-Serie abgebrochen: %@ von 1 Folie geschrieben.</source>
+        <translation>PNG-Serie abgebrochen: %@ von 1 Folie geschrieben.</translation>
+    </message>
+    <message>
+        <source>1 Folie als PNG nach „%@“ geschrieben.</source>
+        <translation>1 Folie als PNG nach „%@“ geschrieben.</translation>
+    </message>
+    <message>
+        <source>1 Schicht übernehmen</source>
+        <translation>1 Schicht übernehmen</translation>
+    </message>
+    <message>
+        <source>Empfehlung: 1 Schicht (ausgewogen)</source>
+        <translation>Empfehlung: 1 Schicht (ausgewogen)</translation>
     </message>
 </context>
 </TS>

@@ -2224,10 +2224,6 @@
         <translation>Paint: start the analysis for the usage</translation>
     </message>
     <message>
-        <source>Summe ≈ %.2f € je Motiv</source>
-        <translation>Total ≈ %.2f € per motif</translation>
-    </message>
-    <message>
         <source>Folie %@ · %@</source>
         <translation>Film %@ · %@</translation>
     </message>
@@ -2492,20 +2488,12 @@
         <translation>Load photo &amp; calibrate</translation>
     </message>
     <message>
-        <source>Vergleicht dein Foto mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</source>
-        <translation>Compares your photo with the simulation and sets softness, grain and spatter to match. The result is saved as “My profile”.</translation>
-    </message>
-    <message>
         <source>Foto</source>
         <translation>Photo</translation>
     </message>
     <message>
         <source>Simulation</source>
         <translation>Simulation</translation>
-    </message>
-    <message>
-        <source>Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)</source>
-        <translation>Photo of your sprayed result (only the motif, head-on, evenly lit)</translation>
     </message>
     <message>
         <source>Das Foto konnte nicht gelesen werden.</source>
@@ -2902,6 +2890,62 @@
     <message>
         <source>Ebenennamen</source>
         <translation>layer names</translation>
+    </message>
+    <message>
+        <source>Foto Ihres Sprühergebnisses wählen</source>
+        <translation>Choose a photo of your sprayed result</translation>
+    </message>
+    <message>
+        <source>Vergleicht ein Foto Ihres gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet) mit der Simulation und stellt Weichheit, Körnung und Spritzer passend ein. Das Ergebnis wird als „Mein Profil“ gespeichert.</source>
+        <translation>Compares a photo of your sprayed result (only the motif, head-on, evenly lit) with the simulation and sets softness, grain and spatter to match. The result is saved as “My profile”.</translation>
+    </message>
+    <message>
+        <source>Summe ≈ %.2f € je Motiv inkl. Farbe</source>
+        <translation>Total ≈ %.2f € per motif incl. paint</translation>
+    </message>
+    <message>
+        <source>Summe ≈ %.2f € je Motiv ohne Farbe</source>
+        <translation>Total ≈ %.2f € per motif without paint</translation>
+    </message>
+    <message>
+        <source>1 Bildpunkt</source>
+        <translation>1 pixel</translation>
+    </message>
+    <message>
+        <source>Stege verbreitert (1 Bildpunkt angepasst).</source>
+        <translation>Webs widened (1 pixel adjusted).</translation>
+    </message>
+    <message>
+        <source>Dünne Stege entfernt (1 Bildpunkt verschmolzen).</source>
+        <translation>Thin webs removed (1 pixel merged).</translation>
+    </message>
+    <message>
+        <source>1 Datei geschrieben</source>
+        <translation>1 file written</translation>
+    </message>
+    <message>
+        <source>1 Datei nach „%@“ exportiert.</source>
+        <translation>1 file exported to “%@”.</translation>
+    </message>
+    <message>
+        <source>PNG-Serie: %@ von 1 Folie …</source>
+        <translation>PNG series: %@ of 1 film …</translation>
+    </message>
+    <message>
+        <source>PNG-Serie abgebrochen: %@ von 1 Folie geschrieben.</source>
+        <translation>PNG series cancelled: %@ of 1 film written.</translation>
+    </message>
+    <message>
+        <source>1 Folie als PNG nach „%@“ geschrieben.</source>
+        <translation>1 film written as PNG to “%@”.</translation>
+    </message>
+    <message>
+        <source>1 Schicht übernehmen</source>
+        <translation>Use 1 layer</translation>
+    </message>
+    <message>
+        <source>Empfehlung: 1 Schicht (ausgewogen)</source>
+        <translation>Recommendation: 1 layer (balanced)</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include "QtPrinters.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
@@ -91,6 +93,54 @@ TEST(Rulers, FrameMovesZeroOutwardAndNamesTheTotal)
     EXPECT_EQ(sizeText(in), locf("Gesamt %@ × %@", {formatLength(0, 240), formatLength(0, 240)}));
     in.withFrame = false;
     EXPECT_EQ(sizeText(in), QStringLiteral("200 mm × 200 mm"));
+}
+
+// The size text sits at the right end of the top band. A tick label that would run under it is not written
+// (it would show cut off, its number unreadable); the labels clear of it are written as before.
+TEST(Rulers, NoLabelRunsUnderTheSizeText)
+{
+    UnitPreference unit(false);
+    for (const bool withFrame : {false, true}) {
+        SCOPED_TRACE(withFrame ? "with frame" : "motif only");
+        Inputs in = motif200(false);
+        in.withFrame = withFrame;
+        in.canvas = QSizeF(900, 300);
+        const QRectF plate = sizePlate(in);
+        ASSERT_GT(plate.width(), 60);
+        // The pan that puts the "150" tick 6 points left of the plate, so its label runs into it.
+        const auto tickOf = [&](const QString& label) {
+            for (const Tick& t : ticks(in, Axis::top))
+                if (t.label == label) return t;
+            return Tick{};
+        };
+        in.panOffset.rx() += plate.left() - 6 - 2 - tickOf(QStringLiteral("150")).screen;
+        const Tick hidden = tickOf(QStringLiteral("150"));
+        const Tick clear = tickOf(QStringLiteral("100"));
+        ASSERT_TRUE(hidden.major);
+        ASSERT_TRUE(clear.major);
+        EXPECT_FALSE(labelShown(in, hidden, Axis::top));
+        EXPECT_TRUE(labelShown(in, clear, Axis::top));
+        for (const Tick& t : ticks(in, Axis::top)) {
+            if (labelShown(in, t, Axis::top)) {
+                EXPECT_FALSE(labelRect(t, Axis::top).intersects(plate)) << t.label.toStdString();
+            }
+        }
+
+        // On screen: no white of a cut-off "150" left of the plate, above the tick lines; "100" is there.
+        QImage image(in.canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        draw(painter, in);
+        painter.end();
+        const auto whiteIn = [&](double fromX, double toX) {
+            int count = 0;
+            for (int y = 1; y < 9; ++y)
+                for (int x = int(std::ceil(fromX)); x < int(toX); ++x) count += image.pixelColor(x, y).lightness() > 180;
+            return count;
+        };
+        EXPECT_EQ(whiteIn(hidden.screen + 1.5, plate.left()), 0);
+        EXPECT_GT(whiteIn(clear.screen + 1.5, clear.screen + 20), 0);
+    }
 }
 
 TEST(Rulers, TicksUnderTheOtherBandOrPastTheEdgeAreLeftOut)

@@ -330,6 +330,32 @@ TEST_F(HandoverExportBoxTest, RunningBundleExportCanBeCancelledAndLeavesNothing)
     EXPECT_EQ(f->find<QLabel>("bundleNote")->text(), QStringLiteral("Export abgebrochen, es wurde nichts geschrieben."));
 }
 
+// While the bundle is written the progress bar tells how many files are done: the first one in the singular.
+TEST_F(HandoverExportBoxTest, TheProgressNamesOneFileInTheSingular)
+{
+    f->vm.setPreflightEnabled(false);
+    chosenFolder = scratch.path();
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<QSemaphore>(0);
+    box->bundleFileWritten = [reached, release](const QString&) {
+        if (!reached->exchange(true)) release->tryAcquire(1, 60000);  // at most a minute, never for good
+    };
+    QSignalSpy finished(box, &HandoverExportBox::bundleExportFinished);
+    click("productionBundle");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached->load(); }, 20000));
+    // The export's thread holds after its first file; the box words the count at its next refresh.
+    auto* progress = f->find<QProgressBar>("bundleProgress");
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->toolTip() == QStringLiteral("1 file written"); }, 5000))
+        << progress->toolTip().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->toolTip() == QStringLiteral("1 Datei geschrieben"); }, 5000))
+        << progress->toolTip().toStdString();
+    release->release();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(30000));
+    EXPECT_TRUE(alerts.empty());
+}
+
 struct SplitCase {
     bool splitMode;
     QString program;

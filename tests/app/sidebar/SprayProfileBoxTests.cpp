@@ -11,6 +11,7 @@
 
 #include "../SidebarFixture.h"
 #include "../ViewModelTestSupport.h"
+#include "kit/FilePanels.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/SprayProfileBox.h"
 
@@ -42,9 +43,10 @@ protected:
     {
         box = new SprayProfileBox(*f.panel);
         box->resize(280, 220);
-        box->choosePhoto = [this](const QString& message) {
+        box->choosePhoto = [this](const QString& title, const QString& filter) {
             ++photoRequests;
-            lastMessage = message;
+            lastMessage = title;
+            lastFilter = filter;
             return chosenPhoto;
         };
         f.panel->hooks().showError = [this](const QString& message, const QString& details) {
@@ -76,6 +78,7 @@ protected:
     QTemporaryDir folder;
     QString chosenPhoto;
     QString lastMessage;
+    QString lastFilter;
     int photoRequests = 0;
     QStringList errors;
 };
@@ -99,8 +102,16 @@ TEST_F(SprayProfileBoxTest, PhotoCalibratesTheProfileAndShowsBothPictures)
 
     QTest::mouseClick(button(), Qt::LeftButton);
     EXPECT_EQ(photoRequests, 1);
-    EXPECT_EQ(lastMessage,
-              QStringLiteral("Foto deines gesprühten Ergebnisses (nur das Motiv, frontal, gleichmäßig beleuchtet)"));
+    EXPECT_EQ(lastMessage, QStringLiteral("Foto Ihres Sprühergebnisses wählen"));
+    // The panel offers what the picture decoder reads, as the main picture panel does: GIF and PNM too,
+    // HEIC (which it does not read) not.
+    EXPECT_EQ(lastFilter, pictureFileFilter());
+    for (const char* offered : {"*.gif", "*.pnm", "*.ppm", "*.pgm", "*.webp", "*.png", "*.jpg", "*.tif"})
+        EXPECT_TRUE(lastFilter.contains(QString::fromLatin1(offered))) << offered;
+    EXPECT_FALSE(lastFilter.contains(QStringLiteral("heic"), Qt::CaseInsensitive));
+    // The program says "Sie" to the user, also where it asks for the photo.
+    EXPECT_TRUE(button()->toolTip().startsWith(QStringLiteral("Vergleicht ein Foto Ihres gesprühten Ergebnisses")))
+        << button()->toolTip().toStdString();
     ASSERT_TRUE(f.vm.isCalibrating());
     box->refresh();  // before the event loop can deliver the finished fit
     EXPECT_EQ(button()->text(), QStringLiteral("Kalibriere …"));

@@ -193,7 +193,7 @@ TEST(WorkshopSection, TypedPricesChangeTheSum)
     s.settleView();
     EXPECT_EQ(s.text("filmCost"), QStringLiteral("Folie: 1 × 0.082 m² = 1.96 €"));
     EXPECT_EQ(s.text("paintCost"), QStringLiteral("Farbe: 2.5 ml = 5.00 €"));
-    EXPECT_EQ(s.text("totalCost"), QStringLiteral("Summe ≈ 6.96 € je Motiv"));
+    EXPECT_EQ(s.text("totalCost"), QStringLiteral("Summe ≈ 6.96 € je Motiv inkl. Farbe"));
 }
 
 TEST(WorkshopSection, PerFilmRows)
@@ -524,6 +524,34 @@ TEST(WorkshopSection, TheReportNoteFollowsALanguageSwitch)
         << note->text().toStdString();
 }
 
+// The note tells of the report written for the picture shown then: it stays while that picture is worked on
+// and goes once another picture (or a project, which loads its own) is loaded.
+TEST(WorkshopSection, TheReportNoteGoesWhenAnotherPictureIsLoaded)
+{
+    ReportPanel s;
+    s.target = s.folder.filePath(QStringLiteral("Bericht.pdf"));
+    ASSERT_TRUE(s.writeReport());
+    auto* note = s.find<QLabel>("reportNote");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible(); }, 5000));
+    s.vm.setMinWebMM(3);  // working on the same picture keeps it
+    s.settleView();
+    EXPECT_EQ(note->text(), QStringLiteral("Bericht gesichert: Bericht.pdf"));
+    EXPECT_TRUE(note->isVisible());
+
+    QTemporaryDir pictures;
+    s.vm.loadImage(viewmodeltest::writePicture(pictures, QStringLiteral("anderes.png"), viewmodeltest::twoColourPicture()),
+                   3, 5, 200, true, 1, 2, false, false);
+    ASSERT_TRUE(viewmodeltest::settle(s.vm));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 5000)) << note->text().toStdString();
+    EXPECT_TRUE(note->text().isEmpty());
+    // Nor does a language switch bring it back.
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    s.settleView();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    s.settleView();
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST(WorkshopSection, AReportThatCannotBeWrittenShowsOneAlertWithTheReason)
 {
     ReportPanel s;
@@ -626,6 +654,48 @@ TEST(WorkshopSection, TheReportListsTheCostsTheWorkshopShows)
     for (const char* line : {"filmCost", "cuttingCost", "paintCost", "totalCost"})
         EXPECT_NE(text.find(squeezed(s.text(line).toStdString())), std::string::npos)
             << line << " is missing in:\n" << text;
+}
+
+// Before the analysis the workshop's sum has no paint in it, while the report (which runs the analysis on
+// its own) counts it: each sum says which it is, so two different figures for one project explain themselves.
+TEST(WorkshopSection, EachSumSaysWhetherItCountsThePaint)
+{
+    ReportPanel s;
+    s.vm.setImageSize({32, 32});
+    s.vm.setFoilPricePerM2(12);
+    s.vm.setHourlyRate(30);
+    s.vm.setPaintPricePerMl(2);
+    s.settleView();
+    ASSERT_FALSE(s.vm.workshop().has_value());
+    EXPECT_EQ(s.text("paintCost"), QStringLiteral("Farbe: Analyse starten für den Verbrauch"));
+    const QString sidebarSum = s.text("totalCost");
+    EXPECT_TRUE(sidebarSum.startsWith(QStringLiteral("Summe ≈ ")) && sidebarSum.endsWith(QStringLiteral(" € je Motiv ohne Farbe")))
+        << sidebarSum.toStdString();
+
+    s.target = s.folder.filePath(QStringLiteral("Bericht.pdf"));
+    ASSERT_TRUE(s.writeReport());
+    QFile pdf(s.target);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString report = QString::fromStdString(stencil::exporttest::pdfJoinedText(
+                                                      stencil::exporttest::pdfTextRuns(pdf.readAll().toStdString())))
+                               .simplified();
+    EXPECT_TRUE(report.contains(QStringLiteral("je Motiv inkl. Farbe"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("ohne Farbe"))) << report.toStdString();
+
+    // Once the analysis is there the workshop counts the paint too, and says so.
+    WorkshopAnalysis analysis;
+    analysis.layers = {filmInfo(200, 30, 30, 2.5, 0, 0, 0)};
+    s.vm.setWorkshop(analysis);
+    s.settleView();
+    EXPECT_TRUE(s.text("totalCost").endsWith(QStringLiteral(" € je Motiv inkl. Farbe"))) << s.text("totalCost").toStdString();
+
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    s.settleView();
+    EXPECT_TRUE(s.text("totalCost").endsWith(QStringLiteral(" € per motif incl. paint"))) << s.text("totalCost").toStdString();
+    s.vm.setWorkshop(std::nullopt);
+    s.settleView();
+    EXPECT_TRUE(s.text("totalCost").endsWith(QStringLiteral(" € per motif without paint"))) << s.text("totalCost").toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
 }
 
 TEST(WorkshopSection, AReportWithoutAMotifWidthSaysWhy)

@@ -146,6 +146,29 @@ TEST(AreaEditTools, FamilyToleranceShowsDegreesOnlyForHue)
     EXPECT_TRUE(f.state().familyByHue());
 }
 
+// The count of a pending selection names one pixel in the singular, in both languages.
+TEST(AreaEditTools, TheSelectionCountSaysOnePixelInTheSingular)
+{
+    AreaToolsFixture f;
+    click(f.tools->modeSegment(3));
+    f.state().setFamilyPoint(QPointF(2, 3));
+    struct Case {
+        const char* language;
+        int count;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"de", 1, "1 Bildpunkt"}, Case{"de", 2, "2 Bildpunkte"}, Case{"en", 1, "1 pixel"},
+                          Case{"en", 37, "37 pixels"}}) {
+        SCOPED_TRACE(c.shown);
+        Preferences::shared().setValue(QStringLiteral("appLanguage"), QString::fromLatin1(c.language));
+        f.state().setFamilyCount(c.count);
+        const QString expected = QString::fromUtf8(c.shown);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.tools->familyCountLabel()->text() == expected; }, 5000))
+            << f.tools->familyCountLabel()->text().toStdString();
+    }
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+}
+
 TEST(AreaEditTools, AnotherModeDropsThePendingFamilySelection)
 {
     AreaToolsFixture f;

@@ -341,3 +341,37 @@ TEST(EditToolbar, EveryControlKeepsItsFullSizeInANarrowColumn)
         }
     }
 }
+
+// Picture editing on a laptop screen: the strip and the area-edit tools are as tall as the lines they show,
+// in every mode and both languages; no empty line is kept for the controls of another mode.
+TEST(EditToolbar, PictureEditingLeavesNoEmptyLine)
+{
+    // How far the lowest shown control of `box` stays above its bottom margin.
+    const auto gapBelow = [](QWidget* box) {
+        int lowest = 0;
+        for (QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisibleTo(box)) lowest = std::max(lowest, control->geometry().bottom() + 1);
+        return box->height() - box->layout()->contentsMargins().bottom() - lowest;
+    };
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        MainWindowFixture f;
+        f.window->state().setAppLang(QString::fromUtf8(language));
+        f.window->resize(1280, 800);
+        f.show();
+        ASSERT_TRUE(f.loadPicture());
+        EditToolbar* bar = toolbarOf(f);
+        click(bar->rulersSwitch());
+        click(bar->thinWarningSwitch());
+        click(bar->areaToolSwitch());
+        AreaEditTools* tools = bar->areaEditTools();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tools->isVisible(); }, 5000));
+        for (int mode = 0; mode < 4; ++mode) {
+            SCOPED_TRACE(mode);
+            click(tools->modeSegment(mode));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->state().areaMode() == mode; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gapBelow(tools) <= 1 && gapBelow(bar) <= 1; }, 5000))
+                << "below the tools " << gapBelow(tools) << ", below the strip " << gapBelow(bar);
+        }
+    }
+}

@@ -102,6 +102,33 @@ TEST(PngSeriesExport, TheOutcomeFollowsALanguageSwitch)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.status() == german; }, 5000)) << f.status().toStdString();
 }
 
+// One film is named in the singular while it is written and afterwards; the note of what was written
+// belongs to that picture and goes when another one is opened.
+TEST(PngSeriesExport, OneFilmIsNamedInTheSingularAndItsNoteGoesWithThePicture)
+{
+    ExtrasFixture f;
+    ASSERT_TRUE(f.loaded);
+    f.vm().modifyLayers([](auto& layers) {
+        layers.resize(1);
+        layers.front().pathsB.clear();
+    });
+    QSignalSpy finished(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+    QTest::mouseClick(f.find<QAbstractButton>("pngSeries"), Qt::LeftButton);
+    ASSERT_TRUE(f.vm().isExportingPNGSeries());
+    ASSERT_EQ(f.vm().pngSeriesProgress().second, 1);
+    EXPECT_TRUE(f.status().endsWith(QStringLiteral(" von 1 Folie …"))) << f.status().toStdString();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(f.status(), QStringLiteral("1 Folie als PNG nach „films“ geschrieben."));
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.status() == QStringLiteral("1 film written as PNG to “films”."); }, 5000))
+        << f.status().toStdString();
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+
+    f.window->openPicture(f.writePicture(QStringLiteral("anderes.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.statusShown(); }, 30000)) << f.status().toStdString();
+    EXPECT_TRUE(f.status().isEmpty()) << f.status().toStdString();
+}
+
 TEST(PngSeriesExport, CancelStopsTheSeriesAndLeavesOnlyWholeFilms)
 {
     ExtrasFixture f;

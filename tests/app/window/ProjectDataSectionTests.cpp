@@ -55,7 +55,7 @@ TEST(ProjectDataSection, FiguresFollowTheCutPathsTheMotifAndTheProfile)
     f.bound.setMotifWidthMM(3725);
     f.bound.setFrameMarginMM(10);
     f.show();
-    EXPECT_EQ(value(f, 0), QStringLiteral("1 Folien"));
+    EXPECT_EQ(value(f, 0), QStringLiteral("1 Folie"));
     EXPECT_EQ(value(f, 1), QStringLiteral("3725.0 mm × 1862.5 mm"));
     EXPECT_EQ(value(f, 2), QStringLiteral("3745.0 mm × 1882.5 mm"));
     EXPECT_EQ(value(f, 3), QStringLiteral("Mylar-Folie 0.125 mm (Laser) (1 mm/s)"));
@@ -92,7 +92,8 @@ TEST(ProjectDataSection, FilmCountTextFollowsTheProductionMode)
         {true, false, false, 0, "1 Folie"},
         {false, false, true, 4, "8 Folien (A/B)"},  // every layer has a part B
         {false, false, false, 4, "4 Folien"},
-        {false, true, false, 1, "1 Folien"},    // bleach: the plural text for one film too
+        {false, true, false, 1, "1 Folie"},     // bleach: one film, named in the singular
+        {false, false, false, 1, "1 Folie"},    // one colour
         {false, false, true, 0, "0 Folien"},
     };
     for (const Case& c : cases) {

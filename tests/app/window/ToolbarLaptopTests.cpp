@@ -1,7 +1,8 @@
 // The bars above the canvas on a 1280 × 800 laptop screen filled by the window, in German and English: with
 // the background removed and its mask brush chosen, and with the picture tools on, every text of the bars
-// reads whole, and choosing a tool's mode (the picture tools' brush, a mask-brush mode) leaves the canvas
-// where it is.
+// reads whole; choosing a mask-brush mode leaves the canvas where it is. The picture tools' modes show
+// different controls and take as many lines as those need (no line is kept empty for another mode), so the
+// canvas moves with them.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -91,26 +92,24 @@ TEST_P(ToolbarLaptop, TheMaskBrushReadsWholeAndItsModesLeaveTheCanvasInPlace)
     }
 }
 
-TEST_P(ToolbarLaptop, ThePictureToolsReadWholeAndTheBrushLeavesTheCanvasInPlace)
+TEST_P(ToolbarLaptop, ThePictureToolsReadWholeInEveryMode)
 {
     QTest::mouseClick(toolbar->areaToolSwitch(), Qt::LeftButton);
     AreaEditTools* tools = toolbar->areaEditTools();
-    QTRY_VERIFY(tools->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->isVisible(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return cutInBars().isEmpty(); }, 5000)) << cutInBars().join('\n').toStdString();
 
-    const int top = canvasTop(*f.window);
     // The brush ("Pinsel"), then every other mode, and the brush's own setting that shows one more control.
     for (int mode : {1, 2, 3, 0, 1}) {
         QTest::mouseClick(tools->modeSegment(mode), Qt::LeftButton);
-        QTRY_COMPARE(f.window->state().areaMode(), mode);
-        QTRY_COMPARE(tools->brushSmartCheck()->isVisible(), mode == 1);
-        EXPECT_EQ(canvasTop(*f.window), top) << "picture tool mode " << mode;
-        EXPECT_TRUE(cutInBars().isEmpty()) << "mode " << mode << ": " << cutInBars().join('\n').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->state().areaMode() == mode; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tools->brushSmartCheck()->isVisible() == (mode == 1); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cutInBars().isEmpty(); }, 5000))
+            << "mode " << mode << ": " << cutInBars().join('\n').toStdString();
     }
     QTest::mouseClick(tools->brushSmartCheck(), Qt::LeftButton);
-    QTRY_VERIFY(tools->editToleranceSlider()->isVisible());
-    EXPECT_EQ(canvasTop(*f.window), top) << "the smart brush's tolerance";
-    EXPECT_TRUE(cutInBars().isEmpty()) << cutInBars().join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->editToleranceSlider()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cutInBars().isEmpty(); }, 5000)) << cutInBars().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ToolbarLaptop, ::testing::Values("de", "en"),
