@@ -22,7 +22,9 @@ public:
     // one link.
     static constexpr int opposite(int d) { return directions - 1 - d; }
 
-    // Slots are numbered in int32: up to 2^28 vertices.
+    // Slots are numbered in int32, and the stand-in vertex at the end of missing links takes eight more:
+    // fewer than `vertexLimit` vertices.
+    static constexpr int vertexLimit = 1 << 28;
     explicit GridMaxFlow(int vertexCount);
 
     int vertexCount() const { return int(terminal_.size()); }
