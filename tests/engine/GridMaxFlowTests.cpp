@@ -224,8 +224,8 @@ TEST(GridMaxFlow, PricesTheCutAtTheFlowWhenVerticesEndInNoTree) {
         EXPECT_EQ(price(g, flow), 1);
     }
     {
-        // Going on: after the first flow (2) the terminal links shrink, v0's to zero and v1's to a tie with
-        // nothing to the sink, so the flow v1 sent into v0 now comes from the source and runs on to v2.
+        // Going on: after the first flow (2) the terminal links shrink, v0's both to zero, so the flow v1
+        // sent into v0 has to go back and on to v2.
         const ref::Grid first = chain(1, 2, {0, 2, 1}, {2, 0, 1});
         const ref::Grid second = chain(1, 2, {0, 1, 0}, {0, 0, 1});
         GridMaxFlow continued(first.vertexCount());

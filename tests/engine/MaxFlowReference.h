@@ -1,9 +1,9 @@
 #pragma once
 // The plain maximum flow GridMaxFlow is checked against (in the tests and in GridMaxFlowFuzzer): small
 // grids of up to 8 × 8 vertices with links to all eight neighbours and links to both terminals, solved by
-// Edmonds–Karp (shortest augmenting paths found by breadth-first search on a capacity matrix), and the
-// price of any labelling's cut. Capacities are multiples of 1/2 below 64, so every sum is exact and the
-// flows compare with ==.
+// Edmonds–Karp (shortest augmenting paths, found by breadth-first search), and the price of any
+// labelling's cut. The callers' capacities are small multiples of 1/2, so every sum is exact and flows
+// compare with ==.
 
 #include <algorithm>
 #include <cstddef>
@@ -54,37 +54,46 @@ Grid makeGrid(int w, int h, NextCapacity&& nextCapacity, NextTerminal&& nextTerm
     return g;
 }
 
-// Edmonds–Karp from scratch: the value of a maximum flow.
+// Edmonds–Karp from scratch: the value of a maximum flow. Each link and terminal link is a pair of arcs
+// with their residual capacities; the search walks each vertex's arcs.
 inline double maxFlow(const Grid& g) {
-    const int n = g.vertexCount(), source = n, sink = n + 1, all = n + 2;
-    std::vector<double> residual(size_t(all) * size_t(all), 0);
-    const auto at = [&](int a, int b) -> double& { return residual[size_t(a) * size_t(all) + size_t(b)]; };
+    const int n = g.vertexCount(), source = n, sink = n + 1;
+    struct Arc {
+        int to;
+        double residual;
+    };
+    std::vector<Arc> arcs;  // arc a and a ^ 1 are the two ways of one link
+    std::vector<std::vector<int>> arcsOf(size_t(n) + 2);
+    const auto join = [&](int a, int b, double ab, double ba) {
+        arcsOf[size_t(a)].push_back(int(arcs.size()));
+        arcs.push_back({b, ab});
+        arcsOf[size_t(b)].push_back(int(arcs.size()));
+        arcs.push_back({a, ba});
+    };
     for (int v = 0; v < n; ++v) {
-        at(source, v) += g.fromSource[size_t(v)];
-        at(v, sink) += g.toSink[size_t(v)];
+        join(source, v, g.fromSource[size_t(v)], 0);
+        join(v, sink, g.toSink[size_t(v)], 0);
     }
-    for (const Link& l : g.links) {
-        at(l.v, l.u) += l.capacity;
-        at(l.u, l.v) += l.capacity;
-    }
+    for (const Link& l : g.links) join(l.v, l.u, l.capacity, l.capacity);
     double flow = 0;
-    std::vector<int> parent(static_cast<size_t>(all));
+    std::vector<int> arrival(size_t(n) + 2);  // the arc the search reached a vertex by, −1 if not yet
     for (;;) {
-        std::fill(parent.begin(), parent.end(), -1);
-        parent[size_t(source)] = source;
+        std::fill(arrival.begin(), arrival.end(), -1);
         std::vector<int> queue{source};
-        for (size_t k = 0; k < queue.size() && parent[size_t(sink)] < 0; ++k)
-            for (int b = 0; b < all; ++b)
-                if (parent[size_t(b)] < 0 && at(queue[k], b) > 0) {
-                    parent[size_t(b)] = queue[k];
-                    queue.push_back(b);
-                }
-        if (parent[size_t(sink)] < 0) return flow;
+        for (size_t k = 0; k < queue.size() && arrival[size_t(sink)] < 0; ++k)
+            for (int a : arcsOf[size_t(queue[k])]) {
+                const int b = arcs[size_t(a)].to;
+                if (b == source || arrival[size_t(b)] >= 0 || arcs[size_t(a)].residual <= 0) continue;
+                arrival[size_t(b)] = a;
+                queue.push_back(b);
+            }
+        if (arrival[size_t(sink)] < 0) return flow;
         double least = std::numeric_limits<double>::infinity();
-        for (int b = sink; b != source; b = parent[size_t(b)]) least = std::min(least, at(parent[size_t(b)], b));
-        for (int b = sink; b != source; b = parent[size_t(b)]) {
-            at(parent[size_t(b)], b) -= least;
-            at(b, parent[size_t(b)]) += least;
+        for (int b = sink; b != source; b = arcs[size_t(arrival[size_t(b)] ^ 1)].to)
+            least = std::min(least, arcs[size_t(arrival[size_t(b)])].residual);
+        for (int b = sink; b != source; b = arcs[size_t(arrival[size_t(b)] ^ 1)].to) {
+            arcs[size_t(arrival[size_t(b)])].residual -= least;
+            arcs[size_t(arrival[size_t(b)] ^ 1)].residual += least;
         }
         flow += least;
     }
