@@ -102,7 +102,9 @@ namespace ref = stencil::maxflowreference;
 // keeps some vertices' terminal links, swaps, evens out or empties others, and draws the rest anew.
 std::vector<ref::Grid> smallRandomRounds(uint32_t seed) {
     uint32_t state = seed;
-    const auto halves = [&](uint32_t top) { return flowTestNext(state) % 3 == 0 ? 0.0 : 0.5 * double(flowTestNext(state) % top); };
+    const auto halves = [&](uint32_t top) {
+        return flowTestNext(state) % 3 == 0 ? 0.0 : 0.5 * double(flowTestNext(state) % top);
+    };
     const int w = 1 + int(flowTestNext(state) % 8), h = 1 + int(flowTestNext(state) % 8);
     std::vector<ref::Grid> rounds{ref::makeGrid(w, h, [&] { return halves(9); }, [&] { return halves(13); })};
     const int more = 1 + int(flowTestNext(state) % 3);

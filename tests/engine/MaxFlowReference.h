@@ -136,7 +136,8 @@ inline std::string differences(const std::vector<Grid>& rounds) {
             if (value != expected)
                 return where + "flow " + std::to_string(value) + ", the maximum is " + std::to_string(expected);
             if (price != expected)
-                return where + "the cut costs " + std::to_string(price) + ", the minimum is " + std::to_string(expected);
+                return where + "the cut costs " + std::to_string(price) + ", the minimum is " +
+                       std::to_string(expected);
             return "";
         };
         if (r > 0) {
