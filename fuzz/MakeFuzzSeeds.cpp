@@ -1,6 +1,6 @@
 // Writes the seed inputs of the fuzz targets, made in code: a small file of every picture format, a
-// project file with an embedded picture, and library lists. Usage: MakeFuzzSeeds <folder>; it fills
-// <folder>/picture, <folder>/project and <folder>/library.
+// project file with an embedded picture, library lists, and small max-flow graphs. Usage: MakeFuzzSeeds
+// <folder>; it fills <folder>/picture, <folder>/project, <folder>/library and <folder>/maxflow.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root(argv[1]);
-    for (const char* kind : {"picture", "project", "library"}) fs::create_directories(root / kind);
+    for (const char* kind : {"picture", "project", "library", "maxflow"}) fs::create_directories(root / kind);
 
     const fs::path pictures = root / "picture";
     put(pictures / "a.png", pf::png(9, 7));
@@ -53,5 +53,20 @@ int main(int argc, char** argv) {
     put(root / "library" / "formats.json", *stencil::LibraryStorage::encodeList(stencil::SubstrateFormats::builtIn()));
     put(root / "library" / "palette.json",
         pf::text(R"([{"id":"7B0F5C0C-8E0A-4B55-9D43-1E1C6A7E2B11","name":"Eigene","items":[]}])"));
+
+    // Graphs as GridMaxFlowFuzzer reads them (capacity bytes count halves). The two chains of three
+    // vertices it failed on first: one path that saturates both its terminal links, from scratch, and
+    // one going on from its first flow after the terminal links shrank, one vertex's to zero.
+    const fs::path maxflow = root / "maxflow";
+    put(maxflow / "chain", {2, 0, 0, 4, 4, 2, 0, 0, 0, 0, 2});
+    put(maxflow / "chain-going-on", {2, 0, 1, 2, 4, 0, 4, 4, 0, 2, 2, 0, 0, 0, 0, 2, 0, 0, 0, 2});
+    // 8 × 8 vertices, four rounds, bytes of a fixed generator.
+    std::vector<uint8_t> grid{7, 7, 3};
+    uint32_t state = 1;
+    for (int i = 0; i < 800; ++i) {
+        state = state * 1664525u + 1013904223u;
+        grid.push_back(uint8_t(state >> 24));
+    }
+    put(maxflow / "grid", grid);
     return 0;
 }

@@ -339,7 +339,7 @@ Outcome refine(const uint8_t* bgr, int w, int h, std::vector<uint8_t>& labels, c
                const CancellationToken& cancel) {
     Outcome outcome;
     if (!bgr || w < 2 || h < 2 || labels.size() != size_t(w) * size_t(h) || cancel.isCancelled()) return outcome;
-    if (size_t(w) * size_t(h) > (size_t(1) << 28)) return outcome;  // beyond the max-flow's int32 slots
+    if (size_t(w) * size_t(h) >= size_t(GridMaxFlow::vertexLimit)) return outcome;  // beyond the max-flow's int32 slots
     const Picture pic{bgr, w, h};
     Mixture models[2];
     cv::theRNG() = cv::RNG(options.seed);  // thread-local: keeps the k-means starts repeatable

@@ -25,7 +25,7 @@ struct Options {
 };
 
 struct Outcome {
-    bool ok = false;  // false: no pixel of one of the two kinds, a bad size, or cancelled
+    bool ok = false;  // false: no pixel of one of the two kinds, a bad size (2^28 pixels or more), or cancelled
     int rounds = 0;   // rounds run
 };
 

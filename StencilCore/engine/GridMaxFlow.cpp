@@ -6,11 +6,6 @@
 namespace stencil {
 namespace {
 
-// Marks in Node::up besides a parent (≥ 0).
-constexpr int32_t terminalParent = -1;  // a root: linked to its terminal
-constexpr int32_t orphanParent = -2;    // lost its parent link, looking for a new one
-constexpr int32_t noParent = -3;        // in no tree
-
 // Marks in next_ besides a vertex.
 constexpr int32_t notQueued = -1;
 constexpr int32_t queueEnd = -2;

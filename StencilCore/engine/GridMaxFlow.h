@@ -5,8 +5,9 @@
 // flat arrays, a slot per direction, so the searches walk no edge lists, and its tree state in one
 // record, so a walk up a tree touches one line per vertex. Its two terminal links are kept as one signed
 // residual (positive: from the source, negative: to the sink). A sweep over the paths of one link
-// (source, vertex, neighbour, sink) comes before the searches. The cut is that of any maximum flow where
-// it is unique; where several cuts cost the same, a vertex stays with the tree it was last in.
+// (source, vertex, neighbour, sink) comes before the searches. The cut is the minimum one with the most
+// vertices on the source side: every vertex from which no path of residual links leads to the sink, so a
+// vertex that ends in neither search tree goes with the source, whichever tree it was in before.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,9 @@ public:
     // one link.
     static constexpr int opposite(int d) { return directions - 1 - d; }
 
-    // Slots are numbered in int32: up to 2^28 vertices.
+    // Slots are numbered in int32, and the stand-in vertex at the end of missing links takes eight more:
+    // fewer than `vertexLimit` vertices.
+    static constexpr int vertexLimit = 1 << 28;
     explicit GridMaxFlow(int vertexCount);
 
     int vertexCount() const { return int(terminal_.size()); }
@@ -43,11 +46,21 @@ public:
     // Runs the search to its end; returns the value of the maximum flow (that of the cut found).
     double maxFlow();
 
-    // After maxFlow: whether v stays with the source.
-    bool inSourceSegment(int v) const { return node_[size_t(v)].tree == 0; }
+    // After maxFlow: whether v stays with the source. A vertex in no tree has no residual path to the
+    // sink (the sink tree would have grown into it), so it goes with the source: the tree it left says
+    // nothing, and taking it priced cuts above the flow.
+    bool inSourceSegment(int v) const {
+        const Node& node = node_[size_t(v)];
+        return node.tree == 0 || node.up == noParent;
+    }
 
 private:
     double cutValue() const;
+
+    // Marks in Node::up besides a parent (≥ 0).
+    static constexpr int32_t terminalParent = -1;  // a root: linked to its terminal
+    static constexpr int32_t orphanParent = -2;    // lost its parent link, looking for a new one
+    static constexpr int32_t noParent = -3;        // in no tree
 
     std::vector<int32_t> neighbour_;  // per vertex and direction; vertexCount() where no link
     std::vector<double> capacity_;    // residual capacity of each half link, 0 where no link
@@ -56,11 +69,11 @@ private:
     std::vector<double> shared_;      // per vertex: the part both terminal links share
     // A vertex's place in the search trees.
     struct Node {
-        int32_t up;     // the parent, or one of the marks in the .cpp
+        int32_t up;     // the parent, or one of the marks above
         int32_t stamp;  // when dist was last known right
         int32_t dist;   // links to the terminal
         uint8_t dir;    // the slot of the link to the parent
-        uint8_t tree;   // 0: source tree, 1: sink tree
+        uint8_t tree;   // 0: source tree, 1: sink tree; stays when the vertex leaves its tree
     };
     std::vector<Node> node_;
     std::vector<int32_t> next_;  // the queue of active vertices

@@ -188,6 +188,14 @@ TEST(GrabCut, RefusesWhatItCannotCutAndStopsWhenCancelled) {
     EXPECT_TRUE(refused(std::vector<uint8_t>(10, GrabCut::ProbableSubject), start.bgr.data(), start.w, start.h))
         << "labels of the wrong size";
     EXPECT_TRUE(refused(start.labels, nullptr, start.w, start.h)) << "no picture";
+    {
+        // 2^28 pixels: the max-flow's last slots would lie beyond int32. Refused before the picture is
+        // read, so a single pixel stands for it (256 MiB of labels are needed all the same).
+        const int side = 1 << 14;
+        std::vector<uint8_t> huge(size_t(side) * size_t(side), GrabCut::ProbableSubject);
+        huge[0] = GrabCut::SureBackground;
+        EXPECT_FALSE(GrabCut::refine(start.bgr.data(), side, side, huge).ok) << "2^28 pixels";
+    }
     CancellationSource source;
     source.cancel();
     EXPECT_TRUE(refused(start.labels, start.bgr.data(), start.w, start.h, source.token())) << "cancelled";

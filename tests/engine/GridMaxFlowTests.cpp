@@ -1,5 +1,6 @@
-// The grid max-flow against cuts worked out by hand and against OpenCV's GCGraph on random grids, from
-// scratch and going on from an earlier flow after the terminal links changed.
+// The grid max-flow against cuts worked out by hand, against OpenCV's GCGraph on random grids and against
+// a textbook maximum flow on thousands of small ones, from scratch and going on from an earlier flow after
+// the terminal links changed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <opencv2/imgproc/detail/gcgraph.hpp>
 
 #include "StencilCore/engine/GridMaxFlow.h"
+#include "engine/MaxFlowReference.h"
 
 using namespace stencil;
 
@@ -93,6 +95,40 @@ void expectSameCut(const FlowReference& expected, double flow, const GridMaxFlow
     EXPECT_EQ(differing, 0) << what;
 }
 
+namespace ref = stencil::maxflowreference;
+
+// A small grid (1 to 8 vertices each way) and two to four rounds of its terminal links. Capacities are few
+// multiples of 1/2, many of them zero, so equal paths, equal cuts and empty links are common; a later round
+// keeps some vertices' terminal links, swaps, evens out or empties others, and draws the rest anew.
+std::vector<ref::Grid> smallRandomRounds(uint32_t seed) {
+    uint32_t state = seed;
+    const auto halves = [&](uint32_t top) {
+        return flowTestNext(state) % 3 == 0 ? 0.0 : 0.5 * double(flowTestNext(state) % top);
+    };
+    const int w = 1 + int(flowTestNext(state) % 8), h = 1 + int(flowTestNext(state) % 8);
+    std::vector<ref::Grid> rounds{ref::makeGrid(w, h, [&] { return halves(9); }, [&] { return halves(13); })};
+    const int more = 1 + int(flowTestNext(state) % 3);
+    for (int r = 0; r < more; ++r) {
+        ref::Grid next = rounds.back();
+        for (size_t v = 0; v < next.fromSource.size(); ++v) {
+            double& s = next.fromSource[v];
+            double& t = next.toSink[v];
+            switch (flowTestNext(state) % 6) {
+                case 0: break;
+                case 1: std::swap(s, t); break;
+                case 2: s = t = halves(13); break;
+                case 3: s = t = 0; break;
+                case 4: s += halves(5); break;
+                default:
+                    s = halves(13);
+                    t = halves(13);
+            }
+        }
+        rounds.push_back(next);
+    }
+    return rounds;
+}
+
 }  // namespace
 
 TEST(GridMaxFlow, CutsSmallGraphsAsWorkedOutByHand) {
@@ -161,4 +197,63 @@ TEST(GridMaxFlow, GoesOnFromTheLastFlowAfterTheTerminalLinksChange) {
         const double flow = graph.maxFlow();
         expectSameCut(flowByGCGraph(second), flow, graph, "seed " + std::to_string(seed));
     }
+}
+
+// Two faults the differential fuzzer (fuzz/GridMaxFlowFuzzer.cpp) found, on a chain v0 – v1 – v2 (slot 3:
+// the link to the left neighbour). Both times the last path saturates both its terminal links, all three
+// vertices leave their trees, and the cut took each vertex's former tree: v1 with the source, v2 with the
+// sink, across a link that still had room, so the cut cost more than the flow.
+TEST(GridMaxFlow, PricesTheCutAtTheFlowWhenVerticesEndInNoTree) {
+    const auto chain = [](double left, double right, std::vector<double> fromSource, std::vector<double> toSink) {
+        ref::Grid g;
+        g.w = 3;
+        g.h = 1;
+        g.links = {{1, 3, 0, left}, {2, 3, 1, right}};
+        g.fromSource = std::move(fromSource);
+        g.toSink = std::move(toSink);
+        return g;
+    };
+    const auto price = [](const ref::Grid& g, const GridMaxFlow& flow) {
+        return ref::cutPrice(g, [&](int v) { return flow.inSourceSegment(v); });
+    };
+    {
+        // From scratch: one path, source – v0 – v1 – v2 – sink, carries 1.
+        const ref::Grid g = chain(2, 2, {1, 0, 0}, {0, 0, 1});
+        GridMaxFlow flow(g.vertexCount());
+        ref::fill(flow, g);
+        ASSERT_EQ(ref::maxFlow(g), 1);
+        EXPECT_EQ(flow.maxFlow(), 1);
+        EXPECT_EQ(price(g, flow), 1);
+    }
+    {
+        // Going on: after the first flow (2) the terminal links shrink, v0's both to zero, so the flow v1
+        // sent into v0 has to go back and on to v2.
+        const ref::Grid first = chain(1, 2, {0, 2, 1}, {2, 0, 1});
+        const ref::Grid second = chain(1, 2, {0, 1, 0}, {0, 0, 1});
+        GridMaxFlow continued(first.vertexCount());
+        ref::fill(continued, first);
+        ASSERT_EQ(ref::maxFlow(first), 2);
+        EXPECT_EQ(continued.maxFlow(), 2);
+        for (int v = 0; v < second.vertexCount(); ++v)
+            continued.setTerminals(v, second.fromSource[size_t(v)], second.toSink[size_t(v)]);
+        GridMaxFlow fresh(second.vertexCount());
+        ref::fill(fresh, second);
+        ASSERT_EQ(ref::maxFlow(second), 1);
+        EXPECT_EQ(fresh.maxFlow(), 1);
+        EXPECT_EQ(continued.maxFlow(), 1);
+        EXPECT_EQ(price(second, continued), 1);
+        EXPECT_EQ(price(second, continued), price(second, fresh));
+    }
+}
+
+// The seeds are fixed; the fuzzer draws such grids without end.
+TEST(GridMaxFlow, GivesTheMaximumFlowAndAMinimumCutOnSmallRandomGrids) {
+    int failed = 0;
+    std::string first;
+    for (uint32_t seed = 1; seed <= 4000; ++seed) {
+        const std::string fault = ref::differences(smallRandomRounds(seed));
+        if (fault.empty()) continue;
+        if (failed++ == 0) first = "seed " + std::to_string(seed) + ", " + fault;
+    }
+    EXPECT_EQ(failed, 0) << "grids of 4000 that failed; the first: " << first;
 }
