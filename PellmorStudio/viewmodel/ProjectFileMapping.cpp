@@ -17,14 +17,14 @@ using ViewModelSettings::Field;
 
 // Where one value of the record is kept in the file. `read` lays the file's value over the record's and
 // answers false when the file lacks it and the record's value stays the project's own.
-struct Mapping {
+struct FileMapping {
     Field field;
     void (*write)(const SettingValues&, StencilProjectDocument&, ProjectSettings&);
     bool (*read)(const StencilProjectDocument&, const ProjectSettings&, SettingValues&);
 };
 
 template <class To, class From>
-To as(const From& value)
+To castTo(const From& value)
 {
     return static_cast<To>(value);
 }
@@ -32,17 +32,17 @@ To as(const From& value)
 // A required top-level key of the document.
 #define TOP(name, key)                                                                                       \
     {Field::name, [](const SettingValues& v, StencilProjectDocument& d, ProjectSettings&) {                 \
-         d.key = as<std::decay_t<decltype(d.key)>>(v.name);                                                  \
+         d.key = castTo<std::decay_t<decltype(d.key)>>(v.name);                                                  \
      },                                                                                                      \
      [](const StencilProjectDocument& d, const ProjectSettings&, SettingValues& v) {                         \
-         v.name = as<std::decay_t<decltype(v.name)>>(d.key);                                                 \
+         v.name = castTo<std::decay_t<decltype(v.name)>>(d.key);                                                 \
          return true;                                                                                        \
      }}
 // An optional top-level key; absent, the value is its default.
 #define TOP_OR_DEFAULT(name)                                                                                 \
     {Field::name, [](const SettingValues& v, StencilProjectDocument& d, ProjectSettings&) { d.name = v.name; }, \
      [](const StencilProjectDocument& d, const ProjectSettings&, SettingValues& v) {                         \
-         v.name = as<std::decay_t<decltype(v.name)>>(d.name.value_or(SettingValues::defaults().name));       \
+         v.name = castTo<std::decay_t<decltype(v.name)>>(d.name.value_or(SettingValues::defaults().name));       \
          return true;                                                                                        \
      }}
 // A key under "settings" whose absent value reads as ProjectSettings says (<key>ForReading).
@@ -57,14 +57,14 @@ To as(const From& value)
     {Field::name, [](const SettingValues& v, StencilProjectDocument&, ProjectSettings& s) { s.key = v.name; }, \
      [](const StencilProjectDocument&, const ProjectSettings& s, SettingValues& v) {                         \
          if (!s.key) return false;                                                                           \
-         v.name = as<std::decay_t<decltype(v.name)>>(*s.key);                                                \
+         v.name = castTo<std::decay_t<decltype(v.name)>>(*s.key);                                                \
          return true;                                                                                        \
      }}
 // Kept in the file, but handed over by the writer and the opening themselves.
 #define HANDED_OVER(name) {Field::name, nullptr, nullptr}
 #define NOT_KEPT(name) {Field::name, nullptr, nullptr}
 
-constexpr Mapping mappings[] = {
+constexpr FileMapping fileMappings[] = {
     TOP(kLayers, kLayers),
     TOP(rdpEpsilon, rdpEpsilon),
     SETTING_OR_KEPT(bleedPx, bleedPx),
@@ -139,9 +139,9 @@ constexpr Mapping mappings[] = {
 // keeps it, or that it does not.
 constexpr bool everyFieldOnce()
 {
-    if (std::size(mappings) != std::size_t(Field::count)) return false;
-    for (std::size_t i = 0; i < std::size(mappings); ++i)
-        if (mappings[i].field != Field(i)) return false;
+    if (std::size(fileMappings) != std::size_t(Field::count)) return false;
+    for (std::size_t i = 0; i < std::size(fileMappings); ++i)
+        if (fileMappings[i].field != Field(i)) return false;
     return true;
 }
 static_assert(everyFieldOnce(), "one mapping per field, in the order of ViewModelSettings::Field");
@@ -151,7 +151,7 @@ static_assert(everyFieldOnce(), "one mapping per field, in the order of ViewMode
 void writeSettings(const SettingValues& values, StencilProjectDocument& document)
 {
     if (!document.settings) document.settings.emplace();
-    for (const Mapping& mapping : mappings)
+    for (const FileMapping& mapping : fileMappings)
         if (mapping.write) mapping.write(values, document, *document.settings);
 }
 
@@ -159,7 +159,7 @@ SettingValues readSettings(const StencilProjectDocument& document, SettingValues
                            ViewModelSettings::Fields& fields)
 {
     const ProjectSettings read = document.settings.value_or(ProjectSettings{});
-    for (const Mapping& mapping : mappings)
+    for (const FileMapping& mapping : fileMappings)
         if (mapping.read && !mapping.read(document, read, values)) fields.remove(mapping.field);
     return values;
 }

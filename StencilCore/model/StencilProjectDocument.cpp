@@ -82,47 +82,47 @@ std::optional<std::vector<T>> readRecords(const JsonReader& r, const char* key) 
 // How each kind of member is written and read; a member's kind is its type.
 using BridgesByPosition = std::map<int64_t, std::vector<StencilProjectDocument::BridgePair>>;
 
-void put(OrderedJson& j, const char* key, int64_t value) { j[key] = value; }
-void put(OrderedJson& j, const char* key, bool value) { j[key] = value; }
-void put(OrderedJson& j, const char* key, const std::string& value) { j[key] = value; }
-void put(OrderedJson& j, const char* key, double value) { j[key] = JsonValue::number(value); }
-void put(OrderedJson& j, const char* key, const BridgesByPosition& value) {
+void putMember(OrderedJson& j, const char* key, int64_t value) { j[key] = value; }
+void putMember(OrderedJson& j, const char* key, bool value) { j[key] = value; }
+void putMember(OrderedJson& j, const char* key, const std::string& value) { j[key] = value; }
+void putMember(OrderedJson& j, const char* key, double value) { j[key] = JsonValue::number(value); }
+void putMember(OrderedJson& j, const char* key, const BridgesByPosition& value) {
     // Distinct numbers give distinct names.
     j[key] = objectOfDistinct(
         value, [](const auto& m) { return std::to_string(m.first); }, [](const auto& m) { return recordArray(m.second); });
 }
-void put(OrderedJson& j, const char* key, const std::optional<double>& value) {
+void putMember(OrderedJson& j, const char* key, const std::optional<double>& value) {
     if (value) j[key] = JsonValue::number(*value);
 }
-void put(OrderedJson& j, const char* key, const std::optional<std::vector<uint8_t>>& value) {
+void putMember(OrderedJson& j, const char* key, const std::optional<std::vector<uint8_t>>& value) {
     if (value) j[key] = JsonValue::bytes(*value);
 }
-void put(OrderedJson& j, const char* key, const std::optional<BridgeStyle>& value) {
+void putMember(OrderedJson& j, const char* key, const std::optional<BridgeStyle>& value) {
     if (value) j[key] = BridgeStyles::toJson(*value);
 }
-void put(OrderedJson& j, const char* key, const std::optional<std::map<std::string, std::string>>& value) {
+void putMember(OrderedJson& j, const char* key, const std::optional<std::map<std::string, std::string>>& value) {
     if (value) j[key] = textMap(*value);
 }
-void put(OrderedJson& j, const char* key, const std::optional<std::map<std::string, double>>& value) {
+void putMember(OrderedJson& j, const char* key, const std::optional<std::map<std::string, double>>& value) {
     if (value) j[key] = numberMap(*value);
 }
-void put(OrderedJson& j, const char* key, const std::optional<ProjectSettings>& value) {
+void putMember(OrderedJson& j, const char* key, const std::optional<ProjectSettings>& value) {
     if (value) j[key] = value->toJson();
 }
 template <class T>
-void put(OrderedJson& j, const char* key, const std::optional<std::vector<T>>& value) {
+void putMember(OrderedJson& j, const char* key, const std::optional<std::vector<T>>& value) {
     if (value) j[key] = recordArray(*value);
 }
 template <class T>
-void put(OrderedJson& j, const char* key, const std::optional<T>& value) {
+void putMember(OrderedJson& j, const char* key, const std::optional<T>& value) {
     if (value) j[key] = *value;
 }
 
-void take(const JsonReader& r, const char* key, int64_t& field) { field = r.required<int64_t>(key); }
-void take(const JsonReader& r, const char* key, bool& field) { field = r.required<bool>(key); }
-void take(const JsonReader& r, const char* key, std::string& field) { field = r.required<std::string>(key); }
-void take(const JsonReader& r, const char* key, double& field) { field = ModelJson::requiredFinite(r, key); }
-void take(const JsonReader& r, const char* key, BridgesByPosition& field) {
+void takeMember(const JsonReader& r, const char* key, int64_t& field) { field = r.required<int64_t>(key); }
+void takeMember(const JsonReader& r, const char* key, bool& field) { field = r.required<bool>(key); }
+void takeMember(const JsonReader& r, const char* key, std::string& field) { field = r.required<std::string>(key); }
+void takeMember(const JsonReader& r, const char* key, double& field) { field = ModelJson::requiredFinite(r, key); }
+void takeMember(const JsonReader& r, const char* key, BridgesByPosition& field) {
     for (const auto& [name, value] : r.member(key).members()) {
         auto position = decimalKey(name);
         if (!position) value.fail("layer key is not a decimal integer");
@@ -130,28 +130,28 @@ void take(const JsonReader& r, const char* key, BridgesByPosition& field) {
             [](const JsonReader& e) { return StencilProjectDocument::BridgePair::fromJson(e); });
     }
 }
-void take(const JsonReader& r, const char* key, std::optional<double>& field) { field = ModelJson::optionalFinite(r, key); }
-void take(const JsonReader& r, const char* key, std::optional<std::vector<uint8_t>>& field) {
+void takeMember(const JsonReader& r, const char* key, std::optional<double>& field) { field = ModelJson::optionalFinite(r, key); }
+void takeMember(const JsonReader& r, const char* key, std::optional<std::vector<uint8_t>>& field) {
     field = r.optional<std::vector<uint8_t>>(key);
 }
-void take(const JsonReader& r, const char* key, std::optional<BridgeStyle>& field) {
+void takeMember(const JsonReader& r, const char* key, std::optional<BridgeStyle>& field) {
     if (auto style = r.optionalMember(key)) field = BridgeStyles::fromJson(*style);
 }
-void take(const JsonReader& r, const char* key, std::optional<std::map<std::string, std::string>>& field) {
+void takeMember(const JsonReader& r, const char* key, std::optional<std::map<std::string, std::string>>& field) {
     field = readTextMap(r, key);
 }
-void take(const JsonReader& r, const char* key, std::optional<std::map<std::string, double>>& field) {
+void takeMember(const JsonReader& r, const char* key, std::optional<std::map<std::string, double>>& field) {
     field = readNumberMap(r, key);
 }
-void take(const JsonReader& r, const char* key, std::optional<ProjectSettings>& field) {
+void takeMember(const JsonReader& r, const char* key, std::optional<ProjectSettings>& field) {
     if (auto s = r.optionalMember(key)) field = ProjectSettings::fromJson(*s);
 }
 template <class T>
-void take(const JsonReader& r, const char* key, std::optional<std::vector<T>>& field) {
+void takeMember(const JsonReader& r, const char* key, std::optional<std::vector<T>>& field) {
     field = readRecords<T>(r, key);
 }
 template <class T>
-void take(const JsonReader& r, const char* key, std::optional<T>& field) {
+void takeMember(const JsonReader& r, const char* key, std::optional<T>& field) {
     field = r.optional<T>(key);
 }
 
@@ -265,14 +265,14 @@ StencilProjectDocument::StencilProjectDocument(std::string baseName,
 
 OrderedJson StencilProjectDocument::toJson() const {
     OrderedJson j = OrderedJson::object();
-    forEachMember(*this, [&j](const char* key, const auto& field) { put(j, key, field); });
+    forEachMember(*this, [&j](const char* key, const auto& field) { putMember(j, key, field); });
     return j;
 }
 
 StencilProjectDocument StencilProjectDocument::fromJson(const JsonReader& r) {
     if (!r.isObject()) r.fail("expected an object");
     StencilProjectDocument d;
-    forEachMember(d, [&r](const char* key, auto& field) { take(r, key, field); });
+    forEachMember(d, [&r](const char* key, auto& field) { takeMember(r, key, field); });
     return d;
 }
 
