@@ -14,6 +14,7 @@
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "viewmodel/ImageLoader.h"
 #include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ProjectFileMapping.h"
 #include "viewmodel/ViewModelSettings.h"
 
 #include <new>
@@ -22,11 +23,13 @@ using namespace stencil;
 
 namespace {
 
-LayerNameMap layerNamesForFile(const std::map<QString, QString>& names)
+// The project's settings as the file keeps them, at the document's top level and under "settings", with
+// the frame margin last handed over and the active layer.
+void writeSettingsOf(const StencilProjectViewModel& vm, StencilProjectDocument& document)
 {
-    LayerNameMap out;
-    for (const auto& [hex, name] : names) out[hex.toStdString()] = name.toStdString();
-    return out;
+    ProjectFileMapping::writeSettings(ViewModelSettings::current(vm), document);
+    document.settings->frameMarginMM = vm.frameMarginMM();
+    document.settings->activeLayerIndex = vm.activeLayerIndex();
 }
 
 } // namespace
@@ -45,36 +48,9 @@ void StencilProjectViewModel::setFrameMarginMM(std::optional<double> value)
 
 ProjectSettings StencilProjectViewModel::projectSettingsSnapshot() const
 {
-    const SettingValues v = ViewModelSettings::current(*this);
-    ProjectSettings s;
-    s.substrate = SubstrateBackgrounds::rawValue(v.substrate);
-    s.tracingEngine = TracingEngines::rawValue(v.tracingEngine);
-    s.bleedPx = v.bleedPx;
-    s.cleanVal = v.cleanVal;
-    s.frameMarginMM = lastFrameMarginMM;  // only one handed over
-    s.minWebMM = v.minWebMM;
-    s.passmarksEnabled = v.passmarksEnabled;
-    s.engraveText = v.enableEngraveText;
-    s.weedingLines = v.enableWeedingLines;
-    s.weedingGridMM = v.weedingGridMM;
-    s.weedingGapMM = v.weedingGapMM;
-    s.spraySimEnabled = v.spraySimEnabled;
-    s.spraySoftness = v.spraySoftness;
-    s.sprayGrain = v.sprayGrain;
-    s.spraySpatter = v.spraySpatter;
-    s.sprayFlow = v.sprayFlow;
-    s.sprayGunID = v.sprayGunID;
-    s.spraySeed = v.spraySeed;
-    s.activeLayerIndex = activeLayerIndex();
-    s.substrateToleranceDE = v.substrateToleranceDE;
-    s.stableBridges = v.stableBridges;
-    s.bridgeMaxSpanMM = v.bridgeMaxSpanMM;
-    s.formatID = v.formatID;
-    s.formatLandscape = v.formatLandscape;
-    s.formatCustomW = v.formatCustomW;
-    s.formatCustomH = v.formatCustomH;
-    if (v.subFoilCount >= 2) s.subFoilCount = v.subFoilCount;
-    return s;
+    StencilProjectDocument document;
+    writeSettingsOf(*this, document);
+    return *document.settings;
 }
 
 std::optional<QByteArray> StencilProjectViewModel::pictureBytes(PictureSource& source)
@@ -129,21 +105,19 @@ std::shared_ptr<StencilProjectDocument> StencilProjectViewModel::projectDocument
     if (frameMarginMM) lastFrameMarginMM = frameMarginMM;
 
     const std::string picturePath = PictureFileAccess::pathBytes(loadedImageURL());
-    const SettingValues v = ViewModelSettings::current(*this);
-    auto made = std::make_shared<StencilProjectDocument>(
-        ProjectPictureFiles::replacingInvalidUtf8(baseName().toStdString()),
-        picturePath.empty() ? std::nullopt : std::optional(ProjectPictureFiles::bookmarkForPath(picturePath)),
-        v.kLayers, v.bridgeWidth, v.splitMode, v.isBleachMode, v.isAdhesive, v.rdpEpsilon, motifWidthMM,
-        StencilProjectDocument::bridgesByPosition(layers()), v.bridgeStyle, v.maxBridgeLengthMM, v.removeBackground,
-        v.backgroundMaskGrow);
+    auto made = std::make_shared<StencilProjectDocument>();
     StencilProjectDocument& document = *made;
-    const LayerNameMap names = layerNamesForFile(layerNames());
+    document.version = 2;
+    document.baseName = ProjectPictureFiles::replacingInvalidUtf8(baseName().toStdString());
+    if (!picturePath.empty()) document.imageURLBookmark = ProjectPictureFiles::bookmarkForPath(picturePath);
+    document.motifWidthMM = motifWidthMM;
+    document.manualBridgesPerLayer = StencilProjectDocument::bridgesByPosition(layers());
+    writeSettingsOf(*this, document);
+    const LayerNameMap names = ProjectFileMapping::layerNamesForFile(layerNames());
     document.layerNames = names;
     document.maskStrokes = maskStrokes();
     if (!areaEdits().empty()) document.areaEdits = areaEdits();
-    document.version = 2;
     document.layerStates = ProjectLayerRestore::statesOf(layers(), names);
-    document.settings = projectSettingsSnapshot();
     // Bridge ends and mask strokes are in work pixels; the size says which work image they belong to.
     // With the separation's motif width it lets an opening make the same layers again.
     if (workWidth_ >= 1 && workHeight_ >= 1) {

@@ -16,78 +16,16 @@
 #include "StencilCore/engine/ManualBridgeBuilder.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/model/ProjectLayerState.h"
-#include "StencilCore/model/ProjectSettings.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ProjectFileMapping.h"
 #include "viewmodel/ProjectOpening.h"
 #include "viewmodel/ViewModelSettings.h"
 
 using namespace stencil;
 
-namespace {
-
-std::map<QString, QString> layerNamesFromFile(const std::map<std::string, std::string>& names)
-{
-    std::map<QString, QString> out;
-    for (const auto& [hex, name] : names) out[QString::fromStdString(hex)] = QString::fromStdString(name);
-    return out;
-}
-
-// The settings a project file gives, laid over `values` (the open project's). Optional values the file
-// lacks are taken out of `fields`, so the project keeps its own.
-SettingValues settingsInFile(const StencilProjectDocument& document, SettingValues values,
-                             ViewModelSettings::Fields& fields)
-{
-    using ViewModelSettings::Field;
-    const SettingValues& defaults = SettingValues::defaults();
-    values.kLayers = static_cast<int>(document.kLayers);
-    values.rdpEpsilon = document.rdpEpsilon;
-    values.bridgeWidth = document.bridgeWidth;
-    values.splitMode = document.splitMode;
-    values.isAdhesive = document.isAdhesive;
-    values.isBleachMode = document.isBleachMode;
-    values.bridgeStyle = document.bridgeStyle.value_or(defaults.bridgeStyle);
-    values.maxBridgeLengthMM = document.maxBridgeLengthMM.value_or(defaults.maxBridgeLengthMM);
-    values.removeBackground = document.removeBackground.value_or(defaults.removeBackground);
-    values.backgroundMaskGrow = static_cast<int>(document.backgroundMaskGrow.value_or(defaults.backgroundMaskGrow));
-
-    const ProjectSettings read = document.settings.value_or(ProjectSettings{});
-    values.substrate = read.substrateForReading();
-    values.tracingEngine = read.tracerForReading().value_or(values.tracingEngine);
-    if (read.bleedPx) values.bleedPx = static_cast<int>(*read.bleedPx);
-    if (read.cleanVal) values.cleanVal = static_cast<int>(*read.cleanVal);
-    values.substrateToleranceDE = read.substrateToleranceDEForReading();
-    values.stableBridges = read.stableBridgesForReading();
-    values.bridgeMaxSpanMM = read.bridgeMaxSpanMMForReading();
-    values.formatID = read.formatIDForReading();
-    values.formatLandscape = read.formatLandscapeForReading();
-    values.formatCustomW = read.formatCustomWForReading();
-    values.formatCustomH = read.formatCustomHForReading();
-    values.subFoilCount = read.subFoilCountForReading();
-
-    // Only what the file holds: a spray value written switches the gun to "custom", also an unchanged one.
-    const auto ifStored = [&fields](const auto& stored, auto& value, Field field) {
-        if (stored) value = *stored;
-        else fields.remove(field);
-    };
-    ifStored(read.minWebMM, values.minWebMM, Field::minWebMM);
-    ifStored(read.passmarksEnabled, values.passmarksEnabled, Field::passmarksEnabled);
-    ifStored(read.engraveText, values.enableEngraveText, Field::enableEngraveText);
-    ifStored(read.weedingLines, values.enableWeedingLines, Field::enableWeedingLines);
-    ifStored(read.weedingGridMM, values.weedingGridMM, Field::weedingGridMM);
-    ifStored(read.weedingGapMM, values.weedingGapMM, Field::weedingGapMM);
-    ifStored(read.spraySimEnabled, values.spraySimEnabled, Field::spraySimEnabled);
-    ifStored(read.spraySoftness, values.spraySoftness, Field::spraySoftness);
-    ifStored(read.sprayGrain, values.sprayGrain, Field::sprayGrain);
-    ifStored(read.spraySpatter, values.spraySpatter, Field::spraySpatter);
-    ifStored(read.sprayFlow, values.sprayFlow, Field::sprayFlow);
-    ifStored(read.sprayGunID, values.sprayGunID, Field::sprayGunID);
-    ifStored(read.spraySeed, values.spraySeed, Field::spraySeed);
-    return values;
-}
-
-} // namespace
+using ProjectFileMapping::layerNamesFromFile;
 
 StencilProjectViewModel::LoadRequest StencilProjectViewModel::applyOpenedProject(ProjectOpening::PreparedProject& project)
 {
@@ -111,7 +49,7 @@ StencilProjectViewModel::LoadRequest StencilProjectViewModel::applyOpenedProject
     ViewModelSettings::Fields fields = ViewModelSettings::Fields::all().remove(
         {Field::kLayers, Field::bleedPx, Field::cleanVal, Field::bridgeWidth, Field::splitMode, Field::isAdhesive,
          Field::overcutMM, Field::motifWidthMM, Field::frameMarginMM});
-    const SettingValues values = settingsInFile(document, ViewModelSettings::current(*this), fields);
+    const SettingValues values = ProjectFileMapping::readSettings(document, ViewModelSettings::current(*this), fields);
     setLayerNames(layerNamesFromFile(document.layerNames.value_or(std::map<std::string, std::string>{})));
     setMaskStrokes(document.maskStrokes.value_or(std::vector<MaskStroke>{}));
     setAreaEdits(document.areaEdits.value_or(std::vector<AreaEdit>{}));
@@ -162,12 +100,8 @@ void StencilProjectViewModel::restoreOpenedLayers(StencilProjectDocument& docume
 
 void StencilProjectViewModel::restoreLayerStates(const std::vector<ProjectLayerState>& states)
 {
-    const auto namesForFile = [this] {
-        LayerNameMap out;
-        for (const auto& [hex, name] : layerNames()) out[hex.toStdString()] = name.toStdString();
-        return out;
-    }();
-    ProjectLayerRestore::Restored restored = ProjectLayerRestore::apply(layers(), namesForFile, states);
+    ProjectLayerRestore::Restored restored =
+        ProjectLayerRestore::apply(layers(), ProjectFileMapping::layerNamesForFile(layerNames()), states);
     setLayers(std::move(restored.layers));
     const auto names = layerNamesFromFile(restored.names);
     if (names != layerNames()) setLayerNames(names);

@@ -1,5 +1,7 @@
 #include "StencilCore/model/ProjectFileDecoder.h"
 
+#include "StencilCore/model/ProjectDocumentMembers.h"
+
 #include <array>
 #include <iterator>
 #include <new>
@@ -14,14 +16,8 @@ using Json = nlohmann::json;
 
 // The top-level members the document reads; every other member is skipped while parsing.
 const std::set<std::string, std::less<>>& readMembers() {
-    static const std::set<std::string, std::less<>> names = {
-        "version", "baseName", "imageURLBookmark", "kLayers", "bridgeWidth", "splitMode", "isBleachMode",
-        "isAdhesive", "rdpEpsilon", "motifWidthMM", "manualBridgesPerLayer", "bridgeStyle", "maxBridgeLengthMM",
-        "removeBackground", "backgroundMaskGrow", "layerNames", "maskStrokes", "libraryEntryID",
-        "layerRecipeTexts", "addOnTracerID", "addOnImageFilterID", "patternFoilsData", "addOnImageFilterValues",
-        "areaEdits", "addOnBridgeStyleID", "addOnBridgeStyleValues", "bridgeWidthByLength", "bridgeOverrides",
-        "bridgeFollowStructure", "accentColors", "layerStates", "settings", "embeddedImage", "embeddedImageExt",
-        "workWidth", "workHeight", "separationMotifWidthMM"};
+    static const std::set<std::string, std::less<>> names(projectDocumentMemberNames().begin(),
+                                                          projectDocumentMemberNames().end());
     return names;
 }
 

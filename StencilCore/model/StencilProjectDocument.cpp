@@ -1,6 +1,7 @@
 #include "StencilCore/model/StencilProjectDocument.h"
 
 #include "StencilCore/model/ModelJson.h"
+#include "StencilCore/model/ProjectDocumentMembers.h"
 #include "StencilCore/model/ProjectFileDecoder.h"
 
 #include <charconv>
@@ -78,16 +79,123 @@ std::optional<std::vector<T>> readRecords(const JsonReader& r, const char* key) 
     return m->array<T>([](const JsonReader& e) { return T::fromJson(e); });
 }
 
+// How each kind of member is written and read; a member's kind is its type.
+using BridgesByPosition = std::map<int64_t, std::vector<StencilProjectDocument::BridgePair>>;
+
+void putMember(OrderedJson& j, const char* key, int64_t value) { j[key] = value; }
+void putMember(OrderedJson& j, const char* key, bool value) { j[key] = value; }
+void putMember(OrderedJson& j, const char* key, const std::string& value) { j[key] = value; }
+void putMember(OrderedJson& j, const char* key, double value) { j[key] = JsonValue::number(value); }
+void putMember(OrderedJson& j, const char* key, const BridgesByPosition& value) {
+    // Distinct numbers give distinct names.
+    j[key] = objectOfDistinct(
+        value, [](const auto& m) { return std::to_string(m.first); }, [](const auto& m) { return recordArray(m.second); });
+}
+void putMember(OrderedJson& j, const char* key, const std::optional<double>& value) {
+    if (value) j[key] = JsonValue::number(*value);
+}
+void putMember(OrderedJson& j, const char* key, const std::optional<std::vector<uint8_t>>& value) {
+    if (value) j[key] = JsonValue::bytes(*value);
+}
+void putMember(OrderedJson& j, const char* key, const std::optional<BridgeStyle>& value) {
+    if (value) j[key] = BridgeStyles::toJson(*value);
+}
+void putMember(OrderedJson& j, const char* key, const std::optional<std::map<std::string, std::string>>& value) {
+    if (value) j[key] = textMap(*value);
+}
+void putMember(OrderedJson& j, const char* key, const std::optional<std::map<std::string, double>>& value) {
+    if (value) j[key] = numberMap(*value);
+}
+void putMember(OrderedJson& j, const char* key, const std::optional<ProjectSettings>& value) {
+    if (value) j[key] = value->toJson();
+}
 template <class T>
-void putIf(OrderedJson& j, const char* key, const std::optional<T>& value) {
-    if (!value) return;
-    if constexpr (std::is_same_v<T, double>) {
-        j[key] = JsonValue::number(*value);
-    } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-        j[key] = JsonValue::bytes(*value);
-    } else {
-        j[key] = *value;
+void putMember(OrderedJson& j, const char* key, const std::optional<std::vector<T>>& value) {
+    if (value) j[key] = recordArray(*value);
+}
+template <class T>
+void putMember(OrderedJson& j, const char* key, const std::optional<T>& value) {
+    if (value) j[key] = *value;
+}
+
+void takeMember(const JsonReader& r, const char* key, int64_t& field) { field = r.required<int64_t>(key); }
+void takeMember(const JsonReader& r, const char* key, bool& field) { field = r.required<bool>(key); }
+void takeMember(const JsonReader& r, const char* key, std::string& field) { field = r.required<std::string>(key); }
+void takeMember(const JsonReader& r, const char* key, double& field) { field = ModelJson::requiredFinite(r, key); }
+void takeMember(const JsonReader& r, const char* key, BridgesByPosition& field) {
+    for (const auto& [name, value] : r.member(key).members()) {
+        auto position = decimalKey(name);
+        if (!position) value.fail("layer key is not a decimal integer");
+        field[*position] = value.array<StencilProjectDocument::BridgePair>(
+            [](const JsonReader& e) { return StencilProjectDocument::BridgePair::fromJson(e); });
     }
+}
+void takeMember(const JsonReader& r, const char* key, std::optional<double>& field) { field = ModelJson::optionalFinite(r, key); }
+void takeMember(const JsonReader& r, const char* key, std::optional<std::vector<uint8_t>>& field) {
+    field = r.optional<std::vector<uint8_t>>(key);
+}
+void takeMember(const JsonReader& r, const char* key, std::optional<BridgeStyle>& field) {
+    if (auto style = r.optionalMember(key)) field = BridgeStyles::fromJson(*style);
+}
+void takeMember(const JsonReader& r, const char* key, std::optional<std::map<std::string, std::string>>& field) {
+    field = readTextMap(r, key);
+}
+void takeMember(const JsonReader& r, const char* key, std::optional<std::map<std::string, double>>& field) {
+    field = readNumberMap(r, key);
+}
+void takeMember(const JsonReader& r, const char* key, std::optional<ProjectSettings>& field) {
+    if (auto s = r.optionalMember(key)) field = ProjectSettings::fromJson(*s);
+}
+template <class T>
+void takeMember(const JsonReader& r, const char* key, std::optional<std::vector<T>>& field) {
+    field = readRecords<T>(r, key);
+}
+template <class T>
+void takeMember(const JsonReader& r, const char* key, std::optional<T>& field) {
+    field = r.optional<T>(key);
+}
+
+// Every top-level member under its key, in the order written: the one list for writing, reading and the
+// decoder's choice of members to keep.
+template <class D, class Fn>
+void forEachMember(D& d, Fn&& fn) {
+    fn("version", d.version);
+    fn("baseName", d.baseName);
+    fn("imageURLBookmark", d.imageURLBookmark);
+    fn("kLayers", d.kLayers);
+    fn("bridgeWidth", d.bridgeWidth);
+    fn("splitMode", d.splitMode);
+    fn("isBleachMode", d.isBleachMode);
+    fn("isAdhesive", d.isAdhesive);
+    fn("rdpEpsilon", d.rdpEpsilon);
+    fn("motifWidthMM", d.motifWidthMM);
+    fn("manualBridgesPerLayer", d.manualBridgesPerLayer);
+    fn("bridgeStyle", d.bridgeStyle);
+    fn("maxBridgeLengthMM", d.maxBridgeLengthMM);
+    fn("removeBackground", d.removeBackground);
+    fn("backgroundMaskGrow", d.backgroundMaskGrow);
+    fn("layerNames", d.layerNames);
+    fn("maskStrokes", d.maskStrokes);
+    fn("libraryEntryID", d.libraryEntryID);
+    fn("layerRecipeTexts", d.layerRecipeTexts);
+    fn("addOnTracerID", d.addOnTracerID);
+    fn("addOnImageFilterID", d.addOnImageFilterID);
+    fn("patternFoilsData", d.patternFoilsData);
+    fn("addOnImageFilterValues", d.addOnImageFilterValues);
+    fn("areaEdits", d.areaEdits);
+    fn("addOnBridgeStyleID", d.addOnBridgeStyleID);
+    fn("addOnBridgeStyleValues", d.addOnBridgeStyleValues);
+    fn("bridgeWidthByLength", d.bridgeWidthByLength);
+    fn("bridgeOverrides", d.bridgeOverrides);
+    fn("bridgeFollowStructure", d.bridgeFollowStructure);
+    fn("accentColors", d.accentColors);
+    fn("layerStates", d.layerStates);
+    fn("settings", d.settings);
+    fn("embeddedImage", d.embeddedImage);
+    fn("embeddedImageExt", d.embeddedImageExt);
+    fn("workWidth", d.workWidth);
+    fn("workHeight", d.workHeight);
+    fn("separationMotifWidthMM", d.separationMotifWidthMM);
 }
 
 } // namespace
@@ -157,95 +265,34 @@ StencilProjectDocument::StencilProjectDocument(std::string baseName,
 
 OrderedJson StencilProjectDocument::toJson(bool carriedBytesLeftEmpty) const {
     OrderedJson j = OrderedJson::object();
-    j["version"] = version;
-    j["baseName"] = baseName;
-    putIf(j, "imageURLBookmark", imageURLBookmark);
-    j["kLayers"] = kLayers;
-    j["bridgeWidth"] = JsonValue::number(bridgeWidth);
-    j["splitMode"] = splitMode;
-    j["isBleachMode"] = isBleachMode;
-    j["isAdhesive"] = isAdhesive;
-    j["rdpEpsilon"] = JsonValue::number(rdpEpsilon);
-    j["motifWidthMM"] = JsonValue::number(motifWidthMM);
-    // Distinct numbers give distinct names.
-    j["manualBridgesPerLayer"] = objectOfDistinct(
-        manualBridgesPerLayer, [](const auto& m) { return std::to_string(m.first); },
-        [](const auto& m) { return recordArray(m.second); });
-    if (bridgeStyle) j["bridgeStyle"] = BridgeStyles::toJson(*bridgeStyle);
-    putIf(j, "maxBridgeLengthMM", maxBridgeLengthMM);
-    putIf(j, "removeBackground", removeBackground);
-    putIf(j, "backgroundMaskGrow", backgroundMaskGrow);
-    if (layerNames) j["layerNames"] = textMap(*layerNames);
-    if (maskStrokes) j["maskStrokes"] = recordArray(*maskStrokes);
-    putIf(j, "libraryEntryID", libraryEntryID);
-    if (layerRecipeTexts) j["layerRecipeTexts"] = textMap(*layerRecipeTexts);
-    putIf(j, "addOnTracerID", addOnTracerID);
-    putIf(j, "addOnImageFilterID", addOnImageFilterID);
-    if (patternFoilsData) j["patternFoilsData"] = carriedBytesLeftEmpty ? OrderedJson("") : JsonValue::bytes(*patternFoilsData);
-    if (addOnImageFilterValues) j["addOnImageFilterValues"] = numberMap(*addOnImageFilterValues);
-    if (areaEdits) j["areaEdits"] = recordArray(*areaEdits);
-    putIf(j, "addOnBridgeStyleID", addOnBridgeStyleID);
-    if (addOnBridgeStyleValues) j["addOnBridgeStyleValues"] = numberMap(*addOnBridgeStyleValues);
-    putIf(j, "bridgeWidthByLength", bridgeWidthByLength);
-    if (bridgeOverrides) j["bridgeOverrides"] = recordArray(*bridgeOverrides);
-    putIf(j, "bridgeFollowStructure", bridgeFollowStructure);
-    putIf(j, "accentColors", accentColors);
-    if (layerStates) j["layerStates"] = recordArray(*layerStates);
-    if (settings) j["settings"] = settings->toJson();
-    if (embeddedImage) j["embeddedImage"] = carriedBytesLeftEmpty ? OrderedJson("") : JsonValue::bytes(*embeddedImage);
-    putIf(j, "embeddedImageExt", embeddedImageExt);
-    putIf(j, "workWidth", workWidth);
-    putIf(j, "workHeight", workHeight);
-    putIf(j, "separationMotifWidthMM", separationMotifWidthMM);
+    forEachMember(*this, [&j, carriedBytesLeftEmpty](const char* key, const auto& field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::optional<std::vector<uint8_t>>>) {
+            const std::string_view name(key);
+            if (carriedBytesLeftEmpty && field && (name == "embeddedImage" || name == "patternFoilsData")) {
+                j[key] = "";
+                return;
+            }
+        }
+        putMember(j, key, field);
+    });
     return j;
 }
 
 StencilProjectDocument StencilProjectDocument::fromJson(const JsonReader& r) {
     if (!r.isObject()) r.fail("expected an object");
     StencilProjectDocument d;
-    d.version = r.required<int64_t>("version");
-    d.baseName = r.required<std::string>("baseName");
-    d.imageURLBookmark = r.optional<std::vector<uint8_t>>("imageURLBookmark");
-    d.kLayers = r.required<int64_t>("kLayers");
-    d.bridgeWidth = ModelJson::requiredFinite(r, "bridgeWidth");
-    d.splitMode = r.required<bool>("splitMode");
-    d.isBleachMode = r.required<bool>("isBleachMode");
-    d.isAdhesive = r.required<bool>("isAdhesive");
-    d.rdpEpsilon = ModelJson::requiredFinite(r, "rdpEpsilon");
-    d.motifWidthMM = ModelJson::requiredFinite(r, "motifWidthMM");
-    for (const auto& [name, value] : r.member("manualBridgesPerLayer").members()) {
-        auto position = decimalKey(name);
-        if (!position) value.fail("layer key is not a decimal integer");
-        d.manualBridgesPerLayer[*position] =
-            value.array<BridgePair>([](const JsonReader& e) { return BridgePair::fromJson(e); });
-    }
-    if (auto style = r.optionalMember("bridgeStyle")) d.bridgeStyle = BridgeStyles::fromJson(*style);
-    d.maxBridgeLengthMM = ModelJson::optionalFinite(r, "maxBridgeLengthMM");
-    d.removeBackground = r.optional<bool>("removeBackground");
-    d.backgroundMaskGrow = r.optional<int64_t>("backgroundMaskGrow");
-    d.layerNames = readTextMap(r, "layerNames");
-    d.maskStrokes = readRecords<MaskStroke>(r, "maskStrokes");
-    d.libraryEntryID = r.optional<std::string>("libraryEntryID");
-    d.layerRecipeTexts = readTextMap(r, "layerRecipeTexts");
-    d.addOnTracerID = r.optional<std::string>("addOnTracerID");
-    d.addOnImageFilterID = r.optional<std::string>("addOnImageFilterID");
-    d.patternFoilsData = r.optional<std::vector<uint8_t>>("patternFoilsData");
-    d.addOnImageFilterValues = readNumberMap(r, "addOnImageFilterValues");
-    d.areaEdits = readRecords<AreaEdit>(r, "areaEdits");
-    d.addOnBridgeStyleID = r.optional<std::string>("addOnBridgeStyleID");
-    d.addOnBridgeStyleValues = readNumberMap(r, "addOnBridgeStyleValues");
-    d.bridgeWidthByLength = ModelJson::optionalFinite(r, "bridgeWidthByLength");
-    d.bridgeOverrides = readRecords<BridgeOverride>(r, "bridgeOverrides");
-    d.bridgeFollowStructure = ModelJson::optionalFinite(r, "bridgeFollowStructure");
-    d.accentColors = r.optional<int64_t>("accentColors");
-    d.layerStates = readRecords<ProjectLayerState>(r, "layerStates");
-    if (auto s = r.optionalMember("settings")) d.settings = ProjectSettings::fromJson(*s);
-    d.embeddedImage = r.optional<std::vector<uint8_t>>("embeddedImage");
-    d.embeddedImageExt = r.optional<std::string>("embeddedImageExt");
-    d.workWidth = r.optional<int64_t>("workWidth");
-    d.workHeight = r.optional<int64_t>("workHeight");
-    d.separationMotifWidthMM = ModelJson::optionalFinite(r, "separationMotifWidthMM");
+    forEachMember(d, [&r](const char* key, auto& field) { takeMember(r, key, field); });
     return d;
+}
+
+const std::vector<std::string>& projectDocumentMemberNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        StencilProjectDocument d;
+        forEachMember(d, [&out](const char* key, const auto&) { out.emplace_back(key); });
+        return out;
+    }();
+    return names;
 }
 
 std::optional<std::vector<uint8_t>> StencilProjectDocument::encode() const {

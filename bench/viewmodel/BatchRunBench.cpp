@@ -11,9 +11,12 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "../BenchPictures.h"
@@ -48,38 +51,42 @@ std::vector<QUrl> pictureFiles(int count)
     return urls;
 }
 
-// Runs one batch to its end (its final text gone) and returns the wall time in seconds.
-double runBatch(StencilProjectViewModel& model, const PaletteManager& palette, const std::vector<QUrl>& urls)
+// Runs one batch to its end and returns the wall time in seconds; nothing when it did not end within ten
+// minutes or a picture was not exported. Its final text stays until it is dismissed, so the end is the
+// batch's own signal.
+std::optional<double> runBatch(StencilProjectViewModel& model, const PaletteManager& palette,
+                               const std::vector<QUrl>& urls)
 {
     QTemporaryDir target(scratch().filePath(QStringLiteral("out-XXXXXX")));
     QEventLoop loop;
-    QObject::connect(&model, &StencilProjectViewModel::batchStatusChanged, &loop, [&] {
-        if (!model.batchStatus()) loop.quit();
-    });
+    QObject::connect(&model, &StencilProjectViewModel::batchFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::minutes(10), &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
     model.runBatch(urls, QUrl::fromLocalFile(target.path()), palette, motifWidthMM, 20, 8, false, 5,
                    QStringLiteral("Vinyl"), QStringLiteral("Weiß"));
-    loop.exec();
-    return timer.nsecsElapsed() / 1e9;
+    if (model.isBatchRunning()) loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (model.isBatchRunning() || !model.batchFailures().isEmpty()) return std::nullopt;
+    return seconds;
 }
 
 struct BatchFixture {
     InMemoryPreferencesStore preferences;
     PaletteManager palette{preferences};
     StencilProjectViewModel model{preferences};
-    BatchFixture()
-    {
-        model.setKLayers(6);
-        model.setBatchStatusHoldMs(0);
-    }
+    BatchFixture() { model.setKLayers(6); }
 };
 
 void BM_BatchOnePicture1600K6(benchmark::State& state)
 {
     BatchFixture fixture;
     const std::vector<QUrl> one = pictureFiles(1);
-    for (auto _ : state) state.SetIterationTime(runBatch(fixture.model, fixture.palette, one));
+    for (auto _ : state) {
+        const auto seconds = runBatch(fixture.model, fixture.palette, one);
+        if (!seconds) return state.SkipWithError("the batch did not end or a picture failed");
+        state.SetIterationTime(*seconds);
+    }
 }
 BENCHMARK(BM_BatchOnePicture1600K6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -89,13 +96,18 @@ void BM_BatchTenPictures1600K6(benchmark::State& state)
     const std::vector<QUrl> ten = pictureFiles(10);
     const std::vector<QUrl> one(ten.begin(), ten.begin() + 1);
     double single = 0;
-    for (int i = 0; i < 2; ++i) single += runBatch(fixture.model, fixture.palette, one);
+    for (int i = 0; i < 2; ++i) {
+        const auto seconds = runBatch(fixture.model, fixture.palette, one);
+        if (!seconds) return state.SkipWithError("the batch of one did not end or its picture failed");
+        single += *seconds;
+    }
     single /= 2;
     double total = 0;
     for (auto _ : state) {
-        const double seconds = runBatch(fixture.model, fixture.palette, ten);
-        total += seconds;
-        state.SetIterationTime(seconds);
+        const auto seconds = runBatch(fixture.model, fixture.palette, ten);
+        if (!seconds) return state.SkipWithError("the batch of ten did not end or a picture failed");
+        total += *seconds;
+        state.SetIterationTime(*seconds);
     }
     state.counters["tenVsOne"] = total / double(state.iterations()) / single;
 }

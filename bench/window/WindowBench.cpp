@@ -322,7 +322,6 @@ void BM_InputLatencyDuringBatch(benchmark::State& state)
     Window w(6);
     if (!w.ready) return state.SkipWithError("the picture was not separated");
     StencilProjectViewModel& vm = w.vm();
-    vm.setBatchStatusHoldMs(0);
     std::vector<QUrl> pictures;
     for (int i = 0; i < 3; ++i)
         pictures.push_back(QUrl::fromLocalFile(benchPictureFile(QStringLiteral("photo1600.png"))));
@@ -332,7 +331,12 @@ void BM_InputLatencyDuringBatch(benchmark::State& state)
         LatencyProbe probe(probeTarget(*w.window));
         vm.runBatch(pictures, QUrl::fromLocalFile(target.path()), w.window->paletteMgr(), motifWidthMM, 20, 8, false,
                     5, QStringLiteral("Vinyl"), QStringLiteral("Weiß"));
-        if (!QTest::qWaitFor([&] { return !vm.isBatchRunning() && !vm.batchStatus(); }, 300000)) {
+        if (!vm.isBatchRunning()) {
+            state.SkipWithError("the batch did not start");
+            break;
+        }
+        // The batch's final text stays until it is dismissed: the run ends when the batch no longer runs.
+        if (!QTest::qWaitFor([&] { return !vm.isBatchRunning(); }, 300000)) {
             state.SkipWithError("the batch did not finish");
             break;
         }

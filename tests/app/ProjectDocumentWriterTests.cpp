@@ -3,6 +3,7 @@
 #include "ProjectFileFixtures.h"
 
 #include "StencilCore/model/StencilColor.h"
+#include "viewmodel/ViewModelSettings.h"
 
 using namespace projectfiles;
 using stencil::StencilColor;
@@ -65,6 +66,48 @@ TEST_F(ProjectDocumentWriterTest, KeysAndValuesAsWritten)
     const auto bookmark = QByteArray::fromBase64(QByteArray::fromStdString(doc["imageURLBookmark"].get<std::string>()));
     EXPECT_EQ(bookmark, path(QStringLiteral("Katze.JPG")).toUtf8());
     EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(doc["embeddedImage"].get<std::string>())), pictureBytes);
+}
+
+// Files on disk rely on the format: a project with every setting changed and every kind of edit is
+// written as these bytes (only the picture's path, which the test folder decides, is filled in).
+TEST_F(ProjectDocumentWriterTest, BytesOfAProjectWithEverySettingChanged)
+{
+    using ViewModelSettings::Field;
+    // Before the layers, so that the tracer change re-traces nothing; the sizes are handed over as a save
+    // hands them.
+    ViewModelSettings::apply(*vm, changedSettings(),
+                             ViewModelSettings::Fields::all().remove({Field::motifWidthMM, Field::frameMarginMM}));
+    setUpThreeLayers();
+    vm->setLayerNames({{QStringLiteral("#FA140A"), QStringLiteral("Rot")}});
+    vm->setMaskStrokes({stencil::MaskStroke(4, 5, 2.5, true), stencil::MaskStroke(6, 7, 1, false)});
+    vm->setAreaEdits({stencil::AreaEdit(0.5, 0.25, 10, 2, std::vector<int64_t>{1, 2, 3}, "replace", std::nullopt,
+                                        std::nullopt)});
+    vm->setActiveLayerIndex(2);
+    vm->setSeparationMotifWidthMM(160);
+    const auto bytes = vm->exportProjectDocument(180, 12.5, true);
+    ASSERT_TRUE(bytes);
+
+    const std::string bookmark = path(QStringLiteral("Katze.JPG")).toUtf8().toBase64().toStdString();
+    const std::string expected =
+        R"({"version":2,"baseName":"Katze","imageURLBookmark":")" + bookmark +
+        R"(","kLayers":5,"bridgeWidth":7.5,"splitMode":false,"isBleachMode":true,"isAdhesive":true,)"
+        R"("rdpEpsilon":2.5,"motifWidthMM":180.0,"manualBridgesPerLayer":{"0":[],"1":[{"startX":1.0,"startY":2.0,)"
+        R"("endX":3.0,"endY":4.0},{"startX":5.0,"startY":6.0,"endX":7.0,"endY":8.0}],"2":[]},"bridgeStyle":"curved",)"
+        R"("maxBridgeLengthMM":25.5,"removeBackground":true,"backgroundMaskGrow":-2,"layerNames":{"#FA140A":"Rot"},)"
+        R"("maskStrokes":[{"x":4.0,"y":5.0,"r":2.5,"add":true},{"x":6.0,"y":7.0,"r":1.0,"add":false}],)"
+        R"("areaEdits":[{"x":0.5,"y":0.25,"tolerance":10.0,"maxDrift":2.0,"color":[1,2,3],"kind":"replace"}],)"
+        R"("layerStates":[{"layerIndex":0,"isPattern":false,"colorHex":"#C8C8C8","manualBridges":[]},)"
+        R"({"layerIndex":1,"isPattern":false,"colorHex":"#FA140A","name":"Rot","manualBridges":[1.0,2.0,3.0,4.0,5.0,)"
+        R"(6.0,7.0,8.0]},{"layerIndex":2,"isPattern":false,"colorHex":"#000000","manualBridges":[]}],)"
+        R"("settings":{"substrate":"walnut","tracingEngine":"visionPoly","bleedPx":3,"cleanVal":4,)"
+        R"("frameMarginMM":12.5,"minWebMM":1.5,"passmarksEnabled":false,"engraveText":false,"weedingLines":true,)"
+        R"("weedingGridMM":40.5,"weedingGapMM":2.5,"spraySimEnabled":true,"spraySoftness":5.5,"sprayGrain":0.45,)"
+        R"("spraySpatter":0.3,"sprayFlow":0.8,"sprayGunID":"iwata-micron-015","spraySeed":1234567890123456789,)"
+        R"("activeLayerIndex":2,"substrateToleranceDE":12.5,"stableBridges":false,"bridgeMaxSpanMM":45.5,)"
+        R"("formatID":"custom","formatLandscape":true,"formatCustomW":320.5,"formatCustomH":410.5,"subFoilCount":3},)"
+        R"("embeddedImage":"bm90IGRlY29kZWQgaGVyZSwgb25seSBjYXJyaWVk","embeddedImageExt":"jpg","workWidth":20,)"
+        R"("workHeight":10,"separationMotifWidthMM":160.0})";
+    EXPECT_EQ(bytes->toStdString(), expected);
 }
 
 TEST_F(ProjectDocumentWriterTest, ConditionalKeys)

@@ -14,10 +14,12 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
 #include "StencilCore/graphics/PreferencesStore.h"
+#include "StencilCore/model/SettingValues.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace projectfiles {
@@ -48,6 +50,54 @@ inline QImage blockPicture(int width, int height)
     p.fillRect(QRect(width / 2, height / 8, width / 3, height / 3), QColor(200, 30, 30));
     p.fillRect(QRect(width / 5, height * 6 / 10, width / 2, height / 4), QColor(20, 30, 120));
     return image;
+}
+
+// Every setting of the record at a value other than its default (and within what the controls offer),
+// so that a value lost on the way into a file or back shows.
+inline stencil::SettingValues changedSettings()
+{
+    stencil::SettingValues v;
+    v.kLayers = 5;
+    v.rdpEpsilon = 2.5;
+    v.bleedPx = 3;
+    v.cleanVal = 4;
+    v.bridgeWidth = 7.5;
+    v.tracingEngine = stencil::TracingEngine::visionPoly;
+    v.splitMode = false;
+    v.isAdhesive = true;
+    v.isBleachMode = true;
+    v.bridgeStyle = stencil::BridgeStyle::curved;
+    v.maxBridgeLengthMM = 25.5;
+    v.substrate = stencil::SubstrateBackground::walnut;
+    v.substrateToleranceDE = 12.5;
+    v.stableBridges = false;
+    v.bridgeMaxSpanMM = 45.5;
+    v.removeBackground = true;
+    v.backgroundMaskGrow = -2;
+    v.formatID = "custom";
+    v.formatLandscape = true;
+    v.formatCustomW = 320.5;
+    v.formatCustomH = 410.5;
+    v.subFoilCount = 3;
+    v.overcutMM = 0.75;
+    v.enableWeedingLines = true;
+    v.weedingGridMM = 40.5;
+    v.weedingGapMM = 2.5;
+    v.passmarksEnabled = false;
+    v.enableEngraveText = false;
+    v.minWebMM = 1.5;
+    v.spraySimEnabled = true;
+    v.spraySoftness = 5.5;
+    v.sprayGrain = 0.45;
+    v.spraySpatter = 0.3;
+    v.sprayFlow = 0.8;
+    v.sprayGunID = "iwata-micron-015";
+    v.spraySeed = 1234567890123456789u;
+    v.motifWidthMM = 180;
+    v.frameMarginMM = 12.5;
+    // The passmark size, hole diameter and mark type are the main window's: neither the view model nor the
+    // project file holds them.
+    return v;
 }
 
 // A small layer of a 20 × 10 work image; masks are all film except one opening.
@@ -105,3 +155,28 @@ protected:
 };
 
 } // namespace projectfiles
+
+namespace stencil {
+
+// A record in failure messages, member by member.
+inline void PrintTo(const SettingValues& v, std::ostream* os)
+{
+    *os << "{kLayers " << v.kLayers << ", rdpEpsilon " << v.rdpEpsilon << ", bleedPx " << v.bleedPx << ", cleanVal "
+        << v.cleanVal << ", bridgeWidth " << v.bridgeWidth << ", tracingEngine " << int(v.tracingEngine)
+        << ", splitMode " << v.splitMode << ", isAdhesive " << v.isAdhesive << ", isBleachMode " << v.isBleachMode
+        << ", bridgeStyle " << int(v.bridgeStyle) << ", maxBridgeLengthMM " << v.maxBridgeLengthMM << ", substrate "
+        << int(v.substrate) << ", substrateToleranceDE " << v.substrateToleranceDE << ", stableBridges "
+        << v.stableBridges << ", bridgeMaxSpanMM " << v.bridgeMaxSpanMM << ", removeBackground " << v.removeBackground
+        << ", backgroundMaskGrow " << v.backgroundMaskGrow << ", formatID " << v.formatID << ", formatLandscape "
+        << v.formatLandscape << ", formatCustomW " << v.formatCustomW << ", formatCustomH " << v.formatCustomH
+        << ", subFoilCount " << v.subFoilCount << ", overcutMM " << v.overcutMM << ", enableWeedingLines "
+        << v.enableWeedingLines << ", weedingGridMM " << v.weedingGridMM << ", weedingGapMM " << v.weedingGapMM
+        << ", passmarksEnabled " << v.passmarksEnabled << ", enableEngraveText " << v.enableEngraveText
+        << ", minWebMM " << v.minWebMM << ", spraySimEnabled " << v.spraySimEnabled << ", spraySoftness "
+        << v.spraySoftness << ", sprayGrain " << v.sprayGrain << ", spraySpatter " << v.spraySpatter << ", sprayFlow "
+        << v.sprayFlow << ", sprayGunID " << v.sprayGunID << ", spraySeed " << v.spraySeed << ", motifWidthMM "
+        << v.motifWidthMM << ", frameMarginMM " << v.frameMarginMM << ", passmarkSizeMM " << v.passmarkSizeMM
+        << ", holeDiameterMM " << v.holeDiameterMM << ", passmarkTypeHole " << v.passmarkTypeHole << "}";
+}
+
+} // namespace stencil

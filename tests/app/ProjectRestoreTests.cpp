@@ -13,6 +13,7 @@
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "kit/LanguageService.h"
+#include "viewmodel/ViewModelSettings.h"
 
 using namespace projectfiles;
 
@@ -450,6 +451,29 @@ TEST_F(ProjectRestoreTest, SaveOpenSaveGivesTheSameBytes)
     const QUrl second = QUrl::fromLocalFile(path(QStringLiteral("zwei.pellmor")));
     ASSERT_TRUE(vm->saveProject(second).written);
     EXPECT_EQ(readFile(second.toLocalFile()), readFile(first.toLocalFile()));
+}
+
+// Every setting the file keeps comes back from it as it was saved, each at a value other than its default:
+// a value the writer leaves out or the reader passes over shows as a difference of the whole record.
+TEST_F(ProjectRestoreTest, EverySettingComesBackFromTheFile)
+{
+    loadAndWait(picture);
+    const stencil::SettingValues saved = changedSettings();
+    ViewModelSettings::apply(*vm, saved);
+    ASSERT_TRUE(apptest::waitUntilQuiet());
+    ASSERT_EQ(ViewModelSettings::current(*vm), saved) << "the view model holds the record it was given";
+    const QUrl file = QUrl::fromLocalFile(path(QStringLiteral("alles.pellmor")));
+    ASSERT_TRUE(vm->saveProject(file).written);
+
+    auto reopened = std::make_unique<StencilProjectViewModel>(preferences);
+    vm.swap(reopened);
+    openAndWait(readFile(file.toLocalFile()), file);
+    ASSERT_TRUE(apptest::waitUntilQuiet());
+
+    // The file holds no overcut: the opening project keeps its own.
+    stencil::SettingValues expected = saved;
+    expected.overcutMM = stencil::SettingValues::defaults().overcutMM;
+    EXPECT_EQ(ViewModelSettings::current(*vm), expected);
 }
 
 // A restore belongs to its opening: overtaken by another opening or another picture, it does nothing.

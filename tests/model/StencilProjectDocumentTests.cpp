@@ -176,11 +176,22 @@ TEST(StencilProjectDocumentTest, RoundTripOfEveryKind) {
     d.addOnImageFilterValues = std::map<std::string, double>{{"k", 0.25}};
     d.bridgeOverrides = std::vector<BridgeOverride>{BridgeOverride(1, 2, "s", 0.5)};
     d.accentColors = 2;
+    d.addOnTracerID = "tracer";
+    d.addOnImageFilterID = "filter";
+    d.patternFoilsData = std::vector<uint8_t>{1, 2, 3};
+    d.addOnBridgeStyleID = "style";
+    d.addOnBridgeStyleValues = std::map<std::string, double>{{"w", 1.5}};
+    d.bridgeWidthByLength = 0.75;
+    d.bridgeFollowStructure = 0.5;
+    d.workWidth = 800;
+    d.workHeight = 600;
+    d.separationMotifWidthMM = 160;
     auto bytes = d.encode();
     ASSERT_TRUE(bytes);
     auto back = StencilProjectDocument::decode(std::string(bytes->begin(), bytes->end()));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->encode(), bytes);  // nothing lost or changed
+    // Nothing lost or changed: every member written is one the decoder reads (it skips all others).
+    EXPECT_EQ(back->encode(), bytes);
     EXPECT_EQ(back->settings, d.settings);
     EXPECT_EQ(back->layerStates, d.layerStates);
     EXPECT_EQ(back->areaEdits, d.areaEdits);

@@ -57,7 +57,7 @@ TEST(BundleSilhouette, WithTheBackgroundRemovedTheOutlineOfTheKeptSubjectIsWritt
     ASSERT_NE(box, nullptr);
     auto* bundleButton = f.find<SectionButton>("productionBundle");
     ASSERT_NE(bundleButton, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(bundleButton->isEnabled(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleButton->isEnabled(); }, 5000)) << "the bundle button";
     QSignalSpy finished(box, &HandoverExportBox::bundleExportFinished);
     QTest::mouseClick(bundleButton, Qt::LeftButton);
     ASSERT_TRUE(!finished.isEmpty() || finished.wait(30000));

@@ -79,14 +79,17 @@ TEST_P(ToolbarLaptop, TheMaskBrushReadsWholeAndItsModesLeaveTheCanvasInPlace)
     vm.setRemoveBackground(true);
     auto* controls = qobject_cast<MaskBrushAndCutControls*>(toolbar->maskBrushAndCutControls());
     ASSERT_NE(controls, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(controls->maskGroup()->isVisible() && !vm.isComputing(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controls->maskGroup()->isVisible() && !vm.isComputing(); }, 30000))
+        << "the mask brush's controls after the background was removed";
     EXPECT_TRUE(QTest::qWaitFor([&] { return cutInBars().isEmpty(); }, 5000)) << cutInBars().join('\n').toStdString();
 
     const int top = canvasTop(*f.window);
     for (int mode : {1, 2, 0}) {
         QTest::mouseClick(controls->modeButton(mode), Qt::LeftButton);
-        QTRY_COMPARE(f.window->state().maskBrushMode(), mode);
-        QTRY_COMPARE(controls->sizeGroup()->isVisible(), mode != 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->state().maskBrushMode() == mode; }, 5000))
+            << "mask mode " << mode << " chosen, " << f.window->state().maskBrushMode() << " in the window";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controls->sizeGroup()->isVisible() == (mode != 0); }, 5000))
+            << "the brush size shown only with mask mode " << mode;
         EXPECT_EQ(canvasTop(*f.window), top) << "mask mode " << mode;
         EXPECT_TRUE(cutInBars().isEmpty()) << "mask mode " << mode << ": " << cutInBars().join('\n').toStdString();
     }
@@ -96,19 +99,22 @@ TEST_P(ToolbarLaptop, ThePictureToolsReadWholeInEveryMode)
 {
     QTest::mouseClick(toolbar->areaToolSwitch(), Qt::LeftButton);
     AreaEditTools* tools = toolbar->areaEditTools();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->isVisible(); }, 5000)) << "the picture tools";
     EXPECT_TRUE(QTest::qWaitFor([&] { return cutInBars().isEmpty(); }, 5000)) << cutInBars().join('\n').toStdString();
 
     // The brush ("Pinsel"), then every other mode, and the brush's own setting that shows one more control.
     for (int mode : {1, 2, 3, 0, 1}) {
         QTest::mouseClick(tools->modeSegment(mode), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->state().areaMode() == mode; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tools->brushSmartCheck()->isVisible() == (mode == 1); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->state().areaMode() == mode; }, 5000))
+            << "picture tool mode " << mode << " chosen, " << f.window->state().areaMode() << " in the window";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tools->brushSmartCheck()->isVisible() == (mode == 1); }, 5000))
+            << "the smart brush's switch shown only with the brush, mode " << mode;
         EXPECT_TRUE(QTest::qWaitFor([&] { return cutInBars().isEmpty(); }, 5000))
             << "mode " << mode << ": " << cutInBars().join('\n').toStdString();
     }
     QTest::mouseClick(tools->brushSmartCheck(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->editToleranceSlider()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools->editToleranceSlider()->isVisible(); }, 5000))
+        << "the smart brush's tolerance";
     EXPECT_TRUE(QTest::qWaitFor([&] { return cutInBars().isEmpty(); }, 5000)) << cutInBars().join('\n').toStdString();
 }
 
