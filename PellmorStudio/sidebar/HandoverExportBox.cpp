@@ -324,6 +324,11 @@ void HandoverExportBox::exportProductionBundle()
     progress_->setValue(0);
     noteWords_ = nullptr;
     job_ = job;
+    // Closing the window asks about the bundle as about every other export.
+    bundleTicket_ = vm.exportsInFlight().begin([this] { cancelBundleExport(); }, [job] {
+        const int64_t written = job->written.load();
+        return ExportsInFlight::Progress{written, 0, locf("%@ Dateien geschrieben", {written})};
+    });
     refresh();
 
     QPointer<HandoverExportBox> guard(this);
@@ -376,6 +381,7 @@ void HandoverExportBox::showBundleProgress(int written)
 void HandoverExportBox::finishBundleExport(const BundleOutcome& outcome)
 {
     job_.reset();
+    bundleTicket_.end();
     cancel_->setEnabled(true);
     progress_->setValue(progress_->maximum());
     switch (outcome.kind) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "kit/ExternalLauncher.h"
+#include "viewmodel/ExportsInFlight.h"
 #include "sidebar/TargetProgramsPopover.h"
 
 class QLabel;
@@ -75,4 +76,5 @@ private:
     QTimer* refreshTimer_;
     QPointer<TargetProgramsPopover> popover_;  // a window of its own beside the panel
     std::shared_ptr<BundleJob> job_;
+    ExportsInFlight::Ticket bundleTicket_;  // held while `job_` runs
 };

@@ -139,6 +139,9 @@ void PreflightReportBox::saveProjectReport()
         return;
     }
     writing_ = true;
+    // The writer cannot be stopped: closing the window waits for it.
+    reportTicket_ = panel_.projectVM().exportsInFlight().begin(
+        {}, [] { return ExportsInFlight::Progress{0, 0, loc("Bericht wird geschrieben …")}; });
     noteWords_ = nullptr;
     showNote(note_, QString());
     progressRow_->show();
@@ -159,6 +162,7 @@ void PreflightReportBox::saveProjectReport()
 void PreflightReportBox::finishReport(bool written, const QString& path, const QString& error)
 {
     writing_ = false;
+    reportTicket_.end();
     progressRow_->hide();
     refresh();
     if (written) {

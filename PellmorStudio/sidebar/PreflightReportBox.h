@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "viewmodel/BackgroundTask.h"
+#include "viewmodel/ExportsInFlight.h"
 #include "viewmodel/PreflightIssue.h"
 
 class QCheckBox;
@@ -55,4 +56,5 @@ private:
     std::function<QString()> noteWords_;  // the note of the last report, worded at every refresh
     bool writing_ = false;
     TaskSlot reportTask_;
+    ExportsInFlight::Ticket reportTicket_;  // held while the report is written
 };

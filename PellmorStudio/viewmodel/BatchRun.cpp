@@ -211,6 +211,9 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     exportRuns_.batchFailureReasons.clear();
     exportRuns_.batchRunning = true;
     exportRuns_.batchCancelled = false;
+    exportRuns_.batchTicket = exportRuns_.inFlight.begin([this] { cancelBatch(); }, [this] {
+        return ExportsInFlight::Progress{0, 0, batchStatus_.value_or(QString())};
+    });
     wordBatchStatus([] { return loc("Starte …"); });
     startBatchPicture(std::move(batch), 0);
 }
@@ -279,6 +282,7 @@ void StencilProjectViewModel::finishBatch(std::shared_ptr<BatchSettings> batch)
     };
     exportRuns_.batchRunning = false;
     exportRuns_.batchCancelled = false;
+    exportRuns_.batchTicket.end();
     // The final text stays until the next export of the row: a long list of failures must be readable.
     wordBatchStatus(words);
     emit batchFinished();

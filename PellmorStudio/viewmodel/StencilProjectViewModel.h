@@ -1098,6 +1098,11 @@ public:
 
     // ---- Batch run, hand-over and exports ----
 
+    // Every export of this project running now, whoever runs it: the sidebar's exports hold a ticket of
+    // it while they write, as the view model's own do.
+    ExportsInFlight& exportsInFlight() { return exportRuns_.inFlight; }
+    const ExportsInFlight& exportsInFlight() const { return exportRuns_.inFlight; }
+
     // Separates every picture with the current settings on an engine of its own and writes each into a
     // bundle folder of its own inside `folder`, one after another in the background, reporting in
     // `batchStatus`. The open project is not touched. Nothing while a batch runs.

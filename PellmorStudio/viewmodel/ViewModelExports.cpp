@@ -97,6 +97,8 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
         return {};
     }
 
+    // Written here and now, on the GUI thread; it counts as an export in flight while it writes all the same.
+    const ExportsInFlight::Ticket writing = exportRuns_.inFlight.begin();
     std::string why;
     const std::vector<std::filesystem::path> written = StencilExporter::writeCutFiles(
         films, baseName_.toStdString(), sheetSettings(motifWidthMM, marginMM, passSzMM, markTypeHole, holeDiameterMM),
@@ -149,6 +151,10 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
     run->expected = int64_t(films.size());
     emit objectWillChange();
     exportRuns_.pngSeriesRun = run;
+    exportRuns_.pngSeriesTicket = exportRuns_.inFlight.begin([this] { cancelPNGSeriesExport(); }, [this] {
+        const auto [written, expected] = pngSeriesProgress();
+        return ExportsInFlight::Progress{written, expected, locf("Film %@ von %@ geschrieben", {written, expected})};
+    });
     const std::string base = baseName_.toStdString();
     const StencilExporter::SheetSettings settings =
         sheetSettings(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM);
@@ -167,6 +173,7 @@ bool StencilProjectViewModel::startPNGSeriesExport(const QUrl& folder, const Pal
         [this, run, path](int written) {
             emit objectWillChange();
             exportRuns_.pngSeriesRun.reset();
+            exportRuns_.pngSeriesTicket.end();
             QStringList failures;
             {
                 const std::lock_guard<std::mutex> hold(run->failuresLock);
@@ -265,6 +272,11 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
     const TilePlan plan = parameters.plan;
     emit objectWillChange();
     exportRuns_.tileExportRun = run;
+    exportRuns_.tileExportTicket = exportRuns_.inFlight.begin([this] { cancelTileExport(); }, [this] {
+        const auto [written, expected] = tileExportProgress();
+        return ExportsInFlight::Progress{written, expected,
+                                         locf("%@ von %@ Kachel-Dateien geschrieben", {written, expected})};
+    });
     wordTileExportNote([] { return loc("Kacheln werden exportiert …"); });
 
     exportRuns_.tileExportTask.start<TileExportOutcome>(
@@ -286,6 +298,7 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
         [this, plan](TileExportOutcome outcome) {
             emit objectWillChange();
             exportRuns_.tileExportRun.reset();
+            exportRuns_.tileExportTicket.end();
             const bool succeeded = !outcome.error;
             if (succeeded)
                 wordTileExportNote([this, plan, written = outcome.written] { return tileExportDoneNote(plan, written); });
@@ -303,6 +316,7 @@ void StencilProjectViewModel::cancelTileExport()
     exportRuns_.tileExportTask.cancel();
     emit objectWillChange();
     exportRuns_.tileExportRun.reset();
+    exportRuns_.tileExportTicket.end();
     wordTileExportNote([] { return loc("Kachel-Export abgebrochen."); });
 }
 

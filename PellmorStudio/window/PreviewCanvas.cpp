@@ -85,6 +85,7 @@ void PreviewCanvas::refresh()
         fadeFrom_ = computingOpacity();
         computing_ = busy;
         fadeClock_.restart();
+        if (busy) overlaySpot_ = QRectF();
     }
     loadButton_->setText(loc("Bild laden..."));
     cancelOpening_->setText(loc("Abbrechen"));
@@ -666,6 +667,7 @@ void PreviewCanvas::layoutCard()
     // At the foot of the overlay's box, which stands in the middle.
     const QRectF box = computingBox(QSizeF(size()), computingText());
     cancelOpening_->move(qRound(box.center().x() - c.width() / 2.0), qRound(box.bottom() - 20 - c.height()));
+    if (cancelOpening_->isVisible()) overlaySpot_ |= QRectF(cancelOpening_->geometry());
     const bool empty = !projectVM_.currentWorkCGImage() || projectVM_.workWidth() <= 0;
     loadButton_->setVisible(empty && !projectVM_.isOpeningProject());
     if (!empty) return;
@@ -763,6 +765,7 @@ void PreviewCanvas::paintComputing(QPainter& painter, QSizeF size, double opacit
     const QFontMetricsF fm(font);
     const QRectF box = computingBox(size, text);
     shownComputingBox_ = box;
+    overlaySpot_ |= box;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, qRound(0.2 * 255)));
@@ -841,10 +844,17 @@ void PreviewCanvas::wheelEvent(QWheelEvent* event)
     zoomPan_.wheel(*event, size());
 }
 
+bool PreviewCanvas::takesEditsAt(QPointF point) const
+{
+    if (computing_ || projectVM_.isComputing() || projectVM_.isOpeningProject()) return false;
+    return fadeClock_.elapsed() >= lateClickMs || !overlaySpot_.contains(point);
+}
+
 void PreviewCanvas::mousePressEvent(QMouseEvent* event)
 {
     if (toolDispatcher_) {
-        if (!toolDispatcher_->press(event->position(), event->button(), event->modifiers(), workToCanvas()))
+        if (!toolDispatcher_->press(event->position(), event->button(), event->modifiers(), workToCanvas(),
+                                    takesEditsAt(event->position())))
             QWidget::mousePressEvent(event);
         return;
     }

@@ -48,6 +48,15 @@ public:
     const QString& shownComputingText() const { return shownComputingText_; }
     // Where that overlay's box was painted, in canvas points.
     QRectF shownComputingBox() const { return shownComputingBox_; }
+    // Whether a press at `point` (canvas points) may edit the picture now: see `lateClickMs`.
+    bool takesEditsAt(QPointF point) const;
+    // A press edits the picture only when the canvas is ready for it as the press begins: no computation
+    // or project opening runs (the overlay stands over the picture, the layers are being replaced), and
+    // the overlay has not just gone from that spot. A click aimed at the overlay's "Abbrechen" cannot be
+    // held back once the hand has started it: the overlay's box (with its button) stays no place for edits
+    // for this long after it began to go (its 0.2 s fade-out, then about the time it takes to see a target
+    // gone and stop the hand). Elsewhere on the canvas the picture takes presses at once.
+    static constexpr int lateClickMs = 500;
 
     // Everything at `now` into `painter`, over a canvas of `size` points.
     void paintPreview(QPainter& painter, QSizeF size, const QDateTime& now);
@@ -189,6 +198,7 @@ private:
     bool computing_ = false;
     QString shownComputingText_;
     QRectF shownComputingBox_;
+    QRectF overlaySpot_;  // all the overlay's box and button covered while last shown, in canvas points
     double fadeFrom_ = 0;
     QElapsedTimer fadeClock_;
 };

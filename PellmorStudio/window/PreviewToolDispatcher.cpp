@@ -88,7 +88,7 @@ bool PreviewToolDispatcher::anyToolBlocksPan() const
 // ---- Mouse entry points ---------------------------------------------------------------------------------
 
 bool PreviewToolDispatcher::press(QPointF canvasPoint, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                  const QTransform& workToCanvas)
+                                  const QTransform& workToCanvas, bool mayEdit)
 {
     if (!hasPicture() || gesture_) return false;
     if (button == Qt::MiddleButton) {
@@ -106,7 +106,7 @@ bool PreviewToolDispatcher::press(QPointF canvasPoint, Qt::MouseButton button, Q
     }
     Drag drag{Gesture::pan, button, canvasPoint};
     const QPointF work = toWork(canvasPoint, workToCanvas);
-    drag.toolDrag = insidePicture(work);
+    drag.toolDrag = mayEdit && insidePicture(work);
     if (drag.toolDrag) drag.kind = Gesture::tool;
     gesture_ = drag;
     if (drag.toolDrag) toolDragChanged(work, projectVM_.workWidth(), projectVM_.workHeight(), modifiers);

@@ -57,9 +57,10 @@ public:
     CursorKind cursorKind() const { return cursorKind_; }
 
     // ---- Mouse entry points: positions in canvas points, `workToCanvas` the preview's current transform.
-    // Each returns whether the event was used.
+    // Each returns whether the event was used. A press the canvas does not take as an edit
+    // (`mayEdit` false) reaches no tool, its drag and release neither: it can only move the view.
     bool press(QPointF canvasPoint, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-               const QTransform& workToCanvas);
+               const QTransform& workToCanvas, bool mayEdit = true);
     bool move(QPointF canvasPoint, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
               const QTransform& workToCanvas);
     bool release(QPointF canvasPoint, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,

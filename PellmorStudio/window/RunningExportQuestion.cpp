@@ -3,41 +3,47 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include "kit/LanguageService.h"
 #include "kit/ProgramAlert.h"
+#include "viewmodel/ExportsInFlight.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
 namespace {
 
-// What the wait shows: done and total steps of the running export, and what it is at.
+// What the wait shows: done and total steps of the running exports, and what each is at.
 struct ExportState {
     int64_t done = 0;
     int64_t total = 0;  // 0: unknown
-    QString text;
+    QStringList lines;
 };
 
-ExportState exportState(const StencilProjectViewModel& vm)
+ExportState exportState(const ExportsInFlight& exports)
 {
-    if (vm.isExportingPNGSeries()) {
-        const auto [written, expected] = vm.pngSeriesProgress();
-        return {written, expected, locf("Film %@ von %@ geschrieben", {written, expected})};
+    ExportState state;
+    const std::vector<ExportsInFlight::Progress> told = exports.progress();
+    // A bar only when every export tells its steps; else a busy bar.
+    bool allCounted = exports.count() == int(told.size());
+    for (const ExportsInFlight::Progress& progress : told) {
+        if (!progress.text.isEmpty()) state.lines << progress.text;
+        allCounted = allCounted && progress.total > 0;
+        state.done += std::min(progress.done, progress.total);
+        state.total += progress.total;
     }
-    if (vm.isExportingTiles()) {
-        const auto [written, expected] = vm.tileExportProgress();
-        return {written, expected, locf("%@ von %@ Kachel-Dateien geschrieben", {written, expected})};
-    }
-    if (vm.isBatchRunning()) return {0, 0, vm.batchStatus().value_or(QString())};
-    return {};
+    if (!allCounted) state.done = state.total = 0;
+    return state;
 }
 
-// Shows the export's progress until it has ended (true) or the user goes back to work (false).
+// Shows the exports' progress until they have all ended (true) or the user goes back to work (false).
 bool waitForExportEnd(StencilProjectViewModel& vm, QWidget* window, bool cancelling)
 {
-    if (!isExportRunning(vm)) return true;
+    ExportsInFlight& exports = vm.exportsInFlight();
+    if (!exports.any()) return true;
     QProgressDialog wait(window);
     wait.setObjectName(QStringLiteral("exportWait"));
     wait.setWindowModality(Qt::WindowModal);
@@ -48,35 +54,31 @@ bool waitForExportEnd(StencilProjectViewModel& vm, QWidget* window, bool cancell
     wait.setMinimumDuration(0);
     const QString heading = cancelling ? loc("Der Export wird abgebrochen; das Fenster schließt danach.")
                                        : loc("Das Fenster schließt, sobald der Export fertig ist.");
-    const auto refresh = [&vm, &wait, heading] {
-        if (!isExportRunning(vm)) {
+    const auto refresh = [&exports, &wait, heading] {
+        if (!exports.any()) {
             wait.accept();
             return;
         }
-        const ExportState state = exportState(vm);
+        const ExportState state = exportState(exports);
         wait.setMaximum(int(std::max<int64_t>(state.total, 0)));
         if (state.total > 0) wait.setValue(int(std::min(state.done, state.total)));
-        wait.setLabelText(state.text.isEmpty() ? heading : heading + QLatin1Char('\n') + state.text);
+        wait.setLabelText(state.lines.isEmpty() ? heading : heading + QLatin1Char('\n') + state.lines.join(QLatin1Char('\n')));
     };
-    // The export's own ends close the wait at once; the timer keeps the figures current meanwhile.
-    QObject::connect(&vm, &StencilProjectViewModel::pngSeriesFinished, &wait, refresh, Qt::QueuedConnection);
-    QObject::connect(&vm, &StencilProjectViewModel::batchFinished, &wait, refresh, Qt::QueuedConnection);
-    QObject::connect(&vm, &StencilProjectViewModel::tileExportFinished, &wait, refresh, Qt::QueuedConnection);
+    // The last export's end closes the wait at once (after the export's own bookkeeping: queued); the timer
+    // keeps the figures current meanwhile.
+    QObject::connect(&exports, &ExportsInFlight::changed, &wait, refresh, Qt::QueuedConnection);
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &wait, refresh);
     tick.start(100);
     refresh();
-    if (!isExportRunning(vm)) return true;
+    if (!exports.any()) return true;
     wait.exec();
-    return !isExportRunning(vm);
+    return !exports.any();
 }
 
 }  // namespace
 
-bool isExportRunning(const StencilProjectViewModel& projectVM)
-{
-    return projectVM.isExportingPNGSeries() || projectVM.isBatchRunning() || projectVM.isExportingTiles();
-}
+bool isExportRunning(const StencilProjectViewModel& projectVM) { return projectVM.exportsInFlight().any(); }
 
 bool confirmCloseWhileExporting(StencilProjectViewModel& projectVM, QWidget* window)
 {
@@ -95,12 +97,18 @@ bool confirmCloseWhileExporting(StencilProjectViewModel& projectVM, QWidget* win
     keepWorking->setObjectName(QStringLiteral("keepWorking"));
     box.setDefaultButton(waitButton);
     box.setEscapeButton(keepWorking);
+    // Nothing is left to wait for once the exports have ended while the question was open: it goes, and the
+    // window closes as asked.
+    ExportsInFlight& exports = projectVM.exportsInFlight();
+    QObject::connect(
+        &exports, &ExportsInFlight::changed, &box, [&box, &exports] { if (!exports.any()) box.done(QDialog::Accepted); },
+        Qt::QueuedConnection);
     box.exec();
 
+    if (box.clickedButton() == keepWorking) return false;
+    if (!exports.any()) return true;
     if (box.clickedButton() == waitButton) return waitForExportEnd(projectVM, window, false);
     if (box.clickedButton() != cancelExport) return false;
-    projectVM.cancelPNGSeriesExport();
-    projectVM.cancelBatch();
-    projectVM.cancelTileExport();
+    exports.stopAll();
     return waitForExportEnd(projectVM, window, true);
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -58,23 +59,56 @@ QRect fitIntoScreen(const QRect& saved, const QRect& available, const QSize& min
     return {x, y, width, height};
 }
 
+namespace {
+
+// `geometry` kept at its top-left corner and shrunk, down to `minimum`, where it reaches past the right or
+// bottom edge of `available` (frame included); then fitted as fitIntoScreen does.
+QRect shrunkIntoScreen(QRect geometry, const QRect& available, const QSize& minimum, const QMargins& frame)
+{
+    const int roomWidth = available.left() + available.width() - frame.right() - geometry.x();
+    const int roomHeight = available.top() + available.height() - frame.bottom() - geometry.y();
+    geometry.setWidth(std::max(std::min(geometry.width(), roomWidth), minimum.width()));
+    geometry.setHeight(std::max(std::min(geometry.height(), roomHeight), minimum.height()));
+    return fitIntoScreen(geometry, available, minimum, frame);
+}
+
+}  // namespace
+
 QRect offsetFromOpenWindows(QRect geometry, const std::vector<QPoint>& taken, const QRect& available,
                             const QSize& minimum, const QMargins& frame, int step)
 {
-    const auto isTaken = [&taken](const QRect& r) {
-        return std::find(taken.begin(), taken.end(), r.topLeft()) != taken.end();
+    // Corners less than half a step apart either way look like one window over the other: a window placed
+    // by the window manager, or moved a little to fit its frame, is still taken.
+    const auto isTaken = [&taken, step](const QRect& r) {
+        return std::any_of(taken.begin(), taken.end(), [&r, step](const QPoint& corner) {
+            return 2 * std::abs(corner.x() - r.x()) < step && 2 * std::abs(corner.y() - r.y()) < step;
+        });
     };
     const QRect fitted = fitIntoScreen(geometry, available, minimum, frame);
-    if (isTaken(fitted)) {
-        // Right and down first; a window already at the screen's far corner has its free places up and left.
-        for (const int direction : {1, -1})
-            for (int i = 1; i <= 10; ++i) {
-                const int offset = direction * i * step;
-                const QRect candidate = fitIntoScreen(geometry.translated(offset, offset), available, minimum, frame);
-                if (!isTaken(candidate)) return candidate;
-            }
+    if (!isTaken(fitted)) return fitted;
+    // Right and down first; a window already at the screen's far corner has its free places up and left.
+    for (const int direction : {1, -1})
+        for (int i = 1; i <= 10; ++i) {
+            const int offset = direction * i * step;
+            const QRect candidate = fitIntoScreen(geometry.translated(offset, offset), available, minimum, frame);
+            if (!isTaken(candidate)) return candidate;
+        }
+    // A window as large as the screen (as at the first start) has no free place of its size: it goes right
+    // and down and is made smaller where the screen ends.
+    for (int i = 1; i <= 10; ++i) {
+        const QRect candidate = shrunkIntoScreen(fitted.translated(i * step, i * step), available, minimum, frame);
+        if (!isTaken(candidate)) return candidate;
     }
     return fitted;
+}
+
+QRect besideOpenWindows(QSize size, const std::vector<QPoint>& taken, const QRect& available, const QSize& minimum,
+                        const QMargins& frame, int step)
+{
+    if (taken.empty()) return fitIntoScreen(QRect(available.topLeft(), size), available, minimum, frame);
+    const QRect beside(taken.back() + QPoint(step, step), size);
+    return offsetFromOpenWindows(shrunkIntoScreen(beside, available, minimum, frame), taken, available, minimum,
+                                 frame, step);
 }
 
 namespace {
@@ -129,11 +163,12 @@ QMargins frameMarginsOf(const QWidget& window)
 }
 
 // Watches a window's first appearance until its frame is known, then moves and shrinks it once so that the
-// frame lies on the screen too. Where the window goes after that is the user's affair: the watcher goes
-// once it has fitted the window, or a few seconds after the window appeared.
+// frame lies on the screen too, still beside the other windows that were open when it was placed (`taken`).
+// Where the window goes after that is the user's affair: the watcher goes once it has fitted the window, or
+// a few seconds after the window appeared.
 class FrameFitter final : public QObject {
 public:
-    explicit FrameFitter(QWidget& window) : QObject(&window), window_(window)
+    FrameFitter(QWidget& window, std::vector<QPoint> taken) : QObject(&window), window_(window), taken_(std::move(taken))
     {
         window.installEventFilter(this);
         // The window manager announces its frame in its own time after the window is mapped.
@@ -163,15 +198,53 @@ private:
         QScreen* screen = window_.screen();
         if (frame.isNull() || !screen) return;
         poll_.stop();
-        const QRect fitted =
-            fitIntoScreen(window_.geometry(), screen->availableGeometry(), window_.minimumSizeHint(), frame);
+        const QRect fitted = offsetFromOpenWindows(window_.geometry(), taken_, screen->availableGeometry(),
+                                                   window_.minimumSizeHint(), frame);
         if (fitted != window_.geometry()) window_.setGeometry(fitted);
         deleteLater();
     }
 
     QWidget& window_;
+    const std::vector<QPoint> taken_;
     QTimer poll_;
 };
+
+// Keeps this process's entry in the open windows at the window's place: once it has been placed and
+// shown, and again whenever it has come to rest after a move (a drag moves it many times a second).
+class OpenWindowAnnouncer final : public QObject {
+public:
+    OpenWindowAnnouncer(QWidget& window, Preferences& preferences)
+        : QObject(&window), window_(window), preferences_(&preferences)
+    {
+        window.installEventFilter(this);
+        rest_.setSingleShot(true);
+        rest_.setInterval(restMs);
+        connect(&rest_, &QTimer::timeout, this, [this] {
+            if (preferences_) announceOpenWindowNow(window_, *preferences_);
+        });
+    }
+
+    static constexpr int restMs = 250;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && (event->type() == QEvent::Move || event->type() == QEvent::Show)) rest_.start();
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    QPointer<Preferences> preferences_;
+    QTimer rest_;
+};
+
+// The announcer of this process's window; one window per process is announced.
+QPointer<OpenWindowAnnouncer>& processAnnouncer()
+{
+    static QPointer<OpenWindowAnnouncer> announcer;
+    return announcer;
+}
 
 }  // namespace
 
@@ -183,8 +256,10 @@ std::vector<QPoint> otherOpenWindows(const Preferences& preferences)
     return places;
 }
 
-void announceOpenWindow(const QWidget& window, Preferences& preferences)
+void announceOpenWindowNow(const QWidget& window, Preferences& preferences)
 {
+    // Other processes announce theirs at any time: their newest entries are kept.
+    preferences.reload();
     std::vector<OpenWindow> windows;
     for (const OpenWindow& w : storedOpenWindows(preferences))
         if (w.process != qint64(::getpid()) && processRuns(w.process)) windows.push_back(w);
@@ -192,8 +267,17 @@ void announceOpenWindow(const QWidget& window, Preferences& preferences)
     storeOpenWindows(windows, preferences);
 }
 
+void announceOpenWindow(QWidget& window, Preferences& preferences)
+{
+    announceOpenWindowNow(window, preferences);
+    delete processAnnouncer();
+    processAnnouncer() = new OpenWindowAnnouncer(window, preferences);
+}
+
 void withdrawOpenWindow(Preferences& preferences)
 {
+    delete processAnnouncer();
+    preferences.reload();
     std::vector<OpenWindow> windows;
     for (const OpenWindow& w : storedOpenWindows(preferences))
         if (w.process != qint64(::getpid()) && processRuns(w.process)) windows.push_back(w);
@@ -211,7 +295,7 @@ bool restoreWindowPlacement(QWidget& window, const Preferences& preferences)
     const std::optional<WindowPlacement> placement = storedWindowPlacement(preferences);
     const QMargins frame = frameMarginsOf(window);
     const std::vector<QPoint> others = otherOpenWindows(preferences);
-    new FrameFitter(window);
+    new FrameFitter(window, others);
     if (!placement) {
         // The first start keeps the window's own size where the screen has room for it.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -221,8 +305,7 @@ bool restoreWindowPlacement(QWidget& window, const Preferences& preferences)
                                   .size());
             } else {
                 // Beside the window another start placed, not where the window manager put that one.
-                window.setGeometry(offsetFromOpenWindows(QRect(others.front(), window.size()), others, available,
-                                                         window.minimumSizeHint(), frame));
+                window.setGeometry(besideOpenWindows(window.size(), others, available, window.minimumSizeHint(), frame));
             }
         }
         return false;

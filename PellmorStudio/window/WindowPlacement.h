@@ -41,15 +41,29 @@ void rememberWindowPlacement(const QWidget& window, Preferences& preferences);
 // frame included, as soon as its frame is known on its first appearance.
 bool restoreWindowPlacement(QWidget& window, const Preferences& preferences);
 
-// `geometry` fitted into `available` as fitIntoScreen does, and where its top-left corner is one of `taken`,
-// moved right and down by `step` (up and left at the screen's far corner, at most ten steps each way) until
-// it is none of them: a second window does not open exactly over the first.
+// `geometry` fitted into `available` as fitIntoScreen does, and where its top-left corner lies less than
+// half a `step` either way from one of `taken`, moved right and down by `step` (up and left at the screen's
+// far corner, at most ten steps each way) until it is clear of them; a window too large for either (as
+// large as the screen) goes right and down and is made smaller, not below `minimum`, where the screen
+// ends. A second window does not open over the first.
 QRect offsetFromOpenWindows(QRect geometry, const std::vector<QPoint>& taken, const QRect& available,
                             const QSize& minimum, const QMargins& frame = {}, int step = 32);
 
-// The top-left corners the program's windows in other processes that still run were placed at.
+// The place of a window of `size` that has no place of its own while other windows are open (`taken`, the
+// last of them placed last): right and down of the last one by `step`, made smaller where the screen ends
+// (not below `minimum`), and clear of the others as offsetFromOpenWindows makes it. Without other windows,
+// `size` fitted into the top-left corner of `available`.
+QRect besideOpenWindows(QSize size, const std::vector<QPoint>& taken, const QRect& available, const QSize& minimum,
+                        const QMargins& frame = {}, int step = 32);
+
+// The top-left corners the program's windows in other processes that still run were placed at, the one
+// placed or moved last at the end.
 std::vector<QPoint> otherOpenWindows(const Preferences& preferences);
-// Notes where `window` was placed, for the windows other processes open later; entries of processes that
-// no longer run are dropped. withdrawOpenWindow takes this process's entry out again.
-void announceOpenWindow(const QWidget& window, Preferences& preferences);
+// Notes where `window` was placed, for the windows other processes open later, and notes it again each
+// time the window has come to rest after a move (from its first appearance on); entries of processes that
+// no longer run are dropped. One window per process: announcing another replaces the first.
+// withdrawOpenWindow stops following the window and takes this process's entry out again.
+void announceOpenWindow(QWidget& window, Preferences& preferences);
 void withdrawOpenWindow(Preferences& preferences);
+// Notes `window`'s place once, now.
+void announceOpenWindowNow(const QWidget& window, Preferences& preferences);

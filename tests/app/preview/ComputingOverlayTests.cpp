@@ -125,3 +125,58 @@ TEST(PreviewComputingOverlay, TheSubjectSearchIsStoppedFromTheOverlayAndTheRemov
                                 30000))
         << "the removal did not reach the layers";
 }
+
+// A click aimed at the overlay's "Abbrechen" that lands just after the subject search has ended (the button
+// gone, the picture under the pointer) is no mask edit; a press there once the picture has been ready a
+// moment is one.
+TEST(PreviewComputingOverlay, AClickJustAfterTheSearchEndedPaintsNoMaskStroke)
+{
+    MainWindowFixture f;
+    previewtest::clearPreviewSettings();
+    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(poolThreads, 4));
+    const std::shared_ptr<void> restorePool(nullptr, [poolThreads](void*) {
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+    });
+    const auto segmenter = std::make_shared<HeldSegmenter>();
+    const std::shared_ptr<void> releaseAtTheEnd(nullptr, [&segmenter](void*) {
+        segmenter->released = true;
+        QThreadPool::globalInstance()->waitForDone(120000);
+    });
+    f.window = std::make_unique<MainWindow>(nullptr, segmenter);
+    f.window->resize(1440, 900);
+    f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
+    f.show();
+    ASSERT_TRUE(f.loadPicture());
+    StencilProjectViewModel& vm = f.window->projectVM();
+    PreviewCanvas& canvas = *f.window->previewCanvas();
+    auto* cancel = canvas.findChild<QPushButton*>(QStringLiteral("previewCancelOpening"));
+    ASSERT_NE(cancel, nullptr);
+    auto* removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
+    ASSERT_NE(removal, nullptr);
+    f.window->sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"))->ensureWidgetVisible(removal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removal->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
+
+    QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(8, removal->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 10000)) << "no way out of the subject search";
+    // "+ Motiv" chosen while the subject is sought.
+    auto* addToSubject = f.window->findChild<QAbstractButton*>(QStringLiteral("maskBrushMode1"));
+    ASSERT_NE(addToSubject, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return addToSubject->isVisible() && addToSubject->isEnabled(); }, 10000));
+    QTest::mouseClick(addToSubject, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return addToSubject->isChecked(); }, 5000));
+    const QPoint spot = cancel->geometry().center();
+    ASSERT_TRUE(vm.maskStrokes().empty());
+
+    // The search ends as the user reaches for the button: the click lands on the picture.
+    segmenter->released = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancel->isVisible(); }, 30000));
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, spot);
+    EXPECT_TRUE(vm.maskStrokes().empty()) << "the late click painted a mask stroke";
+
+    // Once the picture has been ready a moment, a press there paints.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.takesEditsAt(spot); }, 30000));
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, spot);
+    EXPECT_EQ(vm.maskStrokes().size(), 1u);
+}

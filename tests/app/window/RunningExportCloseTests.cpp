@@ -1,26 +1,39 @@
-// Closing the window while an export runs asks first (Warten, Export abbrechen, Weiterarbeiten): waiting
-// shows the export's progress and closes the window once it has ended with every film or bundle written;
-// cancelling stops it and closes once it has stopped, leaving no temporary file or staging folder; going
-// back to work keeps the window and lets the export run to its end.
+// Closing the window while an export runs asks first (Warten, Export abbrechen, Weiterarbeiten), whatever
+// the export: the production bundle, the report, the tiles, the PNG series and the batch. Waiting shows
+// the export's progress and closes the window once it has ended with everything written; cancelling stops
+// it and closes once it has stopped, leaving no temporary file or staging folder; going back to work keeps
+// the window and lets the export run to its end. An export that ends while the question is open takes
+// the question with it, and the window closes as asked.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QSemaphore>
 #include <QSignalSpy>
 
+#include <atomic>
+
+#include "sidebar/HandoverExportBox.h"
+#include "sidebar/PreflightReportBox.h"
 #include "sidebar/SidebarControlsView.h"
 #include "window/MainWindowFixture.h"
 
 namespace {
 
-// Answers the running-export question by clicking the button named `answer` and notes what it saw: the
-// questions asked and whether the wait showed its progress.
-class ExportQuestionAnswerer {
+// Answers the running-export question by clicking the button named `answer` (none: leaves it open) and
+// notes what it saw: the questions asked (each noted when it shows, however briefly) and whether the wait
+// showed its progress. `answered` runs right after the click. A question left open longer than a generous
+// bound is answered with Weiterarbeiten, so a question that never goes ends the test instead of hanging it.
+class ExportQuestionAnswerer : public QObject {
 public:
-    explicit ExportQuestionAnswerer(const char* answer) : answer_(QString::fromUtf8(answer))
+    explicit ExportQuestionAnswerer(const char* answer, std::function<void()> answered = {})
+        : answer_(QString::fromUtf8(answer)), answered_(std::move(answered))
     {
+        qApp->installEventFilter(this);
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -29,43 +42,126 @@ public:
                 waitLabels_ << wait->labelText();
             auto* question = qobject_cast<QMessageBox*>(modal);
             if (!question || question->objectName() != QLatin1String("runningExportQuestion")) return;
-            texts_ << question->text() + QLatin1Char('|') + question->informativeText();
             QStringList buttons;
             for (QAbstractButton* button : question->buttons()) buttons << button->text();
             buttonTexts_ = buttons;
-            if (auto* button = question->findChild<QPushButton*>(answer_)) QTest::mouseClick(button, Qt::LeftButton);
+            QString answer = answer_;
+            if (answer.isEmpty() && openFor_.isValid() && openFor_.elapsed() > 30000) answer = QStringLiteral("keepWorking");
+            if (answer.isEmpty()) return;
+            if (auto* button = question->findChild<QPushButton*>(answer)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                if (answered_) std::exchange(answered_, nullptr)();
+            }
         });
         timer_.start();
     }
+    ~ExportQuestionAnswerer() override { qApp->removeEventFilter(this); }
     int asked() const { return int(texts_.size()); }
     const QStringList& texts() const { return texts_; }
     const QStringList& buttonTexts() const { return buttonTexts_; }
     const QStringList& waitLabels() const { return waitLabels_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("runningExportQuestion"))
+            if (auto* question = qobject_cast<QMessageBox*>(watched)) {
+                texts_ << question->text() + QLatin1Char('|') + question->informativeText();
+                openFor_.start();
+            }
+        return false;
+    }
+
 private:
     QString answer_;
+    std::function<void()> answered_;
     QTimer timer_;
+    QElapsedTimer openFor_;
     QStringList texts_;
     QStringList buttonTexts_;
     QStringList waitLabels_;
 };
 
+// Holds a production bundle's thread after its first file until let go (at most a minute).
+struct BundleHold {
+    std::shared_ptr<std::atomic<bool>> reached = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);
+    void install(HandoverExportBox& box)
+    {
+        box.bundleFileWritten = [reached = reached, gate = gate](const QString&) {
+            if (!reached->exchange(true)) gate->tryAcquire(1, 60000);
+        };
+    }
+    void letGo() { gate->release(); }
+};
+
 struct ExportCloseFixture : ExtrasWindowFixture {
     ExportCloseFixture() : ExtrasWindowFixture(QStringLiteral("out"))
     {
+        sidebar().hooks().showError = [this](const QString& message, const QString& details) {
+            errors << message + QLatin1Char('|') + details;
+        };
         // Unsaved changes are asked about by their own question: here the project counts as saved.
         vm().markSaved();
     }
     ~ExportCloseFixture()
     {
+        hold.letGo();
         // An export still running must not outlive the fixture's folder.
-        (void)QTest::qWaitFor([this] { return !window || (!vm().isExportingPNGSeries() && !vm().isBatchRunning()); },
-                              60000);
+        (void)QTest::qWaitFor([this] { return !window || !anyExportRunning(); }, 60000);
     }
 
+    HandoverExportBox& bundleBox() { return *sidebar().findChild<HandoverExportBox*>(); }
+    PreflightReportBox& reportBox() { return *sidebar().findChild<PreflightReportBox*>(); }
+    bool anyExportRunning()
+    {
+        return vm().isExportingPNGSeries() || vm().isBatchRunning() || vm().isExportingTiles() ||
+               bundleBox().isExportingBundle() || reportBox().isWritingReport();
+    }
+    // The bundle's files, below the folder it made in `folder`, by their names there.
+    QStringList bundleFiles(const QString& folder)
+    {
+        const QDir bundle(QDir(folder).filePath(vm().baseName() + QStringLiteral("_Bundle")));
+        QStringList names;
+        QDirIterator it(bundle.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) names << bundle.relativeFilePath(it.next());
+        names.sort();
+        return names;
+    }
+    // Every file below `folder`.
+    static QStringList filesIn(const QString& folder)
+    {
+        QStringList names;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) names << QDir(folder).relativeFilePath(it.next());
+        return names;
+    }
+    // The bundle button takes a click (the box follows the project on its next turn).
+    bool bundleButtonReady()
+    {
+        auto* button = sidebar().findChild<QAbstractButton*>(QStringLiteral("productionBundle"));
+        return QTest::qWaitFor([button] { return button->isEnabled(); }, 10000);
+    }
+    // The bundle as it is when left alone to its end, written into a folder of its own.
+    QStringList wholeBundle()
+    {
+        if (!bundleButtonReady()) return {};
+        const QString reference = folder.filePath(QStringLiteral("reference"));
+        QDir().mkpath(reference);
+        sidebar().hooks().chooseFolder = [reference](const QString&) { return reference; };
+        QSignalSpy finished(&bundleBox(), &HandoverExportBox::bundleExportFinished);
+        click("productionBundle");
+        if (!finished.wait(60000)) return {};
+        sidebar().hooks().chooseFolder = [this](const QString&) { return target; };
+        return bundleFiles(reference);
+    }
+
+    // Clicks the button once it takes clicks (a box follows the project on its next turn).
     void click(const char* name)
     {
-        QTest::mouseClick(sidebar().findChild<QAbstractButton*>(QString::fromUtf8(name)), Qt::LeftButton);
+        auto* button = sidebar().findChild<QAbstractButton*>(QString::fromUtf8(name));
+        (void)QTest::qWaitFor([button] { return button->isEnabled(); }, 10000);
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     void startBatch()
     {
@@ -90,6 +186,8 @@ struct ExportCloseFixture : ExtrasWindowFixture {
     int bundleCount() const { return int(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
     QStringList pictures;
+    QStringList errors;
+    BundleHold hold;
 };
 
 }  // namespace
@@ -165,5 +263,134 @@ TEST(CloseWhileExporting, WaitingEndsTheExportWholeAndCancellingLeavesNoTemporar
         if (!c.batch && !seriesEnded.isEmpty()) {
             EXPECT_EQ(seriesEnded.front().at(0).toInt(), f.pngCount());
         }
+    }
+}
+
+// Each export closing the window may cut short, started from its own button and the window closed at once:
+// the question comes, Warten closes the window once everything is written, Export abbrechen once the
+// export has stopped with nothing of a stopped bundle or tile set left behind (the report cannot stop:
+// it is written whole).
+TEST(CloseWhileExporting, EveryExportIsAskedAbout)
+{
+    enum class Kind { bundle, report, tiles, pngSeries, batch };
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* answer;
+    };
+    for (const Case& c : {Case{"bundle, wait", Kind::bundle, "wait"}, Case{"bundle, cancel", Kind::bundle, "cancelExport"},
+                          Case{"tiles, wait", Kind::tiles, "wait"}, Case{"PNG series, wait", Kind::pngSeries, "wait"},
+                          Case{"batch, wait", Kind::batch, "wait"}}) {
+        SCOPED_TRACE(c.name);
+        ExportCloseFixture f;
+        ASSERT_TRUE(f.loaded);
+        f.vm().setPreflightEnabled(false);
+        Preferences::shared().setValue(QStringLiteral("showSidebarWerkstatt"), true);
+        f.sidebar().refreshNow();
+        f.sidebar().setOpenSections(SidebarControlsView::allSectionIds());
+        f.sidebar().refreshNow();
+        const QString report = f.folder.filePath(QStringLiteral("out/Bericht.pdf"));
+        f.sidebar().hooks().chooseSaveLocation = [&](const QString&, const QString&) { return report; };
+        QStringList whole;
+        if (c.kind == Kind::bundle) {
+            whole = f.wholeBundle();
+            ASSERT_FALSE(whole.isEmpty());
+            f.hold.install(f.bundleBox());
+            ASSERT_TRUE(f.bundleButtonReady());
+        }
+        ASSERT_TRUE(QDir().mkpath(f.target));
+
+        // Started, and the window closed before the export has had a turn of the event loop.
+        switch (c.kind) {
+        case Kind::bundle:
+            f.click("productionBundle");
+            ASSERT_TRUE(f.bundleBox().isExportingBundle());
+            break;
+        case Kind::report: {
+            // The report box's own button (the workshop section has its twin).
+            auto* button = f.reportBox().findChild<QAbstractButton*>(QStringLiteral("saveProjectReport"));
+            ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(f.reportBox().isWritingReport()) << f.errors.join(QLatin1Char(' ')).toStdString();
+            break;
+        }
+        case Kind::tiles:
+            f.click("exportTiles");
+            ASSERT_TRUE(f.vm().isExportingTiles());
+            break;
+        case Kind::pngSeries:
+            f.click("pngSeries");
+            ASSERT_TRUE(f.vm().isExportingPNGSeries());
+            break;
+        case Kind::batch:
+            f.startBatch();
+            ASSERT_TRUE(f.vm().isBatchRunning());
+            break;
+        }
+        const int films = int(f.vm().pngSeriesProgress().second);
+        f.vm().markSaved();  // the unsaved-changes question has tests of its own
+        // The held bundle goes on once the question has been answered.
+        ExportQuestionAnswerer answerer(c.answer, [&f] { f.hold.letGo(); });
+        EXPECT_TRUE(f.window->close());
+        EXPECT_EQ(answerer.asked(), 1);
+        EXPECT_FALSE(f.window->isVisible());
+        EXPECT_FALSE(f.anyExportRunning()) << "the window closed before the export had ended";
+        EXPECT_TRUE(f.temporaries().isEmpty()) << f.temporaries().join(QLatin1Char(' ')).toStdString();
+
+        const bool waited = QString::fromUtf8(c.answer) == QLatin1String("wait");
+        switch (c.kind) {
+        case Kind::bundle:
+            if (waited)
+                EXPECT_EQ(f.bundleFiles(f.target), whole) << "the bundle is whole";
+            else
+                EXPECT_TRUE(ExportCloseFixture::filesIn(f.target).isEmpty()) << "nothing of a stopped bundle stays";
+            break;
+        case Kind::report: {
+            QFile pdf(report);
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "the report is written whole";
+            EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+            break;
+        }
+        case Kind::tiles: EXPECT_FALSE(ExportCloseFixture::filesIn(f.target).isEmpty()); break;
+        case Kind::pngSeries: EXPECT_EQ(f.pngCount(), films) << "every film written"; break;
+        case Kind::batch: EXPECT_EQ(f.bundleCount(), 3) << "every picture exported"; break;
+        }
+        EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The question is left open: when the export ends meanwhile, it goes by itself and the window closes as
+// asked, for a bundle (held until the question shows) and for a PNG series running to its end.
+TEST(CloseWhileExporting, TheQuestionGoesWhenTheExportEnds)
+{
+    for (const bool bundle : {true, false}) {
+        SCOPED_TRACE(bundle ? "bundle" : "PNG series");
+        ExportCloseFixture f;
+        ASSERT_TRUE(f.loaded);
+        f.vm().setPreflightEnabled(false);
+        f.vm().markSaved();  // the unsaved-changes question has tests of its own
+        QSignalSpy bundleEnded(&f.bundleBox(), &HandoverExportBox::bundleExportFinished);
+        QSignalSpy seriesEnded(&f.vm(), &StencilProjectViewModel::pngSeriesFinished);
+        if (bundle) {
+            f.hold.install(f.bundleBox());
+            ASSERT_TRUE(f.bundleButtonReady());
+            f.click("productionBundle");
+            ASSERT_TRUE(f.bundleBox().isExportingBundle());
+        } else {
+            f.click("pngSeries");
+            ASSERT_TRUE(f.vm().isExportingPNGSeries());
+        }
+        // Nobody answers; the held bundle is let go once the question shows.
+        ExportQuestionAnswerer answerer("");
+        QTimer letGo;
+        QObject::connect(&letGo, &QTimer::timeout, [&] {
+            if (answerer.asked() > 0) f.hold.letGo();
+        });
+        letGo.start(20);
+        EXPECT_TRUE(f.window->close()) << "the question stayed after the export had ended";
+        EXPECT_EQ(answerer.asked(), 1);
+        EXPECT_FALSE(f.window->isVisible());
+        EXPECT_EQ(bundleEnded.size() + seriesEnded.size(), 1) << "the export reached its own end";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }

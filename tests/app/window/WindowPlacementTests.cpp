@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <optional>
 #include <unistd.h>
 
 #include "kit/Preferences.h"
+#include "window/MainWindow.h"
 #include "window/WindowPlacement.h"
 
 namespace {
@@ -222,4 +224,80 @@ TEST(WindowPlacement, ASecondWindowOpensBesideTheFirst)
     }
     withdrawOpenWindow(preferences);
     EXPECT_EQ(preferences.value(openWindows).toArray().size(), 1);
+}
+
+namespace {
+
+struct CascadeCase {
+    const char* what;
+    QRect wanted;
+    std::vector<QPoint> open;
+    QMargins frame;
+    QRect expected;
+};
+
+}  // namespace
+
+// A laptop's screen, the main window's own minimum: a window as large as the screen opens right and down
+// of the ones open, made smaller so it stays whole on the screen, never exactly over another.
+TEST(WindowPlacement, ASecondWindowAsLargeAsTheScreenCascadesAndStaysOnIt)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize minimum = MainWindow().minimumSizeHint();
+    ASSERT_LE(minimum.width() + 64, screen.width());
+    ASSERT_LE(minimum.height() + 64, screen.height());
+    const QMargins titled(2, 40, 2, 2);
+    for (const CascadeCase& c : {
+             CascadeCase{"beside the first", QRect(0, 0, 1280, 800), {QPoint(0, 0)}, {}, QRect(32, 32, 1248, 768)},
+             CascadeCase{"beside the second", QRect(0, 0, 1280, 800), {QPoint(0, 0), QPoint(32, 32)}, {},
+                         QRect(64, 64, 1216, 736)},
+             CascadeCase{"larger than the screen", QRect(0, 0, 1440, 900), {QPoint(0, 0)}, {}, QRect(32, 32, 1248, 768)},
+             CascadeCase{"framed, where the frame fitted the first", QRect(0, 0, 1280, 800), {QPoint(2, 40)}, titled,
+                         QRect(34, 72, 1244, 726)},
+         }) {
+        const QRect placed = offsetFromOpenWindows(c.wanted, c.open, screen, minimum, c.frame);
+        EXPECT_EQ(placed, c.expected) << c.what;
+        EXPECT_TRUE(screen.contains(placed.marginsAdded(c.frame))) << c.what;
+    }
+    // A first start without a place of its own goes beside the window placed last, wherever that one is.
+    EXPECT_EQ(besideOpenWindows(QSize(1440, 900), {QPoint(0, 0)}, screen, minimum), QRect(32, 32, 1248, 768));
+    EXPECT_EQ(besideOpenWindows(QSize(1440, 900), {QPoint(2, 40)}, screen, minimum), QRect(34, 72, 1246, 728));
+    EXPECT_EQ(besideOpenWindows(QSize(1440, 900), {QPoint(0, 0), QPoint(32, 32)}, screen, minimum),
+              QRect(64, 64, 1216, 736));
+}
+
+// The place another start reads follows the window: noted when it is placed, and again once it has come
+// to rest after a move, until it is withdrawn.
+TEST(WindowPlacement, TheAnnouncedPlaceFollowsTheWindowsMoves)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("placement.ini"));
+    Preferences preferences(file);
+    const QString openWindows = QString::fromUtf8(openWindowsKey);
+    // Where another process reads this window to be.
+    const auto announced = [&]() -> std::optional<QPoint> {
+        Preferences reread(file);
+        for (const QJsonValue& entry : reread.value(openWindows).toArray()) {
+            const QJsonArray numbers = entry.toArray();
+            if (numbers.size() == 3 && numbers.at(0).toInteger() == qint64(::getpid()))
+                return QPoint(numbers.at(1).toInt(), numbers.at(2).toInt());
+        }
+        return std::nullopt;
+    };
+
+    MainWindow window;
+    restoreWindowPlacement(window, preferences);
+    announceOpenWindow(window, preferences);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return announced() == window.geometry().topLeft(); }, 5000));
+
+    const QPoint moved = window.geometry().topLeft() + QPoint(70, 45);
+    window.move(moved - (window.geometry().topLeft() - window.pos()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry().topLeft() == moved; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return announced() == moved; }, 5000))
+        << "announced at " << announced().value_or(QPoint(-1, -1)).x() << "," << announced().value_or(QPoint(-1, -1)).y();
+
+    withdrawOpenWindow(preferences);
+    EXPECT_FALSE(announced().has_value());
 }
