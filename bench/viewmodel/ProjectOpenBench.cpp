@@ -192,18 +192,23 @@ void resetPeak()
     }
 }
 
-double peakResidentMB()
+// A memory figure of this process from /proc/self/status ("VmHWM:" the peak, "VmRSS:" now), in MB.
+double statusMB(const char* key)
 {
     double kb = 0;
     if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
         char line[256];
+        const std::string format = std::string(key) + " %lf";
         while (std::fgets(line, sizeof line, f)) {
-            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) break;
+            if (std::sscanf(line, format.c_str(), &kb) == 1) break;
         }
         std::fclose(f);
     }
     return kb / 1024.0;
 }
+
+double peakResidentMB() { return statusMB("VmHWM:"); }
+double residentMB() { return statusMB("VmRSS:"); }
 
 void openProject(benchmark::State& state, const QString& path)
 {
@@ -258,19 +263,6 @@ BENCHMARK(BM_OpenProjectOfMaskStrokes6MB)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_OpenProjectCarrying250MegapixelPicture(benchmark::State& state) { openProject(state, hugePictureProject()); }
 BENCHMARK(BM_OpenProjectCarrying250MegapixelPicture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-
-double residentMB()
-{
-    double kb = 0;
-    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            if (std::sscanf(line, "VmRSS: %lf", &kb) == 1) break;
-        }
-        std::fclose(f);
-    }
-    return kb / 1024.0;
-}
 
 // Saving the opened 390 MB project (its picture carried again) to a new file: the time of the save and the
 // peak resident memory during it, beside what the opened project holds before it starts (heldMB).
