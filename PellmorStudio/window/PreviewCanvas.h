@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -48,6 +49,9 @@ public:
     const QString& shownComputingText() const { return shownComputingText_; }
     // Where that overlay's box was painted, in canvas points.
     QRectF shownComputingBox() const { return shownComputingBox_; }
+    // The notes the banner at the top showed when the canvas was last painted, top first, and where.
+    const QStringList& shownBannerLines() const { return shownBannerLines_; }
+    const std::vector<QRectF>& shownBannerBoxes() const { return shownBannerBoxes_; }
 
     // Everything at `now` into `painter`, over a canvas of `size` points.
     void paintPreview(QPainter& painter, QSizeF size, const QDateTime& now);
@@ -155,6 +159,8 @@ private:
     void paintEmptyCard(QPainter& painter, QSizeF size);
     void paintComputing(QPainter& painter, QSizeF size, double opacity);
     void paintBanner(QPainter& painter, QSizeF size);
+    // The notes of the banner: the format warning (with the format frame shown), then the subject note.
+    QStringList bannerLines() const;
 
     StencilProjectViewModel& projectVM_;
     ContentViewState& state_;
@@ -189,6 +195,8 @@ private:
     bool computing_ = false;
     QString shownComputingText_;
     QRectF shownComputingBox_;
+    QStringList shownBannerLines_;
+    std::vector<QRectF> shownBannerBoxes_;
     double fadeFrom_ = 0;
     QElapsedTimer fadeClock_;
 };

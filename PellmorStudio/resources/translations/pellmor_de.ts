@@ -2867,5 +2867,9 @@
         <source>%@ von %@ Kachel-Dateien geschrieben</source>
         <translation>%@ von %@ Kachel-Dateien geschrieben</translation>
     </message>
+    <message>
+        <source>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</source>
+        <translation>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</translation>
+    </message>
 </context>
 </TS>

@@ -2867,5 +2867,9 @@
         <source>%@ von %@ Kachel-Dateien geschrieben</source>
         <translation>%@ of %@ tile files written</translation>
     </message>
+    <message>
+        <source>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</source>
+        <translation>No clear subject found – adjust the mask with the brush</translation>
+    </message>
 </context>
 </TS>
