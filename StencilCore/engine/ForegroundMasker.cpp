@@ -206,8 +206,7 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     const MaskerPixels colours = source.pixels();
     const auto isKept = [&mask](size_t i) { return mask[i] != 0; };
 
-    // Kept share of the picture and of its frame, and the share of the kept part that its largest piece
-    // (8-connected) holds.
+    // Kept share of the picture and of its frame.
     size_t kept = 0, frame = 0, frameKept = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -219,34 +218,6 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
             }
         }
     if (kept == 0 || kept == n) return false;
-    size_t largestPiece = 0;
-    {
-        std::vector<uint8_t> seen(n, 0);
-        std::vector<size_t> stack;
-        for (size_t start = 0; start < n; ++start) {
-            if (!isKept(start) || seen[start]) continue;
-            seen[start] = 1;
-            stack.assign(1, start);
-            size_t size = 0;
-            while (!stack.empty()) {
-                const size_t i = stack.back();
-                stack.pop_back();
-                ++size;
-                const int x = int(i % size_t(W)), y = int(i / size_t(W));
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= W || yy >= H) continue;
-                        const size_t j = size_t(yy) * size_t(W) + size_t(xx);
-                        if (isKept(j) && !seen[j]) {
-                            seen[j] = 1;
-                            stack.push_back(j);
-                        }
-                    }
-            }
-            largestPiece = std::max(largestPiece, size);
-        }
-    }
 
     // The picture reduced by block averages to about 400 pixels a side: brightness, an 8-level colour bin
     // and whether the block is mostly kept.
@@ -313,10 +284,41 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     if (keptBlocks > 0 && leftBlocks > 0)
         for (size_t c = 0; c < 512; ++c) shared += std::min(keptColours[c] / keptBlocks, leftColours[c] / leftBlocks);
 
+    // The share of the kept blocks that the largest piece of them (8-connected) holds.
+    size_t keptBlockCount = 0, largestPiece = 0;
+    {
+        std::vector<uint8_t> seen(keptBlock.size(), 0);
+        std::vector<size_t> stack;
+        for (size_t start = 0; start < keptBlock.size(); ++start) {
+            if (!keptBlock[start] || seen[start]) continue;
+            seen[start] = 1;
+            stack.assign(1, start);
+            size_t size = 0;
+            while (!stack.empty()) {
+                const size_t j = stack.back();
+                stack.pop_back();
+                ++size;
+                const int x = int(j % size_t(w)), y = int(j / size_t(w));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                        const size_t q = size_t(yy) * size_t(w) + size_t(xx);
+                        if (keptBlock[q] && !seen[q]) {
+                            seen[q] = 1;
+                            stack.push_back(q);
+                        }
+                    }
+            }
+            keptBlockCount += size;
+            largestPiece = std::max(largestPiece, size);
+        }
+    }
+
     const double keptShare = double(kept) / double(n), frameShare = double(frameKept) / double(frame);
     if (frameShare >= 0.45 && shared >= 0.4) return true;
-    if (keptShare <= 0.4 && leftDetail > keptDetail) return true;
-    return double(largestPiece) < 0.5 * double(kept);
+    if (keptShare <= 0.4 && (leftDetail > keptDetail || shared >= 0.45)) return true;
+    return keptBlockCount > 0 && double(largestPiece) < 0.5 * double(keptBlockCount);
 }
 
 bool ForegroundMasker::isNearColor(const std::vector<uint8_t>& rgba, size_t i, int r, int g, int b) {

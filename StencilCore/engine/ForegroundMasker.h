@@ -54,8 +54,9 @@ struct ForegroundMasker {
     // the outline, below 0.45 × the kept part's). When it is not, the mask is taken for a fragment if
     // - the kept part reaches round at least 45 % of the frame and shares at least 40 % of its colours
     //   with the part left out (a subject before foliage, where the foliage was kept), or
-    // - the kept part is at most 40 % of the picture and the part left out is busier than it (a detail
-    //   of a texture that fills the frame, such as an animal's eyes in its fur), or
+    // - the kept part is at most 40 % of the picture and the part left out is busier than it or shares
+    //   at least 45 % of its colours (a detail of a texture or a scene that fills the frame, such as an
+    //   animal's eyes in its fur, a strip of a meadow), or
     // - the largest piece of the kept part holds less than half of it (scattered fragments).
     // False for a mask of the wrong length, one that keeps nothing or everything, or a picture smaller
     // than 16 × 16.

@@ -105,6 +105,8 @@ const std::vector<Case>& cases() {
          [](int x, int y) { return inDisc(x, y, 200, 150, 30); }, true},
         // The texture kept all round the frame and a hole of it left out: foliage kept, the subject in it lost.
         {"TextureKeptRoundTheFrame", fur, [](int x, int y) { return !inDisc(x, y, 200, 150, 90); }, true},
+        // A band across a scene of one texture: a strip of a meadow.
+        {"BandOfAUniformScene", fur, [](int, int y) { return y >= 100 && y < 190; }, true},
         // Scattered pieces of a texture, a few per cent of it.
         {"ScatteredPiecesOfATexture", fur,
          [](int x, int y) {

@@ -183,9 +183,10 @@ TEST(SubjectIllustration, FlatLogoOnPlainBackdropIsFoundWhole) {
 }
 
 // Photographs where the cues find, or do not find, a subject set apart from a background. Before the
-// check the finder handed out a fragment of the first two as the subject (the foliage around the
-// dragonfly, 56 % of the frame; the tips of the stamens, 3.5 %); the dogs are found, whether they fill the
-// frame or stand in it as in a portrait.
+// check the finder handed out a fragment of the first four as the subject (the foliage around the
+// dragonfly, 56 % of the frame; the tips of the stamens of a flower filling the frame, 3.5 %; a strip of
+// the meadow, 28 %; bits of a stormy landscape, 2 %); the dogs are found, whether they fill the frame or
+// stand in it as in a portrait.
 struct CertaintyCase {
     const char* name;
     const char* path;
@@ -220,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CertaintyCase{"Dragonfly", "/usr/share/backgrounds/Dragonfly_by_Bolly.jpg", std::nullopt, true},
         CertaintyCase{"FreshFlower", "/usr/share/backgrounds/mate/nature/FreshFlower.jpg", std::nullopt, true},
+        CertaintyCase{"GreenMeadow", "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg", std::nullopt, true},
+        CertaintyCase{"Storm", "/usr/share/backgrounds/mate/nature/Storm.jpg", std::nullopt, true},
         CertaintyCase{"DogFillingFrame", "/usr/share/backgrounds/friends_by_Aitzol_Berasategi.jpg",
                       Box{0.42, 0.42, 0.72, 0.66}, false},
         CertaintyCase{"DogsPortrait", "/usr/share/backgrounds/friends_by_Aitzol_Berasategi.jpg",
