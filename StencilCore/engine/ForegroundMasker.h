@@ -57,7 +57,8 @@ struct ForegroundMasker {
     // - the kept part is at most 40 % of the picture and the part left out is busier than it or shares
     //   at least 45 % of its colours (a detail of a texture or a scene that fills the frame, such as an
     //   animal's eyes in its fur, a strip of a meadow), or
-    // - the largest piece of the kept part holds less than half of it (scattered fragments).
+    // - the largest piece of the kept part (on the reduced picture) holds less than half of it
+    //   (scattered fragments).
     // False for a mask of the wrong length, one that keeps nothing or everything, or a picture smaller
     // than 16 × 16.
     static bool setsNoSubjectApart(const MaskBytes& mask, const Image& picture);
