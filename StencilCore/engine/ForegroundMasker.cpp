@@ -251,6 +251,7 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     // has its label), so that the outline's own edge is not counted for either side.
     constexpr int margin = 3;
     double keptStep = 0, keptSteps = 0, leftStep = 0, leftSteps = 0;
+    std::vector<float> keptStepList, leftStepList;
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
             const size_t j = size_t(y) * size_t(w) + size_t(x);
@@ -265,13 +266,22 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
             if (!inside) continue;
             const double gx = luma[j + 1] - luma[j - 1], gy = luma[j + size_t(w)] - luma[j - size_t(w)];
             const double step = std::sqrt(gx * gx + gy * gy);
-            if (label) keptStep += step, ++keptSteps;
-            else leftStep += step, ++leftSteps;
+            if (label) keptStep += step, ++keptSteps, keptStepList.push_back(float(step));
+            else leftStep += step, ++leftSteps, leftStepList.push_back(float(step));
         }
     const double keptDetail = keptSteps > 0 ? keptStep / keptSteps : 0;
     const double leftDetail = leftSteps > 0 ? leftStep / leftSteps : 0;
-    // The part left out is a background when it is clearly plainer (or blurrier) than the subject.
-    if (leftDetail < 0.45 * std::max(keptDetail, 0.01)) return false;
+    // Flat colours on both sides, their detail only at the edges between them (half the blocks or more do
+    // not step at all): an illustration, whose parts the mean steps do not compare.
+    const auto median = [](std::vector<float>& steps) {
+        if (steps.empty()) return 0.0f;
+        std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+        return steps[steps.size() / 2];
+    };
+    if (median(keptStepList) < 1 && median(leftStepList) < 1) return false;
+    // The part left out is a background when it is plain (flat colours, as an illustration's, step by less
+    // than 2 levels on average) or clearly plainer (or blurrier) than the subject.
+    if (leftDetail < 2.0 || leftDetail < 0.45 * keptDetail) return false;
 
     // Colours the two parts share: the intersection of their normalised histograms.
     std::vector<double> keptColours(512, 0), leftColours(512, 0);

@@ -50,8 +50,10 @@ struct ForegroundMasker {
 
     // Whether the mask `mask` of `picture` (its width × height) fails to set a subject apart from a
     // background, measured on the picture reduced to about 400 pixels a side. The part left out counts as
-    // a background only when it is clearly plainer than the part kept (its mean brightness step, away from
-    // the outline, below 0.45 × the kept part's). When it is not, the mask is taken for a fragment if
+    // a background only when it is plain or clearly plainer than the part kept (its mean brightness step,
+    // away from the outline, below 2 levels or below 0.45 × the kept part's), and the mask stands too when
+    // both parts are flat colours (their median step below 1 level: an illustration). Otherwise the mask
+    // is taken for a fragment if
     // - the kept part reaches round at least 45 % of the frame and shares at least 40 % of its colours
     //   with the part left out (a subject before foliage, where the foliage was kept), or
     // - the kept part is at most 40 % of the picture and the part left out is busier than it or shares

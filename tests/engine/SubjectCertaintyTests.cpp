@@ -126,6 +126,15 @@ const std::vector<Case>& cases() {
         {"LargeSubjectTouchingTheFrame",
          [](int x, int y) { return inDisc(x, y, 260, 200, 200) ? detailedRed(x, y) : RGB{20, 20, 25}; },
          [](int x, int y) { return inDisc(x, y, 260, 200, 200); }, false},
+        // The sun and the house of a flat poster whose sky and hill are left out: no detail either side,
+        // only the hill's outline.
+        {"ShapesOfAFlatPoster",
+         [](int x, int y) {
+             if (inDisc(x, y, 320, 70, 40)) return RGB{250, 200, 40};
+             if (x >= 80 && x < 160 && y >= 140 && y < 230) return RGB{60, 35, 30};
+             return y < 180 + x / 10 ? RGB{120, 190, 235} : RGB{40, 140, 60};
+         },
+         [](int x, int y) { return inDisc(x, y, 320, 70, 40) || (x >= 80 && x < 160 && y >= 140 && y < 230); }, false},
         // A mask that keeps nothing, or everything, says nothing about a subject.
         {"NothingKept", fur, [](int, int) { return false; }, false},
         {"EverythingKept", fur, [](int, int) { return true; }, false},

@@ -432,14 +432,21 @@ TEST(MainWindowPreview, TheCanvasSaysWhenNoClearSubjectWasFound)
         << "the note goes with the removal";
 }
 
-// A picture whose subject stands clearly apart shows no such note.
+// A picture whose subject stands clearly apart (the fake finder's middle half, a dark block on plain
+// white) shows no such note.
 TEST(MainWindowPreview, TheCanvasShowsNoSubjectNoteWhenTheSubjectIsClear)
 {
     PreviewWindowFixture f;
     f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
     f.show();
     StencilProjectViewModel& vm = f.window->projectVM();
-    ASSERT_TRUE(f.loadPicture());
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(40, 30, 80, 60, QColor(30, 40, 120));
+    const QString path = f.folder.filePath(QStringLiteral("block.png"));
+    ASSERT_TRUE(picture.save(path));
+    f.window->openPicture(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing() && !vm.layers().empty(); }, 30000));
     auto* removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
     ASSERT_NE(removal, nullptr);
     sidebarScroll(*f.window)->ensureWidgetVisible(removal);
