@@ -177,6 +177,7 @@ void StencilProjectViewModel::runBatch(const std::vector<QUrl>& urls, const QUrl
     s.substrateToleranceDE = substrateToleranceDE_;
     s.removeBackground = removeBackground_;
     s.backgroundMaskGrow = backgroundMaskGrow_;
+    s.backgroundIllustrationMode = backgroundIllustrationMode_;
     s.accentColors = 0;
     s.stableBridges = stableBridges_;
     s.bridgeMaxSpanMM = bridgeMaxSpanMM_;

@@ -18,7 +18,6 @@ StencilProjectViewModel::StencilProjectViewModel(PreferencesStore& preferences,
     const std::string key = illustrationModeKey;
     backgroundIllustrationMode_ =
         preferences_.contains(key) && !preferences_.data(key) ? preferences_.boolean(key) : true;
-    ForegroundMasker::illustrationMode.store(backgroundIllustrationMode_);
 
     autoSaveTask_.setSingleShot(true);
     autoSaveTask_.setInterval(autoSaveDelayMs);
@@ -116,6 +115,7 @@ PUBLISHED_SETTER(int, activeLayerIndex, setActiveLayerIndex)
 PUBLISHED_SETTER(Mask, masterAdhesiveMask, setMasterAdhesiveMask)
 PUBLISHED_SETTER(LayerNameMap, layerNames, setLayerNames)
 PUBLISHED_SETTER(std::optional<SeparationReport>, separationReport, setSeparationReport)
+PUBLISHED_SETTER(bool, subjectUnsure, setSubjectUnsure)
 PUBLISHED_SETTER(bool, isComputing, setIsComputing)
 PUBLISHED_SETTER(std::optional<StencilComputation::SeparationStage>, computingStage, setComputingStage)
 PUBLISHED_SETTER(std::optional<Point>, bridgeStartPoint, setBridgeStartPoint)
@@ -243,7 +243,6 @@ void StencilProjectViewModel::setBackgroundIllustrationMode(bool value)
 {
     publish(backgroundIllustrationMode_, value, &StencilProjectViewModel::backgroundIllustrationModeChanged);
     preferences_.setBoolean(illustrationModeKey, value);
-    ForegroundMasker::illustrationMode.store(value);
     // The mask cached ahead was made for the other mode.
     prefetchSubjectMask();
 }

@@ -274,6 +274,10 @@ public:
     void setLayerNames(std::map<QString, QString> value);
     const std::optional<stencil::SeparationReport>& separationReport() const { return separationReport_; }
     void setSeparationReport(std::optional<stencil::SeparationReport> value);
+    // The last separation was to remove the background but found no subject set apart from one, so it
+    // kept the whole picture.
+    bool subjectUnsure() const { return subjectUnsure_; }
+    void setSubjectUnsure(bool value);
     // A picture load, recalculation or re-trace is running.
     bool isComputing() const { return isComputing_; }
     void setIsComputing(bool value);
@@ -539,6 +543,7 @@ signals:
     void adhesiveSelectionChanged();
     void layerNamesChanged();
     void separationReportChanged();
+    void subjectUnsureChanged();
     void isComputingChanged();
     void computingStageChanged();
     void bridgeStartPointChanged();
@@ -703,6 +708,7 @@ private:
     std::set<stencil::Uuid> adhesiveSelection_;
     std::map<QString, QString> layerNames_;
     std::optional<stencil::SeparationReport> separationReport_;
+    bool subjectUnsure_ = false;
     bool isComputing_ = false;
     std::optional<stencil::StencilComputation::SeparationStage> computingStage_;
     int64_t layersRevision_ = 0;

@@ -103,6 +103,7 @@ SeparationJob makeSeparationJob(const StencilProjectViewModel& model,
     s.substrateToleranceDE = model.substrateToleranceDE();
     s.removeBackground = model.removeBackground();
     s.backgroundMaskGrow = model.backgroundMaskGrow();
+    s.backgroundIllustrationMode = model.backgroundIllustrationMode();
     s.maskStrokes = model.maskStrokes();
     s.accentColors = 0;
     s.stableBridges = model.stableBridges();
@@ -272,6 +273,7 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     if (request.emptiesAreaEdits) setLayerNames({});
     else if (!request.keepsOpenedNames) carryLayerNamesToNewLayers();
     setSeparationReport(separation.report);
+    setSubjectUnsure(separation.result.subjectUnsure);
     setMasterAdhesiveMask(makeMask(std::move(separation.result.masterAdhesiveMask)));
     setSingleAdhesivePaths(std::move(separation.result.singleAdhesivePaths));
     setActiveLayerIndex(0);
@@ -299,11 +301,13 @@ void StencilProjectViewModel::prefetchSubjectMask()
     // The mask stays in the engine's cache, where the separation and the canvas look first; a separation
     // asking for it while this search runs waits for it rather than seeking it a second time. With the
     // removal already on, the separation has just cached it and this search ends at once.
+    SubjectMaskOptions options;
+    options.illustrationMode = backgroundIllustrationMode_;
     subjectMaskPrefetchTask.start<bool>(
         this,
-        [work, segmenter = segmenter_](const CancellationToken& cancel) {
+        [work, options, segmenter = segmenter_](const CancellationToken& cancel) {
             try {
-                return ForegroundMasker::mask(work, segmenter, cancel).has_value();
+                return ForegroundMasker::mask(work, options, segmenter, cancel).has_value();
             } catch (const std::bad_alloc&) {
                 return false;  // the separation will try again when the removal is switched on
             }
@@ -355,10 +359,13 @@ std::function<std::optional<MaskBytes>(const CancellationToken&)> StencilProject
     settings.isBleachMode = false;
     settings.motifWidthMM = separationMotifWidthMM_;
     settings.backgroundMaskGrow = backgroundMaskGrow_;
+    settings.backgroundIllustrationMode = backgroundIllustrationMode_;
     settings.maskStrokes = maskStrokes_;
     return [picture = currentWorkCGImage_, settings, segmenter = segmenter_](const CancellationToken& cancel) {
         try {
-            return StencilComputation::keptSubject(picture, settings, cancel, segmenter);
+            std::optional<SubjectMask> kept = StencilComputation::keptSubject(picture, settings, cancel, segmenter);
+            if (!kept) return std::optional<MaskBytes>();
+            return std::optional<MaskBytes>(std::move(kept->mask));
         } catch (const std::bad_alloc&) {
             return std::optional<MaskBytes>();  // the outline then follows the layers
         }
@@ -434,6 +441,7 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
         },
         [this, activeBefore, motifWidthMM](SeparationOutcome outcome) {
             setSeparationReport(outcome.report);
+            setSubjectUnsure(outcome.result.subjectUnsure);
             const int produced = static_cast<int>(outcome.result.layers.size());
             traceMMPerPx_ = outcome.traceMMPerPx;
             separationMotifWidthMM_ = motifWidthMM;

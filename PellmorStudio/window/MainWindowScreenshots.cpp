@@ -50,6 +50,25 @@ QImage makeSamplePicture()
     return picture;
 }
 
+// A fur-like texture filling the frame with a flat green patch in it: a picture without a subject set
+// apart from a background.
+QImage makeTexturePicture()
+{
+    QImage picture(640, 420, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+            h = (h ^ (h >> 13)) * 1274126177u;
+            const int v = int((h ^ (h >> 16)) & 255u) / 3 - 42;
+            picture.setPixelColor(x, y, QColor(140 + v, 100 + v, 60 + v / 2));
+        }
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 170, 60));
+    painter.drawEllipse(QPointF(320, 210), 60, 45);
+    return picture;
+}
+
 // Holds the opening of the "opening" state before it reads, until the picture is taken.
 std::atomic<bool> openingHeld{false};
 
@@ -147,6 +166,11 @@ bool MainWindow::showScreenshotState(const QString& name)
              if (auto* removal = sidebar_->findChild<QCheckBox*>(QStringLiteral("removeBackground"))) removal->click();
              state_.setMaskBrushMode(1);
          }},
+        // The background removal on a picture without a clear subject: the canvas says so.
+        {"laptop-unsure",
+         [this] {
+             if (auto* removal = sidebar_->findChild<QCheckBox*>(QStringLiteral("removeBackground"))) removal->click();
+         }},
     };
     for (const auto& [stateName, step] : separatedStates) {
         if (name != QLatin1String(stateName)) continue;
@@ -164,7 +188,8 @@ bool MainWindow::showScreenshotState(const QString& name)
             qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
         }
         screenshotPicture_ = QDir::temp().filePath(QStringLiteral("pellmor-screenshot-poster.png"));
-        if (!makeSamplePicture().save(screenshotPicture_)) return false;
+        const QImage picture = name == QLatin1String("laptop-unsure") ? makeTexturePicture() : makeSamplePicture();
+        if (!picture.save(screenshotPicture_)) return false;
         screenshotStep_ = [this, step] {
             state_.setIsCumulativeMode(true);
             projectVM_->setActiveLayerIndex(int(projectVM_->layers().size()) - 1);

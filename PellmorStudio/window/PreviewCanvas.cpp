@@ -784,38 +784,61 @@ void PreviewCanvas::paintComputing(QPainter& painter, QSizeF size, double opacit
     painter.restore();
 }
 
+QStringList PreviewCanvas::bannerLines() const
+{
+    QStringList lines;
+    if (state_.showFormatFrame()) {
+        overlay::FormatInputs in;
+        in.workWidth = projectVM_.workWidth();
+        in.workHeight = projectVM_.workHeight();
+        in.motifWidthMM = state_.bound.motifWidthMM();
+        in.frameMarginMM = state_.bound.frameMarginMM();
+        in.passmarkSizeMM = state_.bound.passmarkSizeMM();
+        in.holeDiameterMM = state_.bound.holeDiameterMM();
+        in.passmarkTypeHole = state_.bound.passmarkTypeHole();
+        in.passmarksEnabled = projectVM_.passmarksEnabled();
+        in.isAdhesive = projectVM_.isAdhesive();
+        in.formatSizeMM = projectVM_.formatSizeMM();
+        const QString text = overlay::formatWarningText(overlay::formatPreview(in));
+        if (!text.isEmpty()) lines << text;
+    }
+    // The separation kept the whole picture because it found no subject: the user takes over with the brush.
+    if (projectVM_.removeBackground() && !projectVM_.isBleachMode() && projectVM_.subjectUnsure() &&
+        projectVM_.currentWorkCGImage())
+        lines << loc("Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen");
+    return lines;
+}
+
 void PreviewCanvas::paintBanner(QPainter& painter, QSizeF size)
 {
-    if (!state_.showFormatFrame()) return;
-    overlay::FormatInputs in;
-    in.workWidth = projectVM_.workWidth();
-    in.workHeight = projectVM_.workHeight();
-    in.motifWidthMM = state_.bound.motifWidthMM();
-    in.frameMarginMM = state_.bound.frameMarginMM();
-    in.passmarkSizeMM = state_.bound.passmarkSizeMM();
-    in.holeDiameterMM = state_.bound.holeDiameterMM();
-    in.passmarkTypeHole = state_.bound.passmarkTypeHole();
-    in.passmarksEnabled = projectVM_.passmarksEnabled();
-    in.isAdhesive = projectVM_.isAdhesive();
-    in.formatSizeMM = projectVM_.formatSizeMM();
-    const QString text = overlay::formatWarningText(overlay::formatPreview(in));
-    if (text.isEmpty()) return;
+    shownBannerLines_ = bannerLines();
+    shownBannerBoxes_.clear();
+    if (shownBannerLines_.isEmpty()) return;
     painter.save();
     QFont font = painter.font();
     font.setPointSizeF(11);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    const QString line = QStringLiteral("⚠ ") + text;
-    const QFontMetricsF fm(font);
-    const double w = fm.horizontalAdvance(line) + 20;
-    const double h = fm.height() + 10;
-    const QRectF capsule((size.width() - w) / 2, state_.showRulers() ? 26 : 10, w, h);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(alpha(overlay::orange, 0.9));
-    painter.drawRoundedRect(capsule, h / 2, h / 2);
-    painter.setPen(Qt::black);
-    painter.drawText(capsule, Qt::AlignCenter, line);
+    const QFontMetricsF fm(font);
+    double top = state_.showRulers() ? 26 : 10;
+    for (const QString& text : shownBannerLines_) {
+        const QString line = QStringLiteral("⚠ ") + text;
+        // A line wider than the canvas wraps rather than being cut at its edges.
+        const double widest = std::max(40.0, size.width() - 20);
+        const QRectF textBox = fm.boundingRect(QRectF(0, 0, widest - 20, 1e6), Qt::AlignCenter | Qt::TextWordWrap, line);
+        const double w = textBox.width() + 20;
+        const double h = textBox.height() + 10;
+        const QRectF capsule((size.width() - w) / 2, top, w, h);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(alpha(overlay::orange, 0.9));
+        const double radius = std::min(h, fm.height() + 10) / 2;
+        painter.drawRoundedRect(capsule, radius, radius);
+        painter.setPen(Qt::black);
+        painter.drawText(capsule, Qt::AlignCenter | Qt::TextWordWrap, line);
+        shownBannerBoxes_.push_back(capsule);
+        top = capsule.bottom() + 6;
+    }
     painter.restore();
 }
 

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -57,6 +58,9 @@ public:
     // for this long after it began to go (its 0.2 s fade-out, then about the time it takes to see a target
     // gone and stop the hand). Elsewhere on the canvas the picture takes presses at once.
     static constexpr int lateClickMs = 500;
+    // The notes the banner at the top showed when the canvas was last painted, top first, and where.
+    const QStringList& shownBannerLines() const { return shownBannerLines_; }
+    const std::vector<QRectF>& shownBannerBoxes() const { return shownBannerBoxes_; }
 
     // Everything at `now` into `painter`, over a canvas of `size` points.
     void paintPreview(QPainter& painter, QSizeF size, const QDateTime& now);
@@ -164,6 +168,8 @@ private:
     void paintEmptyCard(QPainter& painter, QSizeF size);
     void paintComputing(QPainter& painter, QSizeF size, double opacity);
     void paintBanner(QPainter& painter, QSizeF size);
+    // The notes of the banner: the format warning (with the format frame shown), then the subject note.
+    QStringList bannerLines() const;
 
     StencilProjectViewModel& projectVM_;
     ContentViewState& state_;
@@ -199,6 +205,8 @@ private:
     QString shownComputingText_;
     QRectF shownComputingBox_;
     QRectF overlaySpot_;  // all the overlay's box and button covered while last shown, in canvas points
+    QStringList shownBannerLines_;
+    std::vector<QRectF> shownBannerBoxes_;
     double fadeFrom_ = 0;
     QElapsedTimer fadeClock_;
 };

@@ -68,19 +68,27 @@ QImage cutout(const QImage& work, const MaskBytes& mask)
 namespace {
 // The subject mask of the picture, grown and painted with the strokes; empty when there is no subject,
 // the result has the wrong size or the work was cancelled.
-MaskBytes subjectMask(const ImageRef& picture, const std::shared_ptr<const ForegroundSegmenter>& segmenter, int grow,
+MaskBytes subjectMask(const ImageRef& picture, const SubjectMaskOptions& options,
+                      const std::shared_ptr<const ForegroundSegmenter>& segmenter, int grow,
                       const std::vector<MaskStroke>& strokes, const CancellationToken& cancel)
 {
-    std::optional<MaskBytes> m = ForegroundMasker::mask(picture, segmenter, cancel);
+    std::optional<SubjectMask> m = ForegroundMasker::mask(picture, options, segmenter, cancel);
     if (!m) return {};
     const int w = picture->width();
     const int h = picture->height();
-    MaskBytes adjusted = ForegroundMasker::adjust(*m, w, h, grow);
+    MaskBytes adjusted = ForegroundMasker::adjust(m->mask, w, h, grow);
     StencilAnalysis::paintStrokes(adjusted, w, h, strokes, cancel);
     if (cancel.isCancelled() || adjusted.size() != static_cast<size_t>(w) * h) return {};
     return adjusted;
 }
 }  // namespace
+
+SubjectMaskOptions PreviewOverlayRefresh::subjectMaskOptions() const
+{
+    SubjectMaskOptions options;
+    options.illustrationMode = projectVM_.backgroundIllustrationMode();
+    return options;
+}
 
 PreviewOverlayRefresh::PreviewOverlayRefresh(StencilProjectViewModel& projectVM, ContentViewState& state, QObject* parent)
     : QObject(parent), projectVM_(projectVM), state_(state), seen_(current())
@@ -158,8 +166,9 @@ void PreviewOverlayRefresh::refreshMaskOverlay()
     const int grow = PreviewOverlayMath::workPixelGrow(projectVM_.backgroundMaskGrow(), state_.bound.motifWidthMM(), work->width());
     state_.maskOverlayTask.start<QImage>(
         this,
-        [work, grow, strokes = projectVM_.maskStrokes(), segmenter = projectVM_.segmenter()](const CancellationToken& cancel) {
-            const MaskBytes m = subjectMask(work, segmenter, grow, strokes, cancel);
+        [work, grow, strokes = projectVM_.maskStrokes(), options = subjectMaskOptions(),
+         segmenter = projectVM_.segmenter()](const CancellationToken& cancel) {
+            const MaskBytes m = subjectMask(work, options, segmenter, grow, strokes, cancel);
             return m.empty() ? QImage() : PreviewOverlayMath::maskTint(m, work->width(), work->height());
         },
         [this](QImage image) { setImage(state_.maskOverlay(), &ContentViewState::setMaskOverlay, std::move(image)); });
@@ -176,8 +185,9 @@ void PreviewOverlayRefresh::refreshPreviewCutout()
     const int grow = PreviewOverlayMath::workPixelGrow(projectVM_.backgroundMaskGrow(), state_.bound.motifWidthMM(), work->width());
     state_.previewCutoutTask.start<QImage>(
         this,
-        [work, grow, strokes = projectVM_.maskStrokes(), segmenter = projectVM_.segmenter()](const CancellationToken& cancel) {
-            const MaskBytes m = subjectMask(work, segmenter, grow, strokes, cancel);
+        [work, grow, strokes = projectVM_.maskStrokes(), options = subjectMaskOptions(),
+         segmenter = projectVM_.segmenter()](const CancellationToken& cancel) {
+            const MaskBytes m = subjectMask(work, options, segmenter, grow, strokes, cancel);
             return m.empty() ? QImage() : PreviewOverlayMath::cutout(toQImage(work), m);
         },
         [this](QImage image) { setImage(state_.previewCutout(), &ContentViewState::setPreviewCutout, std::move(image)); });

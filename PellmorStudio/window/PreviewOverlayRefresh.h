@@ -12,6 +12,7 @@
 #include <QObject>
 #include <vector>
 
+#include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/geometry/WeedingLines.h"
 #include "StencilCore/model/Mask.h"
 #include "viewmodel/BackgroundTask.h"
@@ -59,6 +60,8 @@ signals:
 
 private:
     void onStateChanged();
+    // How the subject mask is made in this window's project.
+    stencil::SubjectMaskOptions subjectMaskOptions() const;
     // Stores `value` through `setter` unless both it and the current image are empty.
     void setImage(const QImage& current, void (ContentViewState::*setter)(QImage), QImage value);
 

@@ -20,7 +20,7 @@ struct Flight {
     bool mode = false;
     bool finished = false;
     bool cancelled = false;  // ended without a result anyone else may take
-    std::optional<MaskBytes> result;
+    std::optional<SubjectMask> result;
 };
 
 struct MaskCache {
@@ -28,7 +28,7 @@ struct MaskCache {
     std::condition_variable flightEnded;
     ImageRef picture;
     std::shared_ptr<const ForegroundSegmenter> segmenter;
-    MaskBytes mask;
+    SubjectMask mask;
     bool mode = false;
     bool filled = false;
     std::vector<std::shared_ptr<Flight>> flights;
@@ -94,30 +94,35 @@ private:
 };
 
 // The stages of a mask, uncached.
-std::optional<MaskBytes> computeMask(const ImageRef& picture, const std::shared_ptr<const ForegroundSegmenter>& segmenter,
-                                     bool mode, const CancellationToken& cancel) {
+std::optional<SubjectMask> computeMask(const ImageRef& picture, const std::shared_ptr<const ForegroundSegmenter>& segmenter,
+                                       bool mode, const CancellationToken& cancel) {
     auto map = segmenter->foreground(picture, cancel);
     if (!map || !map->isValid() || cancel.isCancelled()) return std::nullopt;
     MaskBytes m = ForegroundMasker::maskFromMap(*map, picture, cancel);
     if (m.empty() || cancel.isCancelled()) return std::nullopt;
+    // A fragment presented as the subject would lose the rest of it without a word: keep the whole picture
+    // and say so instead.
+    if (ForegroundMasker::setsNoSubjectApart(m, *picture)) {
+        if (cancel.isCancelled()) return std::nullopt;
+        return SubjectMask{MaskBytes(m.size(), 255), true};
+    }
     if (mode) m = ForegroundMasker::refineIllustrationMask(m, *picture);
     if (cancel.isCancelled()) return std::nullopt;
-    return m;
+    return SubjectMask{std::move(m), false};
 }
 
 }  // namespace
 
-std::optional<MaskBytes> ForegroundMasker::mask(const ImageRef& picture,
-                                                std::shared_ptr<const ForegroundSegmenter> segmenter,
-                                                const CancellationToken& cancel) {
+std::optional<SubjectMask> ForegroundMasker::mask(const ImageRef& picture, const SubjectMaskOptions& options,
+                                                  std::shared_ptr<const ForegroundSegmenter> segmenter,
+                                                  const CancellationToken& cancel) {
     if (!picture) return std::nullopt;
     if (!segmenter) segmenter = defaultForegroundSegmenter();
     MaskCache& cache = maskCache();
-    bool mode;
+    const bool mode = options.illustrationMode;
     std::shared_ptr<Flight> own;
     {
         std::unique_lock<std::mutex> guard(cache.lock);
-        mode = illustrationMode.load();
         for (;;) {
             if (cache.filled && cache.picture == picture && cache.segmenter == segmenter && cache.mode == mode)
                 return cache.mask;
@@ -140,7 +145,7 @@ std::optional<MaskBytes> ForegroundMasker::mask(const ImageRef& picture,
     }
 
     // Ends this flight for its waiters; only an uncancelled result is handed on and cached.
-    const auto land = [&](const std::optional<MaskBytes>& result, bool cancelled) {
+    const auto land = [&](const std::optional<SubjectMask>& result, bool cancelled) {
         {
             std::lock_guard<std::mutex> guard(cache.lock);
             own->finished = true;
@@ -157,7 +162,7 @@ std::optional<MaskBytes> ForegroundMasker::mask(const ImageRef& picture,
         }
         cache.flightEnded.notify_all();
     };
-    std::optional<MaskBytes> m;
+    std::optional<SubjectMask> m;
     try {
         m = computeMask(picture, segmenter, mode, cancel);
     } catch (...) {
@@ -190,6 +195,140 @@ MaskBytes ForegroundMasker::maskFromForegroundMap(const ForegroundMap& map, int 
         }
     }
     return m;
+}
+
+bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& picture) {
+    const int W = picture.width(), H = picture.height();
+    const size_t n = size_t(W) * size_t(H);
+    if (W < 16 || H < 16 || mask.size() != n) return false;
+    const MaskerPixelColours source(picture);
+    if (!source.isValid()) return false;
+    const MaskerPixels colours = source.pixels();
+    const auto isKept = [&mask](size_t i) { return mask[i] != 0; };
+
+    // Kept share of the picture and of its frame.
+    size_t kept = 0, frame = 0, frameKept = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const size_t i = size_t(y) * size_t(W) + size_t(x);
+            kept += isKept(i);
+            if (x == 0 || y == 0 || x == W - 1 || y == H - 1) {
+                ++frame;
+                frameKept += isKept(i);
+            }
+        }
+    if (kept == 0 || kept == n) return false;
+
+    // The picture reduced by block averages to about 400 pixels a side: brightness, an 8-level colour bin
+    // and whether the block is mostly kept.
+    const int block = std::max(1, std::max(W, H) / 400);
+    const int w = W / block, h = H / block;
+    if (w < 8 || h < 8) return false;
+    std::vector<float> luma(size_t(w) * size_t(h));
+    std::vector<uint16_t> bin(luma.size());
+    std::vector<uint8_t> keptBlock(luma.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double r = 0, g = 0, b = 0;
+            int k = 0;
+            for (int yy = 0; yy < block; ++yy)
+                for (int xx = 0; xx < block; ++xx) {
+                    const size_t i = size_t(y * block + yy) * size_t(W) + size_t(x * block + xx);
+                    r += colours.red(i);
+                    g += colours.green(i);
+                    b += colours.blue(i);
+                    k += isKept(i);
+                }
+            const double area = double(block) * double(block);
+            r /= area, g /= area, b /= area;
+            const size_t j = size_t(y) * size_t(w) + size_t(x);
+            luma[j] = float(0.299 * r + 0.587 * g + 0.114 * b);
+            bin[j] = uint16_t((int(r) >> 5) * 64 + (int(g) >> 5) * 8 + (int(b) >> 5));
+            keptBlock[j] = 2 * k >= block * block;
+        }
+
+    // Mean brightness step of each part, away from the outline (a block counts when every block within 3
+    // has its label), so that the outline's own edge is not counted for either side.
+    constexpr int margin = 3;
+    double keptStep = 0, keptSteps = 0, leftStep = 0, leftSteps = 0;
+    std::vector<float> keptStepList, leftStepList;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            const size_t j = size_t(y) * size_t(w) + size_t(x);
+            const uint8_t label = keptBlock[j];
+            bool inside = true;
+            for (int dy = -margin; dy <= margin && inside; ++dy)
+                for (int dx = -margin; dx <= margin && inside; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx >= 0 && yy >= 0 && xx < w && yy < h && keptBlock[size_t(yy) * size_t(w) + size_t(xx)] != label)
+                        inside = false;
+                }
+            if (!inside) continue;
+            const double gx = luma[j + 1] - luma[j - 1], gy = luma[j + size_t(w)] - luma[j - size_t(w)];
+            const double step = std::sqrt(gx * gx + gy * gy);
+            if (label) keptStep += step, ++keptSteps, keptStepList.push_back(float(step));
+            else leftStep += step, ++leftSteps, leftStepList.push_back(float(step));
+        }
+    const double keptDetail = keptSteps > 0 ? keptStep / keptSteps : 0;
+    const double leftDetail = leftSteps > 0 ? leftStep / leftSteps : 0;
+    // Flat colours on both sides, their detail only at the edges between them (half the blocks or more do
+    // not step at all): an illustration, whose parts the mean steps do not compare.
+    const auto median = [](std::vector<float>& steps) {
+        if (steps.empty()) return 0.0f;
+        std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+        return steps[steps.size() / 2];
+    };
+    if (median(keptStepList) < 1 && median(leftStepList) < 1) return false;
+    // The part left out is a background when it is plain (flat colours, as an illustration's, step by less
+    // than 2 levels on average) or clearly plainer (or blurrier) than the subject.
+    if (leftDetail < 2.0 || leftDetail < 0.45 * keptDetail) return false;
+
+    // Colours the two parts share: the intersection of their normalised histograms.
+    std::vector<double> keptColours(512, 0), leftColours(512, 0);
+    double keptBlocks = 0, leftBlocks = 0;
+    for (size_t j = 0; j < bin.size(); ++j) {
+        if (keptBlock[j]) keptColours[bin[j]] += 1, ++keptBlocks;
+        else leftColours[bin[j]] += 1, ++leftBlocks;
+    }
+    double shared = 0;
+    if (keptBlocks > 0 && leftBlocks > 0)
+        for (size_t c = 0; c < 512; ++c) shared += std::min(keptColours[c] / keptBlocks, leftColours[c] / leftBlocks);
+
+    // The share of the kept blocks that the largest piece of them (8-connected) holds.
+    size_t keptBlockCount = 0, largestPiece = 0;
+    {
+        std::vector<uint8_t> seen(keptBlock.size(), 0);
+        std::vector<size_t> stack;
+        for (size_t start = 0; start < keptBlock.size(); ++start) {
+            if (!keptBlock[start] || seen[start]) continue;
+            seen[start] = 1;
+            stack.assign(1, start);
+            size_t size = 0;
+            while (!stack.empty()) {
+                const size_t j = stack.back();
+                stack.pop_back();
+                ++size;
+                const int x = int(j % size_t(w)), y = int(j / size_t(w));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                        const size_t q = size_t(yy) * size_t(w) + size_t(xx);
+                        if (keptBlock[q] && !seen[q]) {
+                            seen[q] = 1;
+                            stack.push_back(q);
+                        }
+                    }
+            }
+            keptBlockCount += size;
+            largestPiece = std::max(largestPiece, size);
+        }
+    }
+
+    const double keptShare = double(kept) / double(n), frameShare = double(frameKept) / double(frame);
+    if (frameShare >= 0.45 && shared >= 0.4) return true;
+    if (keptShare <= 0.4 && (leftDetail > keptDetail || shared >= 0.45)) return true;
+    return keptBlockCount > 0 && double(largestPiece) < 0.5 * double(keptBlockCount);
 }
 
 bool ForegroundMasker::isNearColor(const std::vector<uint8_t>& rgba, size_t i, int r, int g, int b) {

@@ -4,7 +4,6 @@
 // backdrop, cached for the last picture; plus growing/shrinking a mask, replacing a picture's background
 // by one colour, measuring the share of a colour, and painting the user's mask-brush strokes.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,24 +18,52 @@
 
 namespace stencil {
 
+// How a subject mask is made; passed with each call, so that two windows with different settings each
+// get their own.
+struct SubjectMaskOptions {
+    bool illustrationMode = true;  // refine for illustrations on a plain backdrop (`refineIllustrationMask`)
+};
+
+// A subject mask and how sure the finder is of it.
+struct SubjectMask {
+    MaskBytes mask;       // 255 subject, 0 background, of the picture's width × height
+    bool unsure = false;  // no subject set apart from a background was found: `mask` keeps the whole picture
+
+    friend bool operator==(const SubjectMask&, const SubjectMask&) = default;
+};
+
 struct ForegroundMasker {
     ForegroundMasker() = delete;
 
-    // Whether masks are refined for illustrations on a plain backdrop. Written by the UI thread, read once
-    // per mask computation.
-    inline static std::atomic<bool> illustrationMode{true};
-
-    // The subject mask (255 subject, 0 background) of `picture`'s width × height, or nothing when the
-    // picture is null, the segmenter finds no subject or `cancel` fires. `segmenter` null means the
-    // default (grabCut). Stages: the segmenter's map, `maskFromMap`, and in illustration mode
-    // `refineIllustrationMask`; `cancel` is checked between them and inside the first two.
+    // The subject mask of `picture`, or nothing when the picture is null, the segmenter finds no subject
+    // or `cancel` fires. `segmenter` null means the default (grabCut). Stages: the segmenter's map,
+    // `maskFromMap`, the check `setsNoSubjectApart` (when it holds, the result keeps the whole picture and
+    // is marked unsure) and, with `options.illustrationMode`, `refineIllustrationMask`; `cancel` is checked
+    // between them and inside the first two.
     // The last result is cached by picture identity (the same ImageRef object), illustration mode and
     // segmenter; a failure or cancellation leaves the cache unchanged. A call for what another call is
     // computing right now waits for that result instead of computing it twice (and computes it itself
     // when the other call is cancelled).
-    static std::optional<MaskBytes> mask(const ImageRef& picture,
-                                         std::shared_ptr<const ForegroundSegmenter> segmenter = nullptr,
-                                         const CancellationToken& cancel = {});
+    static std::optional<SubjectMask> mask(const ImageRef& picture, const SubjectMaskOptions& options = {},
+                                           std::shared_ptr<const ForegroundSegmenter> segmenter = nullptr,
+                                           const CancellationToken& cancel = {});
+
+    // Whether the mask `mask` of `picture` (its width × height) fails to set a subject apart from a
+    // background, measured on the picture reduced to about 400 pixels a side. The part left out counts as
+    // a background only when it is plain or clearly plainer than the part kept (its mean brightness step,
+    // away from the outline, below 2 levels or below 0.45 × the kept part's), and the mask stands too when
+    // both parts are flat colours (their median step below 1 level: an illustration). Otherwise the mask
+    // is taken for a fragment if
+    // - the kept part reaches round at least 45 % of the frame and shares at least 40 % of its colours
+    //   with the part left out (a subject before foliage, where the foliage was kept), or
+    // - the kept part is at most 40 % of the picture and the part left out is busier than it or shares
+    //   at least 45 % of its colours (a detail of a texture or a scene that fills the frame, such as an
+    //   animal's eyes in its fur, a strip of a meadow), or
+    // - the largest piece of the kept part (on the reduced picture) holds less than half of it
+    //   (scattered fragments).
+    // False for a mask of the wrong length, one that keeps nothing or everything, or a picture smaller
+    // than 16 × 16.
+    static bool setsNoSubjectApart(const MaskBytes& mask, const Image& picture);
 
     // A segmenter's map as a mask of `picture`'s size: a map smaller than the picture is enlarged along
     // the picture's edges (`MaskEdgeRefinement::enlarge`), any other is sampled by the nearest-pixel rule

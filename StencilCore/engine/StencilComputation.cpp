@@ -85,17 +85,19 @@ SeparationWorkingValues workingValues(const SeparationSettings& st, int workWidt
     return wv;
 }
 
-std::optional<MaskBytes> keptSubject(const ImageRef& cgImage, const SeparationSettings& st,
-                                     const CancellationToken& cancel,
-                                     const std::shared_ptr<const ForegroundSegmenter>& segmenter) {
+std::optional<SubjectMask> keptSubject(const ImageRef& cgImage, const SeparationSettings& st,
+                                       const CancellationToken& cancel,
+                                       const std::shared_ptr<const ForegroundSegmenter>& segmenter) {
     if (!st.removeBackground || st.isBleachMode || !cgImage) return std::nullopt;
-    std::optional<MaskBytes> subject = ForegroundMasker::mask(cgImage, segmenter, cancel);
+    SubjectMaskOptions options;
+    options.illustrationMode = st.backgroundIllustrationMode;
+    std::optional<SubjectMask> subject = ForegroundMasker::mask(cgImage, options, segmenter, cancel);
     if (!subject) return std::nullopt;
     const int W = cgImage->width(), H = cgImage->height();
-    MaskBytes m = ForegroundMasker::adjust(*subject, W, H, workingValues(st, W).growPx);
+    MaskBytes m = ForegroundMasker::adjust(subject->mask, W, H, workingValues(st, W).growPx);
     StencilAnalysis::paintStrokes(m, W, H, st.maskStrokes, cancel);
     if (cancel.isCancelled()) return std::nullopt;
-    return m;
+    return SubjectMask{std::move(m), subject->unsure};
 }
 
 SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, int workWidth, int workHeight,
@@ -123,8 +125,11 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
     if (!st.isBleachMode) {
         if (st.removeBackground && image) {
             if (progress) progress(SeparationStage::subjectMask);
-            if (const std::optional<MaskBytes> kept = keptSubject(image, st, cancel, segmenter))
-                if (ImageRef filled = ForegroundMasker::fillBackground(image, *kept, ref.r, ref.g, ref.b)) image = filled;
+            if (const std::optional<SubjectMask> kept = keptSubject(image, st, cancel, segmenter)) {
+                result.subjectUnsure = kept->unsure;
+                if (ImageRef filled = ForegroundMasker::fillBackground(image, kept->mask, ref.r, ref.g, ref.b))
+                    image = filled;
+            }
         }
         kPrime = saturatingAdd(st.k, 1);  // one colour more, for the painting ground
     }

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/engine/ForegroundSegmenter.h"
 #include "StencilCore/graphics/CancellationToken.h"
 #include "StencilCore/graphics/Image.h"
@@ -53,6 +54,7 @@ struct SeparationSettings {
     double substrateToleranceDE = defaultSubstrateToleranceDE;
     bool removeBackground = false;      // paint the background in the ground's colour first
     int backgroundMaskGrow = 0;         // subject-mask growth (negative shrinks)
+    bool backgroundIllustrationMode = true;  // subject mask refined for illustrations on a plain backdrop
     std::vector<MaskStroke> maskStrokes;  // subject-mask brush strokes, work pixels
     int accentColors = 0;               // accent colours sought besides the k colours
     bool stableBridges = false;         // extra bridges on large islands
@@ -66,6 +68,9 @@ struct SeparationResult {
     std::vector<StencilLayer> layers;   // lightest colour first
     MaskBytes masterAdhesiveMask;       // empty outside adhesive mode
     PathList singleAdhesivePaths;       // empty outside adhesive mode
+    // The background was to be removed, but no subject set apart from a background was found: the whole
+    // picture was kept.
+    bool subjectUnsure = false;
 };
 
 // The settings scaled to the work image, computed once at the start of a run.
@@ -114,11 +119,12 @@ SeparationResult runSeparation(StencilEngine& engine, const ImageRef& cgImage, i
                                const SeparationProgressCallback& progress = {});
 
 // The part of `cgImage` that a separation with `settings` keeps when it removes the background: the
-// subject mask of `segmenter` (null: the default; the engine caches the last search), grown or shrunk by
-// the run's `backgroundMaskGrow` and with the mask strokes painted, 255 kept and 0 removed, of the
-// picture's size. Nothing when the settings remove no background (or bleach), the picture is null, no
-// subject is found or `cancel` fires.
-std::optional<MaskBytes> keptSubject(const ImageRef& cgImage, const SeparationSettings& settings,
+// subject mask of `segmenter` (null: the default; the engine caches the last search) in the settings'
+// illustration mode, grown or shrunk by the run's `backgroundMaskGrow` and with the mask strokes painted,
+// 255 kept and 0 removed, of the picture's size; marked unsure when the finder set no subject apart (its
+// mask then keeps the whole picture before the strokes). Nothing when the settings remove no background
+// (or bleach), the picture is null, no subject is found or `cancel` fires.
+std::optional<SubjectMask> keptSubject(const ImageRef& cgImage, const SeparationSettings& settings,
                                      const CancellationToken& cancel = {},
                                      const std::shared_ptr<const ForegroundSegmenter>& segmenter = nullptr);
 

@@ -5,6 +5,10 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/graphics/PreferencesStore.h"
 #include "ViewModelTestSupport.h"
@@ -100,23 +104,80 @@ TEST_F(ViewModelState, IllustrationModeIsReadFromPreferencesAndWrittenBackOnChan
     {
         StencilProjectViewModel model(preferences);
         EXPECT_TRUE(model.backgroundIllustrationMode());
-        EXPECT_TRUE(ForegroundMasker::illustrationMode.load());
         EXPECT_FALSE(preferences.contains(key));  // reading writes nothing back
 
         model.setBackgroundIllustrationMode(false);
-        EXPECT_FALSE(ForegroundMasker::illustrationMode.load());
         EXPECT_TRUE(preferences.contains(key));
     }
     {
         StencilProjectViewModel next(preferences);
         EXPECT_FALSE(next.backgroundIllustrationMode());
-        EXPECT_FALSE(ForegroundMasker::illustrationMode.load());
     }
     // A value that does not read as a Boolean counts as on.
     preferences.setData(key, {1, 2, 3});
     StencilProjectViewModel unreadable(preferences);
     EXPECT_TRUE(unreadable.backgroundIllustrationMode());
-    EXPECT_TRUE(ForegroundMasker::illustrationMode.load());
+}
+
+// Two windows' view models, one refining masks for illustrations and one not, each find the subject in
+// their own mode, however the other was set last.
+TEST_F(ViewModelState, TwoViewModelsWithDifferentIllustrationModesEachFindTheSubjectInTheirOwn)
+{
+    // A dark ring on white, found as the ring: only the illustration mode gives its hole to the subject.
+    constexpr int side = 120;
+    const auto onRing = [](int x, int y) {
+        const double dx = x + 0.5 - 60, dy = y + 0.5 - 60, d2 = dx * dx + dy * dy;
+        return d2 <= 40.0 * 40 && d2 >= 18.0 * 18;
+    };
+    class RingSegmenter final : public ForegroundSegmenter {
+    public:
+        explicit RingSegmenter(std::function<bool(int, int)> ring) : ring_(std::move(ring)) {}
+        std::optional<ForegroundMap> foreground(const ImageRef&) const override
+        {
+            ForegroundMap map;
+            map.width = map.height = map.bytesPerRow = side;
+            map.data.assign(size_t(side) * side, 0);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    if (ring_(x, y)) map.data[size_t(y) * side + size_t(x)] = 255;
+            return map;
+        }
+
+    private:
+        std::function<bool(int, int)> ring_;
+    };
+    std::vector<uint8_t> pixels(size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * side + size_t(x)) * 4];
+            const bool ring = onRing(x, y);
+            p[0] = ring ? 160 : 255;
+            p[1] = ring ? 40 : 255;
+            p[2] = ring ? 40 : 255;
+            p[3] = 255;
+        }
+    const ImageRef picture = Image::make(side, side, PixelLayout::BGRAPremultipliedFirst, std::move(pixels));
+    const auto segmenter = std::make_shared<RingSegmenter>(onRing);
+
+    InMemoryPreferencesStore otherPreferences;
+    StencilProjectViewModel refining(preferences, segmenter), plain(otherPreferences, segmenter);
+    refining.setBackgroundIllustrationMode(true);
+    plain.setBackgroundIllustrationMode(false);
+    for (StencilProjectViewModel* model : {&refining, &plain}) {
+        model->setCurrentWorkCGImage(picture);
+        model->setRemoveBackground(true);
+    }
+    const size_t holeCentre = size_t(60) * side + 60;
+    for (int round = 0; round < 2; ++round) {
+        const auto refined = refining.keptSubjectSearch()(CancellationToken());
+        const auto unrefined = plain.keptSubjectSearch()(CancellationToken());
+        ASSERT_TRUE(refined && unrefined);
+        EXPECT_EQ((*refined)[holeCentre], 255) << "round " << round;
+        EXPECT_EQ((*unrefined)[holeCentre], 0) << "round " << round;
+        // Set the other way round once more: the last write of either must not decide for both.
+        plain.setBackgroundIllustrationMode(false);
+        refining.setBackgroundIllustrationMode(true);
+    }
 }
 
 TEST_F(ViewModelState, StoringAPictureDropsEverythingDerivedFromTheOldOne)

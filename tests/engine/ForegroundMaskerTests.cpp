@@ -45,41 +45,36 @@ private:
     std::function<bool(int, int)> subject_;
 };
 
-// Restores the process-wide illustration flag after a test.
-struct IllustrationModeGuard {
-    bool saved = ForegroundMasker::illustrationMode.load();
-    ~IllustrationModeGuard() { ForegroundMasker::illustrationMode = saved; }
-};
+// Masks without and with the illustration refinement.
+const SubjectMaskOptions plainMode{false}, illustrationMode{true};
 
 size_t count255(const MaskBytes& m) { return size_t(std::count(m.begin(), m.end(), uint8_t(255))); }
 
 }  // namespace
 
 TEST(ForegroundMasker, CachesByPictureIdentityAndMode) {
-    IllustrationModeGuard guard;
-    ForegroundMasker::illustrationMode = false;
     auto seg = std::make_shared<FakeSegmenter>(20, 20, [](int x, int) { return x < 10; });
     auto pic = uniform(20, 20, RGB{1, 2, 3});
-    auto first = ForegroundMasker::mask(pic, seg);
+    auto first = ForegroundMasker::mask(pic, plainMode, seg);
     ASSERT_TRUE(first);
-    EXPECT_EQ(count255(*first), 200u);
-    EXPECT_EQ(ForegroundMasker::mask(pic, seg), first);
+    EXPECT_EQ(count255(first->mask), 200u);
+    EXPECT_FALSE(first->unsure);
+    EXPECT_EQ(ForegroundMasker::mask(pic, plainMode, seg), first);
     EXPECT_EQ(seg->calls, 1);
-    ForegroundMasker::illustrationMode = true;
-    ForegroundMasker::mask(pic, seg);
+    ForegroundMasker::mask(pic, illustrationMode, seg);
     EXPECT_EQ(seg->calls, 2);
     auto sameContent = uniform(20, 20, RGB{1, 2, 3});
-    ForegroundMasker::mask(sameContent, seg);
+    ForegroundMasker::mask(sameContent, illustrationMode, seg);
     EXPECT_EQ(seg->calls, 3);
 }
 
 TEST(ForegroundMasker, NoSubjectGivesNothingAndIsNotCached) {
     auto seg = std::make_shared<FakeSegmenter>(4, 4, nullptr);
     auto pic = uniform(20, 20, RGB{1, 2, 3});
-    EXPECT_FALSE(ForegroundMasker::mask(pic, seg));
-    EXPECT_FALSE(ForegroundMasker::mask(pic, seg));
+    EXPECT_FALSE(ForegroundMasker::mask(pic, {}, seg));
+    EXPECT_FALSE(ForegroundMasker::mask(pic, {}, seg));
     EXPECT_EQ(seg->calls, 2);
-    EXPECT_FALSE(ForegroundMasker::mask(nullptr, seg));
+    EXPECT_FALSE(ForegroundMasker::mask(nullptr, {}, seg));
 }
 
 TEST(ForegroundMasker, MapThresholdsAndNearestSampling) {
@@ -408,7 +403,6 @@ TEST(GrabCutSegmenter, FindsALogoOnWhiteAndNothingInAUniformPicture) {
 }
 
 TEST(ForegroundMasker, GrabCutMaskOfARingOnWhiteGetsItsHoleBackInIllustrationMode) {
-    IllustrationModeGuard guard;
     // A thick dark ring on white: the refinement gives the enclosed white hole to the subject. (What the
     // segmentation alone makes of a hole in two flat colours is left open: grabCut's colour models of a
     // single flat colour have no spread, and the hole may go either way.)
@@ -417,17 +411,15 @@ TEST(ForegroundMasker, GrabCutMaskOfARingOnWhiteGetsItsHoleBackInIllustrationMod
         return d2 <= 40.0 * 40 && d2 >= 18.0 * 18 ? RGB{40, 40, 160} : RGB{255, 255, 255};
     });
     auto seg = std::make_shared<GrabCutSegmenter>();
-    ForegroundMasker::illustrationMode = false;
-    auto plain = ForegroundMasker::mask(ring, seg);
+    auto plain = ForegroundMasker::mask(ring, plainMode, seg);
     ASSERT_TRUE(plain);
-    ASSERT_EQ(plain->size(), 120u * 120u);
-    EXPECT_EQ((*plain)[size_t(60 * 120 + 30)], 255);  // on the ring
-    EXPECT_EQ((*plain)[size_t(2 * 120 + 2)], 0);      // corner
-    ForegroundMasker::illustrationMode = true;
-    auto refined = ForegroundMasker::mask(ring, seg);
+    ASSERT_EQ(plain->mask.size(), 120u * 120u);
+    EXPECT_EQ(plain->mask[size_t(60 * 120 + 30)], 255);  // on the ring
+    EXPECT_EQ(plain->mask[size_t(2 * 120 + 2)], 0);      // corner
+    auto refined = ForegroundMasker::mask(ring, illustrationMode, seg);
     ASSERT_TRUE(refined);
-    EXPECT_EQ((*refined)[size_t(60 * 120 + 60)], 255);  // the hole's centre
-    EXPECT_EQ((*refined)[size_t(2 * 120 + 2)], 0);
+    EXPECT_EQ(refined->mask[size_t(60 * 120 + 60)], 255);  // the hole's centre
+    EXPECT_EQ(refined->mask[size_t(2 * 120 + 2)], 0);
 }
 
 namespace {
@@ -532,8 +524,6 @@ int widestStep(const MaskBytes& mask, double x0, double y0, double x1, double y1
 }  // namespace
 
 TEST(ForegroundMaskerEdges, TheEnlargedMaskFollowsTheSubjectsEdgesWithoutSteps) {
-    IllustrationModeGuard guard;
-    ForegroundMasker::illustrationMode = false;
     const SubjectPhoto& photo = subjectPhoto();
     const auto segmenter = std::make_shared<GrabCutSegmenter>();
     const auto map = segmenter->foreground(photo.picture);
@@ -544,8 +534,9 @@ TEST(ForegroundMaskerEdges, TheEnlargedMaskFollowsTheSubjectsEdgesWithoutSteps) 
     const MaskBytes nearest = ForegroundMasker::maskFromForegroundMap(*map, SubjectPhoto::W, SubjectPhoto::H);
     EXPECT_GT(widestStep(nearest, SubjectPhoto::ax, SubjectPhoto::ay, SubjectPhoto::bx, SubjectPhoto::by), 1);
 
-    const auto mask = ForegroundMasker::mask(photo.picture, segmenter);
-    ASSERT_TRUE(mask);
+    const auto subject = ForegroundMasker::mask(photo.picture, plainMode, segmenter);
+    ASSERT_TRUE(subject);
+    const MaskBytes* mask = &subject->mask;
     ASSERT_EQ(mask->size(), photo.truth.size());
     EXPECT_GE(intersectionOverUnion(*mask, photo.truth), 0.95);
     const double edges[2][4] = {{SubjectPhoto::ax, SubjectPhoto::ay, SubjectPhoto::bx, SubjectPhoto::by},
@@ -625,14 +616,12 @@ private:
 }  // namespace
 
 TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputingItAgain) {
-    IllustrationModeGuard guard;
-    ForegroundMasker::illustrationMode = false;
     auto seg = std::make_shared<GateSegmenter>();
     auto pic = uniform(20, 20, RGB{1, 2, 3});
-    std::optional<MaskBytes> first, second;
-    std::thread a([&] { first = ForegroundMasker::mask(pic, seg); });
+    std::optional<SubjectMask> first, second;
+    std::thread a([&] { first = ForegroundMasker::mask(pic, plainMode, seg); });
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
-    SecondCaller b([&] { second = ForegroundMasker::mask(pic, seg); });
+    SecondCaller b([&] { second = ForegroundMasker::mask(pic, plainMode, seg); });
     const bool waited = b.waitsForTheFirst();
     seg->open = true;
     a.join();
@@ -640,20 +629,18 @@ TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputi
     ASSERT_TRUE(waited) << "the second caller never waited";
     EXPECT_EQ(seg->calls.load(), 1);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(count255(*first), 200u);
+    EXPECT_EQ(count255(first->mask), 200u);
     EXPECT_EQ(*second, *first);
 }
 
 TEST(ForegroundMasker, ACancelledComputationGivesNothingCachesNothingAndLeavesTheWaiterToCompute) {
-    IllustrationModeGuard guard;
-    ForegroundMasker::illustrationMode = false;
     auto seg = std::make_shared<GateSegmenter>();
     auto pic = uniform(20, 20, RGB{4, 5, 6});
     CancellationSource source;
-    std::optional<MaskBytes> cancelled = MaskBytes{1}, waiter;
-    std::thread a([&] { cancelled = ForegroundMasker::mask(pic, seg, source.token()); });
+    std::optional<SubjectMask> cancelled = SubjectMask{MaskBytes{1}}, waiter;
+    std::thread a([&] { cancelled = ForegroundMasker::mask(pic, plainMode, seg, source.token()); });
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
-    SecondCaller b([&] { waiter = ForegroundMasker::mask(pic, seg); });
+    SecondCaller b([&] { waiter = ForegroundMasker::mask(pic, plainMode, seg); });
     const bool waited = b.waitsForTheFirst();
     source.cancel();
     a.join();
@@ -663,10 +650,10 @@ TEST(ForegroundMasker, ACancelledComputationGivesNothingCachesNothingAndLeavesTh
     seg->open = true;
     b.join();
     ASSERT_TRUE(waiter);
-    EXPECT_EQ(count255(*waiter), 200u);
+    EXPECT_EQ(count255(waiter->mask), 200u);
     EXPECT_EQ(seg->calls.load(), 2);
     // A caller already cancelled gives nothing at once.
-    EXPECT_FALSE(ForegroundMasker::mask(uniform(20, 20, RGB{7, 8, 9}), seg, source.token()));
+    EXPECT_FALSE(ForegroundMasker::mask(uniform(20, 20, RGB{7, 8, 9}), plainMode, seg, source.token()));
 }
 
 TEST(ForegroundMaskerEdges, WhereThePictureShowsNoEdgeTheEnlargedMapKeepsItsShape) {
@@ -703,23 +690,21 @@ TEST(ForegroundMasker, AComputationThatRunsOutOfMemoryLeavesTheWaiterToCompute) 
         mutable std::atomic<int> calls{0};
         std::atomic<bool> open{false};
     };
-    IllustrationModeGuard guard;
-    ForegroundMasker::illustrationMode = false;
     auto seg = std::make_shared<FailingOnceSegmenter>();
     seg->gate.open = true;
     auto pic = uniform(20, 20, RGB{10, 11, 12});
     bool threw = false;
     std::thread a([&] {
         try {
-            ForegroundMasker::mask(pic, seg);
+            ForegroundMasker::mask(pic, plainMode, seg);
         } catch (const std::bad_alloc&) {
             threw = true;
         }
     });
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
     CancellationSource giveUp;  // only so that a waiter left waiting ends the test instead of hanging it
-    std::optional<MaskBytes> waiter;
-    SecondCaller b([&] { waiter = ForegroundMasker::mask(pic, seg, giveUp.token()); });
+    std::optional<SubjectMask> waiter;
+    SecondCaller b([&] { waiter = ForegroundMasker::mask(pic, plainMode, seg, giveUp.token()); });
     const bool waited = b.waitsForTheFirst();
     seg->open = true;
     a.join();
@@ -730,7 +715,7 @@ TEST(ForegroundMasker, AComputationThatRunsOutOfMemoryLeavesTheWaiterToCompute) 
     EXPECT_TRUE(threw);
     EXPECT_TRUE(computedAgain) << "the waiter was left waiting for a computation that had ended";
     ASSERT_TRUE(waiter);
-    EXPECT_EQ(count255(*waiter), 200u);
+    EXPECT_EQ(count255(waiter->mask), 200u);
 }
 
 TEST(GrabCutSegmenter, ReducesTransparentPartsAsWhite) {

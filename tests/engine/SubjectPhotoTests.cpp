@@ -1,11 +1,14 @@
-// The subject finder on real photographs of each kind it must handle (Debian's mate-backgrounds, which
-// scripts/setup installs), judged against a rough hand-made reference: ellipses inside the subject that
-// the mask must mostly cover, and rectangles of plain background that it must mostly leave out. Plus an
-// illustration on a plain backdrop, made in code.
+// The subject finder on real photographs of each kind it must handle (Debian's mate-backgrounds and
+// lomiri-wallpapers-16.04, which scripts/setup installs), judged against a rough hand-made reference:
+// ellipses inside the subject that the mask must mostly cover, and rectangles of plain background that it
+// must mostly leave out; and on photographs where it finds no subject set apart from a background, which
+// must say so and keep the whole picture. Plus an illustration on a plain backdrop, made in code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 
 #include "StencilCore/engine/ForegroundMasker.h"
 #include "StencilCore/engine/ForegroundSegmenter.h"
+#include "StencilCore/engine/PictureRaster.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/engine/SubjectSeeds.h"
 #include "StencilCore/graphics/ImageFile.h"
@@ -68,11 +72,31 @@ Judgement judge(const MaskBytes& mask, int W, int H, const PhotoCase& c) {
     return {inCount > 0 ? in / inCount : 0, outCount > 0 ? out / outCount : 0};
 }
 
-ImageRef workImageOf(const std::string& path) {
-    const ImageRef picture = ImageFile::load(path, workSide);
+// The work image of the photograph at `path`, or of the part of it within `crop` (shares of its width and
+// height) when given.
+ImageRef workImageOf(const std::string& path, std::optional<Box> crop = std::nullopt) {
+    ImageRef picture = ImageFile::load(path, crop ? 4 * workSide : workSide);
     if (!picture) return nullptr;
+    if (crop) {
+        RasterOptions ro;
+        ro.layout = PixelLayout::BGRAPremultipliedFirst;
+        ro.interpolation = Interpolation::None;
+        const auto bytes = rasterizePicture(*picture, picture->width(), picture->height(), ro);
+        if (!bytes) return nullptr;
+        const int W = picture->width(), H = picture->height();
+        const int x0 = int(crop->x0 * W), y0 = int(crop->y0 * H), w = int(crop->x1 * W) - x0, h = int(crop->y1 * H) - y0;
+        std::vector<uint8_t> part(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(bytes->data() + (size_t(y0 + y) * size_t(W) + size_t(x0)) * 4, size_t(w) * 4,
+                        part.data() + size_t(y) * size_t(w) * 4);
+        picture = Image::make(w, h, PixelLayout::BGRAPremultipliedFirst, std::move(part));
+    }
     const auto work = StencilEngine::prepareWorkImage(picture, workSide);
     return work ? work->cgImage : nullptr;
+}
+
+double keptShare(const MaskBytes& mask) {
+    return double(std::count(mask.begin(), mask.end(), uint8_t(255))) / double(std::max<size_t>(mask.size(), 1));
 }
 
 class SubjectPhoto : public ::testing::TestWithParam<PhotoCase> {};
@@ -84,9 +108,10 @@ TEST_P(SubjectPhoto, MaskCoversTheSubjectAndLeavesTheBackground) {
         << path << " is missing: the Debian package mate-backgrounds holds it (scripts/setup installs it)";
     const ImageRef work = workImageOf(path);
     ASSERT_TRUE(work) << "cannot read " << path;
-    const auto mask = ForegroundMasker::mask(work, std::make_shared<GrabCutSegmenter>());
-    ASSERT_TRUE(mask) << c.file << ": no subject found";
-    const Judgement j = judge(*mask, work->width(), work->height(), c);
+    const auto subject = ForegroundMasker::mask(work, {}, std::make_shared<GrabCutSegmenter>());
+    ASSERT_TRUE(subject) << c.file << ": no subject found";
+    EXPECT_FALSE(subject->unsure) << c.file << ": a subject set apart from its background counts as found";
+    const Judgement j = judge(subject->mask, work->width(), work->height(), c);
     std::printf("%-18s %-28s subject covered %5.1f %%, background kept %5.1f %%\n", c.file, c.kind, 100 * j.cover,
                 100 * j.leak);
     EXPECT_GE(j.cover, c.minCover) << c.file;
@@ -135,11 +160,12 @@ TEST(SubjectIllustration, FlatLogoOnPlainBackdropIsFoundWhole) {
             p[3] = 255;
         }
     const ImageRef logo = Image::make(W, H, PixelLayout::BGRAPremultipliedFirst, std::move(px));
-    const bool before = ForegroundMasker::illustrationMode.load();
-    ForegroundMasker::illustrationMode = true;
-    const auto mask = ForegroundMasker::mask(logo, std::make_shared<GrabCutSegmenter>());
-    ForegroundMasker::illustrationMode = before;
-    ASSERT_TRUE(mask);
+    SubjectMaskOptions options;
+    options.illustrationMode = true;
+    const auto subject = ForegroundMasker::mask(logo, options, std::make_shared<GrabCutSegmenter>());
+    ASSERT_TRUE(subject);
+    EXPECT_FALSE(subject->unsure);
+    const MaskBytes* mask = &subject->mask;
     size_t wrong = 0, total = 0;
     for (int y = 0; y < H; y += 2)
         for (int x = 0; x < W; x += 2) {
@@ -155,6 +181,53 @@ TEST(SubjectIllustration, FlatLogoOnPlainBackdropIsFoundWhole) {
         }
     EXPECT_LT(double(wrong) / double(total), 0.01);
 }
+
+// Photographs where the cues find, or do not find, a subject set apart from a background. Before the
+// check the finder handed out a fragment of the first four as the subject (the foliage around the
+// dragonfly, 56 % of the frame; the tips of the stamens of a flower filling the frame, 3.5 %; a strip of
+// the meadow, 28 %; bits of a stormy landscape, 2 %); the dogs are found, whether they fill the frame or
+// stand in it as in a portrait.
+struct CertaintyCase {
+    const char* name;
+    const char* path;
+    std::optional<Box> crop;
+    bool unsure;
+};
+
+class SubjectCertainty : public ::testing::TestWithParam<CertaintyCase> {};
+
+TEST_P(SubjectCertainty, AFragmentIsNotPresentedAsTheSubject) {
+    const CertaintyCase& c = GetParam();
+    ASSERT_TRUE(std::filesystem::exists(c.path))
+        << c.path << " is missing: the Debian packages mate-backgrounds and lomiri-wallpapers-16.04 hold it "
+                     "(scripts/setup installs them)";
+    const ImageRef work = workImageOf(c.path, c.crop);
+    ASSERT_TRUE(work) << "cannot read " << c.path;
+    for (const bool illustrationMode : {false, true}) {
+        SubjectMaskOptions options;
+        options.illustrationMode = illustrationMode;
+        const auto subject = ForegroundMasker::mask(work, options, std::make_shared<GrabCutSegmenter>());
+        ASSERT_TRUE(subject) << c.name;
+        std::printf("%-16s illustration mode %d: unsure %d, kept %5.1f %%\n", c.name, int(illustrationMode),
+                    int(subject->unsure), 100 * keptShare(subject->mask));
+        EXPECT_EQ(subject->unsure, c.unsure) << c.name;
+        if (c.unsure) EXPECT_EQ(keptShare(subject->mask), 1.0) << c.name << ": the whole picture is kept";
+        else EXPECT_LT(keptShare(subject->mask), 0.6) << c.name << ": the background is removed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SubjectCertainty,
+    ::testing::Values(
+        CertaintyCase{"Dragonfly", "/usr/share/backgrounds/Dragonfly_by_Bolly.jpg", std::nullopt, true},
+        CertaintyCase{"FreshFlower", "/usr/share/backgrounds/mate/nature/FreshFlower.jpg", std::nullopt, true},
+        CertaintyCase{"GreenMeadow", "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg", std::nullopt, true},
+        CertaintyCase{"Storm", "/usr/share/backgrounds/mate/nature/Storm.jpg", std::nullopt, true},
+        CertaintyCase{"DogFillingFrame", "/usr/share/backgrounds/friends_by_Aitzol_Berasategi.jpg",
+                      Box{0.42, 0.42, 0.72, 0.66}, false},
+        CertaintyCase{"DogsPortrait", "/usr/share/backgrounds/friends_by_Aitzol_Berasategi.jpg",
+                      Box{0.2, 0.15, 0.8, 0.75}, false}),
+    [](const ::testing::TestParamInfo<CertaintyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -2947,5 +2947,9 @@
         <source>Empfehlung: 1 Schicht (ausgewogen)</source>
         <translation>Empfehlung: 1 Schicht (ausgewogen)</translation>
     </message>
+    <message>
+        <source>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</source>
+        <translation>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</translation>
+    </message>
 </context>
 </TS>

@@ -2947,5 +2947,9 @@
         <source>Empfehlung: 1 Schicht (ausgewogen)</source>
         <translation>Recommendation: 1 layer (balanced)</translation>
     </message>
+    <message>
+        <source>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</source>
+        <translation>No clear subject found – adjust the mask with the brush</translation>
+    </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include "LayerFixtures.h"
+#include "kit/LanguageService.h"
 #include "preview/PreviewFixture.h"
 #include "sidebar/SidebarControlsView.h"
 #include "window/ImageConversion.h"
@@ -377,4 +378,83 @@ TEST(MainWindowPreview, CloseQuestionSavesTheSizesTheWindowShows)
     const QByteArray data = saved.readAll();
     EXPECT_EQ(StencilProjectViewModel::savedMotifWidthMM(data), std::optional<double>(333));
     EXPECT_EQ(StencilProjectViewModel::savedFrameMarginMM(data), std::optional<double>(17));
+}
+
+namespace {
+// A fur-like texture that fills the frame, with a flat green patch over its middle half: the fake finder's
+// subject is then a detail of a texture, set apart from no background.
+QString writeFurPicture(const QTemporaryDir& folder)
+{
+    QImage picture(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+            h = (h ^ (h >> 13)) * 1274126177u;
+            const int v = int((h ^ (h >> 16)) & 255u) / 3 - 42;
+            picture.setPixelColor(x, y, QColor(140 + v, 100 + v, 60 + v / 2));
+        }
+    QPainter(&picture).fillRect(40, 30, 80, 60, QColor(40, 170, 60));
+    const QString path = folder.filePath(QStringLiteral("fur.png"));
+    picture.save(path);
+    return path;
+}
+}  // namespace
+
+// When the subject finder sets no subject apart, the canvas says so in its banner while the background
+// removal is on, and the whole picture stays.
+TEST(MainWindowPreview, TheCanvasSaysWhenNoClearSubjectWasFound)
+{
+    PreviewWindowFixture f;
+    f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
+    f.show();
+    StencilProjectViewModel& vm = f.window->projectVM();
+    f.window->openPicture(writeFurPicture(f.folder));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing() && !vm.layers().empty(); }, 30000));
+    const QString note = loc("Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen");
+    EXPECT_FALSE(f.canvas().shownBannerLines().contains(note));
+
+    auto* removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
+    ASSERT_NE(removal, nullptr);
+    sidebarScroll(*f.window)->ensureWidgetVisible(removal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removal->isVisible(); }, 5000));
+    QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(8, removal->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.canvas().shownBannerLines().contains(note); }, 30000))
+        << f.canvas().shownBannerLines().join(QLatin1Char('|')).toStdString();
+    // The line is painted whole inside the canvas.
+    const auto& boxes = f.canvas().shownBannerBoxes();
+    ASSERT_EQ(boxes.size(), size_t(f.canvas().shownBannerLines().size()));
+    const QRectF box = boxes[size_t(f.canvas().shownBannerLines().indexOf(note))];
+    EXPECT_TRUE(QRectF(f.canvas().rect()).contains(box)) << box.x() << " " << box.width();
+    EXPECT_TRUE(vm.subjectUnsure()) << "the separation's outcome";
+
+    QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(8, removal->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.canvas().shownBannerLines().contains(note); }, 30000))
+        << "the note goes with the removal";
+}
+
+// A picture whose subject stands clearly apart (the fake finder's middle half, a dark block on plain
+// white) shows no such note.
+TEST(MainWindowPreview, TheCanvasShowsNoSubjectNoteWhenTheSubjectIsClear)
+{
+    PreviewWindowFixture f;
+    f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
+    f.show();
+    StencilProjectViewModel& vm = f.window->projectVM();
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(40, 30, 80, 60, QColor(30, 40, 120));
+    const QString path = f.folder.filePath(QStringLiteral("block.png"));
+    ASSERT_TRUE(picture.save(path));
+    f.window->openPicture(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing() && !vm.layers().empty(); }, 30000));
+    auto* removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
+    ASSERT_NE(removal, nullptr);
+    sidebarScroll(*f.window)->ensureWidgetVisible(removal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removal->isVisible(); }, 5000));
+    const int64_t before = vm.layersRevision();
+    QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(8, removal->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing() && vm.layersRevision() != before &&
+                                             f.canvas().shownLayersRevision() == vm.layersRevision(); }, 30000));
+    EXPECT_FALSE(vm.subjectUnsure());
+    EXPECT_FALSE(f.canvas().shownBannerLines().contains(loc("Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen")));
 }

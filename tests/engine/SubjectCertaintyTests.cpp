@@ -1,0 +1,210 @@
+// Whether the subject finder found a subject set apart from a background, on pictures made in code: a
+// fragment of a picture without such a subject is reported as unsure, with the whole picture kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StencilCore/engine/ForegroundMasker.h"
+#include "StencilCore/engine/ForegroundSegmenter.h"
+
+using namespace stencil;
+
+namespace {
+
+struct RGB {
+    int r, g, b;
+};
+
+ImageRef picture(int W, int H, const std::function<RGB(int, int)>& colour) {
+    std::vector<uint8_t> px(size_t(W) * size_t(H) * 4);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const RGB c = colour(x, y);
+            uint8_t* p = &px[(size_t(y) * size_t(W) + size_t(x)) * 4];
+            p[0] = uint8_t(std::clamp(c.b, 0, 255));
+            p[1] = uint8_t(std::clamp(c.g, 0, 255));
+            p[2] = uint8_t(std::clamp(c.r, 0, 255));
+            p[3] = 255;
+        }
+    return Image::make(W, H, PixelLayout::BGRAPremultipliedFirst, std::move(px));
+}
+
+// A repeatable hash of a pixel position, 0 … 255.
+int grain(int x, int y) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return int((h ^ (h >> 16)) & 255u);
+}
+
+// Fur-like: browns that change from pixel to pixel.
+RGB fur(int x, int y) {
+    const int v = grain(x, y) / 3 - 42;
+    return {140 + v, 100 + v, 60 + v / 2};
+}
+
+// Smooth: a slow gradient of greys, as a blurred background.
+RGB blurred(int x, int y) { return {110 + x / 20, 120 + y / 20, 130}; }
+
+// A subject with detail: reds that change from pixel to pixel.
+RGB detailedRed(int x, int y) { return {180 + grain(x, y) / 4, 30 + grain(y, x) / 6, 30}; }
+
+bool inDisc(int x, int y, double cx, double cy, double r) {
+    const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+    return dx * dx + dy * dy <= r * r;
+}
+
+MaskBytes maskOf(int W, int H, const std::function<bool(int, int)>& kept) {
+    MaskBytes m(size_t(W) * size_t(H), 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (kept(x, y)) m[size_t(y) * size_t(W) + size_t(x)] = 255;
+    return m;
+}
+
+// Marks what `subject` says at the picture's own size.
+class FixedSegmenter final : public ForegroundSegmenter {
+public:
+    FixedSegmenter(int w, int h, std::function<bool(int, int)> subject) : w_(w), h_(h), subject_(std::move(subject)) {}
+    std::optional<ForegroundMap> foreground(const ImageRef& picture) const override {
+        if (!picture) return std::nullopt;
+        ForegroundMap map;
+        map.width = map.bytesPerRow = w_;
+        map.height = h_;
+        map.data = maskOf(w_, h_, subject_);
+        return map;
+    }
+
+private:
+    int w_, h_;
+    std::function<bool(int, int)> subject_;
+};
+
+constexpr int W = 400, H = 300;
+
+struct Case {
+    const char* name;
+    std::function<RGB(int, int)> colour;
+    std::function<bool(int, int)> kept;
+    bool noSubjectApart;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        // A texture that fills the frame, with a small flat blob of another colour kept: the eyes of an
+        // animal whose fur fills the picture.
+        {"DetailOfAFrameFillingTexture",
+         [](int x, int y) { return inDisc(x, y, 200, 150, 30) ? RGB{40, 170, 60} : fur(x, y); },
+         [](int x, int y) { return inDisc(x, y, 200, 150, 30); }, true},
+        // The texture kept all round the frame and a hole of it left out: foliage kept, the subject in it lost.
+        {"TextureKeptRoundTheFrame", fur, [](int x, int y) { return !inDisc(x, y, 200, 150, 90); }, true},
+        // A band across a scene of one texture: a strip of a meadow.
+        {"BandOfAUniformScene", fur, [](int, int y) { return y >= 100 && y < 190; }, true},
+        // Scattered pieces of a texture, a few per cent of it.
+        {"ScatteredPiecesOfATexture", fur,
+         [](int x, int y) {
+             return inDisc(x, y, 80, 80, 14) || inDisc(x, y, 300, 70, 14) || inDisc(x, y, 200, 220, 14) ||
+                    inDisc(x, y, 60, 250, 14);
+         },
+         true},
+        // A clear subject on a plain background.
+        {"SubjectOnAPlainBackground",
+         [](int x, int y) { return inDisc(x, y, 200, 150, 70) ? detailedRed(x, y) : RGB{200, 200, 200}; },
+         [](int x, int y) { return inDisc(x, y, 200, 150, 70); }, false},
+        // A small subject before a blurred background.
+        {"SmallSubjectBeforeABlurredBackground",
+         [](int x, int y) { return inDisc(x, y, 300, 100, 25) ? detailedRed(x, y) : blurred(x, y); },
+         [](int x, int y) { return inDisc(x, y, 300, 100, 25); }, false},
+        // A large subject touching three edges of the frame on a plain backdrop.
+        {"LargeSubjectTouchingTheFrame",
+         [](int x, int y) { return inDisc(x, y, 260, 200, 200) ? detailedRed(x, y) : RGB{20, 20, 25}; },
+         [](int x, int y) { return inDisc(x, y, 260, 200, 200); }, false},
+        // The sun and the house of a flat poster whose sky and hill are left out: no detail either side,
+        // only the hill's outline.
+        {"ShapesOfAFlatPoster",
+         [](int x, int y) {
+             if (inDisc(x, y, 320, 70, 40)) return RGB{250, 200, 40};
+             if (x >= 80 && x < 160 && y >= 140 && y < 230) return RGB{60, 35, 30};
+             return y < 180 + x / 10 ? RGB{120, 190, 235} : RGB{40, 140, 60};
+         },
+         [](int x, int y) { return inDisc(x, y, 320, 70, 40) || (x >= 80 && x < 160 && y >= 140 && y < 230); }, false},
+        // A mask that keeps nothing, or everything, says nothing about a subject.
+        {"NothingKept", fur, [](int, int) { return false; }, false},
+        {"EverythingKept", fur, [](int, int) { return true; }, false},
+    };
+    return all;
+}
+
+class SubjectCertaintyRule : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SubjectCertaintyRule, FindsWhetherTheMaskSetsASubjectApart) {
+    const Case& c = GetParam();
+    const ImageRef pic = picture(W, H, c.colour);
+    EXPECT_EQ(ForegroundMasker::setsNoSubjectApart(maskOf(W, H, c.kept), *pic), c.noSubjectApart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SubjectCertaintyRule, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+size_t keptCount(const MaskBytes& m) { return size_t(std::count(m.begin(), m.end(), uint8_t(255))); }
+
+}  // namespace
+
+TEST(SubjectCertainty, ABlobInAFrameFillingTextureIsUnsureAndTheWholePictureIsKept) {
+    const auto blob = [](int x, int y) { return inDisc(x, y, 200, 150, 30); };
+    const ImageRef pic = picture(W, H, [&](int x, int y) { return blob(x, y) ? RGB{40, 170, 60} : fur(x, y); });
+    for (const bool illustrationMode : {false, true}) {
+        SubjectMaskOptions options;
+        options.illustrationMode = illustrationMode;
+        const auto subject = ForegroundMasker::mask(pic, options, std::make_shared<FixedSegmenter>(W, H, blob));
+        ASSERT_TRUE(subject);
+        EXPECT_TRUE(subject->unsure);
+        EXPECT_EQ(keptCount(subject->mask), size_t(W) * H);
+    }
+}
+
+TEST(SubjectCertainty, AClearSubjectOnAPlainBackgroundIsFoundAndSure) {
+    const auto disc = [](int x, int y) { return inDisc(x, y, 200, 150, 70); };
+    const ImageRef pic = picture(W, H, [&](int x, int y) { return disc(x, y) ? detailedRed(x, y) : RGB{200, 200, 200}; });
+    const auto subject = ForegroundMasker::mask(pic, {}, std::make_shared<GrabCutSegmenter>());
+    ASSERT_TRUE(subject);
+    EXPECT_FALSE(subject->unsure);
+    const MaskBytes truth = maskOf(W, H, disc);
+    size_t wrong = 0;
+    for (size_t i = 0; i < truth.size(); ++i) wrong += (subject->mask[i] != 0) != (truth[i] != 0);
+    EXPECT_LT(double(wrong) / double(truth.size()), 0.02);
+}
+
+TEST(SubjectCertainty, MasksOfTheWrongLengthOrTinyPicturesAreNotJudged) {
+    const ImageRef pic = picture(W, H, fur);
+    EXPECT_FALSE(ForegroundMasker::setsNoSubjectApart(MaskBytes(10, 255), *pic));
+    const ImageRef tiny = picture(12, 12, fur);
+    EXPECT_FALSE(ForegroundMasker::setsNoSubjectApart(maskOf(12, 12, [](int x, int) { return x < 3; }), *tiny));
+}
+
+// Two calls at once with different illustration modes each get the mask of their own mode: the mode is a
+// parameter of the call, not a setting of the process.
+TEST(SubjectCertainty, TwoCallsWithDifferentIllustrationModesEachGetTheirOwn) {
+    // A dark ring on white: only the illustration mode gives the enclosed hole to the subject.
+    constexpr int side = 120;
+    const auto ring = [](int x, int y) { return inDisc(x, y, 60, 60, 40) && !inDisc(x, y, 60, 60, 18); };
+    const ImageRef pic = picture(side, side, [&](int x, int y) { return ring(x, y) ? RGB{40, 40, 160} : RGB{255, 255, 255}; });
+    const auto seg = std::make_shared<FixedSegmenter>(side, side, ring);
+    for (int round = 0; round < 20; ++round) {
+        std::optional<SubjectMask> plain, refined;
+        std::thread a([&] { plain = ForegroundMasker::mask(pic, SubjectMaskOptions{false}, seg); });
+        std::thread b([&] { refined = ForegroundMasker::mask(pic, SubjectMaskOptions{true}, seg); });
+        a.join();
+        b.join();
+        ASSERT_TRUE(plain && refined);
+        EXPECT_EQ(plain->mask[size_t(60 * side + 60)], 0) << "round " << round;
+        EXPECT_EQ(refined->mask[size_t(60 * side + 60)], 255) << "round " << round;
+    }
+}
