@@ -59,36 +59,50 @@ std::vector<std::pair<std::string, stencil::MaskBytes>> layerLook(const StencilP
 
 }  // namespace
 
-TEST(PreviewComputingOverlay, TheSubjectSearchIsStoppedFromTheOverlayAndTheRemovalGoesBackOff)
-{
-    MainWindowFixture f;
-    previewtest::clearPreviewSettings();
-    // The held search ahead keeps a pool thread for the whole test; on a two-core machine the pool has
-    // no other thread left for the searches and repaints the test waits for.
-    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(poolThreads, 4));
-    const std::shared_ptr<void> restorePool(nullptr, [poolThreads](void*) {
-        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
-    });
-    const auto segmenter = std::make_shared<HeldSegmenter>();
-    // Released whatever happens, so no search is left holding a pool thread.
-    const std::shared_ptr<void> releaseAtTheEnd(nullptr, [&segmenter](void*) {
+// The real window on a loaded picture, its subject searches held until the test releases them, every
+// sidebar section open and the removal switch in view.
+class PreviewComputingOverlayWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previewtest::clearPreviewSettings();
+        // The held search ahead keeps a pool thread for the whole test; on a two-core machine the pool has
+        // no other thread left for the searches and repaints the test waits for.
+        poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(poolThreads, 4));
+        f.window = std::make_unique<MainWindow>(nullptr, segmenter);
+        f.window->resize(1440, 900);
+        f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
+        f.show();
+        ASSERT_TRUE(f.loadPicture());
+        preview = f.window->previewCanvas();
+        cancel = preview->findChild<QPushButton*>(QStringLiteral("previewCancelOpening"));
+        ASSERT_NE(cancel, nullptr);
+        removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
+        ASSERT_NE(removal, nullptr);
+        f.window->sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"))->ensureWidgetVisible(removal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return removal->isVisible(); }, 5000));
+    }
+    void TearDown() override
+    {
+        // Released whatever happened, so no search is left holding a pool thread.
         segmenter->released = true;
         QThreadPool::globalInstance()->waitForDone(120000);
-    });
-    f.window = std::make_unique<MainWindow>(nullptr, segmenter);
-    f.window->resize(1440, 900);
-    f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
-    f.show();
-    ASSERT_TRUE(f.loadPicture());
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+    }
+
+    MainWindowFixture f;
+    int poolThreads = 0;
+    const std::shared_ptr<HeldSegmenter> segmenter = std::make_shared<HeldSegmenter>();
+    PreviewCanvas* preview = nullptr;
+    QPushButton* cancel = nullptr;
+    QCheckBox* removal = nullptr;
+};
+
+TEST_F(PreviewComputingOverlayWindow, TheSubjectSearchIsStoppedFromTheOverlayAndTheRemovalGoesBackOff)
+{
     StencilProjectViewModel& vm = f.window->projectVM();
-    PreviewCanvas& canvas = *f.window->previewCanvas();
-    auto* cancel = canvas.findChild<QPushButton*>(QStringLiteral("previewCancelOpening"));
-    ASSERT_NE(cancel, nullptr);
-    auto* removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
-    ASSERT_NE(removal, nullptr);
-    f.window->sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"))->ensureWidgetVisible(removal);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return removal->isVisible(); }, 5000));
+    PreviewCanvas& canvas = *preview;
     ASSERT_FALSE(removal->isChecked());
     // The window seeks the subject ahead once the layers are shown; the removal's separation waits for
     // that search, which is held.
@@ -129,33 +143,10 @@ TEST(PreviewComputingOverlay, TheSubjectSearchIsStoppedFromTheOverlayAndTheRemov
 // A click aimed at the overlay's "Abbrechen" that lands just after the subject search has ended (the button
 // gone, the picture under the pointer) is no mask edit; a press there once the picture has been ready a
 // moment is one.
-TEST(PreviewComputingOverlay, AClickJustAfterTheSearchEndedPaintsNoMaskStroke)
+TEST_F(PreviewComputingOverlayWindow, AClickJustAfterTheSearchEndedPaintsNoMaskStroke)
 {
-    MainWindowFixture f;
-    previewtest::clearPreviewSettings();
-    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(poolThreads, 4));
-    const std::shared_ptr<void> restorePool(nullptr, [poolThreads](void*) {
-        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
-    });
-    const auto segmenter = std::make_shared<HeldSegmenter>();
-    const std::shared_ptr<void> releaseAtTheEnd(nullptr, [&segmenter](void*) {
-        segmenter->released = true;
-        QThreadPool::globalInstance()->waitForDone(120000);
-    });
-    f.window = std::make_unique<MainWindow>(nullptr, segmenter);
-    f.window->resize(1440, 900);
-    f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
-    f.show();
-    ASSERT_TRUE(f.loadPicture());
     StencilProjectViewModel& vm = f.window->projectVM();
-    PreviewCanvas& canvas = *f.window->previewCanvas();
-    auto* cancel = canvas.findChild<QPushButton*>(QStringLiteral("previewCancelOpening"));
-    ASSERT_NE(cancel, nullptr);
-    auto* removal = f.window->sidebar()->findChild<QCheckBox*>(QStringLiteral("removeBackground"));
-    ASSERT_NE(removal, nullptr);
-    f.window->sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"))->ensureWidgetVisible(removal);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return removal->isVisible(); }, 5000));
+    PreviewCanvas& canvas = *preview;
     ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started.load() == 1; }, 20000));
 
     QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(8, removal->height() / 2));
