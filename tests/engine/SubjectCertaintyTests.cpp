@@ -19,15 +19,15 @@ using namespace stencil;
 
 namespace {
 
-struct RGB {
+struct Shade {
     int r, g, b;
 };
 
-ImageRef picture(int W, int H, const std::function<RGB(int, int)>& colour) {
+ImageRef shadedPicture(int W, int H, const std::function<Shade(int, int)>& colour) {
     std::vector<uint8_t> px(size_t(W) * size_t(H) * 4);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const RGB c = colour(x, y);
+            const Shade c = colour(x, y);
             uint8_t* p = &px[(size_t(y) * size_t(W) + size_t(x)) * 4];
             p[0] = uint8_t(std::clamp(c.b, 0, 255));
             p[1] = uint8_t(std::clamp(c.g, 0, 255));
@@ -45,16 +45,16 @@ int grain(int x, int y) {
 }
 
 // Fur-like: browns that change from pixel to pixel.
-RGB fur(int x, int y) {
+Shade fur(int x, int y) {
     const int v = grain(x, y) / 3 - 42;
     return {140 + v, 100 + v, 60 + v / 2};
 }
 
 // Smooth: a slow gradient of greys, as a blurred background.
-RGB blurred(int x, int y) { return {110 + x / 20, 120 + y / 20, 130}; }
+Shade blurred(int x, int y) { return {110 + x / 20, 120 + y / 20, 130}; }
 
 // A subject with detail: reds that change from pixel to pixel.
-RGB detailedRed(int x, int y) { return {180 + grain(x, y) / 4, 30 + grain(y, x) / 6, 30}; }
+Shade detailedRed(int x, int y) { return {180 + grain(x, y) / 4, 30 + grain(y, x) / 6, 30}; }
 
 bool inDisc(int x, int y, double cx, double cy, double r) {
     const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
@@ -70,9 +70,9 @@ MaskBytes maskOf(int W, int H, const std::function<bool(int, int)>& kept) {
 }
 
 // Marks what `subject` says at the picture's own size.
-class FixedSegmenter final : public ForegroundSegmenter {
+class ShapeSegmenter final : public ForegroundSegmenter {
 public:
-    FixedSegmenter(int w, int h, std::function<bool(int, int)> subject) : w_(w), h_(h), subject_(std::move(subject)) {}
+    ShapeSegmenter(int w, int h, std::function<bool(int, int)> subject) : w_(w), h_(h), subject_(std::move(subject)) {}
     std::optional<ForegroundMap> foreground(const ImageRef& picture) const override {
         if (!picture) return std::nullopt;
         ForegroundMap map;
@@ -91,7 +91,7 @@ constexpr int W = 400, H = 300;
 
 struct Case {
     const char* name;
-    std::function<RGB(int, int)> colour;
+    std::function<Shade(int, int)> colour;
     std::function<bool(int, int)> kept;
     bool noSubjectApart;
 };
@@ -101,7 +101,7 @@ const std::vector<Case>& cases() {
         // A texture that fills the frame, with a small flat blob of another colour kept: the eyes of an
         // animal whose fur fills the picture.
         {"DetailOfAFrameFillingTexture",
-         [](int x, int y) { return inDisc(x, y, 200, 150, 30) ? RGB{40, 170, 60} : fur(x, y); },
+         [](int x, int y) { return inDisc(x, y, 200, 150, 30) ? Shade{40, 170, 60} : fur(x, y); },
          [](int x, int y) { return inDisc(x, y, 200, 150, 30); }, true},
         // The texture kept all round the frame and a hole of it left out: foliage kept, the subject in it lost.
         {"TextureKeptRoundTheFrame", fur, [](int x, int y) { return !inDisc(x, y, 200, 150, 90); }, true},
@@ -116,7 +116,7 @@ const std::vector<Case>& cases() {
          true},
         // A clear subject on a plain background.
         {"SubjectOnAPlainBackground",
-         [](int x, int y) { return inDisc(x, y, 200, 150, 70) ? detailedRed(x, y) : RGB{200, 200, 200}; },
+         [](int x, int y) { return inDisc(x, y, 200, 150, 70) ? detailedRed(x, y) : Shade{200, 200, 200}; },
          [](int x, int y) { return inDisc(x, y, 200, 150, 70); }, false},
         // A small subject before a blurred background.
         {"SmallSubjectBeforeABlurredBackground",
@@ -124,15 +124,15 @@ const std::vector<Case>& cases() {
          [](int x, int y) { return inDisc(x, y, 300, 100, 25); }, false},
         // A large subject touching three edges of the frame on a plain backdrop.
         {"LargeSubjectTouchingTheFrame",
-         [](int x, int y) { return inDisc(x, y, 260, 200, 200) ? detailedRed(x, y) : RGB{20, 20, 25}; },
+         [](int x, int y) { return inDisc(x, y, 260, 200, 200) ? detailedRed(x, y) : Shade{20, 20, 25}; },
          [](int x, int y) { return inDisc(x, y, 260, 200, 200); }, false},
         // The sun and the house of a flat poster whose sky and hill are left out: no detail either side,
         // only the hill's outline.
         {"ShapesOfAFlatPoster",
          [](int x, int y) {
-             if (inDisc(x, y, 320, 70, 40)) return RGB{250, 200, 40};
-             if (x >= 80 && x < 160 && y >= 140 && y < 230) return RGB{60, 35, 30};
-             return y < 180 + x / 10 ? RGB{120, 190, 235} : RGB{40, 140, 60};
+             if (inDisc(x, y, 320, 70, 40)) return Shade{250, 200, 40};
+             if (x >= 80 && x < 160 && y >= 140 && y < 230) return Shade{60, 35, 30};
+             return y < 180 + x / 10 ? Shade{120, 190, 235} : Shade{40, 140, 60};
          },
          [](int x, int y) { return inDisc(x, y, 320, 70, 40) || (x >= 80 && x < 160 && y >= 140 && y < 230); }, false},
         // A mask that keeps nothing, or everything, says nothing about a subject.
@@ -146,7 +146,7 @@ class SubjectCertaintyRule : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SubjectCertaintyRule, FindsWhetherTheMaskSetsASubjectApart) {
     const Case& c = GetParam();
-    const ImageRef pic = picture(W, H, c.colour);
+    const ImageRef pic = shadedPicture(W, H, c.colour);
     EXPECT_EQ(ForegroundMasker::setsNoSubjectApart(maskOf(W, H, c.kept), *pic), c.noSubjectApart);
 }
 
@@ -159,11 +159,11 @@ size_t keptCount(const MaskBytes& m) { return size_t(std::count(m.begin(), m.end
 
 TEST(SubjectCertainty, ABlobInAFrameFillingTextureIsUnsureAndTheWholePictureIsKept) {
     const auto blob = [](int x, int y) { return inDisc(x, y, 200, 150, 30); };
-    const ImageRef pic = picture(W, H, [&](int x, int y) { return blob(x, y) ? RGB{40, 170, 60} : fur(x, y); });
+    const ImageRef pic = shadedPicture(W, H, [&](int x, int y) { return blob(x, y) ? Shade{40, 170, 60} : fur(x, y); });
     for (const bool illustrationMode : {false, true}) {
         SubjectMaskOptions options;
         options.illustrationMode = illustrationMode;
-        const auto subject = ForegroundMasker::mask(pic, options, std::make_shared<FixedSegmenter>(W, H, blob));
+        const auto subject = ForegroundMasker::mask(pic, options, std::make_shared<ShapeSegmenter>(W, H, blob));
         ASSERT_TRUE(subject);
         EXPECT_TRUE(subject->unsure);
         EXPECT_EQ(keptCount(subject->mask), size_t(W) * H);
@@ -172,7 +172,7 @@ TEST(SubjectCertainty, ABlobInAFrameFillingTextureIsUnsureAndTheWholePictureIsKe
 
 TEST(SubjectCertainty, AClearSubjectOnAPlainBackgroundIsFoundAndSure) {
     const auto disc = [](int x, int y) { return inDisc(x, y, 200, 150, 70); };
-    const ImageRef pic = picture(W, H, [&](int x, int y) { return disc(x, y) ? detailedRed(x, y) : RGB{200, 200, 200}; });
+    const ImageRef pic = shadedPicture(W, H, [&](int x, int y) { return disc(x, y) ? detailedRed(x, y) : Shade{200, 200, 200}; });
     const auto subject = ForegroundMasker::mask(pic, {}, std::make_shared<GrabCutSegmenter>());
     ASSERT_TRUE(subject);
     EXPECT_FALSE(subject->unsure);
@@ -183,9 +183,9 @@ TEST(SubjectCertainty, AClearSubjectOnAPlainBackgroundIsFoundAndSure) {
 }
 
 TEST(SubjectCertainty, MasksOfTheWrongLengthOrTinyPicturesAreNotJudged) {
-    const ImageRef pic = picture(W, H, fur);
+    const ImageRef pic = shadedPicture(W, H, fur);
     EXPECT_FALSE(ForegroundMasker::setsNoSubjectApart(MaskBytes(10, 255), *pic));
-    const ImageRef tiny = picture(12, 12, fur);
+    const ImageRef tiny = shadedPicture(12, 12, fur);
     EXPECT_FALSE(ForegroundMasker::setsNoSubjectApart(maskOf(12, 12, [](int x, int) { return x < 3; }), *tiny));
 }
 
@@ -195,8 +195,8 @@ TEST(SubjectCertainty, TwoCallsWithDifferentIllustrationModesEachGetTheirOwn) {
     // A dark ring on white: only the illustration mode gives the enclosed hole to the subject.
     constexpr int side = 120;
     const auto ring = [](int x, int y) { return inDisc(x, y, 60, 60, 40) && !inDisc(x, y, 60, 60, 18); };
-    const ImageRef pic = picture(side, side, [&](int x, int y) { return ring(x, y) ? RGB{40, 40, 160} : RGB{255, 255, 255}; });
-    const auto seg = std::make_shared<FixedSegmenter>(side, side, ring);
+    const ImageRef pic = shadedPicture(side, side, [&](int x, int y) { return ring(x, y) ? Shade{40, 40, 160} : Shade{255, 255, 255}; });
+    const auto seg = std::make_shared<ShapeSegmenter>(side, side, ring);
     for (int round = 0; round < 20; ++round) {
         std::optional<SubjectMask> plain, refined;
         std::thread a([&] { plain = ForegroundMasker::mask(pic, SubjectMaskOptions{false}, seg); });
