@@ -26,6 +26,27 @@ using namespace stencil;
 namespace overlay = PreviewOverlayPainter;
 
 namespace {
+
+// What the format frame and its warning are drawn from: the project and the window's bound values.
+overlay::FormatInputs formatInputsOf(const StencilProjectViewModel& project, const ContentViewState& state)
+{
+    overlay::FormatInputs in;
+    in.workWidth = project.workWidth();
+    in.workHeight = project.workHeight();
+    in.motifWidthMM = state.bound.motifWidthMM();
+    in.frameMarginMM = state.bound.frameMarginMM();
+    in.passmarkSizeMM = state.bound.passmarkSizeMM();
+    in.holeDiameterMM = state.bound.holeDiameterMM();
+    in.passmarkTypeHole = state.bound.passmarkTypeHole();
+    in.passmarksEnabled = project.passmarksEnabled();
+    in.isAdhesive = project.isAdhesive();
+    in.formatSizeMM = project.formatSizeMM();
+    return in;
+}
+
+}  // namespace
+
+namespace {
 constexpr double fadeSeconds = 0.2;
 
 double secondsBetween(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / 1000.0; }
@@ -279,17 +300,7 @@ void PreviewCanvas::paintStack(QPainter& painter, QSizeF size, const QDateTime& 
     painter.setRenderHint(QPainter::Antialiasing, true);
     // 7 Format frame and registration marks.
     if (state_.showFormatFrame() && state_.bound.motifWidthMM() > 0) {
-        overlay::FormatInputs in;
-        in.workWidth = projectVM_.workWidth();
-        in.workHeight = projectVM_.workHeight();
-        in.motifWidthMM = state_.bound.motifWidthMM();
-        in.frameMarginMM = state_.bound.frameMarginMM();
-        in.passmarkSizeMM = state_.bound.passmarkSizeMM();
-        in.holeDiameterMM = state_.bound.holeDiameterMM();
-        in.passmarkTypeHole = state_.bound.passmarkTypeHole();
-        in.passmarksEnabled = projectVM_.passmarksEnabled();
-        in.isAdhesive = projectVM_.isAdhesive();
-        in.formatSizeMM = projectVM_.formatSizeMM();
+        const overlay::FormatInputs in = formatInputsOf(projectVM_, state_);
         overlay::drawFormatFrame(painter, overlay::formatPreview(in), in, W / state_.bound.motifWidthMM(), state_.zoomScale());
     }
 
@@ -788,17 +799,7 @@ QStringList PreviewCanvas::bannerLines() const
 {
     QStringList lines;
     if (state_.showFormatFrame()) {
-        overlay::FormatInputs in;
-        in.workWidth = projectVM_.workWidth();
-        in.workHeight = projectVM_.workHeight();
-        in.motifWidthMM = state_.bound.motifWidthMM();
-        in.frameMarginMM = state_.bound.frameMarginMM();
-        in.passmarkSizeMM = state_.bound.passmarkSizeMM();
-        in.holeDiameterMM = state_.bound.holeDiameterMM();
-        in.passmarkTypeHole = state_.bound.passmarkTypeHole();
-        in.passmarksEnabled = projectVM_.passmarksEnabled();
-        in.isAdhesive = projectVM_.isAdhesive();
-        in.formatSizeMM = projectVM_.formatSizeMM();
+        const overlay::FormatInputs in = formatInputsOf(projectVM_, state_);
         const QString text = overlay::formatWarningText(overlay::formatPreview(in));
         if (!text.isEmpty()) lines << text;
     }
