@@ -389,6 +389,9 @@ TEST(EndToEndScenario, BridgesColoursAndNamesSurviveSaveCloseAndReopen)
             const QTransform toCanvas = canvas->workToCanvas();
             for (const QPointF work : {QPointF(40 * scale, y * scale), QPointF(80 * scale, y * scale)}) {
                 const QPoint at = toCanvas.map(work + QPointF(0.5, 0.5)).toPoint();
+                // Right after a computation the spot of its overlay takes no edits for a moment (a click
+                // aimed at its cancel button): a user's click there waits until the picture is ready.
+                if (!QTest::qWaitFor([&] { return canvas->takesEditsAt(at); }, 5000)) return false;
                 QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at);
             }
             QTest::mouseClick(tool, Qt::LeftButton);
