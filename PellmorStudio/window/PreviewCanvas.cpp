@@ -871,7 +871,13 @@ void PreviewCanvas::wheelEvent(QWheelEvent* event)
 bool PreviewCanvas::takesEditsAt(QPointF point) const
 {
     if (computing_ || projectVM_.isComputing() || projectVM_.isOpeningProject()) return false;
-    return fadeClock_.elapsed() >= lateClickMs || !overlaySpot_.contains(point);
+    return fadeClock_.elapsed() >= lateClickWindowMs() || !overlaySpot_.contains(point);
+}
+
+int& PreviewCanvas::lateClickWindowMs()
+{
+    static int ms = lateClickMs;
+    return ms;
 }
 
 void PreviewCanvas::mousePressEvent(QMouseEvent* event)

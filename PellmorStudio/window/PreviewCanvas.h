@@ -58,6 +58,9 @@ public:
     // for this long after it began to go (its 0.2 s fade-out, then about the time it takes to see a target
     // gone and stop the hand). Elsewhere on the canvas the picture takes presses at once.
     static constexpr int lateClickMs = 500;
+    // The time above, which tests widen so that a click "just after" does not depend on how fast a busy
+    // machine runs them. Only the GUI thread reads or sets it.
+    static int& lateClickWindowMs();
     // The notes the banner at the top showed when the canvas was last painted, top first, and where.
     const QStringList& shownBannerLines() const { return shownBannerLines_; }
     const std::vector<QRectF>& shownBannerBoxes() const { return shownBannerBoxes_; }

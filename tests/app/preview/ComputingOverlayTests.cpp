@@ -160,13 +160,17 @@ TEST_F(PreviewComputingOverlayWindow, AClickJustAfterTheSearchEndedPaintsNoMaskS
     const QPoint spot = cancel->geometry().center();
     ASSERT_TRUE(vm.maskStrokes().empty());
 
-    // The search ends as the user reaches for the button: the click lands on the picture.
+    // The search ends as the user reaches for the button: the click lands on the picture. The time a click
+    // counts as late is widened for it, so that a slow run cannot let it come after that time.
+    PreviewCanvas::lateClickWindowMs() = 600000;
+    const std::shared_ptr<void> restoreWindow(nullptr, [](void*) { PreviewCanvas::lateClickWindowMs() = PreviewCanvas::lateClickMs; });
     segmenter->released = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cancel->isVisible(); }, 30000));
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, spot);
     EXPECT_TRUE(vm.maskStrokes().empty()) << "the late click painted a mask stroke";
 
     // Once the picture has been ready a moment, a press there paints.
+    PreviewCanvas::lateClickWindowMs() = PreviewCanvas::lateClickMs;
     ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.takesEditsAt(spot); }, 30000));
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, spot);
     EXPECT_EQ(vm.maskStrokes().size(), 1u);
