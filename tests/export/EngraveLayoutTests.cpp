@@ -71,7 +71,7 @@ struct ReadBackSheet {
     std::vector<double> textHeights;
 };
 
-std::optional<std::string> attribute(const std::string& element, const std::string& name) {
+std::optional<std::string> svgAttribute(const std::string& element, const std::string& name) {
     const size_t at = element.find(" " + name + "=\"");
     if (at == std::string::npos) return std::nullopt;
     const size_t begin = at + name.size() + 3;
@@ -79,7 +79,7 @@ std::optional<std::string> attribute(const std::string& element, const std::stri
 }
 
 double numberAttribute(const std::string& element, const std::string& name) {
-    const std::optional<std::string> text = attribute(element, name);
+    const std::optional<std::string> text = svgAttribute(element, name);
     if (!text) {
         ADD_FAILURE() << "no " << name << " in " << element;
         return 0;
@@ -101,8 +101,8 @@ std::vector<std::string> svgElements(const std::string& svg, const std::string& 
 ReadBackSheet readSvg(const std::string& svg) {
     ReadBackSheet s;
     const std::string root = svg.substr(svg.find("<svg "), svg.find('>', svg.find("<svg ")) - svg.find("<svg ") + 1);
-    s.widthMM = std::stod(attribute(root, "width").value_or("0"));  // "97.5mm"
-    s.heightMM = std::stod(attribute(root, "height").value_or("0"));
+    s.widthMM = std::stod(svgAttribute(root, "width").value_or("0"));  // "97.5mm"
+    s.heightMM = std::stod(svgAttribute(root, "height").value_or("0"));
     for (const std::string& d : svgPathData(svg, "marks")) s.marks.push_back(parseSvgPathData(d).boundingBox());
     for (const std::string& circle : svgElements(svg, "marks", "circle")) {
         const double r = numberAttribute(circle, "r");
@@ -117,7 +117,7 @@ ReadBackSheet readSvg(const std::string& svg) {
         const double size = numberAttribute(text, "font-size");
         // With textLength and spacingAndGlyphs a renderer fits the text to that width whatever face it
         // picks; one that ignores them gives the face's natural width, which must not be wider.
-        EXPECT_EQ(attribute(text, "lengthAdjust").value_or(""), "spacingAndGlyphs") << text;
+        EXPECT_EQ(svgAttribute(text, "lengthAdjust").value_or(""), "spacingAndGlyphs") << text;
         const double length = numberAttribute(text, "textLength");
         const size_t contentBegin = svg.find(text, engrave) + text.size();
         const std::string label = svg.substr(contentBegin, svg.find("</text>", contentBegin) - contentBegin);
@@ -169,7 +169,7 @@ ReadBackSheet readDxf(const std::string& dxf) {
     return s;
 }
 
-bool overlaps(const Rect& a, const Rect& b, double room) {
+bool engraveBoxesOverlap(const Rect& a, const Rect& b, double room) {
     return a.x < b.maxX() + room && b.x < a.maxX() + room && a.y < b.maxY() + room && b.y < a.maxY() + room;
 }
 
@@ -186,15 +186,15 @@ void expectTextsClear(const ReadBackSheet& s, const std::string& file) {
         EXPECT_LE(t.maxX(), s.widthMM - kEngraveRoomMM) << "the text runs off the film's right edge";
         EXPECT_LE(t.maxY(), s.heightMM - kEngraveRoomMM);
         for (const Rect& m : s.marks)
-            EXPECT_FALSE(overlaps(t, m, kEngraveRoomMM)) << "over a mark at " << m.x << ", " << m.y;
+            EXPECT_FALSE(engraveBoxesOverlap(t, m, kEngraveRoomMM)) << "over a mark at " << m.x << ", " << m.y;
         for (const Rect& c : s.cuts)
-            EXPECT_FALSE(overlaps(t, c, kEngraveRoomMM)) << "over a cut at " << c.x << ", " << c.y;
+            EXPECT_FALSE(engraveBoxesOverlap(t, c, kEngraveRoomMM)) << "over a cut at " << c.x << ", " << c.y;
         EXPECT_GE(s.textHeights[i], CutSheet::kMinEngraveHeightMM - 1e-9);
     }
 }
 
 // The film's label in both files, whole, or in neither when it was left out.
-void expectLabel(const ReadBackSheet& svg, const ReadBackSheet& dxf, const std::string& label, bool leftOut) {
+void expectLabelInBoth(const ReadBackSheet& svg, const ReadBackSheet& dxf, const std::string& label, bool leftOut) {
     if (leftOut) {
         EXPECT_TRUE(svg.texts.empty());
         EXPECT_TRUE(dxf.texts.empty());
@@ -290,7 +290,7 @@ TEST(EngraveLayoutTests, TileLabelsStayOnTheirTilesOnSmallBeds) {
             const std::string stem = file.stem().string();
             const std::string label =
                 std::string(c.baseName) + " · 01 · " + c.colorName + " · " + stem.substr(stem.rfind('_') + 1);
-            expectLabel(svg, dxf, label, leftOut.count(stem) > 0);
+            expectLabelInBoth(svg, dxf, label, leftOut.count(stem) > 0);
         }
     }
 }
@@ -324,7 +324,7 @@ TEST(EngraveLayoutTests, FilmAndBundleLabelsStayOnTheirFilms) {
         const ReadBackSheet dxf = readDxf(readText(dxfFiles[0]));
         expectTextsClear(svg, svgFiles[0].filename().string());
         expectTextsClear(dxf, dxfFiles[0].filename().string());
-        expectLabel(svg, dxf, std::string(c.baseName) + " · 01 · " + c.colorName, !c.labelFits);
+        expectLabelInBoth(svg, dxf, std::string(c.baseName) + " · 01 · " + c.colorName, !c.labelFits);
 
         // The bundle lays its films out alike and says on the job sheet when a label had no room.
         StencilExporter::BundleParameters bundle;
