@@ -4,12 +4,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "kit/LanguageService.h"
 #include "kit/SectionStyles.h"
@@ -21,6 +24,67 @@
 #include "viewmodel/ViewModelSettings.h"
 
 using stencil::SettingsTemplate;
+
+namespace {
+
+// The status row's text, wrapped between words and, where one word (a picture's file name) is wider than
+// the row, inside it: the text never asks the sidebar for more width than the row has.
+class WrapAnywhereStatusLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        QTextLayout layout(text(), font());
+        return int(std::ceil(linesIn(layout, width - m.left() - m.right()))) + m.top() + m.bottom();
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        // A few characters wide, one line high: the rest comes from wrapping.
+        return {fontMetrics().averageCharWidth() * 4 + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+    }
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + 1 + m.left() + m.right();
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QRect area = contentsRect();
+        QTextLayout layout(text(), font());
+        const qreal height = linesIn(layout, area.width());
+        QPainter painter(this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        // Vertically centred, as a label sets its text.
+        layout.draw(&painter, QPointF(area.left(), area.top() + std::max(0.0, (area.height() - height) / 2)));
+    }
+
+private:
+    // Lays `layout` out in lines of `width`; returns their total height.
+    static qreal linesIn(QTextLayout& layout, int width)
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        return height;
+    }
+};
+
+}  // namespace
 
 ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
 {
@@ -60,7 +124,7 @@ ExtrasSection::ExtrasSection(SidebarControlsView& panel) : panel_(panel)
     statusProgress_->setRange(0, 0);
     statusProgress_->setTextVisible(false);
     statusProgress_->setFixedSize(48, 8);
-    statusText_ = new QLabel(statusRow_);
+    statusText_ = new WrapAnywhereStatusLabel(statusRow_);
     statusText_->setObjectName(QStringLiteral("batchStatus"));
     statusText_->setFont(sidebarFont(10));
     // Wrapped over as many lines as it takes: the end of a batch names every picture that failed and why.

@@ -1211,5 +1211,6 @@ private:
                                                             bool holeType, double holeDiameterMM,
                                                             const stencil::PaletteManager& paletteMgr,
                                                             const QUrl& targetFolder) const;
-    QString tileExportDoneNote(const stencil::TilePlan& plan, const std::vector<std::filesystem::path>& written) const;
+    QString tileExportDoneNote(const stencil::TilePlan& plan, const std::vector<std::filesystem::path>& written,
+                               bool labelsLeftOut) const;
 };

@@ -215,11 +215,15 @@ StencilExporter::TileParameters StencilProjectViewModel::tileParameters(double m
 }
 
 QString StencilProjectViewModel::tileExportDoneNote(const TilePlan& plan,
-                                                    const std::vector<std::filesystem::path>& written) const
+                                                    const std::vector<std::filesystem::path>& written,
+                                                    bool labelsLeftOut) const
 {
     const QString where =
         written.empty() ? QString() : QFileInfo(QString::fromStdString(written.front().parent_path().string())).fileName();
-    return locf("%@ Kacheln (%@ Dateien) nach „%@“ exportiert.", {int64_t(plan.count()), int64_t(written.size()), where});
+    const QString done =
+        locf("%@ Kacheln (%@ Dateien) nach „%@“ exportiert.", {int64_t(plan.count()), int64_t(written.size()), where});
+    if (!labelsLeftOut) return done;
+    return done + QLatin1Char(' ') + loc("Gravur-Text weggelassen: Der Rand der Kacheln ist zu schmal dafür.");
 }
 
 void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, double passSzMM, bool holeType,
@@ -230,11 +234,15 @@ void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, 
         wordTileExportNote([] { return loc("Keine Schablonen zum Exportieren."); });
         return;
     }
-    const StencilExporter::TileParameters parameters =
+    StencilExporter::TileParameters parameters =
         tileParameters(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM, paletteMgr, targetFolder);
+    bool labelsLeftOut = false;
+    parameters.onLabelLeftOut = [&labelsLeftOut](const std::string&) { labelsLeftOut = true; };
     try {
         const std::vector<std::filesystem::path> written = StencilExporter::exportTiles(parameters);
-        wordTileExportNote([this, plan = parameters.plan, written] { return tileExportDoneNote(plan, written); });
+        wordTileExportNote([this, plan = parameters.plan, written, labelsLeftOut] {
+            return tileExportDoneNote(plan, written, labelsLeftOut);
+        });
     } catch (const std::exception& error) {
         wordTileExportNote([reason = QString::fromUtf8(error.what())] {
             return locf("Kachel-Export fehlgeschlagen: %@", {reason});
@@ -252,6 +260,7 @@ namespace {
 struct TileExportOutcome {
     std::vector<std::filesystem::path> written;
     std::optional<std::string> error;
+    bool labelsLeftOut = false;
 };
 }  // namespace
 
@@ -288,6 +297,7 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
                 if (cancel.isCancelled()) throw StencilExporter::ExportError("cancelled");
             };
             TileExportOutcome outcome;
+            parameters.onLabelLeftOut = [&outcome](const std::string&) { outcome.labelsLeftOut = true; };
             try {
                 outcome.written = StencilExporter::exportTiles(parameters);
             } catch (const std::exception& error) {
@@ -301,7 +311,9 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
             exportRuns_.tileExportTicket.end();
             const bool succeeded = !outcome.error;
             if (succeeded)
-                wordTileExportNote([this, plan, written = outcome.written] { return tileExportDoneNote(plan, written); });
+                wordTileExportNote([this, plan, written = outcome.written, leftOut = outcome.labelsLeftOut] {
+                    return tileExportDoneNote(plan, written, leftOut);
+                });
             else
                 wordTileExportNote([reason = QString::fromStdString(*outcome.error)] {
                     return locf("Kachel-Export fehlgeschlagen: %@", {reason});

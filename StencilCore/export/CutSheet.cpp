@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "StencilCore/export/DxfWriter.h"
+#include "StencilCore/export/SvgWriter.h"
 #include "StencilCore/geometry/WeedingLines.h"
 #include "StencilCore/model/FormatLayout.h"
 
@@ -15,7 +18,78 @@ constexpr double kMaxSheetMM = 100000;
 
 double sane(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
+// Per millimetre of text height: the width and the heights above and below the baseline that the label
+// takes in whichever writer draws it larger.
+struct EngraveLabelMetrics {
+    double width = 0, ascent = 0, descent = 0;
+};
+
+EngraveLabelMetrics engraveLabelMetrics(const std::string& text) {
+    return {std::max(SvgWriter::textWidthMM(text, 1), DxfWriter::textWidthMM(DxfWriter::asciiText(text), 1)),
+            std::max(SvgWriter::kTextAscent, DxfWriter::kTextAscent),
+            std::max(SvgWriter::kTextDescent, DxfWriter::kTextDescent)};
+}
+
+// The label in the bottom margin of `sheet`, clear of its marks, the motif's area above the margin and the
+// sheet's edge: the free strips are the one between the bottom marks (the margin's height) and those below
+// and above them (the sheet's width). Each strip gives the largest text height that fits it, at most
+// `preferredMM`; the largest wins, the strip between the marks on a tie. None when even that is below the
+// smallest height.
+std::optional<SheetText> placeEngraveLabel(const CutSheet& sheet, double margin, const std::string& text,
+                                    double preferredMM) {
+    const double clear = CutSheet::kEngraveClearanceMM;
+    const double w = sheet.widthMM, h = sheet.heightMM;
+    const double bandTop = h - margin + clear, bandBottom = h - clear;
+    std::vector<Rect> boxes;
+    for (const CutContour& m : sheet.marks) boxes.push_back(m.bounds());
+    for (const SheetCircle& c : sheet.holes)
+        boxes.push_back(Rect{c.center.x - c.diameterMM / 2, c.center.y - c.diameterMM / 2, c.diameterMM, c.diameterMM});
+    double leftEnd = 0, rightStart = w, marksTop = h, marksBottom = h - margin;
+    bool marksInBand = false;
+    for (const Rect& b : boxes) {
+        if (b.maxY() <= h - margin || b.y >= h) continue;  // a top mark
+        marksInBand = true;
+        if (b.x + b.width / 2 < w / 2)
+            leftEnd = std::max(leftEnd, b.maxX());
+        else
+            rightStart = std::min(rightStart, b.x);
+        marksTop = std::min(marksTop, b.y);
+        marksBottom = std::max(marksBottom, b.maxY());
+    }
+    std::vector<Rect> strips;
+    if (marksInBand) {
+        strips.push_back(Rect{leftEnd + clear, bandTop, rightStart - leftEnd - 2 * clear, bandBottom - bandTop});
+        strips.push_back(Rect{clear, marksBottom + clear, w - 2 * clear, bandBottom - marksBottom - clear});
+        strips.push_back(Rect{clear, bandTop, w - 2 * clear, marksTop - clear - bandTop});
+    } else {
+        strips.push_back(Rect{clear, bandTop, w - 2 * clear, bandBottom - bandTop});
+    }
+    const EngraveLabelMetrics per = engraveLabelMetrics(text);
+    const double boxPerMM = per.ascent + per.descent;
+    double best = 0;
+    const Rect* chosen = nullptr;
+    for (const Rect& strip : strips) {
+        if (!(strip.width > 0) || !(strip.height > 0)) continue;
+        double fits = std::min(preferredMM, strip.height / boxPerMM);
+        if (per.width > 0) fits = std::min(fits, strip.width / per.width);
+        if (fits > best) {
+            best = fits;
+            chosen = &strip;
+        }
+    }
+    if (!chosen || best < CutSheet::kMinEngraveHeightMM) return std::nullopt;
+    // Vertically centred in its strip, read from the strip's left end.
+    const double baseline = chosen->y + (chosen->height - best * boxPerMM) / 2 + best * per.ascent;
+    return SheetText{Point{chosen->x, baseline}, best, text};
+}
+
 }  // namespace
+
+Rect SheetText::extent() const {
+    const EngraveLabelMetrics per = engraveLabelMetrics(text);
+    const double size = std::isfinite(heightMM) && heightMM > 0 ? heightMM : 0;
+    return Rect{baseline.x, baseline.y - per.ascent * size, per.width * size, (per.ascent + per.descent) * size};
+}
 
 void CutSheet::setCut(std::vector<CutContour> contours) {
     const CutGeometry::Nesting nest = CutGeometry::orientByNesting(contours);
@@ -59,12 +133,12 @@ CutSheet CutSheet::frameOnly(double widthMM, double heightMM, const Rect& motifR
         }
     }
 
-    if (!o.engraveLabel.empty() && margin >= 4) {
-        const double textH = std::clamp(margin * 0.3, 2.0, 6.0);
-        // In the bottom margin, clear of the corner marks.
-        const double x = margin + std::max(0.0, sane(o.passmarkSizeMM, 0) / 2);
-        const double baseline = sheet.heightMM - (margin - textH) / 2;
-        sheet.engrave.push_back(SheetText{Point{x, baseline}, textH, o.engraveLabel});
+    if (!o.engraveLabel.empty()) {
+        if (const std::optional<SheetText> label =
+                placeEngraveLabel(sheet, margin, o.engraveLabel, std::clamp(margin * 0.3, 2.0, 6.0)))
+            sheet.engrave.push_back(*label);
+        else
+            sheet.engraveLeftOut = true;
     }
     return sheet;
 }

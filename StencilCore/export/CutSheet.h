@@ -19,6 +19,11 @@ struct SheetText {
     Point baseline{};  ///< left end of the text's baseline
     double heightMM = 0;
     std::string text;  ///< UTF-8
+
+    /// The box the text takes on the sheet in the SVG and the DXF writer alike: from the baseline's
+    /// left end the wider of the two texts' widths, the higher of their ascents and the deeper of their
+    /// descents, as each writer's font metrics give them.
+    Rect extent() const;
 };
 
 struct SheetLine {
@@ -37,6 +42,7 @@ struct CutSheet {
     std::vector<SheetCircle> holes; ///< registration drill holes
     std::vector<SheetText> engrave;
     std::vector<SheetLine> weed;
+    bool engraveLeftOut = false;    ///< a label was asked for, but the margin has no room for it
 
     /// How to lay a film out. The motif (imageWidthPx x imageHeightPx work pixels) is scaled to
     /// motifWidthMM x motifHeightMM and placed `marginMM` inside the sheet's edges.
@@ -48,11 +54,19 @@ struct CutSheet {
         double passmarkSizeMM = 8;        ///< overall size of a registration cross
         bool passTypeHole = false;        ///< drill holes instead of crosses
         double holeDiameterMM = 5;
-        std::string engraveLabel;         ///< engraved into the bottom margin; empty = none
+        /// Engraved into the bottom margin; empty = none. It keeps clear of the marks, the motif and the
+        /// sheet's edge: beside or between the marks, made smaller where needed (not below
+        /// kMinEngraveHeightMM), else left out (`engraveLeftOut`).
+        std::string engraveLabel;
         bool weedingLines = false;        ///< add weeding cuts (only when weedingGridMM > 0)
         double weedingGridMM = 0;
         double weedingGapMM = 3;
     };
+
+    /// Smallest text height an engraved label is made; below it a label is left out.
+    static constexpr double kMinEngraveHeightMM = 1.5;
+    /// Space kept between a label and the marks, the motif's area and the sheet's edge.
+    static constexpr double kEngraveClearanceMM = 1.0;
 
     /// Lays out `paths` (work-image pixels) on a sheet. Never throws: non-finite or absurd sizes give
     /// a sheet without contours; paths with bad coordinates are dropped.

@@ -100,6 +100,11 @@ std::string asciiText(const std::string& utf8) {
     return out;
 }
 
+double textWidthMM(const std::string& asciiText, double heightMM) {
+    const double height = std::isfinite(heightMM) && heightMM > 0 ? heightMM : 0;
+    return static_cast<double>(asciiText.size()) * height;
+}
+
 std::string document(const CutSheet& sheet) {
     const double w = std::isfinite(sheet.widthMM) && sheet.widthMM > 0 ? sheet.widthMM : 0;
     const double h = std::isfinite(sheet.heightMM) && sheet.heightMM > 0 ? sheet.heightMM : 0;

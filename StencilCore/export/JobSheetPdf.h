@@ -42,6 +42,7 @@ struct JobSheetLabels {
     std::string costs = "Kosten";
     std::string notes = "Hinweise";
     std::string noSilhouette = "Silhouette: kein Motivumriss gefunden.";
+    std::string noEngraveRoom = "Gravur-Text weggelassen: Der Rand der Folie ist zu schmal dafür.";
 };
 
 /// What the job sheet and the report show. Lengths in mm; texts UTF-8.

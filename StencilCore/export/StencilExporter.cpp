@@ -293,6 +293,7 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
     }
 
     std::vector<std::string> notes;
+    bool engraveLeftOut = std::any_of(sheets.begin(), sheets.end(), [](const CutSheet& s) { return s.engraveLeftOut; });
     if (p.includeSilhouette) {
         const double mmPerPx = mmPerPixel(settings);
         const int w = static_cast<int>(std::clamp(finiteOr(p.imageWidthPx, 0), 0.0, kMaxImagePx));
@@ -308,6 +309,7 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
             f.paths = *outline;
             f.fileStem = base + "_Silhouette";
             const CutSheet sheet = sheetFor(f, p.baseName, settings);
+            engraveLeftOut = engraveLeftOut || sheet.engraveLeftOut;
             stage(f.fileStem + ".svg",
                   [&](const fs::path& file, std::string* e) { return SvgWriter::write(sheet, p.overcutMM, file, e); });
             if (p.exportDXF)
@@ -317,6 +319,7 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
             notes.push_back(p.labels.noSilhouette);
         }
     }
+    if (engraveLeftOut) notes.push_back(p.labels.noEngraveRoom);
     if (p.exportSubstrateControl) {
         stage(base + "_Kontrolle.png",
               [&](const fs::path& f, std::string* e) {

@@ -102,7 +102,63 @@ void writeContourGroup(std::string& out, const char* id, const char* color, cons
     out += "  </g>\n";
 }
 
+// Advance widths in thousandths of an em of the printable ASCII characters, from the space on: per
+// character the wider of DejaVu Sans and Arial/Helvetica.
+constexpr unsigned short kAsciiAdvance[95] = {
+    318, 401, 460, 838, 637, 951, 780, 275, 391, 391, 500, 838, 318, 361, 318, 337,
+    637, 637, 637, 637, 637, 637, 637, 637, 637, 637, 337, 337, 838, 838, 838, 556,
+    1015, 685, 687, 722, 771, 667, 611, 778, 752, 295, 500, 667, 558, 863, 749, 788,
+    667, 788, 722, 667, 611, 732, 685, 989, 686, 667, 686, 391, 337, 391, 838, 556,
+    500, 613, 635, 550, 635, 616, 353, 635, 634, 278, 278, 580, 278, 975, 634, 612,
+    635, 635, 412, 521, 393, 634, 592, 818, 592, 592, 525, 637, 337, 637, 838,
+};
+
+// The same for the characters beyond ASCII that labels commonly hold (names, the separator dot).
+unsigned short advanceBeyondAscii(char32_t c) {
+    switch (c) {
+        case U'ä': case U'à': case U'á': case U'â': return 613;
+        case U'ö': case U'ó': case U'ò': case U'ô': return 612;
+        case U'ü': case U'ú': case U'ù': case U'û': return 634;
+        case U'é': case U'è': case U'ê': case U'ë': return 616;
+        case U'Ä': return 685;
+        case U'Ö': case U'Ø': return 788;
+        case U'Ü': return 732;
+        case U'ß': return 630;
+        case U'ç': return 556;
+        case U'·': return 318;
+        case U'×': return 838;
+        case U'–': return 556;
+        case U'°': return 500;
+        case U'€': return 637;
+        default: return 1000;
+    }
+}
+
 }  // namespace
+
+double textWidthMM(const std::string& utf8, double fontSizeMM) {
+    double thousandths = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            if (c >= 0x20 && c < 0x7F) thousandths += kAsciiAdvance[c - 0x20];
+            ++i;
+            continue;
+        }
+        const size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        bool valid = len > 1 && i + len <= utf8.size();
+        char32_t code = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; valid && k < len; ++k) {
+            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        thousandths += valid ? advanceBeyondAscii(code) : 1000;
+        i += valid ? len : 1;
+    }
+    const double size = std::isfinite(fontSizeMM) && fontSizeMM > 0 ? fontSizeMM : 0;
+    return thousandths / 1000 * size;
+}
 
 std::string number(double value) {
     if (!std::isfinite(value)) return "0";
@@ -143,7 +199,8 @@ std::string document(const CutSheet& sheet, double overcutMM) {
                   std::string("fill=\"") + kEngraveColor + "\" stroke=\"none\" font-family=\"sans-serif\"");
         for (const SheetText& t : sheet.engrave) {
             out += "    <text x=\"" + number(t.baseline.x) + "\" y=\"" + number(t.baseline.y) + "\" font-size=\"" +
-                   number(t.heightMM) + "\">" + escapeXml(t.text) + "</text>\n";
+                   number(t.heightMM) + "\" textLength=\"" + number(textWidthMM(t.text, t.heightMM)) +
+                   "\" lengthAdjust=\"spacingAndGlyphs\">" + escapeXml(t.text) + "</text>\n";
         }
         out += "  </g>\n";
     }

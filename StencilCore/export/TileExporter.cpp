@@ -128,6 +128,7 @@ std::vector<std::filesystem::path> exportTiles(const TileParameters& p) {
                     film.fileStem + "_K" + std::to_string(row + 1) + "-" + std::to_string(col + 1);
                 stage(stem + ".svg", SvgWriter::write(sheet, p.overcutMM, staging.path() / (stem + ".svg"), &error));
                 if (p.exportDXF) stage(stem + ".dxf", DxfWriter::write(sheet, staging.path() / (stem + ".dxf"), &error));
+                if (sheet.engraveLeftOut && p.onLabelLeftOut) p.onLabelLeftOut(stem);
             }
         }
     }

@@ -24,6 +24,8 @@ struct TileParameters {
     bool exportDXF = true;
     /// Called after each staged file; an exception thrown from it stops the export.
     std::function<void(const std::filesystem::path&)> onFileWritten;
+    /// Called for each tile written without its label because its margin had no room for it.
+    std::function<void(const std::string& fileStem)> onLabelLeftOut;
 };
 
 /// The part of `film` that tile (column `col`, row `row`, from 0) of `plan` cuts, on the tile's own

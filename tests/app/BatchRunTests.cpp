@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <cerrno>
 #include <system_error>
@@ -271,6 +272,29 @@ TEST_F(BatchRun, PngSeriesTilesAndReport)
     model.setLayers({});
     model.exportTiles(200, 20, 8, false, 5, palette, QUrl::fromLocalFile(out.path()));
     EXPECT_EQ(model.tileExportNote(), QStringLiteral("Keine Schablonen zum Exportieren."));
+}
+
+// A margin too narrow for the engraved labels: the tiles are written without them, and the tile note says so,
+// whether the tiles were written at once or in the background.
+TEST_F(BatchRun, TheTileNoteSaysWhenTheLabelsHadNoRoom)
+{
+    loadProject();
+    QTemporaryDir out;
+    model.setTileBedW(150);
+    model.setTileBedH(150);
+    const QString leftOut = QStringLiteral("Gravur-Text weggelassen: Der Rand der Kacheln ist zu schmal dafür.");
+    model.exportTiles(200, 20, 8, false, 5, palette, QUrl::fromLocalFile(out.path()));
+    ASSERT_TRUE(model.tileExportNote().contains(QStringLiteral("Kacheln"))) << model.tileExportNote().toStdString();
+    EXPECT_FALSE(model.tileExportNote().contains(leftOut)) << "a 20 mm margin holds the labels";
+
+    model.exportTiles(200, 2, 8, false, 5, palette, QUrl::fromLocalFile(out.path()));
+    EXPECT_TRUE(model.tileExportNote().endsWith(QStringLiteral(" ") + leftOut)) << model.tileExportNote().toStdString();
+
+    QSignalSpy finished(&model, &StencilProjectViewModel::tileExportFinished);
+    model.startTileExport(200, 2, 8, false, 5, palette, QUrl::fromLocalFile(out.path()));
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_TRUE(finished.front().at(0).toBool());
+    EXPECT_TRUE(model.tileExportNote().endsWith(QStringLiteral(" ") + leftOut)) << model.tileExportNote().toStdString();
 }
 
 // The tile note tells what was written for the picture shown then; loading another picture takes it away.

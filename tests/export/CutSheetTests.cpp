@@ -132,10 +132,11 @@ TEST(CutSheetTests, LabelSitsInTheBottomMarginRightOfTheCornerMark) {
         const SheetText& label = sheet.engrave[0];
         EXPECT_EQ(label.text, o.engraveLabel);
         EXPECT_DOUBLE_EQ(label.heightMM, c.textHeight);
-        // Vertically centred in the bottom margin, below the motif.
+        // Vertically centred in the bottom margin, below the motif: as far from the motif as from the edge.
         const double motifBottom = c.margin + 80;
-        EXPECT_NEAR(label.baseline.y - label.heightMM - motifBottom, sheet.heightMM - label.baseline.y, 1e-9);
-        EXPECT_GE(label.baseline.y - label.heightMM, motifBottom);
+        const Rect box = label.extent();
+        EXPECT_NEAR(box.y - motifBottom, sheet.heightMM - box.maxY(), 1e-9);
+        EXPECT_GE(box.y, motifBottom + CutSheet::kEngraveClearanceMM - 1e-9);
         // Clear of the bottom-left mark (in sheet millimetres the motif starts at the margin), yet near
         // the left edge: a label is read from the left.
         const FormatLayout layout = FormatLayout::compute(100, 80, 100, 80, c.margin, c.markSize / 2, true);
@@ -145,12 +146,18 @@ TEST(CutSheetTests, LabelSitsInTheBottomMarginRightOfTheCornerMark) {
         EXPECT_GE(label.baseline.x, bottomLeft.x + c.markSize / 2);
         EXPECT_LE(label.baseline.x, c.margin + c.markSize);
     }
-    // No room for a label in a margin under 4 mm.
+    // No room for a label in a margin under 4 mm: it is left out, and the sheet says so.
     CutSheet::Options o;
     o.imageWidthPx = o.imageHeightPx = 100;
     o.marginMM = 3.9;
     o.engraveLabel = "x";
-    EXPECT_TRUE(CutSheet::build({square(10, 10, 50)}, o).engrave.empty());
+    const CutSheet narrow = CutSheet::build({square(10, 10, 50)}, o);
+    EXPECT_TRUE(narrow.engrave.empty());
+    EXPECT_TRUE(narrow.engraveLeftOut);
+    o.marginMM = 4;
+    const CutSheet enough = CutSheet::build({square(10, 10, 50)}, o);
+    EXPECT_EQ(enough.engrave.size(), 1u);
+    EXPECT_FALSE(enough.engraveLeftOut);
 }
 
 }  // namespace

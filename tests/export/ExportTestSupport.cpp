@@ -211,6 +211,33 @@ std::vector<DxfEntity> dxfEntities(const std::string& dxf) {
     return out;
 }
 
+std::string DxfEntityCodes::text(int code) const {
+    for (const auto& [c, v] : codes)
+        if (c == code) return v;
+    return {};
+}
+
+double DxfEntityCodes::value(int code, double fallback) const {
+    for (const auto& [c, v] : codes)
+        if (c == code) return std::stod(v);
+    return fallback;
+}
+
+std::vector<DxfEntityCodes> dxfEntityCodes(const std::string& dxf) {
+    std::vector<DxfEntityCodes> out;
+    bool inEntities = false;
+    for (const auto& [code, value] : dxfPairs(dxf)) {
+        if (code == 2 && value == "ENTITIES") inEntities = true;
+        if (!inEntities) continue;
+        if (code == 0 && value == "ENDSEC") break;
+        if (code == 0)
+            out.push_back({value, {}});
+        else if (!out.empty())
+            out.back().codes.emplace_back(code, value);
+    }
+    return out;
+}
+
 std::string dxfHeaderValue(const std::string& dxf, const std::string& variable) {
     const auto pairs = dxfPairs(dxf);
     for (size_t i = 0; i + 1 < pairs.size(); ++i)

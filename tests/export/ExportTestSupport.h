@@ -52,6 +52,15 @@ struct DxfEntity {
 /// Every POLYLINE of a DXF document with its vertices, and every entity type/layer in order.
 std::vector<DxfPolyline> dxfPolylines(const std::string& dxf);
 std::vector<DxfEntity> dxfEntities(const std::string& dxf);
+/// An entity of the ENTITIES section with all its group codes in order (its vertices are entities of
+/// their own). `value` gives the first value of a code, `fallback` when it has none.
+struct DxfEntityCodes {
+    std::string type;
+    std::vector<std::pair<int, std::string>> codes;
+    std::string text(int code) const;
+    double value(int code, double fallback) const;
+};
+std::vector<DxfEntityCodes> dxfEntityCodes(const std::string& dxf);
 /// Value of a header variable (the first value line after it), empty when absent.
 std::string dxfHeaderValue(const std::string& dxf, const std::string& variable);
 

@@ -279,7 +279,7 @@ TEST_F(StencilExporterTests, BundleFilesShareTheLayoutAndTheSilhouetteHoldsEvery
     EXPECT_DOUBLE_EQ(layout.passmarkCenters[3].x + 15, 122.5);
     EXPECT_DOUBLE_EQ(layout.passmarkCenters[3].y + 15, 97.5);
     static const std::regex circleRe(R"re(<circle cx="([-\d.]+)" cy="([-\d.]+)" r="([-\d.]+)"/>)re");
-    static const std::regex textRe(R"re(<text x="([-\d.]+)" y="([-\d.]+)" font-size="([-\d.]+)">)re");
+    static const std::regex textRe(R"re(<text x="([-\d.]+)" y="([-\d.]+)" font-size="([-\d.]+)")re");
     int svgFiles = 0;
     for (const fs::path& f : files) {
         if (f.extension() != ".svg") continue;
@@ -299,8 +299,11 @@ TEST_F(StencilExporterTests, BundleFilesShareTheLayoutAndTheSilhouetteHoldsEvery
         std::smatch label;
         ASSERT_TRUE(std::regex_search(svg, label, textRe));
         const double x = std::stod(label[1]), baseline = std::stod(label[2]), height = std::stod(label[3]);
-        EXPECT_NEAR(height, 4.5, 1e-4);  // 0.3 x the margin
-        EXPECT_NEAR(baseline - height - 90, 105 - baseline, 1e-4);
+        // At most 0.3 x the margin, smaller where the label would not fit between the holes; its box (capitals
+        // above the baseline, descenders a third of the height below) centred between the motif and the edge.
+        EXPECT_LE(height, 4.5 + 1e-4);
+        EXPECT_GE(height, CutSheet::kMinEngraveHeightMM);
+        EXPECT_NEAR(baseline - height - 90, 105 - (baseline + height / 3), 1e-3);
         EXPECT_GE(x, centres[2].x + 2.5);  // right of the bottom-left hole
     }
     EXPECT_EQ(svgFiles, 4);  // three films and the silhouette

@@ -2744,6 +2744,14 @@
         <translation>Silhouette: kein Motivumriss gefunden.</translation>
     </message>
     <message>
+        <source>Gravur-Text weggelassen: Der Rand der Folie ist zu schmal dafür.</source>
+        <translation>Gravur-Text weggelassen: Der Rand der Folie ist zu schmal dafür.</translation>
+    </message>
+    <message>
+        <source>Gravur-Text weggelassen: Der Rand der Kacheln ist zu schmal dafür.</source>
+        <translation>Gravur-Text weggelassen: Der Rand der Kacheln ist zu schmal dafür.</translation>
+    </message>
+    <message>
         <source>nicht lesbar, beschädigt oder kein Bild</source>
         <translation>nicht lesbar, beschädigt oder kein Bild</translation>
     </message>

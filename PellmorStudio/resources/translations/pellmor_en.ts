@@ -2744,6 +2744,14 @@
         <translation>Silhouette: no motif outline found.</translation>
     </message>
     <message>
+        <source>Gravur-Text weggelassen: Der Rand der Folie ist zu schmal dafür.</source>
+        <translation>Engraved text left out: the film's margin is too narrow for it.</translation>
+    </message>
+    <message>
+        <source>Gravur-Text weggelassen: Der Rand der Kacheln ist zu schmal dafür.</source>
+        <translation>Engraved text left out: the tiles' margin is too narrow for it.</translation>
+    </message>
+    <message>
         <source>nicht lesbar, beschädigt oder kein Bild</source>
         <translation>unreadable, damaged or not a picture</translation>
     </message>

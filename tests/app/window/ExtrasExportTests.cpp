@@ -305,6 +305,61 @@ TEST(BatchExport, TheStatusRowComesIntoSightAndFailuresAreNamedWithTheirReasons)
         << f.status().toStdString();
 }
 
+// A picture's name is one long word: in the status row it wraps within the sidebar's width, on a laptop's
+// 1280 × 800 screen too, so the sidebar does not grow a horizontal scroll bar and no button is cut off.
+TEST(BatchExport, ALongPictureNameWrapsInTheStatusRowWithoutWideningTheSidebar)
+{
+    ExtrasFixture f;
+    ASSERT_TRUE(f.loaded);
+    f.window->resize(1280, 800);
+    auto* scroll = f.sidebar().findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QString longName =
+        QStringLiteral("Sommerfest_Wandbild_links_Entwurf_final_zweite-Fassung_2026-12-18_0815_hochaufgeloest.png");
+    QFile broken(f.folder.filePath(longName));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    f.sidebar().hooks().choosePictures = [&](const QString&) { return QStringList{broken.fileName()}; };
+    QTest::mouseClick(f.find<QAbstractButton>("batchExport"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty(); }, 120000)) << "the failure is told at the end";
+    auto* status = f.find<QLabel>("batchStatus");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.status().contains(longName) && status->isVisible(); }, 5000))
+        << f.status().toStdString();
+
+    // The shown buttons of the sidebar whose left or right edge lies outside its viewport.
+    QWidget* viewport = scroll->viewport();
+    const auto cutOff = [viewport] {
+        QStringList found;
+        for (QAbstractButton* button : viewport->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            const QRect r(button->mapTo(viewport, QPoint()), button->size());
+            if (r.left() < 0 || r.right() > viewport->width() - 1)
+                found << QStringLiteral("%1 \"%2\" at %3…%4 of %5")
+                             .arg(button->objectName(), button->text())
+                             .arg(r.left())
+                             .arg(r.right())
+                             .arg(viewport->width());
+        }
+        return found;
+    };
+    // Laid out once the row has its text: the status line as high as its wrapped lines, wholly in sight.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return status->height() >= status->heightForWidth(status->width()) &&
+                   status->visibleRegion() == QRegion(status->rect());
+        },
+        5000))
+        << status->height() << " of " << status->heightForWidth(status->width()) << " px";
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+        << "the sidebar scrolls sideways: its column is " << scroll->widget()->width() << " px in a viewport of "
+        << viewport->width() << " px";
+    EXPECT_TRUE(cutOff().isEmpty()) << cutOff().join(QLatin1Char('\n')).toStdString();
+    const QRect row(status->mapTo(viewport, QPoint()), status->size());
+    EXPECT_LE(row.right(), viewport->width() - 1) << "the status line reaches past the sidebar's edge";
+    EXPECT_LE(status->minimumSizeHint().width(), status->width()) << "a line of the text is cut off at the row's end";
+}
+
 // Not a check: the window on a laptop's 1280 × 800 screen after a batch with a damaged picture, its end line
 // in the extras row, for a human look when PELLMOR_SCREENSHOT_DIR names a folder (scripts/screenshots).
 TEST(BatchExportScreenshots, EndLineOnALaptopScreenInGermanAndEnglish)
