@@ -75,6 +75,9 @@ WorkshopSection::WorkshopSection(SidebarControlsView& panel) : panel_(panel)
     auto* results = new QVBoxLayout(results_);
     results->setContentsMargins(0, 0, 0, 0);
     results->setSpacing(8);
+    staleNote_ = workshopText(10, sidebarOrange(), results_);
+    staleNote_->setObjectName(QStringLiteral("workshopStaleNote"));
+    results->addWidget(staleNote_);
     sprayOrder_ = new SprayingOrderBox(panel_, results_);
     weakFix_ = new WeakSpotFixBox(panel_, results_);
     perFilm_ = new PerFilmBox(panel_, results_);
@@ -182,6 +185,13 @@ void WorkshopSection::refresh()
     const std::optional<stencil::WorkshopAnalysis>& analysis = vm.workshop();
     results_->setVisible(analysis.has_value());
     if (analysis) {
+        // Figures of layers that have changed since are not passed off as those of the films shown: the
+        // spraying order's verdict goes, the per-film figures stay greyed for reference until a new run.
+        const bool stale = vm.workshopStale();
+        staleNote_->setVisible(stale);
+        staleNote_->setText(loc("⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten."));
+        sprayOrder_->setVisible(!stale);
+        perFilm_->setEnabled(!stale);
         sprayOrder_->refresh(*analysis);
         const bool weak = std::any_of(analysis->layers.begin(), analysis->layers.end(),
                                       [](const stencil::WorkshopLayerInfo& info) { return info.thinCount > 0; });

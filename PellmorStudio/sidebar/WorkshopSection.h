@@ -54,6 +54,7 @@ private:
     DeferredNumberField* minWeb_;
     QCheckBox* thinOverlay_;
     QWidget* results_;
+    QLabel* staleNote_;  // over the results while they belong to layers that have changed since
     SprayingOrderBox* sprayOrder_;
     WeakSpotFixBox* weakFix_;
     PerFilmBox* perFilm_;

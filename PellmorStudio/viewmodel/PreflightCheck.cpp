@@ -106,7 +106,8 @@ std::vector<PreflightIssue> StencilProjectViewModel::preflightIssues(double moti
                                          {int(i) + 1, layers_[i].weakIslands}));
     }
 
-    if (workshop_) {
+    // The findings of an analysis of other layers would be reported as those of the films shown.
+    if (workshop_ && !workshopStale()) {
         std::vector<PreflightIssue> found = workshopIssues(*workshop_);
         issues.insert(issues.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }

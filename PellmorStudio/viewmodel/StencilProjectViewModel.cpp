@@ -134,7 +134,6 @@ PUBLISHED_SETTER(double, formatCustomH, setFormatCustomH)
 PUBLISHED_SETTER(bool, preflightEnabled, setPreflightEnabled)
 PUBLISHED_SETTER(std::optional<LayerSuggestion>, layerSuggestion, setLayerSuggestion)
 PUBLISHED_SETTER(bool, isAnalyzingLayers, setIsAnalyzingLayers)
-PUBLISHED_SETTER(std::optional<WorkshopAnalysis>, workshop, setWorkshop)
 PUBLISHED_SETTER(bool, isAnalyzingWorkshop, setIsAnalyzingWorkshop)
 PUBLISHED_SETTER(double, minWebMM, setMinWebMM)
 PUBLISHED_SETTER(bool, showThinOverlay, setShowThinOverlay)
@@ -186,8 +185,15 @@ void StencilProjectViewModel::setLoadedImage(ImageRef value)
 
 void StencilProjectViewModel::setLayers(LayerList value)
 {
+    ++layerWrites_;
     publish(layers_, std::move(value), &StencilProjectViewModel::layersChanged);
     ++layersRevision_;
+}
+
+void StencilProjectViewModel::setWorkshop(std::optional<WorkshopAnalysis> value)
+{
+    workshopLayerWrites_ = layerWrites_;
+    publish(workshop_, std::move(value), &StencilProjectViewModel::workshopChanged);
 }
 
 void StencilProjectViewModel::modifyLayers(const std::function<void(LayerList&)>& change)

@@ -334,7 +334,11 @@ public:
     bool isAnalyzingLayers() const { return isAnalyzingLayers_; }
     void setIsAnalyzingLayers(bool value);
     const std::optional<stencil::WorkshopAnalysis>& workshop() const { return workshop_; }
+    // Publishes an analysis as one of the layers shown now.
     void setWorkshop(std::optional<stencil::WorkshopAnalysis> value);
+    // True while `workshop` is present but its layers have been replaced since it was published (order,
+    // colours, bridges, a recalculation, a repair, an undo): its figures no longer describe the films shown.
+    bool workshopStale() const { return workshop_.has_value() && workshopLayerWrites_ != layerWrites_; }
     bool isAnalyzingWorkshop() const { return isAnalyzingWorkshop_; }
     void setIsAnalyzingWorkshop(bool value);
     double minWebMM() const { return minWebMM_; }
@@ -712,6 +716,8 @@ private:
     bool isComputing_ = false;
     std::optional<stencil::StencilComputation::SeparationStage> computingStage_;
     int64_t layersRevision_ = 0;
+    // Writes of `layers` alone (the revision also counts the adhesive choice, which no analysis reads).
+    int64_t layerWrites_ = 0;
 
     std::optional<stencil::Point> bridgeStartPoint_;
     std::optional<stencil::Point> currentHoverPoint_;
@@ -732,6 +738,7 @@ private:
     std::optional<stencil::LayerSuggestion> layerSuggestion_;
     bool isAnalyzingLayers_ = false;
     std::optional<stencil::WorkshopAnalysis> workshop_;
+    int64_t workshopLayerWrites_ = 0;  // `layerWrites_` when `workshop_` was published
     bool isAnalyzingWorkshop_ = false;
     double minWebMM_ = stencil::SettingValues::defaults().minWebMM;
     bool showThinOverlay_ = true;
@@ -1089,7 +1096,8 @@ public:
 
     // ---- Pre-export check ----
 
-    // The findings of the current project in their fixed order; reads only.
+    // The findings of the current project in their fixed order; reads only. A workshop analysis of
+    // layers that have changed since (`workshopStale`) adds none.
     std::vector<PreflightIssue> preflightIssues(double motifWidthMM, double marginMM, double passSzMM, bool holeType,
                                                 double holeDiameterMM);
     // The findings of a workshop analysis, the last of the check's order (thin webs, spraying order).

@@ -54,7 +54,9 @@ int64_t StencilProjectViewModel::foilCount()
 ProductionFigures::MotifCosts StencilProjectViewModel::motifCosts(double motifWidthMM, double marginMM,
                                                                   double speedMMPerSec)
 {
-    const std::optional<double> paintML = workshop_ ? std::optional<double>(workshop_->totalML()) : std::nullopt;
+    // An analysis of layers that have changed since has no paint figure for these films.
+    const std::optional<double> paintML =
+        workshop_ && !workshopStale() ? std::optional<double>(workshop_->totalML()) : std::nullopt;
     return ProductionFigures::motifCosts(motifWidthMM, marginMM, workWidth_, workHeight_, foilCount(),
                                          totalCuttingStats(motifWidthMM, speedMMPerSec).estimatedTimeSec, paintML,
                                          foilPricePerM2_, hourlyRate_, paintPricePerMl_);

@@ -17,6 +17,7 @@
 #include "kit/UnitFormat.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/ImageConversion.h"
+#include "window/PreviewOptionsBar.h"
 #include "window/PreviewOverlayPainter.h"
 #include "window/ContentViewState.h"
 #include "window/PreviewToolDispatcher.h"
@@ -48,6 +49,8 @@ overlay::FormatInputs formatInputsOf(const StencilProjectViewModel& project, con
 
 namespace {
 constexpr double fadeSeconds = 0.2;
+// How strongly the part-films not picked in the options bar still show.
+constexpr float dimmedSubFoilAlpha = 0.2f;
 
 double secondsBetween(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / 1000.0; }
 
@@ -161,26 +164,6 @@ const QImage& PreviewCanvas::cachedImage(const ImageRef& image, QImage& cache, c
         cache = toQImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     return cache;
-}
-
-const std::vector<PreviewCanvas::LayerPaint>& PreviewCanvas::layerPaints()
-{
-    const auto& layers = projectVM_.layers();
-    if (layerPaintsRevision_ == projectVM_.layersRevision() && layerPaintsCount_ == layers.size()) return layerPaints_;
-    layerPaints_.clear();
-    for (const StencilLayer& layer : layers) {
-        LayerPaint p;
-        p.pathsA = toQPainterPath(layer.pathsA);
-        p.pathsB = toQPainterPath(layer.pathsB);
-        p.pathsA.setFillRule(Qt::OddEvenFill);
-        p.pathsB.setFillRule(Qt::OddEvenFill);
-        p.color = QColor(layer.color.r, layer.color.g, layer.color.b);
-        for (const Point& b : layer.computedBridges) p.bridges.emplace_back(b.x, b.y);
-        layerPaints_.push_back(std::move(p));
-    }
-    layerPaintsRevision_ = projectVM_.layersRevision();
-    layerPaintsCount_ = layers.size();
-    return layerPaints_;
 }
 
 // ---- Painting ------------------------------------------------------------------------------------------
@@ -403,6 +386,7 @@ PreviewCanvas::LayerView PreviewCanvas::layerView(const QTransform& device, QRec
     v.key.revision = projectVM_.layersRevision();
     v.key.count = projectVM_.layers().size();
     v.key.drawn = drawn;
+    v.key.subFoil = subFoilChoice();
     v.key.scale = scale;
     v.key.phase = origin - v.whole;
     v.key.workSize = QSize(projectVM_.workWidth(), projectVM_.workHeight());
@@ -460,9 +444,11 @@ void PreviewCanvas::paintLayers(QPainter& painter, const std::vector<DrawnLayer>
     const double scale = device.m11();
     // Only an upright, evenly scaled view is cached; anything else (never used by the window) is drawn.
     if (device.type() > QTransform::TxScale || scale <= 0 || device.m22() != scale || !painter.device()) {
-        const auto& paints = layerPaints();
-        for (const auto& [i, partB] : drawn)
-            overlay::drawLayer(painter, partB ? paints[i].pathsB : paints[i].pathsA, paints[i].color, paints[i].bridges);
+        for (const LayerRenderInput& layer : renderInputs(drawn, subFoilChoice())) {
+            QPainterPath path = toQPainterPath(layer.paths);
+            path.setFillRule(Qt::OddEvenFill);
+            overlay::drawLayer(painter, path, layer.color, layer.bridges);
+        }
         shownLayersRevision_ = projectVM_.layersRevision();
         return;
     }
@@ -529,18 +515,50 @@ void PreviewCanvas::requestLayerImage(const LayerView& view, bool afterFrame)
     requestLayerImage(view.key, panned ? roomy : view.need, panned ? QRect() : roomy, afterFrame);
 }
 
-void PreviewCanvas::requestLayerImage(const LayerImageKey& key, QRect region, QRect thenRegion, bool afterFrame)
+PreviewCanvas::SubFoilChoice PreviewCanvas::subFoilChoice() const
+{
+    const int part = state_.subFoilSelection();
+    const int count = projectVM_.effectiveSubFoilCount();
+    if (part < 1 || count < 2) return {};
+    // A number the options bar no longer offers (the film has fewer part-films now) shows the whole film.
+    const size_t parts = PreviewOptionsBar::visibleSubFoilParts(projectVM_, state_).size();
+    if (parts < 2 || size_t(part) > parts) return {};
+    return {projectVM_.activeLayerIndex(), count, part};
+}
+
+std::vector<PreviewCanvas::LayerRenderInput> PreviewCanvas::renderInputs(const std::vector<DrawnLayer>& drawn,
+                                                                         const SubFoilChoice& subFoil) const
 {
     std::vector<LayerRenderInput> inputs;
     const auto& layers = projectVM_.layers();
-    for (const auto& [i, partB] : key.drawn) {
+    for (const auto& [i, partB] : drawn) {
         const StencilLayer& layer = layers[i];
         LayerRenderInput in;
         in.paths = partB ? layer.pathsB : layer.pathsA;
         in.color = QColor(layer.color.r, layer.color.g, layer.color.b);
         for (const Point& b : layer.computedBridges) in.bridges.emplace_back(b.x, b.y);
+        if (subFoil.part > 0 && i == subFoil.layer) {
+            const auto parts = PreviewOptionsBar::visibleSubFoilParts(projectVM_, state_);
+            if (size_t(subFoil.part) <= parts.size()) {
+                // The film's other part-films stay faintly in place, so the chosen one is seen where it sits.
+                LayerRenderInput rest;
+                rest.color = in.color;
+                rest.color.setAlphaF(dimmedSubFoilAlpha);
+                for (size_t p = 0; p < parts.size(); ++p)
+                    if (int(p) + 1 != subFoil.part)
+                        rest.paths.insert(rest.paths.end(), parts[p].paths.begin(), parts[p].paths.end());
+                inputs.push_back(std::move(rest));
+                in.paths = parts[size_t(subFoil.part) - 1].paths;
+            }
+        }
         inputs.push_back(std::move(in));
     }
+    return inputs;
+}
+
+void PreviewCanvas::requestLayerImage(const LayerImageKey& key, QRect region, QRect thenRegion, bool afterFrame)
+{
+    std::vector<LayerRenderInput> inputs = renderInputs(key.drawn, key.subFoil);
     pendingKey_ = key;
     pendingRegion_ = region;
     const QPointF phase = key.phase;

@@ -90,26 +90,30 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    struct LayerPaint {
-        QPainterPath pathsA;
-        QPainterPath pathsB;
-        QColor color;
-        std::vector<QPointF> bridges;
-    };
     // One drawn layer: its position and whether its film B is shown.
     using DrawnLayer = std::pair<int, bool>;
+    // The part-film of the active layer picked in the options bar: `part` 0 shows the whole film, n the
+    // n-th part-film of `layer` (of `count` per film) in full and the film's other part-films faintly.
+    struct SubFoilChoice {
+        int layer = -1;
+        int count = 0;
+        int part = 0;
+        bool operator==(const SubFoilChoice&) const = default;
+    };
     // What a rendered layer image shows: which layers, of which revision, at which device scale and
     // sub-pixel position of the picture, over a picture of which size.
     struct LayerImageKey {
         int64_t revision = -1;
         size_t count = 0;
         std::vector<DrawnLayer> drawn;
+        SubFoilChoice subFoil;
         double scale = 0;  // device pixels per work pixel
         QPointF phase;     // sub-pixel part of the picture's device position
         QSize workSize;
         bool sameLayers(const LayerImageKey& o) const
         {
-            return revision == o.revision && count == o.count && drawn == o.drawn && workSize == o.workSize;
+            return revision == o.revision && count == o.count && drawn == o.drawn && subFoil == o.subFoil &&
+                   workSize == o.workSize;
         }
         bool operator==(const LayerImageKey& o) const;
     };
@@ -121,12 +125,15 @@ private:
         QRect region;  // device pixels, relative to the picture's zoomed top-left corner
         LayerImageKey key;
     };
-    // One drawn layer as the background render needs it: copies that share the engine's path storage.
+    // One drawn layer (or a part of one) as the render needs it: copies that share the engine's path
+    // storage; a colour that is not opaque draws the paths faintly.
     struct LayerRenderInput {
         stencil::PathList paths;
         QColor color;
         std::vector<QPointF> bridges;
     };
+    SubFoilChoice subFoilChoice() const;
+    std::vector<LayerRenderInput> renderInputs(const std::vector<DrawnLayer>& drawn, const SubFoilChoice& subFoil) const;
     void syncClock();
     void layoutCard();
     QRectF cardRect(QSizeF size) const;
@@ -139,7 +146,6 @@ private:
     QFont computingFont() const;
     // Whether the running work can be stopped from the overlay: a project opening, a subject search.
     bool offersCancel() const;
-    const std::vector<LayerPaint>& layerPaints();
     void paintLayers(QPainter& painter, const std::vector<DrawnLayer>& drawn);
     // The layers as a view shows them: the key of their image, the picture's whole-pixel position on the
     // device, the zoomed picture (with room for strokes) and the part of it a paint needs.
@@ -188,9 +194,6 @@ private:
     const stencil::Image* workImageKey_ = nullptr;
     std::vector<QImage> stageImages_;
     std::vector<const stencil::Image*> stageKeys_;
-    std::vector<LayerPaint> layerPaints_;
-    int64_t layerPaintsRevision_ = -1;
-    size_t layerPaintsCount_ = 0;
     LayerImageCache layerCache_;
     // The image being rendered in the background (what `layerTask_` will deliver).
     LayerImageKey pendingKey_;

@@ -134,9 +134,9 @@ void drawFormatFrame(QPainter& painter, const FormatPreview& preview, const Form
 void drawLayer(QPainter& painter, const QPainterPath& paths, const QColor& color, const std::vector<QPointF>& bridges)
 {
     QColor fill = color;
-    fill.setAlphaF(0.85f);
+    fill.setAlphaF(0.85f * color.alphaF());
     painter.setBrush(fill);
-    painter.setPen(QPen(QColor(0, 0, 0, qRound(0.4 * 255)), 0.8));
+    painter.setPen(QPen(QColor(0, 0, 0, qRound(0.4 * 255 * color.alphaF())), 0.8));
     painter.drawPath(paths);
     painter.setBrush(orange);
     painter.setPen(QPen(Qt::white, 1));

@@ -68,7 +68,8 @@ QString formatWarningText(const FormatPreview& preview);
 // (taken as at least 0.2).
 void drawFormatFrame(QPainter& painter, const FormatPreview& preview, const FormatInputs& in, double pixelsPerMM,
                      double zoomScale);
-// One layer: the even-odd fill at 0.85, a thin dark contour, and the bridge markers.
+// One layer: the even-odd fill at 0.85, a thin dark contour, and the bridge markers. A colour that is
+// not opaque makes fill and contour as much fainter.
 void drawLayer(QPainter& painter, const QPainterPath& paths, const QColor& color, const std::vector<QPointF>& bridges);
 void drawWeakSpots(QPainter& painter, const std::vector<stencil::Point>& hotspots);
 void drawBridgeToolPoints(QPainter& painter, const std::optional<stencil::Point>& start,

@@ -8,7 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "StencilCore/graphics/PreferencesStore.h"
@@ -132,6 +134,105 @@ TEST_F(ViewModelWorkshop, TheReportRunsTheMissingAnalysisForItsPaintFigure)
     EXPECT_TRUE(text.contains(shown.total.simplified())) << shown.total.toStdString() << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("bruchgefährdete Stelle(n) laut Werkstatt-Analyse")))
         << text.toStdString();
+}
+
+// An analysis describes the layers it was computed for. Every change of those layers that the window
+// offers leaves it out of date until it runs again; changes beside the layers do not.
+TEST_F(ViewModelWorkshop, EachLayerChangeLeavesTheAnalysisOutOfDate)
+{
+    MaskBytes small(size_t(W) * H, 0);
+    openRect(small, 100, 100, 140, 140);
+    StencilLayer light = layerOf(small);
+    light.color = StencilColor(200, 230, 240);
+    const auto waitComputed = [&] { return QTest::qWaitFor([&] { return !model.isComputing(); }, 20000); };
+    struct Case {
+        const char* change;
+        std::function<void(StencilProjectViewModel&)> apply;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"moved down", [](StencilProjectViewModel& vm) { vm.moveLayerDown(); }, true},
+        {"dragged to the top", [](StencilProjectViewModel& vm) { vm.moveLayer({1}, 0); }, true},
+        {"ordered light to dark", [](StencilProjectViewModel& vm) { vm.autoOrderLayersLightToDark(); }, true},
+        {"recoloured", [](StencilProjectViewModel& vm) { vm.updateLayerColor(0, 10, 200, 10); }, true},
+        {"bridged by hand", [](StencilProjectViewModel& vm) { vm.addManualBridge({20, 40}, {65, 40}); }, true},
+        {"traced again", [&](StencilProjectViewModel& vm) {
+             vm.retraceLayers();
+             ASSERT_TRUE(waitComputed());
+         }, true},
+        {"other layer chosen", [](StencilProjectViewModel& vm) { vm.setActiveLayerIndex(1); }, false},
+        {"named", [](StencilProjectViewModel& vm) { vm.setLayerName(QStringLiteral("Himmel"), QStringLiteral("#283CC8")); }, false},
+        {"adhesive colour picked", [](StencilProjectViewModel& vm) { vm.setAdhesiveSelection({vm.layers()[0].id()}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        model.setLayers({layerOf(weakWebMask()), light});
+        model.setActiveLayerIndex(0);
+        model.setAdhesiveSelection({});
+        model.analyzeWorkshop(motifWidthMM);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(model.workshop().has_value());
+        ASSERT_FALSE(model.workshopStale());
+        const int64_t writes = model.layersRevision();
+        c.apply(model);
+        if (c.stale) ASSERT_GT(model.layersRevision(), writes) << "the change must reach the layers";
+        EXPECT_EQ(model.workshopStale(), c.stale);
+        ASSERT_TRUE(model.workshop().has_value()) << "the old figures stay for reference";
+        model.analyzeWorkshop(motifWidthMM);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_FALSE(model.workshopStale()) << "a new run is current again";
+    }
+    model.setLoadedImage(fixtures::flatPicture(4, 4, 1, 2, 3));
+    EXPECT_FALSE(model.workshopStale()) << "without an analysis nothing is out of date";
+}
+
+// Out of date, the analysis no longer speaks for the films: the pre-export check leaves its findings
+// out, the costs have no paint from it, and the report runs the analysis of the films it describes.
+TEST_F(ViewModelWorkshop, AnOutOfDateAnalysisIsNotQuoted)
+{
+    const QString weakFinding = QStringLiteral("bruchgefährdete Stelle(n) laut Werkstatt-Analyse");
+    const auto findsWeakSpots = [&] {
+        const std::vector<PreflightIssue> issues = model.preflightIssues(motifWidthMM, 5, 8, false, 5);
+        return std::any_of(issues.begin(), issues.end(),
+                           [&](const PreflightIssue& i) { return i.text.contains(weakFinding); });
+    };
+    const double reportWidthMM = W * 1.0;  // paint in tenths of a millilitre
+    model.setMinWebMM(5);
+    model.analyzeWorkshop(reportWidthMM);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(findsWeakSpots());
+    const QString currentPaint = StencilProjectViewModel::costTexts(model.motifCosts(reportWidthMM, 5, 40)).paint;
+    ASSERT_TRUE(currentPaint.startsWith(QStringLiteral("Farbe: "))) << currentPaint.toStdString();
+    ASSERT_FALSE(currentPaint.contains(QStringLiteral("Analyse starten")));
+
+    // A recalculation brings a film with a quarter of the open area and no thin webs.
+    MaskBytes smaller(size_t(W) * H, 0);
+    openRect(smaller, 10, 10, 70, 70);
+    model.setLayers({layerOf(smaller)});
+    ASSERT_TRUE(model.workshopStale());
+    EXPECT_FALSE(findsWeakSpots()) << "the old analysis' weak spots are not the film's";
+    EXPECT_EQ(StencilProjectViewModel::costTexts(model.motifCosts(reportWidthMM, 5, 40)).paint,
+              QStringLiteral("Farbe: Analyse starten für den Verbrauch"));
+
+    PaletteManager palette{preferences};
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("Bericht.pdf"));
+    ASSERT_TRUE(model.exportReportPDF(QUrl::fromLocalFile(path), reportWidthMM, 5, QStringLiteral("Vinyl"), 40, 8,
+                                      false, 5, palette));
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    const QString text = QString::fromStdString(exporttest::pdfJoinedText(
+                                                    exporttest::pdfTextRuns(std::string(bytes.constData(), size_t(bytes.size())))))
+                             .simplified();
+    EXPECT_FALSE(text.contains(currentPaint.simplified())) << "the stale paint figure: " << currentPaint.toStdString();
+    EXPECT_FALSE(text.contains(weakFinding)) << text.toStdString();
+
+    model.analyzeWorkshop(reportWidthMM);
+    ASSERT_TRUE(waitIdle());
+    const QString freshPaint = StencilProjectViewModel::costTexts(model.motifCosts(reportWidthMM, 5, 40)).paint;
+    ASSERT_NE(freshPaint, currentPaint);
+    EXPECT_TRUE(text.contains(freshPaint.simplified())) << freshPaint.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_F(ViewModelWorkshop, NothingStartsWithoutLayersWorkImageOrUsableMotifWidth)

@@ -2144,6 +2144,10 @@
         <translation>Überdeckungsrisiko: %@ (helle Farbe über dunkler). Vorschlag hell → dunkel: %@.</translation>
     </message>
     <message>
+        <source>⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.</source>
+        <translation>⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.</translation>
+    </message>
+    <message>
         <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>
         <translation>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</translation>
     </message>

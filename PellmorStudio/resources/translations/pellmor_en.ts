@@ -2144,6 +2144,10 @@
         <translation>Overlap risk: %@ (light colour over darker). Suggested light → dark: %@.</translation>
     </message>
     <message>
+        <source>⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.</source>
+        <translation>⚠ Out of date: the layers have changed since the analysis – run it again.</translation>
+    </message>
+    <message>
         <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>
         <translation>✓ No spot where light is sprayed over dark.</translation>
     </message>

@@ -285,6 +285,53 @@ TEST(WorkshopSection, SprayingOrderReordersLightToDark)
     EXPECT_EQ(s.vm.layers()[0].id(), dark) << "undo brings the old order back";
 }
 
+// The user moves a light colour under a dark one after the analysis found the order safe: the section
+// stops vouching for the order (no ✓), says the results are out of date, drops the paint from the costs,
+// and shows the figures of the new order once the analysis runs again.
+TEST(WorkshopSection, MovingALayerLeavesTheResultsOutOfDateUntilTheNextRun)
+{
+    WorkshopPanel s;
+    s.vm.setWorkWidth(32);
+    s.vm.setWorkHeight(32);
+    s.vm.setSplitMode(false);
+    s.bound.setMotifWidthMM(32);
+    const PathList square{fixtures::rectanglePath(4, 4, 24, 24)};
+    s.vm.setLayers({layerWith(240, 240, 200, 32, 32, 8, 8, 20, 20, square),
+                    layerWith(20, 20, 30, 32, 32, 4, 4, 28, 28, square)});
+    s.vm.setActiveLayerIndex(0);
+    s.settleView();
+    auto* verdict = s.find<QLabel>("sprayingOrderVerdict");
+    auto* stale = s.find<QLabel>("workshopStaleNote");
+    auto* perFilm = s.find<QWidget>("perFilmBox");
+    auto* paint = s.find<QLabel>("paintCost");
+    const QString allClear = QStringLiteral("✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.");
+    const QString outOfDate =
+        QStringLiteral("⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.");
+
+    s.click("analyzeWorkshop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return verdict->isVisible() && verdict->text() == allClear; }, 30000))
+        << verdict->text().toStdString();
+    EXPECT_FALSE(stale->isVisible());
+    EXPECT_TRUE(perFilm->isEnabled());
+    const QString paintShown = paint->text();
+    ASSERT_FALSE(paintShown.contains(QStringLiteral("Analyse starten"))) << paintShown.toStdString();
+
+    s.vm.moveLayerDown();  // what the layer panel's "down" button does
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stale->isVisible() && !verdict->isVisible(); }, 5000));
+    EXPECT_EQ(stale->text(), outOfDate);
+    EXPECT_FALSE(s.find<QWidget>("sprayingOrderBox")->isVisible());
+    EXPECT_TRUE(perFilm->isVisible()) << "the old figures stay, greyed";
+    EXPECT_FALSE(perFilm->isEnabled());
+    EXPECT_EQ(paint->text(), QStringLiteral("Farbe: Analyse starten für den Verbrauch"));
+
+    s.click("analyzeWorkshop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stale->isVisible() && verdict->isVisible(); }, 30000));
+    EXPECT_TRUE(verdict->text().startsWith(QStringLiteral("Überdeckungsrisiko: "))) << verdict->text().toStdString();
+    EXPECT_TRUE(perFilm->isEnabled());
+    EXPECT_EQ(paint->text(), paintShown) << "the paint of the same films in another order";
+    s.waitIdle();
+}
+
 // Left: an opening with a film island hanging on a 2-pixel web; right: two openings parted by a
 // 2-pixel web. At 0.1 mm per pixel both webs are far below the minimum web of 1.2 mm.
 StencilLayer weakWebLayer()
@@ -766,6 +813,16 @@ TEST(WorkshopSectionScreenshots, OpenedSectionInGermanAndEnglish)
         ASSERT_NE(box, nullptr);
         const QString path = QDir(folder).filePath(QStringLiteral("workshop_%1.png").arg(QString::fromUtf8(language)));
         EXPECT_TRUE(box->grab().save(path)) << path.toStdString();
+
+        // The same results once a layer has moved: out of date until the next run.
+        s.vm.setActiveLayerIndex(0);
+        s.vm.moveLayerDown();
+        s.settleView();
+        settleForPicture(s.panel.get());
+        ASSERT_TRUE(s.find<QLabel>("workshopStaleNote")->isVisible());
+        const QString stalePath =
+            QDir(folder).filePath(QStringLiteral("workshop_stale_%1.png").arg(QString::fromUtf8(language)));
+        EXPECT_TRUE(box->grab().save(stalePath)) << stalePath.toStdString();
     }
     setStored("appLanguage", QStringLiteral("de"));
 }

@@ -3,7 +3,9 @@
 // a new picture, the sidebar's hooks and the unsaved-changes question the window asks.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -184,6 +186,76 @@ TEST(MainWindowPreview, PartBIsShownOnlyInSplitMode)
     image = f.grab();
     EXPECT_GT(distance(f.at(image, onlyA), red), 200);
     EXPECT_LT(distance(f.at(image, onlyB), red), 100) << "split mode with Teil B shows film B";
+}
+
+// The options bar's part-film picker, chosen as a user does: the canvas then shows that part-film of the
+// active layer in full and the film's other part-films only faintly; "Alle" shows the whole film again.
+TEST(MainWindowPreview, ThePartFilmPickerShowsThePartFilmChosen)
+{
+    PreviewWindowFixture f;
+    f.show();
+    // Two openings side by side: with two part-films per film each lands on its own part-film.
+    f.giveLayers(100, 60, {previewtest::layerWith(250, 20, 20, {fixtures::rectanglePath(10, 15, 30, 30),
+                                                                fixtures::rectanglePath(55, 15, 30, 30)})});
+    ContentViewState& state = f.window->state();
+    StencilProjectViewModel& vm = f.window->projectVM();
+    state.bound.setShowColorOverlay(false);
+    vm.setSplitMode(false);
+    vm.setSubFoilCount(2);
+    auto* picker = f.window->previewOptionsBar()->findChild<QComboBox*>(QStringLiteral("subFoilPicker"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible() && picker->count() == 3; }, 5000));
+    const std::vector<stencil::SubFoilSplitter::FoilPart> parts = PreviewOptionsBar::visibleSubFoilParts(vm, state);
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_EQ(parts[0].paths.size(), 1u);
+    ASSERT_EQ(parts[1].paths.size(), 1u);
+    const std::optional<QPointF> inFirst = pointInside(parts[0].paths, 100, 60);
+    const std::optional<QPointF> inSecond = pointInside(parts[1].paths, 100, 60);
+    ASSERT_TRUE(inFirst && inSecond);
+    const QColor red(250, 20, 20);
+
+    // Opens the picker with a click and takes entry `index` with the keys, as a user does.
+    const auto choose = [&](int index) {
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QAbstractItemView* list = picker->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+        const int steps = index - picker->currentIndex();
+        for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible() && picker->currentIndex() == index; }, 5000));
+    };
+
+    QImage image = f.grab();
+    EXPECT_LT(distance(f.at(image, *inFirst), red), 100) << "\"Alle\" shows both part-films";
+    EXPECT_LT(distance(f.at(image, *inSecond), red), 100);
+
+    choose(2);
+    ASSERT_EQ(picker->currentText(), QString::fromStdString(parts[1].suffix));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        image = f.grab();
+        return distance(f.at(image, *inFirst), red) > 250;
+    }, 5000)) << "the other part-film is only faint";
+    EXPECT_LT(distance(f.at(image, *inSecond), red), 100) << "the chosen part-film in full";
+    const QImage bare = [&] {
+        state.bound.setShowContourPreview(false);
+        QImage without = f.grab();
+        state.bound.setShowContourPreview(true);
+        return without;
+    }();
+    EXPECT_GT(distance(f.at(image, *inFirst), f.at(bare, *inFirst)), 20) << "faint, not gone: it still shows where it sits";
+
+    choose(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        image = f.grab();
+        return distance(f.at(image, *inSecond), red) > 250;
+    }, 5000));
+    EXPECT_LT(distance(f.at(image, *inFirst), red), 100);
+
+    choose(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        image = f.grab();
+        return distance(f.at(image, *inFirst), red) < 100 && distance(f.at(image, *inSecond), red) < 100;
+    }, 5000)) << "\"Alle\" shows the whole film again";
 }
 
 TEST(MainWindowPreview, MaskTintGoesWhenBackgroundRemovalIsSwitchedOffAndFollowsANewPicture)
