@@ -18,10 +18,6 @@
 #include "kit/Preferences.h"
 
 using namespace projectfiles;
-using stencil::ProjectFileLimits::areaEdits;
-using stencil::ProjectFileLimits::layerNames;
-using stencil::ProjectFileLimits::maskStrokes;
-using stencil::ProjectFileLimits::placedBridges;
 
 namespace {
 
@@ -60,14 +56,14 @@ int64_t placedBridgesOf(const StencilProjectViewModel& vm)
 std::vector<FileLimitCase> fileLimitCases()
 {
     return {
-        {"mask brush dabs", maskStrokes,
+        {"mask brush dabs", stencil::ProjectFileLimits::maskStrokes,
          [](StencilProjectViewModel& vm, int64_t count) {
              vm.setMaskStrokes(std::vector<stencil::MaskStroke>(size_t(count), stencil::MaskStroke(3, 4, 2, true)));
          },
          [](StencilProjectViewModel& vm) { vm.addMaskStroke(5, 6, 2, false); },
          [](const StencilProjectViewModel& vm) { return int64_t(vm.maskStrokes().size()); },
          "Die Hintergrundmaske hat bereits 200000 Pinselpunkte"},
-        {"area edits", areaEdits,
+        {"area edits", stencil::ProjectFileLimits::areaEdits,
          [](StencilProjectViewModel& vm, int64_t count) {
              // Brush edits without a colour: kept and written like any, cheap to replay on every opening.
              stencil::AreaEdit edit(0.5, 0.5, 0, 0, std::nullopt, std::string("brush"), std::vector<double>{0.5, 0.5},
@@ -79,7 +75,7 @@ std::vector<FileLimitCase> fileLimitCases()
          },
          [](const StencilProjectViewModel& vm) { return int64_t(vm.areaEdits().size()); },
          "Das Bild hat bereits 10000 Bereichsänderungen"},
-        {"manual bridges", placedBridges,
+        {"manual bridges", stencil::ProjectFileLimits::placedBridges,
          [](StencilProjectViewModel& vm, int64_t count) {
              vm.modifyLayers([&](StencilProjectViewModel::LayerList& layers) {
                  layers[0].manualBridges.assign(size_t(count), stencil::BridgeEnds{{2, 2}, {3, 3}});
@@ -90,7 +86,7 @@ std::vector<FileLimitCase> fileLimitCases()
              vm.addManualBridge({1, 1}, {vm.workWidth() - 2.0, vm.workHeight() - 2.0});
          },
          placedBridgesOf, "Das Projekt hat bereits 50000 manuelle Stege"},
-        {"layer names", layerNames,
+        {"layer names", stencil::ProjectFileLimits::layerNames,
          [](StencilProjectViewModel& vm, int64_t count) { vm.setLayerNames(carriedLayerNames(count)); },
          [](StencilProjectViewModel& vm) {
              // The user names the layers one after another, as in the layer list.
@@ -229,11 +225,12 @@ INSTANTIATE_TEST_SUITE_P(EachCount, FileLimits, ::testing::ValuesIn(fileLimitCas
 TEST_F(FileLimitEdits, TheMaskBrushSaysOnceThatItIsFull)
 {
     loadAndWait(savePicture(blockPicture(120, 90), QStringLiteral("dabs.png")));
-    vm->setMaskStrokes(std::vector<stencil::MaskStroke>(size_t(maskStrokes), stencil::MaskStroke(3, 4, 2, true)));
+    vm->setMaskStrokes(std::vector<stencil::MaskStroke>(size_t(stencil::ProjectFileLimits::maskStrokes),
+                                                        stencil::MaskStroke(3, 4, 2, true)));
     QSignalSpy refused(vm.get(), &StencilProjectViewModel::editRefused);
     for (int i = 0; i < 20; ++i) vm->addMaskStroke(10 + i, 10, 2, true);
     EXPECT_EQ(refused.count(), 1);
-    EXPECT_EQ(int64_t(vm->maskStrokes().size()), maskStrokes);
+    EXPECT_EQ(int64_t(vm->maskStrokes().size()), stencil::ProjectFileLimits::maskStrokes);
     // Room again (the user cleared some), and full again: said again.
     std::vector<stencil::MaskStroke> fewer = vm->maskStrokes();
     fewer.pop_back();
@@ -241,7 +238,7 @@ TEST_F(FileLimitEdits, TheMaskBrushSaysOnceThatItIsFull)
     vm->addMaskStroke(1, 1, 2, true);
     vm->addMaskStroke(2, 1, 2, true);
     EXPECT_EQ(refused.count(), 2);
-    EXPECT_EQ(int64_t(vm->maskStrokes().size()), maskStrokes);
+    EXPECT_EQ(int64_t(vm->maskStrokes().size()), stencil::ProjectFileLimits::maskStrokes);
 }
 
 // A recolour whose name would have to be copied (another layer keeps the old colour) when the names are full:
@@ -252,7 +249,7 @@ TEST_F(FileLimitEdits, ARecolourKeepsTheNameWithTheOldColourWhenNoNameIsFree)
     ASSERT_GE(vm->layers().size(), 2u);
     const stencil::StencilColor shared = vm->layers()[0].color;
     vm->modifyLayers([&](StencilProjectViewModel::LayerList& layers) { layers[1].color = shared; });
-    std::map<QString, QString> names = carriedLayerNames(layerNames - 1);
+    std::map<QString, QString> names = carriedLayerNames(stencil::ProjectFileLimits::layerNames - 1);
     names[QString::fromStdString(shared.hex())] = QStringLiteral("Signalrot");
     vm->setLayerNames(names);
     QSignalSpy refused(vm.get(), &StencilProjectViewModel::editRefused);
