@@ -7,13 +7,16 @@
 
 #include <cmath>
 
+#include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/ProjectLayerState.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/ProjectSettings.h"
 #include "StencilCore/model/ProjectValueLimits.h"
 #include "StencilCore/model/StencilProjectDocument.h"
+#include "kit/LanguageService.h"
 #include "viewmodel/ImageLoader.h"
 #include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ProjectFileLimitTexts.h"
 #include "viewmodel/ProjectFileMapping.h"
 #include "viewmodel/ViewModelSettings.h"
 
@@ -126,6 +129,19 @@ std::shared_ptr<StencilProjectDocument> StencilProjectViewModel::projectDocument
         if (std::isfinite(separationMotifWidthMM_)) document.separationMotifWidthMM = separationMotifWidthMM_;
     }
     return made;
+}
+
+bool StencilProjectViewModel::fileTakes(const std::function<void(StencilProjectDocument&)>& change)
+{
+    const std::shared_ptr<StencilProjectDocument> document = projectDocument(lastMotifWidthMM_, std::nullopt);
+    if (!document) return true;
+    change(*document);
+    const std::optional<ProjectFileLimitExcess> excess = exceededProjectFileLimit(*document);
+    if (!excess) return true;
+    emit editRefused(locf("Das Projekt enthielte dann mehr als %@ %@, mehr nimmt eine Projektdatei nicht auf. Die "
+                          "Änderung wurde nicht übernommen.",
+                          {excess->limit, ProjectFileLimitTexts::limitName(excess->exceeded)}));
+    return false;
 }
 
 std::optional<QByteArray> StencilProjectViewModel::encodeProjectDocument(double motifWidthMM,

@@ -22,10 +22,12 @@
 #include <thread>
 
 #include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ProjectFileLimitTexts.h"
 #include "viewmodel/ProjectOpening.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -228,6 +230,13 @@ void ProjectFileSession::SaveJob::run()
                 ProjectPictureFiles::embeddedImageExtension(PictureFileAccess::pathBytes(picture.url));
             result.pictureEmbedded = true;
         }
+        // A file the reader would refuse is not written: the project stays unsaved and the user is told.
+        if (const std::optional<ProjectFileLimitExcess> excess = exceededProjectFileLimit(*document)) {
+            document.reset();
+            result.pictureEmbedded = false;
+            result.errorMessage = saveFailedText(path, ProjectFileLimitTexts::notWrittenReason(*excess));
+            return;
+        }
         // The picture is held once as bytes and once encoded: the document goes before anything else.
         bytes = document->encode();
         document.reset();
@@ -240,6 +249,12 @@ void ProjectFileSession::SaveJob::run()
     if (!bytes) {
         result.pictureEmbedded = false;
         result.errorMessage = saveFailedText(path, loc("Das Projekt enthält einen ungültigen Wert."));
+        return;
+    }
+    if (bytes->size() > PictureFileAccess::maxProjectFileBytes) {
+        bytes.reset();
+        result.pictureEmbedded = false;
+        result.errorMessage = saveFailedText(path, ProjectFileLimitTexts::tooLargeReason());
         return;
     }
     if (const std::function<void()>& hook = encodedHook()) hook();
@@ -531,7 +546,10 @@ void ProjectFileSession::markSaved(std::optional<QUrl> url)
 void ProjectFileSession::updateDirtyNow()
 {
     const auto fingerprint = project_.projectFingerprint();
-    const bool dirty = fingerprint && (!savedSignature_ || *savedSignature_ != *fingerprint);
+    // A project that has no fingerprint while it has a picture cannot be written as a file that opens (a
+    // limit of the reader, a value that is no number): it is not saved, whatever was saved before.
+    const bool dirty = fingerprint ? !savedSignature_ || *savedSignature_ != *fingerprint
+                                   : !project_.loadedImageURL().isEmpty();
     if (dirty != project_.isDirty()) project_.setIsDirty(dirty);
 }
 
@@ -733,8 +751,19 @@ void ProjectFileSession::writeCrashCopy()
     std::optional<QByteArray> bytes;
     QString reason;
     try {
-        bytes = project_.encodeProjectDocument(project_.lastMotifWidthMM_, std::nullopt, false, nullptr);
-        if (!bytes) reason = loc("Das Projekt enthält einen ungültigen Wert.");
+        // A crash copy the reader would refuse keeps nothing: the previous one stays, and the line says why.
+        const std::shared_ptr<StencilProjectDocument> document =
+            project_.projectDocument(project_.lastMotifWidthMM_, std::nullopt);
+        if (const auto excess = document ? exceededProjectFileLimit(*document) : std::nullopt) {
+            reason = ProjectFileLimitTexts::notWrittenReason(*excess);
+        } else {
+            bytes = project_.encodeProjectDocument(project_.lastMotifWidthMM_, std::nullopt, false, nullptr);
+            if (!bytes) reason = loc("Das Projekt enthält einen ungültigen Wert.");
+            else if (std::size_t(bytes->size()) > PictureFileAccess::maxProjectFileBytes) {
+                bytes.reset();
+                reason = ProjectFileLimitTexts::tooLargeReason();
+            }
+        }
     } catch (const std::bad_alloc&) {
         reason = loc("Der Arbeitsspeicher reicht nicht.");
     }

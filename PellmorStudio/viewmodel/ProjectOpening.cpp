@@ -19,6 +19,7 @@
 #include "StencilCore/model/ProjectValueLimits.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/PictureFileAccess.h"
+#include "viewmodel/ProjectFileLimitTexts.h"
 
 using namespace stencil;
 
@@ -63,19 +64,6 @@ std::optional<DecodedPicture> decodePicture(const std::vector<uint8_t>& bytes, c
 }
 
 QString damagedText() { return loc("Die Projektdatei ist beschädigt oder hat ein unbekanntes Format."); }
-
-// The count a limit names, as the message says it.
-QString limitName(const std::string& exceeded)
-{
-    if (exceeded == "areaEdits") return loc("Bereichsänderungen");
-    if (exceeded == "pointsPerAreaEdit") return loc("Punkte in einer Pinsel-Bereichsänderung");
-    if (exceeded == "maskStrokes") return loc("Maskenstriche");
-    if (exceeded == "manualBridges") return loc("manuelle Stege");
-    if (exceeded == "layerStates") return loc("gespeicherte Ebenen");
-    if (exceeded == "layerNames") return loc("Ebenennamen");
-    if (exceeded == "jsonDepth") return loc("Verschachtelungsebenen");
-    return loc("Einträge");
-}
 
 Outcome failed(QString details, QString message = {})
 {
@@ -199,7 +187,7 @@ Outcome prepareBytes(QByteArray bytes, const QString& fileName, const QString& c
         case ProjectFileDecoding::Failure::outOfMemory: return failed(outOfMemory);
         case ProjectFileDecoding::Failure::limitExceeded:
             return failed(locf("Die Projektdatei enthält mehr als %@ %@ und wird nicht geöffnet.",
-                               {decoded.limit, limitName(decoded.exceeded)}));
+                               {decoded.limit, ProjectFileLimitTexts::limitName(decoded.exceeded)}));
         case ProjectFileDecoding::Failure::damaged: return failed(damagedText());
         }
         StencilProjectDocument document = std::move(*decoded.document);

@@ -786,6 +786,8 @@ private:
     //   ViewModelAreaEdits.cpp    area edits of the picture and the subject mask
     //   ViewModelProduction.cpp   tiles, cut figures, films, part-films, formats; layer-count suggestion
     // An edit whose preconditions do not hold does nothing: no change, no message, no history step.
+    // An edit that would take the project past a limit of the project file reader (ProjectFileLimits) is
+    // refused the same way, but with `editRefused`: what the program writes, it opens again.
     // ==================================================================================================
 public:
     // ---- Manual bridges and mask strokes (work pixels) ----
@@ -801,7 +803,8 @@ public:
     void undoLastManualBridge();
     // Rebuilds one layer's masks and contours from its raw masks and manual bridges.
     void rebuildLayerMasksAndContours(int layerIndex);
-    // One dab of the subject-mask brush; takes effect at the next separation.
+    // One dab of the subject-mask brush; takes effect at the next separation. At the file's limit of dabs
+    // none is added; the first dab refused since the last one added says so.
     void addMaskStroke(double x, double y, double radius, bool add);
     void clearMaskStrokes();
 
@@ -840,6 +843,8 @@ public:
     void addBrushEdit(const std::vector<stencil::Point>& points, double radius,
                       std::optional<std::vector<int64_t>> color, std::optional<double> tolerance);
     void addReplaceEdit(std::optional<std::vector<int64_t>> color, double x, double y, double tolerance);
+    // Appends an edit the canvas made itself (flatten, colour family) and replays the list, as above.
+    void addAreaEdit(stencil::AreaEdit edit);
     void undoLastAreaEdit();
     void clearAreaEdits();
     void reapplyAreaEdits();
@@ -895,8 +900,14 @@ public:
 signals:
     // The newest area-edit replay for the current picture has been published.
     void areaEditsReplayed();
+    // An edit was refused because the project file could not hold it; `message` is ready to show.
+    void editRefused(const QString& message);
 
 private:
+    // Whether the project file, with this change made to its document, would still open; else says why
+    // with `editRefused`. Without a picture there is no file to keep.
+    bool fileTakes(const std::function<void(stencil::StencilProjectDocument&)>& change);
+    bool maskStrokeLimitSaid_ = false;  // the mask brush's limit was reported since the last dab added
     stencil::ImageRef suggestionPicture_;  // picture of the running layer-count analysis
     LayerSuggestionAnalyzer layerSuggestionAnalyzer_;
     TaskSlot layerSuggestionTask;

@@ -7,6 +7,9 @@
 
 #include "StencilCore/engine/ImageEditing.h"
 #include "StencilCore/engine/SilhouetteBuilder.h"
+#include "StencilCore/model/ProjectFileDecoder.h"
+#include "StencilCore/model/StencilProjectDocument.h"
+#include "kit/LanguageService.h"
 #include "viewmodel/AreaEditing.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -25,10 +28,7 @@ void StencilProjectViewModel::addBrushEdit(const std::vector<Point>& points, dou
 {
     std::optional<AreaEdit> edit = AreaEditing::brushEdit(points, radius, color, tolerance, workWidth_, workHeight_);
     if (!edit) return;
-    std::vector<AreaEdit> edits = areaEdits_;
-    edits.push_back(std::move(*edit));
-    setAreaEdits(std::move(edits));
-    reapplyAreaEdits();
+    addAreaEdit(std::move(*edit));
 }
 
 void StencilProjectViewModel::addReplaceEdit(std::optional<std::vector<int64_t>> color, double x, double y,
@@ -36,8 +36,32 @@ void StencilProjectViewModel::addReplaceEdit(std::optional<std::vector<int64_t>>
 {
     std::optional<AreaEdit> edit = AreaEditing::replaceEdit(color, x, y, tolerance, workWidth_, workHeight_);
     if (!edit) return;
+    addAreaEdit(std::move(*edit));
+}
+
+void StencilProjectViewModel::addAreaEdit(AreaEdit edit)
+{
+    // Every edit is replayed on each opening: the reader takes so many and no more.
+    if (int64_t(areaEdits_.size()) >= ProjectFileLimits::areaEdits) {
+        emit editRefused(locf("Das Bild hat bereits %@ Bereichsänderungen, mehr nimmt eine Projektdatei nicht auf. "
+                              "Die Änderung wurde nicht übernommen.",
+                              {ProjectFileLimits::areaEdits}));
+        return;
+    }
+    if (edit.points && int64_t(edit.points->size()) > ProjectFileLimits::pointsPerAreaEdit) {
+        emit editRefused(locf("Der Pinselstrich hat mehr als %@ Punkte, mehr nimmt eine Projektdatei in einer "
+                              "Änderung nicht auf. Er wurde nicht übernommen.",
+                              {ProjectFileLimits::pointsPerAreaEdit / 2}));
+        return;
+    }
+    // Long brush strokes fill the file's room for values before their count runs out.
+    const bool taken = fileTakes([&edit](StencilProjectDocument& document) {
+        if (!document.areaEdits) document.areaEdits.emplace();
+        document.areaEdits->push_back(edit);
+    });
+    if (!taken) return;
     std::vector<AreaEdit> edits = areaEdits_;
-    edits.push_back(std::move(*edit));
+    edits.push_back(std::move(edit));
     setAreaEdits(std::move(edits));
     reapplyAreaEdits();
 }

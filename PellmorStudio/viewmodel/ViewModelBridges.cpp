@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "StencilCore/engine/ManualBridgeBuilder.h"
+#include "StencilCore/model/ProjectFileDecoder.h"
+#include "kit/LanguageService.h"
 #include "viewmodel/BridgeSnapping.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -35,6 +37,14 @@ void StencilProjectViewModel::addManualBridge(Point from, Point to)
     const Point end = snapToNearestContour(to, BridgeSnapping::snapDistancePx);
     // Also refuses ends that are not numbers: they compare as neither near nor far.
     if (!(BridgeSnapping::distance(start, end) >= BridgeSnapping::shortestManualBridgePx)) return;
+    int64_t placed = 0;
+    for (const StencilLayer& layer : layers_) placed += int64_t(layer.manualBridges.size());
+    if (placed >= ProjectFileLimits::placedBridges) {
+        emit editRefused(locf("Das Projekt hat bereits %@ manuelle Stege, mehr nimmt eine Projektdatei nicht auf. "
+                              "Der Steg wurde nicht gesetzt.",
+                              {ProjectFileLimits::placedBridges}));
+        return;
+    }
 
     pushHistory();
     const int index = activeLayerIndex_;
@@ -71,6 +81,17 @@ void StencilProjectViewModel::addMaskStroke(double x, double y, double radius, b
 {
     // A stroke that is not a number could never be written to the project file.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius)) return;
+    if (int64_t(maskStrokes_.size()) >= ProjectFileLimits::maskStrokes) {
+        // A drag goes on adding dabs every few pixels: said once, not for each of them.
+        if (!maskStrokeLimitSaid_) {
+            maskStrokeLimitSaid_ = true;
+            emit editRefused(locf("Die Hintergrundmaske hat bereits %@ Pinselpunkte, mehr nimmt eine Projektdatei "
+                                  "nicht auf. Weitere Pinselpunkte werden nicht gesetzt.",
+                                  {ProjectFileLimits::maskStrokes}));
+        }
+        return;
+    }
+    maskStrokeLimitSaid_ = false;
     std::vector<MaskStroke> strokes = maskStrokes_;
     strokes.emplace_back(x, y, radius, add);
     setMaskStrokes(std::move(strokes));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "StencilCore/model/ProjectFileDecoder.h"
+#include "kit/LanguageService.h"
 #include "viewmodel/LayerEditing.h"
 #include "viewmodel/StencilProjectViewModel.h"
 
@@ -46,7 +48,14 @@ void StencilProjectViewModel::updateLayerColor(int index, uint8_t r, uint8_t g, 
 
     const LayerEditing::LayerNames before = toStdNames(layerNames_);
     const LayerEditing::LayerNames after = LayerEditing::namesAfterRecolour(before, oldHex, newHex, layers_);
-    if (after != before) setLayerNames(toQtNames(after));
+    if (after.size() > before.size() && int64_t(after.size()) > ProjectFileLimits::layerNames) {
+        // The name stays with the old colour, which another layer still has; the recolour itself is made.
+        emit editRefused(locf("Der Name „%@“ bleibt bei der bisherigen Farbe: Das Projekt hat bereits %@ "
+                              "Ebenennamen, mehr nimmt eine Projektdatei nicht auf.",
+                              {layerNames_.at(QString::fromStdString(oldHex)), ProjectFileLimits::layerNames}));
+    } else if (after != before) {
+        setLayerNames(toQtNames(after));
+    }
     performAutoSave();
 }
 
@@ -77,7 +86,16 @@ std::optional<std::array<uint8_t, 3>> StencilProjectViewModel::sampleWorkColor(P
 void StencilProjectViewModel::setLayerName(const QString& name, const QString& hex)
 {
     std::map<QString, QString> names = layerNames_;
-    if (LayerEditing::trimmedBlanks(name.toStdString()).empty()) names.erase(hex);
+    const bool blank = LayerEditing::trimmedBlanks(name.toStdString()).empty();
+    // Names of colours no layer has any more are kept for a later separation and count as well: a new
+    // name waits until the user removes one.
+    if (!blank && !names.count(hex) && int64_t(names.size()) >= ProjectFileLimits::layerNames) {
+        emit editRefused(locf("Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf. "
+                              "Der Name „%@“ wurde nicht vergeben.",
+                              {ProjectFileLimits::layerNames, name}));
+        return;
+    }
+    if (blank) names.erase(hex);
     else names[hex] = name;
     setLayerNames(std::move(names));
     performAutoSave();

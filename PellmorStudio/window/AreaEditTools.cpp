@@ -352,12 +352,7 @@ void AreaEditTools::applyFamilySelection()
     }
     stencil::AreaEdit edit((point->x() + 0.5) / width, (point->y() + 0.5) / height, tolerance, 0, color,
                            std::string("family"), std::nullopt, std::nullopt, std::nullopt, byHue, connected);
-    rebuildThenRecalculate([this, edit] {
-        std::vector<stencil::AreaEdit> edits = projectVM_.areaEdits();
-        edits.push_back(edit);
-        projectVM_.setAreaEdits(std::move(edits));
-        projectVM_.reapplyAreaEdits();
-    });
+    rebuildThenRecalculate([this, edit] { projectVM_.addAreaEdit(edit); });
 }
 
 void AreaEditTools::discardFamilySelection()

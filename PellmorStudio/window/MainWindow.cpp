@@ -124,9 +124,37 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     // Settings that cannot be read or saved: said once, with the reason, until a write succeeds.
     auto* settingsLine = new SettingsProblemLine(Preferences::shared(), this);
     statusBar()->addWidget(settingsLine, 1);
-    const auto fitStatusBar = [this, autoSaveLine, settingsLine] {
-        statusBar()->setVisible(!autoSaveLine->isHidden() || !settingsLine->isHidden());
+    // An edit the project file could not hold was refused: said in the status line, as a brush drag goes on
+    // under it, which an alert would break off. It stays until another picture or project is shown.
+    auto* refusedLine = new QWidget(this);
+    refusedLine->setObjectName(QStringLiteral("editRefusedLine"));
+    auto* refusedRow = new QHBoxLayout(refusedLine);
+    refusedRow->setContentsMargins(0, 0, 0, 0);
+    auto* refusedSign = new QLabel(refusedLine);
+    refusedSign->setPixmap(
+        tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), 14, sidebarOrange(), devicePixelRatioF()));
+    auto* refusedText = new QLabel(refusedLine);
+    refusedText->setObjectName(QStringLiteral("editRefusedText"));
+    refusedText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    refusedRow->addWidget(refusedSign);
+    refusedRow->addWidget(refusedText, 1);
+    refusedLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    refusedLine->hide();
+    statusBar()->addWidget(refusedLine, 1);
+    const auto fitStatusBar = [this, autoSaveLine, settingsLine, refusedLine] {
+        statusBar()->setVisible(!autoSaveLine->isHidden() || !settingsLine->isHidden() || !refusedLine->isHidden());
     };
+    connect(projectVM_.get(), &StencilProjectViewModel::editRefused, this,
+            [refusedLine, refusedText, fitStatusBar](const QString& message) {
+                refusedText->setText(message);
+                refusedText->setToolTip(message);
+                refusedLine->show();
+                fitStatusBar();
+            });
+    connect(projectVM_.get(), &StencilProjectViewModel::loadedImageURLChanged, this, [refusedLine, fitStatusBar] {
+        refusedLine->hide();
+        fitStatusBar();
+    });
     fitStatusBar();
     connect(settingsLine, &SettingsProblemLine::shownChanged, this, fitStatusBar);
     connect(projectVM_.get(), &StencilProjectViewModel::autoSaveFailed, this,

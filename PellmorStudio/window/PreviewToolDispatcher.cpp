@@ -284,10 +284,7 @@ void PreviewToolDispatcher::toolDragEnded(QPointF location, double imageWidth, d
         edit.tolerance = std::max(d / 6.0, 3.0);
         edit.maxDrift = d;
         edit.color = flattenColor();
-        std::vector<AreaEdit> edits = projectVM_.areaEdits();
-        edits.push_back(std::move(edit));
-        projectVM_.setAreaEdits(std::move(edits));
-        projectVM_.reapplyAreaEdits();
+        projectVM_.addAreaEdit(std::move(edit));
     }
     recalculateAfterReplay(before);
 }

@@ -162,6 +162,53 @@ private:
     std::size_t offset_ = 0;
 };
 
+// ---- Counting ---------------------------------------------------------------------------------------------
+
+// The counts the limits are about, of values met in file order: each value (container or not) at its depth,
+// with the top-level member it is in and the member key at depth 3, where there is one. The parse and the
+// check of a document to be written count through this one class, so that they cannot differ.
+class ProjectFileCounter {
+public:
+    void count(std::size_t depth, const std::string& top, const std::string& keyAtThree) {
+        check(++values_, ProjectFileLimits::jsonValues, "jsonValues");
+        if (depth < 2) return;
+        if (depth == 2 && top == "areaEdits") {
+            check(++areaEdits_, ProjectFileLimits::areaEdits, "areaEdits");
+            pointsInEdit_ = 0;
+        } else if (depth == 4 && top == "areaEdits" && keyAtThree == "points") {
+            check(++pointsInEdit_, ProjectFileLimits::pointsPerAreaEdit, "pointsPerAreaEdit");
+        } else if (depth == 2 && top == "maskStrokes") {
+            check(++maskStrokes_, ProjectFileLimits::maskStrokes, "maskStrokes");
+        } else if (depth == 3 && top == "manualBridgesPerLayer") {
+            check(++bridgePairs_ + bridgeNumbers_ / 4, ProjectFileLimits::manualBridges, "manualBridges");
+        } else if (depth == 2 && top == "layerStates") {
+            check(++layerStates_, ProjectFileLimits::layerStates, "layerStates");
+        } else if (depth == 2 && top == "layerNames") {
+            check(++layerNames_, ProjectFileLimits::layerNames, "layerNames");
+        } else if (depth == 4 && top == "layerStates" && keyAtThree == "manualBridges") {
+            check(bridgePairs_ + ++bridgeNumbers_ / 4, ProjectFileLimits::manualBridges, "manualBridges");
+        }
+    }
+    // A container is opened with `depth` containers around it.
+    static void checkDepth(std::size_t depth) {
+        if (depth >= std::size_t(ProjectFileLimits::jsonDepth))
+            throw LimitExceeded{"jsonDepth", ProjectFileLimits::jsonDepth};
+    }
+
+private:
+    static void check(int64_t count, int64_t limit, const char* what) {
+        if (count > limit) throw LimitExceeded{what, limit};
+    }
+    int64_t values_ = 0;
+    int64_t areaEdits_ = 0;
+    int64_t pointsInEdit_ = 0;
+    int64_t maskStrokes_ = 0;
+    int64_t bridgePairs_ = 0;
+    int64_t bridgeNumbers_ = 0;
+    int64_t layerStates_ = 0;
+    int64_t layerNames_ = 0;
+};
+
 // ---- The tree ---------------------------------------------------------------------------------------------
 
 // Builds the JSON tree of the members the document reads, counting what it keeps against the limits.
@@ -206,34 +253,10 @@ private:
         static const std::string none;
         return depth < keys_.size() ? keys_[depth] : none;
     }
-    static void check(int64_t count, int64_t limit, const char* what) {
-        if (count > limit) throw LimitExceeded{what, limit};
-    }
-    void count(std::size_t depth) {
-        check(++values_, ProjectFileLimits::jsonValues, "jsonValues");
-        if (depth < 2) return;
-        const std::string& top = keyAt(1);
-        if (depth == 2 && top == "areaEdits") {
-            check(++areaEdits_, ProjectFileLimits::areaEdits, "areaEdits");
-            pointsInEdit_ = 0;
-        } else if (depth == 4 && top == "areaEdits" && keyAt(3) == "points") {
-            check(++pointsInEdit_, ProjectFileLimits::pointsPerAreaEdit, "pointsPerAreaEdit");
-        } else if (depth == 2 && top == "maskStrokes") {
-            check(++maskStrokes_, ProjectFileLimits::maskStrokes, "maskStrokes");
-        } else if (depth == 3 && top == "manualBridgesPerLayer") {
-            check(++bridgePairs_ + bridgeNumbers_ / 4, ProjectFileLimits::manualBridges, "manualBridges");
-        } else if (depth == 2 && top == "layerStates") {
-            check(++layerStates_, ProjectFileLimits::layerStates, "layerStates");
-        } else if (depth == 2 && top == "layerNames") {
-            check(++layerNames_, ProjectFileLimits::layerNames, "layerNames");
-        } else if (depth == 4 && top == "layerStates" && keyAt(3) == "manualBridges") {
-            check(bridgePairs_ + ++bridgeNumbers_ / 4, ProjectFileLimits::manualBridges, "manualBridges");
-        }
-    }
     // Puts `value` into the tree, where the parse stands; the place it took.
     Json* insert(Json value) {
         const std::size_t depth = stack_.size();
-        count(depth);
+        counter_.count(depth, keyAt(1), keyAt(3));
         if (depth == 0) {
             root_ = std::move(value);
             return &root_;
@@ -260,8 +283,7 @@ private:
             ++skipDepth_;
             return true;
         }
-        if (static_cast<int>(stack_.size()) >= ProjectFileLimits::jsonDepth)
-            throw LimitExceeded{"jsonDepth", ProjectFileLimits::jsonDepth};
+        ProjectFileCounter::checkDepth(stack_.size());
         stack_.push_back(insert(Json(type)));
         keyKept_ = true;
         return true;
@@ -284,15 +306,27 @@ private:
     std::vector<std::string> keys_;  // the last kept key at each depth
     bool keyKept_ = true;
     uint64_t events_ = 0;
-    int64_t values_ = 0;
-    int64_t areaEdits_ = 0;
-    int64_t pointsInEdit_ = 0;
-    int64_t maskStrokes_ = 0;
-    int64_t bridgePairs_ = 0;
-    int64_t bridgeNumbers_ = 0;
-    int64_t layerStates_ = 0;
-    int64_t layerNames_ = 0;
+    ProjectFileCounter counter_;
 };
+
+// Counts a tree the way the parse counts what it keeps, in the same order.
+void countProjectFileTree(const OrderedJson& value, std::size_t depth, std::vector<std::string>& keys,
+                          ProjectFileCounter& counter) {
+    static const std::string none;
+    counter.count(depth, depth > 1 ? keys[1] : none, depth > 3 ? keys[3] : none);
+    if (!value.is_structured()) return;
+    ProjectFileCounter::checkDepth(depth);
+    if (keys.size() <= depth + 1) keys.resize(depth + 2);
+    if (value.is_array()) {
+        for (const OrderedJson& element : value) countProjectFileTree(element, depth + 1, keys, counter);
+        return;
+    }
+    for (const auto& [key, member] : value.items()) {
+        if (depth == 0 && readMembers().count(key) == 0) continue;
+        keys[depth + 1] = key;
+        countProjectFileTree(member, depth + 1, keys, counter);
+    }
+}
 
 // Empties the tree from the leaves up. Freeing a tree the ordinary way takes memory for a list of its
 // children, which may not be there when memory has run out; this takes none (its recursion is bounded by
@@ -419,6 +453,20 @@ std::optional<std::vector<uint8_t>> decodeEscapedBase64(std::string_view inner) 
 }
 
 }  // namespace
+
+std::optional<ProjectFileLimitExcess> exceededProjectFileLimit(const StencilProjectDocument& document) {
+    try {
+        const OrderedJson tree = document.toJson(true);
+        std::vector<std::string> keys;
+        ProjectFileCounter counter;
+        countProjectFileTree(tree, 0, keys, counter);
+    } catch (const LimitExceeded& limit) {
+        return ProjectFileLimitExcess{limit.what, limit.limit};
+    } catch (const EncodingError&) {
+        // Not written at all: encode() says so.
+    }
+    return std::nullopt;
+}
 
 ProjectFileDecoding decodeProjectFile(std::string_view bytes, const CancellationToken* cancel) {
     ProjectFileDecoding out;

@@ -28,6 +28,8 @@ inline constexpr int64_t pointsPerAreaEdit = 200000;
 inline constexpr int64_t maskStrokes = 200000;
 // Manual bridges of all layers together, as pairs and in the layer states each.
 inline constexpr int64_t manualBridges = 100000;
+// Manual bridges a project may hold: each is written twice, as a pair and in its layer's state.
+inline constexpr int64_t placedBridges = manualBridges / 2;
 // Saved layer states.
 inline constexpr int64_t layerStates = 1000;
 // User names of layer colours. A project shows a few dozen layer colours at most; names of colours no layer
@@ -51,6 +53,17 @@ struct ProjectFileDecoding {
     // For damaged: what the decoder found (a coding path and a description), for logs and tests.
     std::string error;
 };
+
+// A limit above that a document's file would exceed: which count (named as in ProjectFileDecoding) and its limit.
+struct ProjectFileLimitExcess {
+    std::string exceeded;
+    int64_t limit = 0;
+};
+
+// The first limit `document` exceeds as encode() writes it, counted exactly as decodeProjectFile counts (carried
+// bytes, which no limit counts, need not be there); nothing when the reader takes its file, or when it cannot be
+// encoded at all. Makers and writers ask this before they make or write what the reader would refuse.
+std::optional<ProjectFileLimitExcess> exceededProjectFileLimit(const StencilProjectDocument& document);
 
 // Decodes `bytes` as StencilProjectDocument::decode does (all or nothing, the same rules for every
 // member), within the limits above. `cancel`, when it fires, ends the parse early with `cancelled`.

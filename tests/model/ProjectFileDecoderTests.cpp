@@ -5,6 +5,7 @@
 
 #include "ProjectDocumentFixtures.h"
 
+#include <functional>
 #include <string>
 
 using namespace stencil;
@@ -162,4 +163,114 @@ TEST(ProjectFileDecoderTest, CancellingEndsTheParse) {
     const ProjectFileDecoding decoded = decodeProjectFile(text, &token);
     EXPECT_FALSE(decoded.document.has_value());
     EXPECT_EQ(decoded.failure, ProjectFileDecoding::Failure::cancelled);
+}
+
+namespace {
+
+// Every value of a tree, containers and the tree itself included: the reader's count, made here without it.
+int64_t valuesInTree(const OrderedJson& value) {
+    int64_t count = 1;
+    if (value.is_structured())
+        for (const OrderedJson& element : value) count += valuesInTree(element);
+    return count;
+}
+
+// A brush edit with `numbers` coordinates.
+AreaEdit brushWithNumbers(int64_t numbers) {
+    AreaEdit edit;
+    edit.kind = "brush";
+    edit.points = std::vector<double>(std::size_t(numbers), 0.5);
+    edit.radius = 0.01;
+    return edit;
+}
+
+// A document whose layer 0 holds `count` manual bridges, written as the program writes them: as pairs and
+// in the layer's state.
+StencilProjectDocument withPlacedBridges(int64_t count) {
+    StencilProjectDocument document;
+    document.manualBridgesPerLayer[0] =
+        std::vector<StencilProjectDocument::BridgePair>(std::size_t(count), {Point{1, 2}, Point{3, 4}});
+    document.layerStates = std::vector<ProjectLayerState>{
+        ProjectLayerState(0, false, "#102030", std::nullopt, std::vector<double>(std::size_t(count) * 4, 1.0))};
+    return document;
+}
+
+}  // namespace
+
+// The check a writer asks before it writes counts as the reader counts: at each limit the file opens and the
+// check lets it be; one more and the reader refuses it, and the check has named that same count first.
+TEST(ProjectFileDecoderTest, TheWritersCheckCountsAsTheReaderDoes) {
+    struct Case {
+        const char* what;
+        std::function<void(StencilProjectDocument&, int64_t extra)> fill;
+    };
+    const std::vector<Case> cases = {
+        {"areaEdits",
+         [](StencilProjectDocument& d, int64_t extra) {
+             d.areaEdits = std::vector<AreaEdit>(std::size_t(ProjectFileLimits::areaEdits + extra));
+         }},
+        {"pointsPerAreaEdit",
+         [](StencilProjectDocument& d, int64_t extra) {
+             d.areaEdits = std::vector<AreaEdit>{brushWithNumbers(ProjectFileLimits::pointsPerAreaEdit + extra)};
+         }},
+        {"maskStrokes",
+         [](StencilProjectDocument& d, int64_t extra) {
+             d.maskStrokes = std::vector<MaskStroke>(std::size_t(ProjectFileLimits::maskStrokes + extra),
+                                                     MaskStroke(1, 2, 3, true));
+         }},
+        {"manualBridges",
+         [](StencilProjectDocument& d, int64_t extra) {
+             d = withPlacedBridges(ProjectFileLimits::placedBridges + extra);
+         }},
+        {"layerStates",
+         [](StencilProjectDocument& d, int64_t extra) {
+             d.layerStates = std::vector<ProjectLayerState>(std::size_t(ProjectFileLimits::layerStates + extra));
+         }},
+        {"layerNames",
+         [](StencilProjectDocument& d, int64_t extra) {
+             d.layerNames.emplace();
+             for (int64_t i = 0; i < ProjectFileLimits::layerNames + extra; ++i)
+                 (*d.layerNames)["Farbe " + std::to_string(i)] = "Name";
+         }},
+        {"jsonValues",
+         [](StencilProjectDocument& d, int64_t extra) {
+             // Full brush edits, and a last one that brings the values exactly to the limit (plus `extra`).
+             d.areaEdits = std::vector<AreaEdit>(19, brushWithNumbers(ProjectFileLimits::pointsPerAreaEdit));
+             d.areaEdits->push_back(brushWithNumbers(0));
+             const int64_t rest = ProjectFileLimits::jsonValues - valuesInTree(d.toJson());
+             ASSERT_GT(rest, 0);
+             ASSERT_LE(rest + extra, ProjectFileLimits::pointsPerAreaEdit);
+             d.areaEdits->back() = brushWithNumbers(rest + extra);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int64_t extra : {0, 1}) {
+            StencilProjectDocument document;
+            c.fill(document, extra);
+            const std::optional<std::vector<uint8_t>> bytes = document.encode();
+            ASSERT_TRUE(bytes.has_value());
+            const ProjectFileDecoding read =
+                decodeProjectFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            const std::optional<ProjectFileLimitExcess> excess = exceededProjectFileLimit(document);
+            if (extra == 0) {
+                EXPECT_TRUE(read.document.has_value()) << read.exceeded << read.error;
+                EXPECT_FALSE(excess.has_value()) << excess->exceeded;
+            } else {
+                EXPECT_EQ(read.failure, ProjectFileDecoding::Failure::limitExceeded);
+                EXPECT_EQ(read.exceeded, c.what);
+                ASSERT_TRUE(excess.has_value());
+                EXPECT_EQ(excess->exceeded, c.what);
+                EXPECT_EQ(excess->limit, read.limit);
+            }
+        }
+    }
+}
+
+// The carried picture counts for no limit: a large one does not make the check refuse a document.
+TEST(ProjectFileDecoderTest, TheWritersCheckLeavesCarriedBytesOut) {
+    StencilProjectDocument document;
+    document.embeddedImage = std::vector<uint8_t>(std::size_t(ProjectFileLimits::jsonValues) + 1, 7);
+    document.embeddedImageExt = "png";
+    EXPECT_FALSE(exceededProjectFileLimit(document).has_value());
 }

@@ -2963,5 +2963,41 @@
         <source>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</source>
         <translation>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</translation>
     </message>
+    <message>
+        <source>Das Bild hat bereits %@ Bereichsänderungen, mehr nimmt eine Projektdatei nicht auf. Die Änderung wurde nicht übernommen.</source>
+        <translation>Das Bild hat bereits %@ Bereichsänderungen, mehr nimmt eine Projektdatei nicht auf. Die Änderung wurde nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Der Pinselstrich hat mehr als %@ Punkte, mehr nimmt eine Projektdatei in einer Änderung nicht auf. Er wurde nicht übernommen.</source>
+        <translation>Der Pinselstrich hat mehr als %@ Punkte, mehr nimmt eine Projektdatei in einer Änderung nicht auf. Er wurde nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Das Projekt hat bereits %@ manuelle Stege, mehr nimmt eine Projektdatei nicht auf. Der Steg wurde nicht gesetzt.</source>
+        <translation>Das Projekt hat bereits %@ manuelle Stege, mehr nimmt eine Projektdatei nicht auf. Der Steg wurde nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>Die Hintergrundmaske hat bereits %@ Pinselpunkte, mehr nimmt eine Projektdatei nicht auf. Weitere Pinselpunkte werden nicht gesetzt.</source>
+        <translation>Die Hintergrundmaske hat bereits %@ Pinselpunkte, mehr nimmt eine Projektdatei nicht auf. Weitere Pinselpunkte werden nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>Der Name „%@“ bleibt bei der bisherigen Farbe: Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf.</source>
+        <translation>Der Name „%@“ bleibt bei der bisherigen Farbe: Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf.</translation>
+    </message>
+    <message>
+        <source>Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf. Der Name „%@“ wurde nicht vergeben.</source>
+        <translation>Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf. Der Name „%@“ wurde nicht vergeben.</translation>
+    </message>
+    <message>
+        <source>Das Projekt enthielte dann mehr als %@ %@, mehr nimmt eine Projektdatei nicht auf. Die Änderung wurde nicht übernommen.</source>
+        <translation>Das Projekt enthielte dann mehr als %@ %@, mehr nimmt eine Projektdatei nicht auf. Die Änderung wurde nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Das Projekt enthält mehr als %@ %@; eine solche Projektdatei ließe sich nicht wieder öffnen.</source>
+        <translation>Das Projekt enthält mehr als %@ %@; eine solche Projektdatei ließe sich nicht wieder öffnen.</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei wäre größer als %@ MB und ließe sich nicht wieder öffnen.</source>
+        <translation>Die Projektdatei wäre größer als %@ MB und ließe sich nicht wieder öffnen.</translation>
+    </message>
 </context>
 </TS>

@@ -2963,5 +2963,41 @@
         <source>Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen</source>
         <translation>No clear subject found – adjust the mask with the brush</translation>
     </message>
+    <message>
+        <source>Das Bild hat bereits %@ Bereichsänderungen, mehr nimmt eine Projektdatei nicht auf. Die Änderung wurde nicht übernommen.</source>
+        <translation>The picture already has %@ area edits; a project file takes no more. The edit was not made.</translation>
+    </message>
+    <message>
+        <source>Der Pinselstrich hat mehr als %@ Punkte, mehr nimmt eine Projektdatei in einer Änderung nicht auf. Er wurde nicht übernommen.</source>
+        <translation>The brush stroke has more than %@ points; a project file takes no more in one edit. It was not made.</translation>
+    </message>
+    <message>
+        <source>Das Projekt hat bereits %@ manuelle Stege, mehr nimmt eine Projektdatei nicht auf. Der Steg wurde nicht gesetzt.</source>
+        <translation>The project already has %@ manual bridges; a project file takes no more. The bridge was not placed.</translation>
+    </message>
+    <message>
+        <source>Die Hintergrundmaske hat bereits %@ Pinselpunkte, mehr nimmt eine Projektdatei nicht auf. Weitere Pinselpunkte werden nicht gesetzt.</source>
+        <translation>The background mask already has %@ brush dabs; a project file takes no more. No further dabs are added.</translation>
+    </message>
+    <message>
+        <source>Der Name „%@“ bleibt bei der bisherigen Farbe: Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf.</source>
+        <translation>The name “%@” stays with the previous colour: the project already has %@ layer names, and a project file takes no more.</translation>
+    </message>
+    <message>
+        <source>Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf. Der Name „%@“ wurde nicht vergeben.</source>
+        <translation>The project already has %@ layer names; a project file takes no more. The name “%@” was not given.</translation>
+    </message>
+    <message>
+        <source>Das Projekt enthielte dann mehr als %@ %@, mehr nimmt eine Projektdatei nicht auf. Die Änderung wurde nicht übernommen.</source>
+        <translation>The project would then hold more than %@ %@; a project file takes no more. The edit was not made.</translation>
+    </message>
+    <message>
+        <source>Das Projekt enthält mehr als %@ %@; eine solche Projektdatei ließe sich nicht wieder öffnen.</source>
+        <translation>The project holds more than %@ %@; such a project file could not be opened again.</translation>
+    </message>
+    <message>
+        <source>Die Projektdatei wäre größer als %@ MB und ließe sich nicht wieder öffnen.</source>
+        <translation>The project file would be larger than %@ MB and could not be opened again.</translation>
+    </message>
 </context>
 </TS>
