@@ -158,5 +158,8 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
         if (dialogs.showError) dialogs.showError(loc("Projekt ohne Bild gespeichert"), result.errorMessage);
         return false;
     }
+    // Saved, and another program's version is kept beside the file: the user hears where.
+    if (!result.otherVersionKeptAs.isEmpty() && dialogs.showError)
+        dialogs.showError(loc("Projekt gespeichert"), result.errorMessage);
     return true;
 }

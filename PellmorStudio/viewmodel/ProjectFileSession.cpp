@@ -13,12 +13,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <new>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "StencilCore/graphics/AtomicFileWriter.h"
@@ -93,36 +96,127 @@ std::string newWindowToken()
 // entry is locked rather than a lock file beside the project: nothing is left next to the user's files, and
 // the entry outlives every rename in it. Where a folder cannot be locked the save goes on unlocked; a lock
 // another holder keeps longer than `bound` is given up (heldElsewhere), as a stopped holder never lets go.
+//
+// An flock belongs to one opening of the folder: two windows of this process, each opening it, would shut
+// each other out as two programs do. So the process holds one lock per folder for all its saves there,
+// and its saves of one file wait for each other instead, within the same bound (savingHere).
 class ProjectFileLock {
 public:
     ProjectFileLock(const std::filesystem::path& file, std::chrono::milliseconds bound)
     {
         const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st{};
+        if (fd < 0) return;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return;
+        }
         const auto giveUp = std::chrono::steady_clock::now() + bound;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) return;
-            if (std::chrono::steady_clock::now() >= giveUp) {
-                heldElsewhere_ = true;
-                return;
+        Held& held = heldFolders();
+        std::unique_lock lock(held.mutex);
+        key_ = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+        name_ = file.filename().string();
+        Folder& entry = held.folders[key_];
+        ++entry.users;
+        registered_ = true;
+        const bool free = held.changed.wait_until(
+            lock, giveUp, [&] { return !entry.acquiring && !entry.files.count(name_); });
+        if (!free) {
+            savingHere_ = entry.files.count(name_) > 0;
+            heldElsewhere_ = !savingHere_;
+            ::close(fd);
+            leave(lock);
+            return;
+        }
+        entry.files.insert(name_);
+        if (entry.fd >= 0) {
+            // Another save of this process holds the folder's lock: it is this one's too.
+            ::close(fd);
+            return;
+        }
+        entry.acquiring = true;
+        lock.unlock();
+        bool locked = false;
+        bool timedOut = false;
+        while (!locked) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                locked = true;
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno != EWOULDBLOCK) {
+                break;
+            } else if (std::chrono::steady_clock::now() >= giveUp) {
+                timedOut = true;
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        lock.lock();
+        entry.acquiring = false;
+        if (locked) {
+            entry.fd = fd;
+        } else {
+            ::close(fd);
+        }
+        held.changed.notify_all();
+        if (timedOut) {
+            heldElsewhere_ = true;
+            entry.files.erase(name_);
+            leave(lock);
         }
     }
     ~ProjectFileLock()
     {
-        if (fd_ >= 0) ::close(fd_);  // and the lock with it
+        if (!registered_) return;
+        std::unique_lock lock(heldFolders().mutex);
+        heldFolders().folders[key_].files.erase(name_);
+        leave(lock);
     }
     ProjectFileLock(const ProjectFileLock&) = delete;
     ProjectFileLock& operator=(const ProjectFileLock&) = delete;
 
     bool heldElsewhere() const { return heldElsewhere_; }
+    // Another window of this process saves the same file and did not end within the bound.
+    bool savingHere() const { return savingHere_; }
 
 private:
-    int fd_ = -1;
+    struct Folder {
+        int fd = -1;  // holds the lock while a save of this process is in the folder
+        bool acquiring = false;
+        int users = 0;
+        std::set<std::string> files;  // being saved by this process
+    };
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<std::pair<uint64_t, uint64_t>, Folder> folders;
+    };
+    static Held& heldFolders()
+    {
+        static Held held;
+        return held;
+    }
+    // The last user of the folder lets its lock go.
+    void leave(std::unique_lock<std::mutex>& lock)
+    {
+        Held& held = heldFolders();
+        const auto entry = held.folders.find(key_);
+        if (--entry->second.users == 0) {
+            if (entry->second.fd >= 0) ::close(entry->second.fd);
+            held.folders.erase(entry);
+        }
+        registered_ = false;
+        lock.unlock();
+        held.changed.notify_all();
+    }
+
+    std::pair<uint64_t, uint64_t> key_;
+    std::string name_;
+    bool registered_ = false;
     bool heldElsewhere_ = false;
+    bool savingHere_ = false;
 };
 
 // Saves of this process in flight, which the quit waits for.
@@ -268,6 +362,12 @@ void ProjectFileSession::SaveJob::run()
         ProjectOpening::stampOf(QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
 
     const ProjectFileLock lock(written, lockBound);
+    if (lock.savingHere()) {
+        result.pictureEmbedded = false;
+        result.errorMessage = saveFailedText(
+            path, loc("Ein anderes Fenster sichert diese Datei gerade. Versuchen Sie es später noch einmal."));
+        return;
+    }
     if (lock.heldElsewhere()) {
         result.pictureEmbedded = false;
         result.errorMessage = saveFailedText(
@@ -286,7 +386,22 @@ void ProjectFileSession::SaveJob::run()
         changed = now && now != *expectedHash;
         return !changed;
     });
-    if (changed) {
+    // Another program's version, displaced as the new file went in, could not go back: it was moved beside
+    // the file, and the user hears what is in which file.
+    if (const std::filesystem::path kept = writer.displacedKeptAs(); !kept.empty()) {
+        const QString keptPath = QFile::decodeName(QByteArray::fromStdString(kept.string()));
+        if (committed) {
+            result.otherVersionKeptAs = keptPath;
+        } else {
+            result.pictureEmbedded = false;
+            result.errorMessage = saveFailedText(
+                path, locf("Ein anderes Programm hat die Datei beim Sichern mehrmals geändert. Eine seiner Fassungen "
+                           "ist jetzt in der Datei, eine andere liegt in „%@“.",
+                           {keptPath}));
+            return;
+        }
+    }
+    if (changed && !committed) {
         result.pictureEmbedded = false;
         result.changedOnDisk = true;
         result.errorMessage = locf("Die Datei „%@“ wurde seit dem Öffnen oder letzten Sichern an anderer Stelle "
@@ -306,6 +421,12 @@ void ProjectFileSession::SaveJob::run()
         result.errorMessage = loc("Das Bild des Projekts konnte nicht gelesen werden. Die Projektdatei wurde ohne "
                                   "Kopie des Bildes gespeichert und lässt sich nur öffnen, solange das Bild an "
                                   "seinem Ort liegt.");
+    }
+    if (!result.otherVersionKeptAs.isEmpty()) {
+        const QString kept = locf("Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim "
+                                  "Sichern geändert; seine Fassung liegt jetzt in „%@“.",
+                                  {path, result.otherVersionKeptAs});
+        result.errorMessage = result.errorMessage.isEmpty() ? kept : kept + QLatin1Char(' ') + result.errorMessage;
     }
 }
 

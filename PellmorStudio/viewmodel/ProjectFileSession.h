@@ -7,7 +7,8 @@
 // Saving encodes and writes on a pool thread. Right before the rename, under an flock on the project file's
 // folder, the file is checked against the stamp once more: two windows saving one file at the same moment
 // cannot both replace it unasked. The lock is waited for a few seconds at most (folderLockBound): a folder
-// another program keeps locked fails the save with a reason. The quit waits for a save in flight, within a
+// another program keeps locked fails the save with a reason. The windows of this process share the folder's
+// lock; two saves of one file among them wait for each other within the same bound. The quit waits for a save in flight, within a
 // bound (waitForSavesInFlight).
 //
 // One file action at a time. Opening a project (with the restore after its picture load), saving (the save
@@ -45,7 +46,11 @@ public:
         // Not written because the target is this project's file and it changed on disk since it was
         // opened or last saved here (another window or program wrote it): ask before overwriting.
         bool changedOnDisk = false;
-        // Not written: why (naming the target). Written without the picture: the warning to show.
+        // Written, but the version of another program that the new file displaced as it went in could not
+        // be put back: it was moved to this file beside it (errorMessage says what is in which file).
+        QString otherVersionKeptAs;
+        // Not written: why (naming the target). Written without the picture, or with another version kept
+        // beside it: the message to show.
         QString errorMessage;
     };
 

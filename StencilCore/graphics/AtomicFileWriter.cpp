@@ -1,5 +1,7 @@
 #include "StencilCore/graphics/AtomicFileWriter.h"
 
+#include "StencilCore/graphics/ContentHash.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,10 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -56,27 +60,56 @@ bool isLowerHex(std::string_view s) {
 struct TemporaryName {
     std::string_view kind;
     pid_t pid;
+    std::optional<std::string> host;     // none: a name of an earlier version, which names no machine
+    std::optional<uint64_t> inode;       // the number of the file its writer made there
+    std::string original;                // the target's name (as cut)
 };
 
-// Reads a name made by temporaryName(); nothing for any other name.
-std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
-    if (name.size() < 2 || name.front() != '.') return std::nullopt;
-    const size_t randomDash = name.rfind('-');
-    if (randomDash == std::string_view::npos || !isLowerHex(name.substr(randomDash + 1))) return std::nullopt;
-    const size_t pidDash = name.rfind('-', randomDash - 1);
-    if (pidDash == std::string_view::npos || !isDecimal(name.substr(pidDash + 1, randomDash - pidDash - 1)))
-        return std::nullopt;
-    const std::string_view head = name.substr(0, pidDash);
+// The fields of a temporary name after the random tag: "-<pid>-<host>" (this version) or "-<pid>"
+// (earlier ones), each after the target's name and ".<kind>".
+std::optional<TemporaryName> parseTemporaryHead(std::string_view head, std::optional<std::string> host) {
+    const size_t pidDash = head.rfind('-');
+    if (pidDash == std::string_view::npos || !isDecimal(head.substr(pidDash + 1))) return std::nullopt;
+    const std::string_view named = head.substr(0, pidDash);
     for (std::string_view kind : {kFileKind, kFolderKind}) {
         // At least one byte of the original name between the leading dot and ".<kind>".
-        if (head.size() > kind.size() + 2 && head.substr(head.size() - kind.size()) == kind &&
-            head[head.size() - kind.size() - 1] == '.') {
-            const long long pid = std::stoll(std::string(name.substr(pidDash + 1, randomDash - pidDash - 1)));
+        if (named.size() > kind.size() + 2 && named.substr(named.size() - kind.size()) == kind &&
+            named[named.size() - kind.size() - 1] == '.') {
+            const long long pid = std::stoll(std::string(head.substr(pidDash + 1)));
             if (pid <= 0 || pid > 0x7fffffff) return std::nullopt;
-            return TemporaryName{kind, static_cast<pid_t>(pid)};
+            return TemporaryName{kind, static_cast<pid_t>(pid), std::move(host), std::nullopt,
+                                 std::string(named.substr(1, named.size() - kind.size() - 2))};
         }
     }
     return std::nullopt;
+}
+
+// Reads a name made by temporaryName(), with or without the writer's mark of its file ("-i<inode>"), or by
+// an earlier version (".<name>.<kind>-<pid>-<random>"); nothing for any other name.
+std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
+    if (name.size() < 2 || name.front() != '.') return std::nullopt;
+    std::optional<uint64_t> inode;
+    size_t dash = name.rfind('-');
+    if (dash != std::string_view::npos && dash + 2 < name.size() && name[dash + 1] == 'i') {
+        const std::string_view digits = name.substr(dash + 2);
+        if (digits.size() > 20 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        inode = std::stoull(std::string(digits));
+        name = name.substr(0, dash);
+        dash = name.rfind('-');
+    }
+    if (dash == std::string_view::npos || !isLowerHex(name.substr(dash + 1))) return std::nullopt;
+    const std::string_view head = name.substr(0, dash);
+    const size_t hostDash = head.rfind('-');
+    if (hostDash != std::string_view::npos && isLowerHex(head.substr(hostDash + 1))) {
+        if (auto parsed = parseTemporaryHead(head.substr(0, hostDash), std::string(head.substr(hostDash + 1)))) {
+            parsed->inode = inode;
+            return parsed;
+        }
+    }
+    // Only names of this version carry the file's mark.
+    if (inode) return std::nullopt;
+    return parseTemporaryHead(head, std::nullopt);
 }
 
 bool processRuns(pid_t pid) {
@@ -96,15 +129,68 @@ int exchangeNames(int fromFolder, const char* from, int toFolder, const char* to
 #endif
 }
 
-// Removes the temporary file `name` in `folder` (as listed in `listed`) when no writer holds its lock. The
-// lock is taken for the removal, so a writer cannot take it up meanwhile; a writer that created the file
-// and has not locked it yet finds it gone and takes another name. Where the lock cannot be tried (a file
-// system without flock, a file we may not open), only a file unchanged for an hour goes.
-void removeUnlessHeld(int folder, const char* name, const struct stat& listed, time_t now) {
-    const bool old = now - listed.st_mtim.tv_sec >= kStaleAfterSeconds;
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// Cuts `name` to at most `limit` bytes without splitting a UTF-8 character.
+std::string cutName(const std::string& name, size_t limit) {
+    if (name.size() <= limit) return name;
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
+
+// Renames `from` to `to` in `folder` unless `to` exists; 0, or why not as an errno value (EEXIST: taken).
+int renameWithoutReplacing(int folder, const char* from, const char* to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // Without the flag: a second link, which refuses a name that exists, and the first goes.
+    if (::linkat(folder, from, folder, to, 0) != 0) return errno;
+    ::unlinkat(folder, from, 0);
+    return 0;
+}
+
+// Moves the file `name` in `folder` to the first free name a person finds beside the file `original`:
+// "<stem> (geändert von einem anderen Programm)<extension>", then with " 2", " 3", … before the bracket's
+// end. Never replaces a file. The name it now has, or nothing.
+// `prefix`: the folder's path with a slash, where `folder` is AT_FDCWD.
+std::optional<std::string> moveToFindableName(int folder, const std::string& name, const std::string& original,
+                                              const std::string& prefix = {}) {
+    const size_t dot = original.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string extension = hasExtension ? original.substr(dot) : std::string();
+    const std::string stem = hasExtension ? original.substr(0, dot) : original;
+    constexpr std::string_view note = " (ge\xC3\xA4ndert von einem anderen Programm";
+    for (int number = 1; number <= 100; ++number) {
+        const std::string counter = number == 1 ? std::string() : " " + std::to_string(number);
+        const size_t room = 255 - std::min<size_t>(255, note.size() + counter.size() + 1 + extension.size());
+        const std::string findable = cutName(stem, room) + std::string(note) + counter + ")" + extension;
+        const int moved = renameWithoutReplacing(folder, name.c_str(), (prefix + findable).c_str());
+        if (moved == 0) return findable;
+        if (moved != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// What a sweep does with a temporary of ours whose writer is gone.
+enum class StaleTemporary { remove, moveAside };
+
+// Removes the temporary file `name` in `folder` (as listed in `listed`) when no writer holds its lock, or,
+// when it holds a file its writer did not make (the version an exchange displaced, `moveAside`), moves that
+// to a name a person finds. The lock is taken for the step, so a writer cannot take it up meanwhile; a
+// writer that created the file and has not locked it yet finds it gone and takes another name. Where the
+// lock cannot be tried (a file system without flock, a file we may not open), only an `old` file goes.
+void sweepUnlessHeld(int folder, const TemporaryName& parsed, const std::string& name, const struct stat& listed,
+                     bool old, StaleTemporary step) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const auto act = [&] {
+        if (step == StaleTemporary::moveAside) {
+            (void)moveToFindableName(folder, name, parsed.original);
+        } else {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    };
     if (fd < 0) {
-        if (old) ::unlinkat(folder, name, 0);
+        if (old) act();
         return;
     }
     struct stat opened{};
@@ -112,9 +198,9 @@ void removeUnlessHeld(int folder, const char* name, const struct stat& listed, t
         const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (locked || (errno != EWOULDBLOCK && old)) {
             struct stat current{};
-            if (::fstatat(folder, name, &current, AT_SYMLINK_NOFOLLOW) == 0 && current.st_dev == opened.st_dev &&
-                current.st_ino == opened.st_ino)
-                ::unlinkat(folder, name, 0);
+            if (::fstatat(folder, name.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
+                current.st_dev == opened.st_dev && current.st_ino == opened.st_ino)
+                act();
         }
     }
     ::close(fd);
@@ -132,19 +218,28 @@ void keepPermissionsOf(const fs::path& target, int fd, unsigned mode) {
     (void)::fchmod(fd, kept);
 }
 
-// Cuts `name` to at most `limit` bytes without splitting a UTF-8 character.
-std::string cutName(const std::string& name, size_t limit) {
-    if (name.size() <= limit) return name;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    return name.substr(0, cut);
-}
-
 }  // namespace
 
+const std::string& AtomicFileWriter::hostTag() {
+    // The machine's id where there is one (two containers of one image share it, so the host name joins it);
+    // a second machine of a shared folder with both the same is not told apart.
+    static const std::string tag = [] {
+        std::string identity;
+        std::ifstream("/etc/machine-id") >> identity;
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) == 0) identity += "\n" + std::string(host);
+        const ContentHash::Digest digest =
+            ContentHash::of(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(identity.data()), identity.size()));
+        char text[9];
+        std::snprintf(text, sizeof text, "%02x%02x%02x%02x", digest[0], digest[1], digest[2], digest[3]);
+        return std::string(text);
+    }();
+    return tag;
+}
+
 std::string AtomicFileWriter::temporaryName(const std::string& name, std::string_view kind) {
-    char tail[48];
-    std::snprintf(tail, sizeof tail, "-%ld-%08x", static_cast<long>(::getpid()), randomTag());
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "-%ld-%s-%08x", static_cast<long>(::getpid()), hostTag().c_str(), randomTag());
     return "." + cutName(name, kMaxNameBytesKept) + "." + std::string(kind) + tail;
 }
 
@@ -155,26 +250,47 @@ void AtomicFileWriter::removeStaleTemporaries(const fs::path& folder) {
     const int dirFd = ::dirfd(listing);
     const uid_t me = ::geteuid();
     const time_t now = ::time(nullptr);
-    std::vector<std::pair<std::string, struct stat>> files, folders;
+    struct Found {
+        std::string name;
+        TemporaryName parsed;
+        struct stat st;
+        bool old;
+        StaleTemporary step;
+    };
+    std::vector<Found> files;
+    std::vector<std::string> folders;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name(entry->d_name);
-        const auto parsed = parseTemporaryName(name);
+        auto parsed = parseTemporaryName(name);
         if (!parsed) continue;
         struct stat st{};
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me) continue;
         const bool folderKind = parsed->kind == kFolderKind;
         if (folderKind ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
-        // A process of that id runs: its writes may be in flight, whichever window or thread made them.
-        if (processRuns(parsed->pid)) continue;
+        // Not the file its writer made there: the version an exchange displaced, whose writer died (or could
+        // not put it back) before it was settled. It is never removed, only moved where a person finds it.
+        const bool displaced = parsed->inode && uint64_t(st.st_ino) != *parsed->inode;
+        // A displaced file keeps the time it was written; the exchange that put it here changed its ctime.
+        const time_t changed = displaced ? std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) : st.st_mtim.tv_sec;
+        const bool old = now - changed >= kStaleAfterSeconds;
+        // Only an id of this machine says whether its process runs. A name of another machine (or of an
+        // earlier version, which names none) goes only once it is old: a shared folder's locks may not reach
+        // from one machine to the other.
+        const bool thisMachine = parsed->host && *parsed->host == hostTag();
+        // A process of that id runs: its writes may be in flight, whichever window or thread made them. Its
+        // displaced file is settled within moments, or was left because the folder refused the swap back.
+        if (thisMachine && processRuns(parsed->pid) && !(displaced && old)) continue;
+        if (!thisMachine && (!old || (!parsed->host && processRuns(parsed->pid)))) continue;
         if (folderKind) {
-            if (now - st.st_mtim.tv_sec >= kStaleAfterSeconds) folders.emplace_back(std::string(name), st);
+            if (old) folders.emplace_back(name);
         } else {
-            files.emplace_back(std::string(name), st);
+            files.push_back({std::string(name), std::move(*parsed), st, old,
+                             displaced ? StaleTemporary::moveAside : StaleTemporary::remove});
         }
     }
-    for (const auto& [name, st] : files) removeUnlessHeld(dirFd, name.c_str(), st, now);
+    for (const Found& found : files) sweepUnlessHeld(dirFd, found.parsed, found.name, found.st, found.old, found.step);
     ::closedir(listing);
-    for (const auto& [name, st] : folders) {
+    for (const auto& name : folders) {
         std::error_code ec;
         // remove_all deletes links inside without following them.
         fs::remove_all(dir / name, ec);
@@ -246,6 +362,9 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target, unsigned mode) : targ
         fd_ = fd;
         temporary_ = candidate;
         mine_ = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+        // The name then carries its file's number: whatever an exchange later leaves there can be told from
+        // ours, also by the sweep of a later write when this process dies during the check.
+        marked_ = markTemporary();
         keepPermissionsOf(target, fd, mode);
         return;
     }
@@ -319,6 +438,19 @@ bool AtomicFileWriter::renameInPlace() {
     return true;
 }
 
+bool AtomicFileWriter::markTemporary() {
+    const fs::path marked = temporary_.string() + "-i" + std::to_string(mine_.inode);
+    if (renameWithoutReplacing(folder(), inFolder(temporary_).c_str(), inFolder(marked).c_str()) != 0) return false;
+    temporary_ = marked;
+    return true;
+}
+
+bool AtomicFileWriter::targetHolds(const Identity& file) const {
+    struct stat st{};
+    return ::fstatat(folder(), inFolder(target_).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           Identity{uint64_t(st.st_dev), uint64_t(st.st_ino)} == file;
+}
+
 bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, std::string*)>& isAsRead) {
     const TestHooks& hooks = testHooks();
     const auto refuse = [&](std::string why) {
@@ -326,7 +458,9 @@ bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, 
         return false;
     };
     if (hooks.beforeReplace) hooks.beforeReplace();
-    if (exchangeNames(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str()) != 0) {
+    // Only a marked temporary is exchanged: an unmarked one holding a displaced version would look like a
+    // leftover of ours.
+    if (!marked_ || exchangeNames(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str()) != 0) {
         // No exchange (a file system without it, no target yet, the folder gone): the target is checked,
         // then replaced. A rename by another program in between is lost; a file it creates where there
         // was none is replaced.
@@ -336,6 +470,7 @@ bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, 
         return renameInPlace();
     }
 
+    if (hooks.afterExchange) hooks.afterExchange();
     // The new file is in place; the one it displaced is at the temporary name, reached from here on
     // through the folder the exchange was made in. A reader of the target sees the new file while the
     // check runs, also when it is then swapped back.
@@ -356,6 +491,7 @@ bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, 
     } else {
         asRead = isAsRead(temporary_, &why);
     }
+    bool inPlace = asRead;
     if (asRead) {
         // The file read goes, as a rename would have removed it.
         struct stat now{};
@@ -363,24 +499,32 @@ bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, 
             Identity{uint64_t(now.st_dev), uint64_t(now.st_ino)} == displacedFile)
             ::unlinkat(folder(), displacedName.c_str(), 0);
         temporary_.clear();
-        committed_ = true;
-        syncFolder(target_.parent_path());
     } else {
         refuse(why);
         swapBack(displacedFile);
+        // It could not go back and ours stayed in place: the file holds the new version after all, and the
+        // other one is beside it (displacedKeptAs()).
+        if (!keptAside_.empty() && targetHolds(mine_)) {
+            error_.clear();
+            inPlace = true;
+        }
+    }
+    if (inPlace) {
+        committed_ = true;
+        syncFolder(target_.parent_path());
     }
     if (displacedFd >= 0) ::close(displacedFd);
-    return asRead;
+    return inPlace;
 }
 
 // While ours was in place and the displaced file checked, another program may have renamed a newer
 // version over the target, and ours is gone: the swap back then brings that version to the temporary name
 // and a second exchange puts it in place again, leaving the displaced file to go (that program's rename
 // meant to replace what was there). Should it rename once more in the instant between the two exchanges,
-// or the swap back fail (the folder made read-only meanwhile), whatever is at the temporary name stays
-// there: we never remove a file there but our own or the displaced one. A process killed before the swap
-// back leaves ours in place and the other version at the temporary name, which the next write into the
-// folder takes for a leftover of ours.
+// or the swap back fail (the folder made read-only meanwhile), the version at the temporary name is not
+// ours and is never left there: it moves at once to a name a person finds (keepAside). A process killed
+// before the swap back leaves ours in place and the other version at the temporary name, whose mark tells
+// the next write's sweep that it is no leftover of ours: that moves it the same way.
 void AtomicFileWriter::swapBack(const Identity& displaced) {
     const std::string temporaryName = inFolder(temporary_);
     const std::string targetName = inFolder(target_);
@@ -393,17 +537,31 @@ void AtomicFileWriter::swapBack(const Identity& displaced) {
         return exchangeNames(folder(), temporaryName.c_str(), folder(), targetName.c_str()) == 0;
     };
     bool back = putBack();
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
     // The target was removed meanwhile: the displaced file takes its name again.
-    if (!back && ::renameat2(folder(), temporaryName.c_str(), folder(), targetName.c_str(), RENAME_NOREPLACE) == 0) {
+    if (!back && holds(displaced) &&
+        renameWithoutReplacing(folder(), temporaryName.c_str(), targetName.c_str()) == 0) {
         temporary_.clear();
         return;
     }
-#endif
     // Not ours back: a newer version was renamed over ours meanwhile; it goes in place again.
     if (back && !holds(mine_)) back = putBack() && holds(displaced);
-    if (back) ::unlinkat(folder(), temporaryName.c_str(), 0);
-    else error_ += "; the file found there is kept as " + temporary_.string();
+    if (back || holds(mine_)) {
+        ::unlinkat(folder(), temporaryName.c_str(), 0);
+        temporary_.clear();
+        return;
+    }
+    keepAside();
+    error_ += "; another version found there is kept as " + keptAside_.string();
+}
+
+void AtomicFileWriter::keepAside() {
+    const std::string prefix =
+        folderFd_ >= 0 || target_.parent_path().empty() ? std::string() : target_.parent_path().string() + "/";
+    if (const auto findable = moveToFindableName(folder(), inFolder(temporary_), target_.filename().string(), prefix))
+        keptAside_ = target_.parent_path() / *findable;
+    else
+        // The folder refuses even that: the file stays at its marked name, which a later write's sweep moves.
+        keptAside_ = temporary_;
     temporary_.clear();
 }
 

@@ -6,12 +6,16 @@
 // A second hard link to the old file keeps the old content: a rename gives the name a new file, which is
 // the price of never showing a half-written one.
 //
-// Temporary names carry the writing process id: ".<name>.pellmor-tmp-<pid>-<random>", and the writer
-// holds an flock on its temporary from its creation until it is renamed or removed. Whenever we write
-// into a folder, temporaries of ours left there by a writer that is gone are removed first: the process
-// of the id no longer runs, and no one holds the temporary's lock (an id seen from another PID namespace,
-// a container or a shared network folder, may name a process that runs elsewhere; its lock tells). Where
-// a file system cannot lock, such a temporary goes only once it is an hour old.
+// Temporary names carry the writing process id, a tag of its machine and the file's number:
+// ".<name>.pellmor-tmp-<pid>-<host>-<random>-i<inode>", and the writer holds an flock on its temporary from its
+// creation until it is renamed or removed. Whenever we write into a folder, temporaries of ours left there
+// by a writer that is gone are removed first: the process of the id no longer runs, and no one holds the
+// temporary's lock (an id seen from another PID namespace may name a process that runs elsewhere; its lock
+// tells). A temporary of another machine (a shared network folder, whose locks may not reach between
+// machines), one of an earlier version (".<name>.pellmor-tmp-<pid>-<random>", no machine named) and one
+// whose lock cannot be tried go only once they are an hour old. A temporary that holds a file its writer did
+// not make (a version of another program an exchange displaced, see commit()) is never removed: it is moved
+// beside the target as "<name> (geändert von einem anderen Programm).<ext>".
 
 #include <cstddef>
 #include <cstdint>
@@ -53,10 +57,21 @@ public:
     //
     // On Linux the new file is swapped in with renameat2(RENAME_EXCHANGE) first and the file it displaced,
     // now at the temporary name, is the one checked: another program that renames its version over the
-    // target up to that moment is seen, and its version is swapped back. Where the exchange is refused
-    // (a file system without it, no target yet) the target itself is checked right before a rename, and a
-    // rename by another program between the two is lost.
+    // target up to that moment is seen, and its version is swapped back. Should that fail (the folder made
+    // read-only meanwhile), the other version is moved at once to a name a person finds beside the target
+    // ("<name> (geändert von einem anderen Programm).<ext>", numbered when taken) and commit() returns true:
+    // the target holds the new file, displacedKeptAs() names the other one. The temporary's name carries
+    // its file's number ("-i<inode>", given right after it is created), so that a file found there after a
+    // crash during the check is known as the displaced one and is moved, not removed (a temporary the folder
+    // would not let us name so is not exchanged). Where the exchange is refused (a file system without it,
+    // FUSE or some network file systems, no target yet) the target itself is checked right before a rename,
+    // and a rename by another program between the two is lost.
     bool commit(const std::function<bool(const std::filesystem::path& replaced, std::string* why)>& isAsRead);
+
+    // After commit(isAsRead): where a version of another program is kept that the new file displaced and
+    // that could not go back (a name a person finds beside the target; the hidden temporary name where the
+    // folder refused even that rename). Empty when there is none.
+    const std::filesystem::path& displacedKeptAs() const { return keptAside_; }
 
     // One call: the whole content at once.
     static bool write(const std::filesystem::path& target, std::span<const uint8_t> bytes,
@@ -64,12 +79,14 @@ public:
     static bool write(const std::filesystem::path& target, std::string_view text, std::string* error = nullptr,
                       unsigned mode = 0666);
 
-    // A hidden name beside `name` for a temporary of this process: ".<name>.<kind>-<pid>-<random>".
+    // A hidden name beside `name` for a temporary of this process: ".<name>.<kind>-<pid>-<host>-<random>".
     // `kind` is "pellmor-tmp" for files and "partial" for staging folders.
     static std::string temporaryName(const std::string& name, std::string_view kind);
-    // Removes from `folder` the temporary files named by temporaryName() whose process no longer runs and
-    // whose lock no one holds (where the file system cannot tell, once they were last changed over an hour
-    // ago), and the staging folders whose process no longer runs that were last changed over an hour ago.
+    // This machine's tag in temporary names: 8 hex digits of the machine's id and host name.
+    static const std::string& hostTag();
+    // Removes from `folder` the temporary files named by temporaryName() (or by an earlier version) that no
+    // writer uses any more (see above), and the staging folders whose process no longer runs that were last
+    // changed over an hour ago; moves a temporary that holds a displaced version to a name a person finds.
     // Only entries of the current user; anything else is left alone.
     static void removeStaleTemporaries(const std::filesystem::path& folder);
 
@@ -87,6 +104,8 @@ public:
         // Called right before each try to put the new file in place of the target when commit() checks
         // what it replaces: before the exchange, and before the rename where the exchange was refused.
         std::function<void()> beforeReplace;
+        // Called right after the new file was swapped in, before the displaced one is checked.
+        std::function<void()> afterExchange;
         // Answers every exchange with this errno instead of trying it (0: tried).
         int refuseExchange = 0;
     };
@@ -102,6 +121,11 @@ private:
     void fail(const std::string& why);
     bool replaceChecked(const std::function<bool(const std::filesystem::path&, std::string*)>& isAsRead);
     void swapBack(const Identity& displaced);
+    // Renames the temporary to carry its file's number; false when the folder refuses.
+    bool markTemporary();
+    bool targetHolds(const Identity& file) const;
+    // Moves the version of another program now at the temporary name to a name a person finds.
+    void keepAside();
     bool renameInPlace();
     void removeTemporary();
     // The folder and a name in it for *at() calls: the folder held open where there is one.
@@ -117,7 +141,9 @@ private:
     // Keeps the temporary's flock once fd_ is closed, until commit() has put the file in place.
     int lockFd_ = -1;
     bool committed_ = false;
+    bool marked_ = false;  // the temporary's name carries its file's number
     std::string error_;
+    std::filesystem::path keptAside_;
 };
 
 }  // namespace stencil

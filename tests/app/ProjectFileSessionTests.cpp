@@ -1,5 +1,6 @@
 // The project's file state under concurrent use: two windows saving one file at once, another program
-// renaming its version over the file as a save checks it, a file changed while it opens, a save while an
+// renaming its version over the file as a save checks it (and its version kept beside the file when it
+// cannot go back), two windows saving into one folder, a file changed while it opens, a save while an
 // opening is being applied, an opening or picture asked for while a save runs, a folder another program
 // keeps locked, a file that became a link, a killed save's leftover, two windows' crash copies of one
 // picture, and a save in flight when the program quits.
@@ -181,6 +182,88 @@ TEST_F(ProjectFileSessionTest, AVersionRenamedInAsTheSaveReplacesTheFileIsKeptAn
         ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);
         EXPECT_EQ(nameIn(file), "eins geändert");
     }
+}
+
+// The swap back after the exchange fails (the folder made read-only during the check): the file holds this
+// window's version, so the save is written, and the user hears where the other program's version went.
+TEST_F(ProjectFileSessionTest, AnotherProgramsVersionThatCannotGoBackIsNamedToTheUser)
+{
+    const QString file = path(QStringLiteral("zurueck.pellmor"));
+    const QUrl project = QUrl::fromLocalFile(file);
+    ASSERT_TRUE(vm->saveProject(project).written);
+    const QByteArray theirs = "{\"written by\": \"another program\"}";
+    int calls = 0;
+    stencil::AtomicFileWriter::TestHooks& hooks = stencil::AtomicFileWriter::testHooks();
+    hooks.beforeReplace = [&] {
+        if (calls++ > 0) return;
+        const QString beside = path(QStringLiteral("anderes-programm.part"));
+        writeFile(beside, theirs);
+        ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()), 0);
+    };
+    hooks.afterExchange = [&hooks] { hooks.refuseExchange = EROFS; };
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
+    const auto saved = vm->saveProject(project);
+    const QString kept = path(QStringLiteral("zurueck (geändert von einem anderen Programm).pellmor"));
+    EXPECT_TRUE(saved.written) << saved.errorMessage.toStdString();
+    EXPECT_FALSE(saved.changedOnDisk) << "asked whether to overwrite a file that holds this window's version";
+    EXPECT_EQ(saved.otherVersionKeptAs, kept);
+    EXPECT_EQ(saved.errorMessage.toStdString(),
+              locf("Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; "
+                   "seine Fassung liegt jetzt in „%@“.",
+                   {file, kept})
+                  .toStdString());
+    EXPECT_EQ(nameIn(file), "eins geändert");
+    EXPECT_EQ(readFile(kept), theirs);
+    vm->updateDirtyNow();
+    EXPECT_FALSE(vm->isDirty());
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names.join(u'|').toStdString(),
+              "Motiv.png|zurueck (geändert von einem anderen Programm).pellmor|zurueck.pellmor");
+}
+
+// Two windows of this program save two files of one folder: while the first holds the folder's lock to
+// replace its file (a large project takes long), the second is not kept out as if another program held the
+// folder. Two saves of one file wait for each other; one that waits past the bound says why, truly.
+TEST_F(ProjectFileSessionTest, WindowsOfThisProgramDoNotLockEachOtherOutOfAFolder)
+{
+    const QUrl first = QUrl::fromLocalFile(path(QStringLiteral("erstes.pellmor")));
+    const QUrl second = QUrl::fromLocalFile(path(QStringLiteral("zweites.pellmor")));
+    StencilProjectViewModel other(preferences);
+    setUpWindow(other, QStringLiteral("zwei"));
+    ProjectFileSession::folderLockBound() = std::chrono::milliseconds(300);
+
+    // The first save is held where it replaces its file, under the folder's lock.
+    viewmodeltest::Gate gate;
+    const std::shared_ptr<void> openAtTheEnd(nullptr, [&gate](void*) { gate.open(); });
+    auto firstCall = std::make_shared<std::atomic<bool>>(true);
+    stencil::AtomicFileWriter::testHooks().beforeReplace = [&gate, firstCall] {
+        if (firstCall->exchange(false)) gate.wait();
+    };
+    std::optional<ProjectFileSession::SaveResult> held;
+    ASSERT_TRUE(vm->fileSession().startSave(first, std::nullopt, std::nullopt, false,
+                                            [&held](ProjectFileSession::SaveResult result) { held = result; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000)) << "the first save did not start";
+
+    const auto beside = other.saveProject(second);
+    EXPECT_TRUE(beside.written) << beside.errorMessage.toStdString();
+    const auto same = other.saveProject(first);
+    EXPECT_FALSE(same.written);
+    EXPECT_EQ(same.errorMessage.toStdString(),
+              locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
+                   {first.toLocalFile(),
+                    loc("Ein anderes Fenster sichert diese Datei gerade. Versuchen Sie es später noch einmal.")})
+                  .toStdString());
+
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.has_value(); }, 30000));
+    EXPECT_TRUE(held->written) << held->errorMessage.toStdString();
+    EXPECT_EQ(nameIn(first.toLocalFile()), "eins");
+    EXPECT_EQ(nameIn(second.toLocalFile()), "zwei");
+    // Once the first has ended, the second window saves that file too.
+    const auto after = other.saveProject(first);
+    EXPECT_TRUE(after.written) << after.errorMessage.toStdString();
+    EXPECT_EQ(nameIn(first.toLocalFile()), "zwei");
 }
 
 // A project file written by another program after the opening read it, before the opened project is
@@ -400,9 +483,10 @@ TEST_F(ProjectFileSessionTest, TheNextSaveRemovesTheTemporaryOfAKilledSave)
                                                    {"ProjectFileSessionChild.DISABLED_EndsAtOnce", {}});
     ASSERT_TRUE(ended.passed()) << ended.describe();
     const QString gone = QString::number(ended.process);
-    const QString killed = path(QStringLiteral(".Projekt.pellmor.pellmor-tmp-%1-0badf00d").arg(gone));
+    const QString host = QString::fromStdString(stencil::AtomicFileWriter::hostTag());
+    const QString killed = path(QStringLiteral(".Projekt.pellmor.pellmor-tmp-%1-%2-0badf00d").arg(gone, host));
     writeFile(killed, QByteArray(8 << 20, 'k'));
-    const QString elsewhere = path(QStringLiteral(".Fremd.pellmor.pellmor-tmp-%1-12345678").arg(gone));
+    const QString elsewhere = path(QStringLiteral(".Fremd.pellmor.pellmor-tmp-%1-%2-12345678").arg(gone, host));
     writeFile(elsewhere, "being written elsewhere");
     const int held = ::open(QFile::encodeName(elsewhere).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);

@@ -53,6 +53,16 @@ pid_t endedProcessId() {
     return child.process;
 }
 
+// A temporary's name as a writer of process `pid` on the machine tagged `host` makes it ("" : as an
+// earlier version made it, without a machine).
+std::string temporaryOf(const std::string& name, const std::string& pid, const std::string& host,
+                        const std::string& kind = "pellmor-tmp") {
+    return "." + name + "." + kind + "-" + pid + (host.empty() ? "" : "-" + host) + "-0badf00d";
+}
+
+// A machine tag that is not this machine's.
+std::string otherMachine() { return AtomicFileWriter::hostTag() == "0a0b0c0d" ? "0d0c0b0a" : "0a0b0c0d"; }
+
 std::vector<StencilExporter::ExportFilm> twoFilms() {
     std::vector<StencilExporter::ExportFilm> films(2);
     for (int i = 0; i < 2; ++i) {
@@ -284,33 +294,116 @@ TEST(AtomicFileWriterTest, ClearsOnlyStaleTemporariesOfOurs) {
     TempDir dir;
     const std::string dead = std::to_string(endedProcessId());
     const std::string alive = std::to_string(::getpid());
-    const std::vector<std::string> stale = {".Tiger_01.svg.pellmor-tmp-" + dead + "-0badf00d",
-                                            ".Autosave_Tiger.pellmor.pellmor-tmp-" + dead + "-12345678"};
+    const std::string here = AtomicFileWriter::hostTag();
+    const std::vector<std::string> stale = {
+        temporaryOf("Tiger_01.svg", dead, here),
+        temporaryOf("Autosave_Tiger.pellmor", dead, ""),   // an earlier version's, an hour old
+        temporaryOf("Tiger_07.svg", "1", otherMachine()),  // another machine's, an hour old: its id means nothing here
+    };
     const std::vector<std::string> kept = {
-        ".Tiger_02.svg.pellmor-tmp-" + alive + "-0badf00d",  // a write of this process
-        ".Tiger_03.svg.pellmor-tmp-1-0badf00d",              // a process that runs
-        ".Tiger_04.svg.pellmor-tmp-" + dead + "-NOTHEX00",   // not a name we make
-        ".Tiger_05.svg.tmp-" + dead,                          // someone else's
-        "Tiger.svg.pellmor-tmp-" + dead + "-0badf00d",        // not hidden: not ours
+        temporaryOf("Tiger_02.svg", alive, here),           // a write of this process
+        temporaryOf("Tiger_03.svg", "1", here),             // a process that runs
+        ".Tiger_04.svg.pellmor-tmp-" + dead + "-NOTHEX00",  // not a name we make
+        ".Tiger_05.svg.tmp-" + dead,                        // someone else's
+        "Tiger.svg.pellmor-tmp-" + dead + "-0badf00d",      // not hidden: not ours
     };
     for (const auto& name : stale) writeText(dir.path() / name, "half");
     for (const auto& name : kept) writeText(dir.path() / name, "keep");
     // A staging folder of a killed bundle export, and a file that only looks like one.
-    fs::create_directories(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee") / "inner");
-    writeText(dir.path() / (".Tiger_Kacheln.partial-" + dead + "-00c0ffee"), "a file, not a staging folder");
+    fs::create_directories(dir.path() / temporaryOf("Tiger_Bundle", dead, here, "partial") / "inner");
+    writeText(dir.path() / temporaryOf("Tiger_Kacheln", dead, here, "partial"), "a file, not a staging folder");
     for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
-    // A temporary of an ended process goes however recent; a staging folder changed within the hour is left
-    // alone (the id may name a process in another PID namespace, or on another machine of a shared folder).
-    const std::string recent = ".Tiger_06.svg.pellmor-tmp-" + dead + "-0badf00d";
+    // A temporary of an ended process of this machine goes however recent. Recent ones whose id may name a
+    // process elsewhere stay: another machine's on a shared folder (whose locks may not reach here), an
+    // earlier version's (which names no machine), a staging folder (another PID namespace).
+    const std::string recent = temporaryOf("Tiger_06.svg", dead, here);
+    const std::vector<std::string> recentKept = {temporaryOf("Tiger_08.svg", dead, otherMachine()),
+                                                 temporaryOf("Tiger_09.svg", dead, "")};
     writeText(dir.path() / recent, "half");
-    fs::create_directories(dir.path() / (".Tiger_Bundle2.partial-" + dead + "-00c0ffee"));
+    for (const auto& name : recentKept) writeText(dir.path() / name, "being written elsewhere");
+    fs::create_directories(dir.path() / temporaryOf("Tiger_Bundle2", dead, here, "partial"));
 
     ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "new.svg", std::string_view("x")));
     std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert(recentKept.begin(), recentKept.end());
     expected.insert("new.svg");
-    expected.insert(".Tiger_Kacheln.partial-" + dead + "-00c0ffee");
-    expected.insert(".Tiger_Bundle2.partial-" + dead + "-00c0ffee");
+    expected.insert(temporaryOf("Tiger_Kacheln", dead, here, "partial"));
+    expected.insert(temporaryOf("Tiger_Bundle2", dead, here, "partial"));
     EXPECT_EQ(entries(dir.path()), expected);
+}
+
+// The swap back after the exchange fails (the folder made read-only during the check): the other program's
+// version is not left under the temporary name, where the next write's sweep would take it for a leftover
+// of ours. It moves at once to a name beside the file, numbered when that is taken; the file holds the new
+// version, and the writer says so.
+TEST(AtomicFileWriterTest, AVersionThatCannotGoBackIsKeptWhereAPersonFindsIt) {
+    TempDir dir;
+    const fs::path file = dir.path() / "p.pellmor";
+    WriterHooks seams;
+    std::set<std::string> expected = {"p.pellmor"};
+    for (const std::string kept : {"p (geändert von einem anderen Programm).pellmor",
+                                   "p (geändert von einem anderen Programm 2).pellmor"}) {
+        SCOPED_TRACE(kept);
+        seams.hooks = {};
+        writeText(file, "read");
+        int calls = 0;
+        seams.hooks.beforeReplace = [&] {
+            if (calls++ == 0) renameOver(file, "theirs: " + kept);
+        };
+        AtomicFileWriter writer(file);
+        ASSERT_TRUE(writer.append(std::string_view("mine")));
+        seams.hooks.afterExchange = [&] { seams.hooks.refuseExchange = EROFS; };  // the swap back is refused
+        const bool committed = writer.commit([&](const fs::path& replaced, std::string* why) {
+            if (readText(replaced) == "read") return true;
+            *why = "changed meanwhile";
+            return false;
+        });
+        EXPECT_TRUE(committed) << writer.error();
+        EXPECT_EQ(readText(file), "mine");
+        EXPECT_EQ(writer.displacedKeptAs(), dir.path() / kept);
+        EXPECT_EQ(readText(dir.path() / kept), "theirs: " + kept);
+        expected.insert(kept);
+        EXPECT_EQ(entries(dir.path()), expected);
+    }
+    // The next write into the folder leaves them alone.
+    seams.hooks = {};
+    ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "q.svg", std::string_view("x")));
+    expected.insert("q.svg");
+    EXPECT_EQ(entries(dir.path()), expected);
+}
+
+// The process dies during the check, the other program's version at the temporary name: the next write
+// into the folder, whatever window or program makes it, moves that version beside the file instead of
+// removing it as a leftover.
+TEST(AtomicFileWriterTest, AVersionDisplacedByASaveThatDiedIsKeptWhereAPersonFindsIt) {
+    if (ChildTestRun::role() == "dies during the check") {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const fs::path file = ChildTestRun::argument();
+        WriterHooks seams;
+        seams.hooks.beforeReplace = [&] { renameOver(file, "theirs"); };
+        AtomicFileWriter writer(file);
+        ASSERT_TRUE(writer.append(std::string_view("mine")));
+        writer.commit([](const fs::path&, std::string*) {
+            ::raise(SIGKILL);
+            return true;
+        });
+        ADD_FAILURE() << "still alive";
+        return;
+    }
+    TempDir dir;
+    const fs::path file = dir.path() / "p.pellmor";
+    writeText(file, "read");
+    const ChildTestRun killed =
+        ChildTestRun::start("dies during the check", file.string(), std::chrono::seconds(120));
+    ASSERT_TRUE(killed.killedBy(SIGKILL)) << killed.describe();
+    EXPECT_EQ(readText(file), "mine");
+    ASSERT_EQ(entries(dir.path()).size(), 2u) << "the other version at the temporary name";
+
+    ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "q.svg", std::string_view("x")));
+    const std::string kept = "p (geändert von einem anderen Programm).pellmor";
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"p.pellmor", kept, "q.svg"}));
+    EXPECT_EQ(readText(dir.path() / kept), "theirs");
 }
 
 // A save killed mid-write (SIGKILL, or SIGTERM with its default action) leaves the old file whole and its
@@ -345,7 +438,7 @@ TEST(AtomicFileWriterTest, ATemporaryOfAKilledSaveGoesAtTheNextWrite) {
         AtomicFileWriter live(dir.path() / "Offen.pellmor");
         ASSERT_TRUE(live.ok());
         const fs::path elsewhere =
-            dir.path() / (".Fremd.pellmor.pellmor-tmp-" + std::to_string(endedProcessId()) + "-0badf00d");
+            dir.path() / temporaryOf("Fremd.pellmor", std::to_string(endedProcessId()), AtomicFileWriter::hostTag());
         writeText(elsewhere, "being written elsewhere");
         const int held = ::open(elsewhere.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(held, 0);
@@ -367,11 +460,14 @@ TEST(AtomicFileWriterTest, ATemporaryOfAKilledSaveGoesAtTheNextWrite) {
 TEST(AtomicFileWriterTest, AStagingFolderClearsStaleOnesBesideIt) {
     TempDir dir;
     const std::string dead = std::to_string(endedProcessId());
-    fs::create_directories(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee") / "inner");
-    age(dir.path() / (".Tiger_Bundle.partial-" + dead + "-00c0ffee"), 2);
+    const std::string stale = temporaryOf("Tiger_Bundle", dead, AtomicFileWriter::hostTag(), "partial");
+    fs::create_directories(dir.path() / stale / "inner");
+    age(dir.path() / stale, 2);
     StagingFolder staging(dir.path(), "Tiger_Bundle");
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{staging.path().filename().string()});
-    EXPECT_EQ(staging.path().filename().string().rfind(".Tiger_Bundle.partial-" + std::to_string(::getpid()) + "-", 0), 0u);
+    EXPECT_EQ(staging.path().filename().string().rfind(
+                  ".Tiger_Bundle.partial-" + std::to_string(::getpid()) + "-" + AtomicFileWriter::hostTag() + "-", 0),
+              0u);
 }
 
 TEST(AtomicFileWriterTest, AFullDiskOrAKillLeavesTheOldCutFiles) {

@@ -140,6 +140,9 @@ TEST_F(ProjectPictureFilesTest, CrashCopiesOfEqualNamesInOtherFoldersDiffer) {
     EXPECT_EQ(first, ProjectPictureFiles::autosaveFileName("Poster", "/home/a/Poster.png")) << "stable";
     EXPECT_EQ(first.rfind("Autosave_Poster_", 0), 0u) << first;
     EXPECT_EQ(first.size(), std::string("Autosave_Poster_0123456789.pellmor").size()) << first;
+    // The tag is the start of the key's SHA-256 (of "/p": 00d74baf14…): crash copies already written keep
+    // their names.
+    EXPECT_EQ(ProjectPictureFiles::autosaveFileName("Poster", "/p"), "Autosave_Poster_00d74baf14.pellmor");
     // A long name leaves room for the tag and a temporary suffix within one file name.
     std::string umlauts;
     for (int i = 0; i < 150; ++i) umlauts += "\xC3\xA4";

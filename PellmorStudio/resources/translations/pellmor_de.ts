@@ -2892,6 +2892,18 @@
         <translation>Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal.</translation>
     </message>
     <message>
+        <source>Ein anderes Fenster sichert diese Datei gerade. Versuchen Sie es später noch einmal.</source>
+        <translation>Ein anderes Fenster sichert diese Datei gerade. Versuchen Sie es später noch einmal.</translation>
+    </message>
+    <message>
+        <source>Ein anderes Programm hat die Datei beim Sichern mehrmals geändert. Eine seiner Fassungen ist jetzt in der Datei, eine andere liegt in „%@“.</source>
+        <translation>Ein anderes Programm hat die Datei beim Sichern mehrmals geändert. Eine seiner Fassungen ist jetzt in der Datei, eine andere liegt in „%@“.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; seine Fassung liegt jetzt in „%@“.</source>
+        <translation>Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; seine Fassung liegt jetzt in „%@“.</translation>
+    </message>
+    <message>
         <source>Das Sichern wurde nicht rechtzeitig fertig.</source>
         <translation>Das Sichern wurde nicht rechtzeitig fertig.</translation>
     </message>

@@ -2892,6 +2892,18 @@
         <translation>Another program keeps the file’s folder locked. Please try again later.</translation>
     </message>
     <message>
+        <source>Ein anderes Fenster sichert diese Datei gerade. Versuchen Sie es später noch einmal.</source>
+        <translation>Another window is saving this file right now. Please try again later.</translation>
+    </message>
+    <message>
+        <source>Ein anderes Programm hat die Datei beim Sichern mehrmals geändert. Eine seiner Fassungen ist jetzt in der Datei, eine andere liegt in „%@“.</source>
+        <translation>Another program changed the file several times while it was being saved. One of its versions is now in the file, another one is in “%@”.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; seine Fassung liegt jetzt in „%@“.</source>
+        <translation>The file “%@” now holds your work. Another program had changed it while it was being saved; its version is now in “%@”.</translation>
+    </message>
+    <message>
         <source>Das Sichern wurde nicht rechtzeitig fertig.</source>
         <translation>The save did not finish in time.</translation>
     </message>

@@ -1,7 +1,8 @@
 // The project's file state from the window: a picture chosen while a project opens, saving a project that
 // keeps the window answering while it is written (also when the program is asked to quit meanwhile), and
 // one file action at a time: the saving panel stays until its save ends, a save asked for while a project
-// opens is refused, and a save panel's answer applies to the project it was shown for.
+// opens is refused, and a save panel's answer applies to the project it was shown for; another program's
+// version kept beside the file is named to the user.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,7 +17,12 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdio>
+
 #include "ChildTestRun.h"
+#include "StencilCore/graphics/AtomicFileWriter.h"
+#include "kit/LanguageService.h"
 #include "FakeDelay.h"
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/ProjectOpening.h"
@@ -305,4 +311,60 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
         EXPECT_TRUE(f.errors.constFirst().contains(c.refusal)) << f.errors.constFirst().toStdString();
         EXPECT_LE(panels, c.openFirst ? 0 : 1) << "a panel proposed the name of a project that was about to go";
     }
+}
+
+// Ctrl+S while another program renames its version over the project file, and the swap back is refused
+// (the folder made read-only during the check): the file holds the window's version, so no question about a
+// changed file comes; the user is told where the other version went.
+TEST(ProjectFileSessionWindow, AnotherProgramsVersionKeptBesideTheFileIsNamedAfterTheSave)
+{
+    SessionWindowFixture f;
+    ASSERT_TRUE(f.loaded);
+    f.saveLocation = f.folder.filePath(QStringLiteral("daneben.pellmor"));
+    f.nameFirstLayer(QStringLiteral("Erster Stand"));
+    f.press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.holds(f.saveLocation, QStringLiteral("Erster Stand")); }, 30000));
+    ASSERT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+
+    const QByteArray theirs = "{\"written by\": \"another program\"}";
+    stencil::AtomicFileWriter::TestHooks& hooks = stencil::AtomicFileWriter::testHooks();
+    const std::shared_ptr<void> resetHooks(nullptr, [](void*) { stencil::AtomicFileWriter::testHooks() = {}; });
+    int calls = 0;
+    hooks.beforeReplace = [&] {
+        if (calls++ > 0) return;
+        const QString beside = f.folder.filePath(QStringLiteral("anderes-programm.part"));
+        QFile out(beside);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(theirs);
+        out.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(f.saveLocation).constData()), 0);
+    };
+    hooks.afterExchange = [&hooks] { hooks.refuseExchange = EROFS; };
+    // A question about a changed file would wait for an answer: it is noted and cancelled.
+    bool asked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* question = f.window->findChild<QWidget*>(QStringLiteral("projectFileChangedQuestion"));
+        if (!question || !question->isVisible()) return;
+        asked = true;
+        if (auto* cancel = question->findChild<QAbstractButton*>(QStringLiteral("cancel"))) cancel->click();
+    });
+    watcher.start(20);
+    f.nameFirstLayer(QStringLiteral("Zweiter Stand"));
+    f.press(Qt::Key_S, Qt::ControlModifier);
+    const QString kept = f.folder.filePath(QStringLiteral("daneben (geändert von einem anderen Programm).pellmor"));
+    const QString told = loc("Projekt gespeichert") + QLatin1Char('|') +
+                         locf("Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern "
+                              "geändert; seine Fassung liegt jetzt in „%@“.",
+                              {f.saveLocation, kept});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty() || asked; }, 30000));
+    watcher.stop();
+    EXPECT_FALSE(asked) << "asked whether to overwrite a file that holds the window's version";
+    EXPECT_EQ(f.errors, QStringList{told}) << f.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Zweiter Stand")));
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), theirs);
+    f.vm().updateDirtyNow();
+    EXPECT_FALSE(f.vm().isDirty());
 }
