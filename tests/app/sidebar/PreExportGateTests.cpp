@@ -13,6 +13,7 @@
 #include "../SidebarFixture.h"
 #include "../ViewModelTestSupport.h"
 #include "kit/Preferences.h"
+#include "kit/SectionStyles.h"
 #include "sidebar/HandoverExportBox.h"
 #include "sidebar/SidebarControls.h"
 #include "sidebar/SidebarControlsView.h"

@@ -242,7 +242,8 @@ TEST_F(TilesBoxTest, SidebarGateLetsTilesPassAFilmLargerThanTheBed)
     } cases[] = {{false, 0, 1}, {true, 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.emptyFilm ? "with an empty film" : "only too large for the bed");
-        f.vm.setLayers({viewmodeltest::handMadeLayer(0, 32, 1),
+        // Films that are not nearly all cut away: that would be a warning, which asks as well.
+        f.vm.setLayers({viewmodeltest::handMadeLayer(0, 32, 2),
                         viewmodeltest::handMadeLayer(1, 32, c.emptyFilm ? 16 : 2)});
         f.vm.setWorkWidth(32);
         f.vm.setWorkHeight(32);

@@ -340,6 +340,10 @@ TEST(CloseWhileExporting, EveryExportIsAskedAbout)
             // The report box's own button (the workshop section has its twin).
             auto* button = f.reportBox().findChild<QAbstractButton*>(QStringLiteral("saveProjectReport"));
             ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+            // A click lands where the button is on screen: it must be in the panel's sight.
+            f.sidebar().bringIntoView(button);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return button->visibleRegion().boundingRect() == button->rect(); }, 10000));
             QTest::mouseClick(button, Qt::LeftButton);
             ASSERT_TRUE(f.reportBox().isWritingReport()) << f.errors.join(QLatin1Char(' ')).toStdString();
             break;
