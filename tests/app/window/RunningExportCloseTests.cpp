@@ -376,10 +376,12 @@ TEST(CloseWhileExporting, EveryExportIsAskedAbout)
         case Kind::bundle:
         case Kind::tiles:
             EXPECT_EQ(ExportCloseFixture::entriesIn(f.target), expected)
-                << (waited ? "the export is whole" : "nothing of a stopped export stays");
+                << (waited ? "the export is whole: " : "nothing of a stopped export stays: ")
+                << ExportCloseFixture::entriesIn(f.target).join(QLatin1Char(' ')).toStdString();
             break;
         case Kind::report: {
-            EXPECT_EQ(ExportCloseFixture::entriesIn(f.target), expected);
+            EXPECT_EQ(ExportCloseFixture::entriesIn(f.target), expected)
+                << ExportCloseFixture::entriesIn(f.target).join(QLatin1Char(' ')).toStdString();
             QFile pdf(report);
             ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "the report is written whole";
             EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
