@@ -17,19 +17,21 @@ bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent
     const std::vector<PreflightIssue> issues =
         vm.preflightIssues(bound.motifWidthMM(), bound.frameMarginMM(), bound.passmarkSizeMM(),
                            bound.passmarkTypeHole(), bound.holeDiameterMM());
+    // Errors first, then warnings, each in the check's order; notes of the info level ask nothing.
     // Listed with a plain bullet: colour emoji need a font fallback that not every desktop has.
-    QStringList errors;
+    QStringList errors, warnings;
     for (const PreflightIssue& issue : issues) {
-        if (issue.level != PreflightIssue::Level::error) continue;
+        if (issue.level == PreflightIssue::Level::info) continue;
         if (pieces == ExportedPieces::tiles && issue.topic == PreflightIssue::Topic::plotterBed) continue;
-        errors << QStringLiteral(u"\u2022 ") + issue.text;
+        (issue.level == PreflightIssue::Level::error ? errors : warnings) << QStringLiteral(u"\u2022 ") + issue.text;
     }
-    if (errors.isEmpty()) return true;
+    if (errors.isEmpty() && warnings.isEmpty()) return true;
 
     GoOnQuestion question;
     question.objectName = QStringLiteral("preflightQuestion");
-    question.text = loc("Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?");
-    question.details = errors.join(QLatin1Char('\n'));
+    question.text = !errors.isEmpty() ? loc("Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?")
+                                      : loc("Die Export-Prüfung hat Warnungen gefunden. Trotzdem exportieren?");
+    question.details = (errors + warnings).join(QLatin1Char('\n'));
     question.action = loc("Trotzdem exportieren");
     question.actionName = QStringLiteral("exportAnyway");
     return askToGoOn(parent ? parent->window() : nullptr, question);

@@ -11,8 +11,9 @@ class SidebarControlsView;
 enum class ExportedPieces { wholeFilms, tiles };
 
 // With the pre-export check switched on in the project, runs it on the sidebar's current values; when it
-// finds errors that concern `pieces`, asks once (listing them) whether to export all the same. Returns
-// whether to go on: true with the check off, without such errors, or when the user chooses to export anyway.
+// finds errors or warnings that concern `pieces`, asks once (listing them, errors first) whether to export
+// all the same. Returns whether to go on: true with the check off, without such findings (notes of the
+// info level do not count), or when the user chooses to export anyway.
 bool confirmExportDespitePreflight(SidebarControlsView& sidebar, QWidget* parent,
                                    ExportedPieces pieces = ExportedPieces::wholeFilms);
 

@@ -149,7 +149,9 @@ void PreflightReportBox::saveProjectReport()
     // Nothing when written, else the writer's reason.
     reportTask_.start<std::optional<std::string>>(
         this,
-        [write = std::move(write)](const stencil::CancellationToken&) -> std::optional<std::string> {
+        [write = std::move(write),
+         writing = reportWriting](const stencil::CancellationToken&) -> std::optional<std::string> {
+            if (writing) writing();
             std::string error;
             if (write(&error)) return std::nullopt;
             return error;

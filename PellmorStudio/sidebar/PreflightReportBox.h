@@ -35,6 +35,8 @@ public:
     // The file name the save panel proposes.
     QString proposedReportName() const;
     bool isWritingReport() const { return writing_; }
+    // Called on the writer's thread right before it writes the report (a test holds the report there).
+    std::function<void()> reportWriting;
 
 signals:
     // A report write ended; `written` tells whether the file is there.

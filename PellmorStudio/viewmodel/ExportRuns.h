@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,6 +32,7 @@ struct ExportRuns {
     std::shared_ptr<TileExportRun> tileExportRun;  // the running background tile export
     TaskSlot tileExportTask;
     ExportsInFlight::Ticket tileExportTicket;
+    std::function<void(const std::filesystem::path&)> tileFileWritten;  // a test's hook, empty otherwise
     struct PngSeriesRun;
     std::shared_ptr<PngSeriesRun> pngSeriesRun;  // the running background PNG series
     TaskSlot pngSeriesTask;

@@ -102,7 +102,7 @@ std::vector<PreflightIssue> StencilProjectViewModel::preflightIssues(double moti
         for (size_t i = 0; i < layers_.size(); ++i)
             if (layers_[i].weakIslands >= 1)
                 add(Level::warning, locf("Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – "
-                                         "instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.",
+                                         "instabil. Steg von Hand ergänzen oder Steg-Abstand verringern.",
                                          {int(i) + 1, layers_[i].weakIslands}));
     }
 

@@ -1186,8 +1186,16 @@ public:
     // export leaves no files behind and says so in the note.
     void startTileExport(double motifWidthMM, double marginMM, double passSzMM, bool holeType, double holeDiameterMM,
                          const stencil::PaletteManager& paletteMgr, const QUrl& targetFolder);
+    // Asks the running export to stop at its next file; it still runs (and counts as running) until its
+    // worker has stopped and taken away what it staged, then says so in the note.
     void cancelTileExport();
     bool isExportingTiles() const { return bool(exportRuns_.tileExportRun); }
+    // Called on the tile export's own thread after each file it writes (a test holds the export there);
+    // taken by the next export that starts.
+    void setTileFileWrittenHook(std::function<void(const std::filesystem::path&)> hook)
+    {
+        exportRuns_.tileFileWritten = std::move(hook);
+    }
     // Files written so far and the most the running export can write; (0, 0) while none runs.
     std::pair<int64_t, int64_t> tileExportProgress() const;
 

@@ -250,10 +250,12 @@ void StencilProjectViewModel::exportTiles(double motifWidthMM, double marginMM, 
     }
 }
 
-// What the GUI thread and the running export share: the count of files written so far.
+// What the GUI thread and the running export share: the count of files written so far and the stop.
 struct ExportRuns::TileExportRun {
     std::atomic<int64_t> written{0};
+    std::atomic<bool> cancelled{false};
     int64_t expected = 0;
+    std::function<void(const std::filesystem::path&)> fileWritten;  // see setTileFileWrittenHook
 };
 
 namespace {
@@ -278,6 +280,7 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
         tileParameters(motifWidthMM, marginMM, passSzMM, holeType, holeDiameterMM, paletteMgr, targetFolder);
     auto run = std::make_shared<ExportRuns::TileExportRun>();
     run->expected = int64_t(parameters.films.size()) * parameters.plan.count() * (parameters.exportDXF ? 2 : 1);
+    run->fileWritten = exportRuns_.tileFileWritten;
     const TilePlan plan = parameters.plan;
     emit objectWillChange();
     exportRuns_.tileExportRun = run;
@@ -291,13 +294,19 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
     exportRuns_.tileExportTask.start<TileExportOutcome>(
         this,
         [run, parameters = std::move(parameters)](const CancellationToken& cancel) mutable {
+            const auto stopped = [run, cancel] { return run->cancelled.load() || cancel.isCancelled(); };
             // Stopping from inside the writer's report makes the exporter drop what it staged.
-            parameters.onFileWritten = [run, cancel](const std::filesystem::path&) {
+            parameters.onFileWritten = [run, stopped](const std::filesystem::path& file) {
                 run->written.fetch_add(1);
-                if (cancel.isCancelled()) throw StencilExporter::ExportError("cancelled");
+                if (run->fileWritten) run->fileWritten(file);
+                if (stopped()) throw StencilExporter::ExportError("cancelled");
             };
             TileExportOutcome outcome;
             parameters.onLabelLeftOut = [&outcome](const std::string&) { outcome.labelsLeftOut = true; };
+            if (stopped()) {
+                outcome.error = "cancelled";
+                return outcome;
+            }
             try {
                 outcome.written = StencilExporter::exportTiles(parameters);
             } catch (const std::exception& error) {
@@ -305,10 +314,16 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
             }
             return outcome;
         },
-        [this, plan](TileExportOutcome outcome) {
+        // The export counts as running until its worker has stopped: a cancelled one ends only here, once
+        // the exporter has taken away what it staged.
+        [this, plan, run](TileExportOutcome outcome) {
             emit objectWillChange();
             exportRuns_.tileExportRun.reset();
             exportRuns_.tileExportTicket.end();
+            if (outcome.error && run->cancelled.load()) {
+                wordTileExportNote([] { return loc("Kachel-Export abgebrochen."); });
+                return;
+            }
             const bool succeeded = !outcome.error;
             if (succeeded)
                 wordTileExportNote([this, plan, written = outcome.written, leftOut = outcome.labelsLeftOut] {
@@ -324,12 +339,8 @@ void StencilProjectViewModel::startTileExport(double motifWidthMM, double margin
 
 void StencilProjectViewModel::cancelTileExport()
 {
-    if (!exportRuns_.tileExportRun) return;
-    exportRuns_.tileExportTask.cancel();
-    emit objectWillChange();
-    exportRuns_.tileExportRun.reset();
-    exportRuns_.tileExportTicket.end();
-    wordTileExportNote([] { return loc("Kachel-Export abgebrochen."); });
+    // The worker stops at its next file and reports back; until then the export is still running.
+    if (exportRuns_.tileExportRun) exportRuns_.tileExportRun->cancelled = true;
 }
 
 std::pair<int64_t, int64_t> StencilProjectViewModel::tileExportProgress() const

@@ -175,7 +175,14 @@ TEST_F(PreflightCheck, PartFilmsWeakIslandsAndWorkshopInOrder)
                                   .arg(model.foilCount()));
     EXPECT_EQ(issues[1].level, Level::warning);
     EXPECT_EQ(issues[1].text, QStringLiteral("Folie 2: 2 Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. "
-                                             "Steg von Hand ergänzen oder Steg-Abstand erhöhen."));
+                                             "Steg von Hand ergänzen oder Steg-Abstand verringern."));
+    // A larger spacing asks for fewer bridges: the advice is to make it smaller, in English too.
+    Preferences::shared().setValue(appLanguageKey, QStringLiteral("en"));
+    const auto english = check();
+    Preferences::shared().setValue(appLanguageKey, QStringLiteral("de"));
+    ASSERT_EQ(english.size(), 4u);
+    EXPECT_EQ(english[1].text, QStringLiteral("Film 2: 2 island(s) have fewer bridges than their size needs – unstable. "
+                                              "Add a bridge by hand or decrease the bridge spacing."));
     EXPECT_EQ(issues[2].text, QStringLiteral("7 bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen "
                                              "beheben“ nutzen."));
     EXPECT_EQ(issues[3].level, Level::info);

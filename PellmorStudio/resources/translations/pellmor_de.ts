@@ -580,8 +580,8 @@
         <translation>Folien je Teil (bis %@): %@ Folien statt %@ – Öffnungen sind auf Teilfolien verteilt, keine neuen Stege.</translation>
     </message>
     <message>
-        <source>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.</source>
-        <translation>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.</translation>
+        <source>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand verringern.</source>
+        <translation>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand verringern.</translation>
     </message>
     <message>
         <source>%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen beheben“ nutzen.</source>
@@ -2102,6 +2102,10 @@
     <message>
         <source>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</source>
         <translation>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</translation>
+    </message>
+    <message>
+        <source>Die Export-Prüfung hat Warnungen gefunden. Trotzdem exportieren?</source>
+        <translation>Die Export-Prüfung hat Warnungen gefunden. Trotzdem exportieren?</translation>
     </message>
     <message>
         <source>Trotzdem exportieren</source>

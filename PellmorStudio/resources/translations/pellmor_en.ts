@@ -580,8 +580,8 @@
         <translation>Part-films (up to %@): %@ films instead of %@ – openings are spread over part-films, no new bridges.</translation>
     </message>
     <message>
-        <source>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand erhöhen.</source>
-        <translation>Film %@: %@ island(s) have fewer bridges than their size needs – unstable. Add a bridge by hand or increase the bridge spacing.</translation>
+        <source>Folie %@: %@ Insel(n) haben weniger Stege als für ihre Größe nötig – instabil. Steg von Hand ergänzen oder Steg-Abstand verringern.</source>
+        <translation>Film %@: %@ island(s) have fewer bridges than their size needs – unstable. Add a bridge by hand or decrease the bridge spacing.</translation>
     </message>
     <message>
         <source>%@ bruchgefährdete Stelle(n) laut Werkstatt-Analyse – dort „Schwachstellen beheben“ nutzen.</source>
@@ -2102,6 +2102,10 @@
     <message>
         <source>Die Export-Prüfung hat Fehler gefunden. Trotzdem exportieren?</source>
         <translation>The export check found errors. Export anyway?</translation>
+    </message>
+    <message>
+        <source>Die Export-Prüfung hat Warnungen gefunden. Trotzdem exportieren?</source>
+        <translation>The export check found warnings. Export anyway?</translation>
     </message>
     <message>
         <source>Trotzdem exportieren</source>

@@ -472,7 +472,7 @@ struct GateCase {
     bool handedOver;
 };
 
-TEST_F(HandoverExportBoxTest, PreExportQuestionOnlyWhenTheCheckIsOnAndFindsAnError)
+TEST_F(HandoverExportBoxTest, PreExportQuestionWhenTheCheckIsOnAndFindsAnError)
 {
     // A plotter bed far smaller than the film: the check reports an error.
     f->vm.setTileBedW(10);
@@ -504,7 +504,7 @@ TEST_F(HandoverExportBoxTest, PreExportQuestionOnlyWhenTheCheckIsOnAndFindsAnErr
             EXPECT_EQ(log->objectNames.value(0), QStringLiteral("preflightQuestion"));
             EXPECT_TRUE(listed.contains(QStringLiteral("Plotterbett"))) << listed.toStdString();
             EXPECT_TRUE(listed.startsWith(QStringLiteral(u"\u2022 "))) << listed.toStdString();
-            EXPECT_EQ(listed.count(QLatin1Char('\n')), 0) << "errors only";
+            EXPECT_EQ(listed.count(QLatin1Char('\n')), 0) << "the one finding";
         }
     }
 
@@ -518,17 +518,6 @@ TEST_F(HandoverExportBoxTest, PreExportQuestionOnlyWhenTheCheckIsOnAndFindsAnErr
     EXPECT_EQ(folderQuestions, 0);
     EXPECT_FALSE(box->isExportingBundle());
     EXPECT_TRUE(alerts.empty());
-}
-
-TEST_F(HandoverExportBoxTest, NoQuestionWhenTheCheckFindsOnlyWarnings)
-{
-    f->vm.setPreflightEnabled(true);
-    f->bound.setHoleDiameterMM(1);  // a warning, not an error
-    f->bound.setPassmarkTypeHole(true);
-    auto issues = f->vm.preflightIssues(200, 20, 8, true, 1);
-    ASSERT_FALSE(issues.empty());
-    click("quickLaunch1");
-    EXPECT_EQ(launches.size(), 1u);
 }
 
 TEST_F(HandoverExportBoxTest, ButtonsNeedLayersTheGearDoesNot)

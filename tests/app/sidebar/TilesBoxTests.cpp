@@ -242,7 +242,8 @@ TEST_F(TilesBoxTest, SidebarGateLetsTilesPassAFilmLargerThanTheBed)
     } cases[] = {{false, 0, 1}, {true, 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.emptyFilm ? "with an empty film" : "only too large for the bed");
-        f.vm.setLayers({viewmodeltest::handMadeLayer(0, 32, 1),
+        // Films that are not nearly all cut away: that would be a warning, which asks as well.
+        f.vm.setLayers({viewmodeltest::handMadeLayer(0, 32, 2),
                         viewmodeltest::handMadeLayer(1, 32, c.emptyFilm ? 16 : 2)});
         f.vm.setWorkWidth(32);
         f.vm.setWorkHeight(32);
@@ -440,13 +441,21 @@ TEST_F(TilesBoxTest, CancelStopsTheExportAndLeavesNoFiles)
         EXPECT_FALSE(exportButton()->isEnabled());
         EXPECT_EQ(note(), QStringLiteral("Kacheln werden exportiert …"));
         box->findChild<SectionButton*>(QStringLiteral("cancelTileExport"))->click();
-        EXPECT_FALSE(f.vm.isExportingTiles());
+        // Asked to stop, it still runs until its worker has stopped (here: not even begun).
+        box->refresh();
+        EXPECT_FALSE(box->findChild<QWidget*>(QStringLiteral("tileExportProgress"))->isHidden());
+        EXPECT_FALSE(exportButton()->isEnabled());
     }
-    viewmodeltest::drainBackgroundWork();
-    QApplication::processEvents();
-    settle();
     auto* progress = box->findChild<QWidget*>(QStringLiteral("tileExportProgress"));
-    EXPECT_EQ(note(), QStringLiteral("Kachel-Export abgebrochen."));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return note() == QStringLiteral("Kachel-Export abgebrochen.");
+        },
+        60000))
+        << note().toStdString();
+    viewmodeltest::drainBackgroundWork();
+    settle();
     EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(exportButton()->isEnabled());
     EXPECT_TRUE(filesIn(target.path()).isEmpty()) << filesIn(target.path()).join(QLatin1Char('\n')).toStdString();

@@ -164,7 +164,7 @@ void expectParsingBundle(const QString& folder)
     }
 }
 
-// Answers the export check's question (it comes up only when the check finds errors) with "export anyway".
+// Answers the export check's question (it comes up when the check finds errors or warnings) with "export anyway".
 class ExportAnywayAnswerer {
 public:
     ExportAnywayAnswerer()

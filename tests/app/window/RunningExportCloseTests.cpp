@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <filesystem>
 
 #include "sidebar/HandoverExportBox.h"
 #include "sidebar/PreflightReportBox.h"
@@ -26,20 +27,23 @@ namespace {
 
 // Answers the running-export question by clicking the button named `answer` (none: leaves it open) and
 // notes what it saw: the questions asked (each noted when it shows, however briefly) and whether the wait
-// showed its progress. `answered` runs right after the click. A question left open longer than a generous
-// bound is answered with Weiterarbeiten, so a question that never goes ends the test instead of hanging it.
+// showed its progress. `waiting` runs once, when the wait for the export's end shows. A question left open
+// longer than a generous bound is answered with Weiterarbeiten, so a question that never goes ends the test
+// instead of hanging it.
 class ExportQuestionAnswerer : public QObject {
 public:
-    explicit ExportQuestionAnswerer(const char* answer, std::function<void()> answered = {})
-        : answer_(QString::fromUtf8(answer)), answered_(std::move(answered))
+    explicit ExportQuestionAnswerer(const char* answer, std::function<void()> waiting = {})
+        : answer_(QString::fromUtf8(answer)), waiting_(std::move(waiting))
     {
         qApp->installEventFilter(this);
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* wait = qobject_cast<QProgressDialog*>(modal);
-                wait && wait->objectName() == QLatin1String("exportWait") && wait->isVisible())
+                wait && wait->objectName() == QLatin1String("exportWait") && wait->isVisible()) {
                 waitLabels_ << wait->labelText();
+                if (waiting_) std::exchange(waiting_, nullptr)();
+            }
             auto* question = qobject_cast<QMessageBox*>(modal);
             if (!question || question->objectName() != QLatin1String("runningExportQuestion")) return;
             QStringList buttons;
@@ -48,10 +52,7 @@ public:
             QString answer = answer_;
             if (answer.isEmpty() && openFor_.isValid() && openFor_.elapsed() > 30000) answer = QStringLiteral("keepWorking");
             if (answer.isEmpty()) return;
-            if (auto* button = question->findChild<QPushButton*>(answer)) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                if (answered_) std::exchange(answered_, nullptr)();
-            }
+            if (auto* button = question->findChild<QPushButton*>(answer)) QTest::mouseClick(button, Qt::LeftButton);
         });
         timer_.start();
     }
@@ -74,7 +75,7 @@ protected:
 
 private:
     QString answer_;
-    std::function<void()> answered_;
+    std::function<void()> waiting_;
     QTimer timer_;
     QElapsedTimer openFor_;
     QStringList texts_;
@@ -82,16 +83,26 @@ private:
     QStringList waitLabels_;
 };
 
-// Holds a production bundle's thread after its first file until let go (at most a minute).
-struct BundleHold {
+// Holds an export's thread until let go (at most a minute): a bundle or a tile set after its first file,
+// a report right before it writes.
+struct ExportHold {
     std::shared_ptr<std::atomic<bool>> reached = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);
-    void install(HandoverExportBox& box)
+    std::function<void()> holdOnce() const
     {
-        box.bundleFileWritten = [reached = reached, gate = gate](const QString&) {
+        return [reached = reached, gate = gate] {
             if (!reached->exchange(true)) gate->tryAcquire(1, 60000);
         };
     }
+    void install(HandoverExportBox& box)
+    {
+        box.bundleFileWritten = [hold = holdOnce()](const QString&) { hold(); };
+    }
+    void install(StencilProjectViewModel& vm)
+    {
+        vm.setTileFileWrittenHook([hold = holdOnce()](const std::filesystem::path&) { hold(); });
+    }
+    void install(PreflightReportBox& box) { box.reportWriting = holdOnce(); }
     void letGo() { gate->release(); }
 };
 
@@ -118,42 +129,41 @@ struct ExportCloseFixture : ExtrasWindowFixture {
         return vm().isExportingPNGSeries() || vm().isBatchRunning() || vm().isExportingTiles() ||
                bundleBox().isExportingBundle() || reportBox().isWritingReport();
     }
-    // The bundle's files, below the folder it made in `folder`, by their names there.
-    QStringList bundleFiles(const QString& folder)
+    // Every file and folder below `folder`, by its path there (folders end in '/'), sorted.
+    static QStringList entriesIn(const QString& folder)
     {
-        const QDir bundle(QDir(folder).filePath(vm().baseName() + QStringLiteral("_Bundle")));
         QStringList names;
-        QDirIterator it(bundle.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) names << bundle.relativeFilePath(it.next());
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            names << QDir(folder).relativeFilePath(path) + (QFileInfo(path).isDir() ? QStringLiteral("/") : QString());
+        }
         names.sort();
         return names;
     }
-    // Every file below `folder`.
-    static QStringList filesIn(const QString& folder)
+    // The button takes a click (a box follows the project on its next turn).
+    bool buttonReady(const char* name)
     {
-        QStringList names;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) names << QDir(folder).relativeFilePath(it.next());
-        return names;
+        auto* button = sidebar().findChild<QAbstractButton*>(QString::fromUtf8(name));
+        return button && QTest::qWaitFor([button] { return button->isEnabled(); }, 10000);
     }
-    // The bundle button takes a click (the box follows the project on its next turn).
-    bool bundleButtonReady()
+    bool bundleButtonReady() { return buttonReady("productionBundle"); }
+    // What the bundle or the tile export writes when left alone to its end, written into a folder of its
+    // own: every file and folder it leaves there.
+    QStringList wholeExport(const char* button)
     {
-        auto* button = sidebar().findChild<QAbstractButton*>(QStringLiteral("productionBundle"));
-        return QTest::qWaitFor([button] { return button->isEnabled(); }, 10000);
-    }
-    // The bundle as it is when left alone to its end, written into a folder of its own.
-    QStringList wholeBundle()
-    {
-        if (!bundleButtonReady()) return {};
+        if (!buttonReady(button)) return {};
         const QString reference = folder.filePath(QStringLiteral("reference"));
+        QDir(reference).removeRecursively();
         QDir().mkpath(reference);
         sidebar().hooks().chooseFolder = [reference](const QString&) { return reference; };
-        QSignalSpy finished(&bundleBox(), &HandoverExportBox::bundleExportFinished);
-        click("productionBundle");
-        if (!finished.wait(60000)) return {};
+        QSignalSpy bundleEnded(&bundleBox(), &HandoverExportBox::bundleExportFinished);
+        QSignalSpy tilesEnded(&vm(), &StencilProjectViewModel::tileExportFinished);
+        click(button);
+        const bool ended = QTest::qWaitFor([&] { return bundleEnded.size() + tilesEnded.size() > 0; }, 60000);
         sidebar().hooks().chooseFolder = [this](const QString&) { return target; };
-        return bundleFiles(reference);
+        if (!ended || !errors.isEmpty()) return {};
+        return entriesIn(reference);
     }
 
     // Clicks the button once it takes clicks (a box follows the project on its next turn).
@@ -187,7 +197,7 @@ struct ExportCloseFixture : ExtrasWindowFixture {
 
     QStringList pictures;
     QStringList errors;
-    BundleHold hold;
+    ExportHold hold;
 };
 
 }  // namespace
@@ -269,7 +279,8 @@ TEST(CloseWhileExporting, WaitingEndsTheExportWholeAndCancellingLeavesNoTemporar
 // Each export closing the window may cut short, started from its own button and the window closed at once:
 // the question comes, Warten closes the window once everything is written, Export abbrechen once the
 // export has stopped with nothing of a stopped bundle or tile set left behind (the report cannot stop:
-// it is written whole).
+// it is written whole). The bundle, the tiles and the report are held mid-way until the wait for their end
+// shows, so the answer always meets them running; what is left in the target folder is checked file by file.
 TEST(CloseWhileExporting, EveryExportIsAskedAbout)
 {
     enum class Kind { bundle, report, tiles, pngSeries, batch };
@@ -278,9 +289,12 @@ TEST(CloseWhileExporting, EveryExportIsAskedAbout)
         Kind kind;
         const char* answer;
     };
-    for (const Case& c : {Case{"bundle, wait", Kind::bundle, "wait"}, Case{"bundle, cancel", Kind::bundle, "cancelExport"},
-                          Case{"tiles, wait", Kind::tiles, "wait"}, Case{"PNG series, wait", Kind::pngSeries, "wait"},
-                          Case{"batch, wait", Kind::batch, "wait"}}) {
+    const Case cases[] = {
+        {"bundle, wait", Kind::bundle, "wait"}, {"bundle, cancel", Kind::bundle, "cancelExport"},
+        {"report, wait", Kind::report, "wait"}, {"report, cancel", Kind::report, "cancelExport"},
+        {"tiles, wait", Kind::tiles, "wait"},   {"tiles, cancel", Kind::tiles, "cancelExport"},
+        {"PNG series, wait", Kind::pngSeries, "wait"}, {"batch, wait", Kind::batch, "wait"}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExportCloseFixture f;
         ASSERT_TRUE(f.loaded);
@@ -289,20 +303,36 @@ TEST(CloseWhileExporting, EveryExportIsAskedAbout)
         f.sidebar().refreshNow();
         f.sidebar().setOpenSections(SidebarControlsView::allSectionIds());
         f.sidebar().refreshNow();
-        const QString report = f.folder.filePath(QStringLiteral("out/Bericht.pdf"));
+        const QString report = QDir(f.target).filePath(QStringLiteral("Bericht.pdf"));
         f.sidebar().hooks().chooseSaveLocation = [&](const QString&, const QString&) { return report; };
-        QStringList whole;
-        if (c.kind == Kind::bundle) {
-            whole = f.wholeBundle();
-            ASSERT_FALSE(whole.isEmpty());
-            f.hold.install(f.bundleBox());
-            ASSERT_TRUE(f.bundleButtonReady());
+        const bool waited = QString::fromUtf8(c.answer) == QLatin1String("wait");
+        // What the target folder holds once the window has closed.
+        QStringList expected;
+        switch (c.kind) {
+        case Kind::bundle:
+        case Kind::tiles: {
+            const QStringList whole = f.wholeExport(c.kind == Kind::bundle ? "productionBundle" : "exportTiles");
+            ASSERT_GT(whole.size(), 2) << f.errors.join(QLatin1Char('\n')).toStdString();
+            if (waited) expected = whole;
+            if (c.kind == Kind::bundle)
+                f.hold.install(f.bundleBox());
+            else
+                f.hold.install(f.vm());
+            break;
+        }
+        case Kind::report:
+            expected = {QStringLiteral("Bericht.pdf")};
+            f.hold.install(f.reportBox());
+            break;
+        case Kind::pngSeries:
+        case Kind::batch: break;
         }
         ASSERT_TRUE(QDir().mkpath(f.target));
 
         // Started, and the window closed before the export has had a turn of the event loop.
         switch (c.kind) {
         case Kind::bundle:
+            ASSERT_TRUE(f.bundleButtonReady());
             f.click("productionBundle");
             ASSERT_TRUE(f.bundleBox().isExportingBundle());
             break;
@@ -310,11 +340,16 @@ TEST(CloseWhileExporting, EveryExportIsAskedAbout)
             // The report box's own button (the workshop section has its twin).
             auto* button = f.reportBox().findChild<QAbstractButton*>(QStringLiteral("saveProjectReport"));
             ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 10000));
+            // A click lands where the button is on screen: it must be in the panel's sight.
+            f.sidebar().bringIntoView(button);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return button->visibleRegion().boundingRect() == button->rect(); }, 10000));
             QTest::mouseClick(button, Qt::LeftButton);
             ASSERT_TRUE(f.reportBox().isWritingReport()) << f.errors.join(QLatin1Char(' ')).toStdString();
             break;
         }
         case Kind::tiles:
+            ASSERT_TRUE(f.buttonReady("exportTiles"));
             f.click("exportTiles");
             ASSERT_TRUE(f.vm().isExportingTiles());
             break;
@@ -329,7 +364,7 @@ TEST(CloseWhileExporting, EveryExportIsAskedAbout)
         }
         const int films = int(f.vm().pngSeriesProgress().second);
         f.vm().markSaved();  // the unsaved-changes question has tests of its own
-        // The held bundle goes on once the question has been answered.
+        // A held export goes on once the wait for its end shows.
         ExportQuestionAnswerer answerer(c.answer, [&f] { f.hold.letGo(); });
         EXPECT_TRUE(f.window->close());
         EXPECT_EQ(answerer.asked(), 1);
@@ -337,21 +372,21 @@ TEST(CloseWhileExporting, EveryExportIsAskedAbout)
         EXPECT_FALSE(f.anyExportRunning()) << "the window closed before the export had ended";
         EXPECT_TRUE(f.temporaries().isEmpty()) << f.temporaries().join(QLatin1Char(' ')).toStdString();
 
-        const bool waited = QString::fromUtf8(c.answer) == QLatin1String("wait");
         switch (c.kind) {
         case Kind::bundle:
-            if (waited)
-                EXPECT_EQ(f.bundleFiles(f.target), whole) << "the bundle is whole";
-            else
-                EXPECT_TRUE(ExportCloseFixture::filesIn(f.target).isEmpty()) << "nothing of a stopped bundle stays";
+        case Kind::tiles:
+            EXPECT_EQ(ExportCloseFixture::entriesIn(f.target), expected)
+                << (waited ? "the export is whole: " : "nothing of a stopped export stays: ")
+                << ExportCloseFixture::entriesIn(f.target).join(QLatin1Char(' ')).toStdString();
             break;
         case Kind::report: {
+            EXPECT_EQ(ExportCloseFixture::entriesIn(f.target), expected)
+                << ExportCloseFixture::entriesIn(f.target).join(QLatin1Char(' ')).toStdString();
             QFile pdf(report);
             ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "the report is written whole";
             EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
             break;
         }
-        case Kind::tiles: EXPECT_FALSE(ExportCloseFixture::filesIn(f.target).isEmpty()); break;
         case Kind::pngSeries: EXPECT_EQ(f.pngCount(), films) << "every film written"; break;
         case Kind::batch: EXPECT_EQ(f.bundleCount(), 3) << "every picture exported"; break;
         }
