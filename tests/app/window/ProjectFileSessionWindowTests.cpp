@@ -245,11 +245,14 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
     struct Case {
         const char* name;
         bool openFirst;  // Ctrl+O to B (held in its reading) before Ctrl+S
+        QString title;   // of the alert: saving waits for an opening; a save for a project gone failed
         QString refusal;
     };
     const std::vector<Case> cases = {
-        {"opening in flight", true, QStringLiteral("Ein Projekt wird noch geöffnet …")},
-        {"replaced while the panel is open", false, QStringLiteral("anderes Projekt")},
+        {"opening in flight", true, QStringLiteral("Das Projekt kann gesichert werden, sobald es geöffnet ist."),
+         QStringLiteral("Ein Projekt wird noch geöffnet …")},
+        {"replaced while the panel is open", false, QStringLiteral("Projekt konnte nicht gespeichert werden"),
+         QStringLiteral("anderes Projekt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +304,7 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
         EXPECT_FALSE(f.holds(f.saveLocation, QStringLiteral("Projekt B"))) << "B was written under the old name";
         EXPECT_EQ(f.errors.size(), 1) << "refused without a word";
         if (f.errors.isEmpty()) continue;
-        EXPECT_TRUE(f.errors.constFirst().startsWith(QStringLiteral("Projekt konnte nicht gespeichert werden|")));
+        EXPECT_TRUE(f.errors.constFirst().startsWith(c.title + QLatin1Char('|'))) << f.errors.constFirst().toStdString();
         EXPECT_TRUE(f.errors.constFirst().contains(c.refusal)) << f.errors.constFirst().toStdString();
         EXPECT_LE(panels, c.openFirst ? 0 : 1) << "a panel proposed the name of a project that was about to go";
     }
