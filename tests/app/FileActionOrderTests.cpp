@@ -87,8 +87,9 @@ protected:
         const int searches = segmenter->started;
         ASSERT_TRUE(vm->fileSession().startProjectFromPicture(picture));
         vm->loadImage(picture, 3, 5, 200, true, 1, 2, false, false);
-        if (picture != brokenPicture)
+        if (picture != brokenPicture) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started > searches; }, 30000)) << "not held";
+        }
     }
     enum class Reading { held, passes };
     // Opens `project` in the background; a held opening waits before it reads until the test's end.
@@ -98,8 +99,9 @@ protected:
         ASSERT_LT(index, readingGates.size());
         if (reading == Reading::passes) readingGates[index]->open();
         ASSERT_TRUE(vm->openProject(project));
-        if (reading == Reading::held)
+        if (reading == Reading::held) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return readingGates[index]->waiting() == 1; }, 30000));
+        }
     }
     // An opening of `project` whose reading passes, until it is applied (its picture load then waits in the
     // subject search) or has failed.
@@ -243,8 +245,8 @@ TEST_F(FileActionOrderTest, TheWindowEndsOnOneProjectWhateverTheOrder)
             EXPECT_EQ(saved.value("baseName", std::string()), vm->baseName().toStdString());
             std::map<std::string, std::string> shownNames;
             for (const auto& [hex, name] : vm->layerNames()) shownNames[hex.toStdString()] = name.toStdString();
-            EXPECT_EQ(saved.value("layerNames", nlohmann::json::object()).get<std::map<std::string, std::string>>(),
-                      shownNames);
+            using NameMap = std::map<std::string, std::string>;
+            EXPECT_EQ(saved.value("layerNames", nlohmann::json::object()).get<NameMap>(), shownNames);
         }
         EXPECT_EQ(firstName(projectA), "Projekt A") << "project A's file holds another project";
         EXPECT_EQ(firstName(projectB), "Projekt B") << "project B's file holds another project";

@@ -112,8 +112,9 @@ struct OrderWindowFixture : MainWindowFixture {
         const int searches = segmenter->started;
         window->choosePictureFile = [picture] { return picture; };
         QTest::mouseClick(window->sidebar()->findChild<QAbstractButton*>(QStringLiteral("loadPicture")), Qt::LeftButton);
-        if (picture != brokenPicture)
+        if (picture != brokenPicture) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return segmenter->started > searches; }, 30000)) << "not held";
+        }
     }
     // Ctrl+O to `project`; a held opening waits before it reads until the gate opens.
     void open(const QString& project, bool held)
@@ -123,7 +124,9 @@ struct OrderWindowFixture : MainWindowFixture {
         if (!held) readingGates[index]->open();
         openLocation = project;
         press(Qt::Key_O, Qt::ControlModifier);
-        if (held) ASSERT_TRUE(QTest::qWaitFor([&] { return readingGates[index]->waiting() == 1; }, 30000));
+        if (held) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return readingGates[index]->waiting() == 1; }, 30000));
+        }
     }
     // Ctrl+O to `project`, until the canvas no longer shows the opening: it is applied (its picture load
     // waits in the subject search) or has failed.
@@ -259,8 +262,12 @@ TEST(FileActionOrderWindow, CtrlSAfterOvertakingActionsWritesTheShownProjectInto
         EXPECT_EQ(f.savePanels, c.saved == Saved::askedWhere ? 1 : 0);
         EXPECT_TRUE(f.holds(written, "\"baseName\"")) << "Ctrl+S wrote nothing into " << written.toStdString();
         EXPECT_TRUE(f.holds(written, c.shownBaseName)) << "the file holds another project than the one shown";
-        if (written != f.projectA) EXPECT_EQ(f.bytesOf(f.projectA), aBefore) << "A's file was written over";
-        if (written != f.projectB) EXPECT_EQ(f.bytesOf(f.projectB), bBefore) << "B's file was written over";
+        if (written != f.projectA) {
+            EXPECT_EQ(f.bytesOf(f.projectA), aBefore) << "A's file was written over";
+        }
+        if (written != f.projectB) {
+            EXPECT_EQ(f.bytesOf(f.projectB), bBefore) << "B's file was written over";
+        }
         EXPECT_TRUE(f.holds(f.projectA, "Projekt A") && !f.holds(f.projectA, "Projekt B"));
         EXPECT_TRUE(f.holds(f.projectB, "Projekt B") && !f.holds(f.projectB, "Projekt A"));
     }

@@ -225,8 +225,8 @@ TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpen
     ASSERT_TRUE(escapePressed) << "the saving panel was never shown";
     EXPECT_TRUE(shownAfterEscape) << "Escape closed the saving panel while its save ran";
     EXPECT_FALSE(f.shownProgress());
-    for (const QString& error : f.errors)
-        EXPECT_EQ(error, QStringLiteral("Projekt konnte nicht geöffnet werden|Das Projekt wird noch gesichert …"));
+    // Ctrl+O reached the window and was refused with its reason, once.
+    EXPECT_EQ(f.errors, QStringList{QStringLiteral("Projekt konnte nicht geöffnet werden|Das Projekt wird noch gesichert …")});
 
     EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(projectA));
     EXPECT_TRUE(f.holds(projectA, QStringLiteral("A bearbeitet")));
