@@ -348,9 +348,11 @@ TEST(FileActionOrderWindow, CtrlSWhileAPictureOrProjectOpensSaysThatSavingWaits)
         AlertRecorder alerts;
         f.press(Qt::Key_S, Qt::ControlModifier);
         ASSERT_TRUE(alerts.waitForAlerts(1));
-        ASSERT_TRUE(alerts.waitUntilQuiet());
-        EXPECT_EQ(alerts.texts(), QStringList{c.alert});
         EXPECT_EQ(f.savePanels, 0);
         EXPECT_EQ(f.bytesOf(f.projectA), aBefore);
+        // The held work ends; no further alert comes of the key.
+        f.releaseAll();
+        ASSERT_TRUE(alerts.waitUntilQuiet());
+        EXPECT_EQ(alerts.texts(), QStringList{c.alert});
     }
 }

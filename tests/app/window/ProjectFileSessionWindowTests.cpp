@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -197,6 +198,7 @@ TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpen
     viewmodeltest::Gate gate;
     f.holdFirstSave(gate);
 
+    QSignalSpy openRequests(f.window->openProjectAction(), &QAction::triggered);
     bool escapePressed = false;
     bool shownAfterEscape = false;
     QTimer watcher;
@@ -212,6 +214,8 @@ TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpen
             f.window->activateWindow();
             (void)QTest::qWaitForWindowActive(f.window.get(), 2000);
             QTest::keyClick(f.window.get(), Qt::Key_O, Qt::ControlModifier);
+            // A menu bar of the platform's own hands the File menu's command on while the panel is up.
+            f.window->openProjectAction()->trigger();
             return;
         }
         // An opening let in would be whole before A's save ends, as in the report.
@@ -225,8 +229,11 @@ TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpen
     ASSERT_TRUE(escapePressed) << "the saving panel was never shown";
     EXPECT_TRUE(shownAfterEscape) << "Escape closed the saving panel while its save ran";
     EXPECT_FALSE(f.shownProgress());
-    // Ctrl+O reached the window and was refused with its reason, once.
-    EXPECT_EQ(f.errors, QStringList{QStringLiteral("Projekt konnte nicht geöffnet werden|Das Projekt wird noch gesichert …")});
+    // Every request to open that reached the window (the menu's command at least; the key too, where the
+    // panel lets it through) was refused with its reason.
+    ASSERT_GE(openRequests.count(), 1);
+    EXPECT_EQ(f.errors, QStringList(openRequests.count(), QStringLiteral("Projekt konnte nicht geöffnet werden|Das "
+                                                                         "Projekt wird noch gesichert …")));
 
     EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(projectA));
     EXPECT_TRUE(f.holds(projectA, QStringLiteral("A bearbeitet")));
