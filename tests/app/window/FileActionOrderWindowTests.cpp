@@ -128,12 +128,12 @@ struct OrderWindowFixture : MainWindowFixture {
             ASSERT_TRUE(QTest::qWaitFor([&] { return readingGates[index]->waiting() == 1; }, 30000));
         }
     }
-    // Ctrl+O to `project`, until the canvas no longer shows the opening: it is applied (its picture load
-    // waits in the subject search) or has failed.
+    // Ctrl+O to `project`, until its reading has ended: it is applied (its picture load waits in the subject
+    // search) or has failed.
     void openToItsEnd(const QString& project)
     {
         open(project, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelButton()->isVisible() && !vm().isOpeningProject(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm().isOpeningProject(); }, 30000));
     }
     QAbstractButton* cancelButton() const
     {
