@@ -117,9 +117,16 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
     };
     // One file action at a time: a save asked for while an opening, a picture load or another save runs is
     // refused before a panel proposes the name of a project that is about to go.
-    const QString busy = projectVM.fileSession().fileActionInFlight();
+    const ProjectFileSession& session = projectVM.fileSession();
+    const QString busy = session.fileActionInFlight();
     if (!busy.isEmpty()) {
-        if (dialogs.showError) dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), busy);
+        // Nothing failed while a project opens or a picture loads: saving waits for it.
+        QString title = loc("Projekt konnte nicht gespeichert werden");
+        if (!session.isSaving() && session.isOpeningInFlight())
+            title = loc("Das Projekt kann gesichert werden, sobald es geöffnet ist.");
+        else if (!session.isSaving())
+            title = loc("Das Projekt kann gesichert werden, sobald das Bild geladen ist.");
+        if (dialogs.showError) dialogs.showError(title, busy);
         return false;
     }
     // The project this save is for: the panel's answer is applied to it alone.

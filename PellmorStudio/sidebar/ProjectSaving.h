@@ -28,8 +28,9 @@ enum class ProjectSaveTarget {
 // without asking (overwrite, save under another name, cancel). True only when the project counts as
 // saved: written with its picture. A dismissed panel or question answers false silently; a failed
 // write, or one without the picture, shows one error. One file action at a time: while an opening, a
-// picture load or another save runs, the save is refused at once with the reason, and a panel's answer
-// for a project the window no longer shows is refused too. The saving panel stays until the save ends.
+// picture load or another save runs, the save is refused at once with the reason (for an opening or a
+// picture load, that saving waits for it: nothing failed), and a panel's answer for a project the window
+// no longer shows is refused too. The saving panel stays until the save ends.
 // GUI thread only; the question is window-modal on `window`.
 bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window, const SidebarBoundValues& shown,
                             ProjectSaveTarget target, const ProjectSaveDialogs& dialogs);

@@ -478,8 +478,10 @@ bool ProjectFileSession::startProjectFromPicture(const QUrl& pictureURL, QString
         if (refusal) *refusal = savingInFlightText();
         return false;
     }
-    // The later action wins: the opening would otherwise replace the chosen picture when it ends.
+    // The later action wins: the opening would otherwise replace the chosen picture when it ends. One
+    // already applied shows parts of its project that its restore will never complete.
     cancelOpening();
+    abandonRestore();
     pictureStartingProject_ = pictureURL;
     pictureChosenOn_ = projectIdentity_;
     return true;
@@ -492,6 +494,23 @@ void ProjectFileSession::replaceProject()
     ++projectIdentity_;
     // A restore waiting for its picture load belongs to the project replaced.
     pendingRestore_.reset();
+}
+
+void ProjectFileSession::abandonRestore()
+{
+    if (!pendingRestore_) return;
+    const bool shown = pendingRestore_->identity == projectIdentity_;
+    pendingRestore_.reset();
+    // The window shows parts of the opened project that will never be whole: neither its file nor the one
+    // before may take what a save would write now.
+    if (shown) forgetFile();
+}
+
+void ProjectFileSession::cancelPictureStart()
+{
+    // The picture's project was never shown: its load ends on nothing.
+    if (pictureLoadInFlight()) project_.cancelPictureLoad();
+    pictureStartingProject_.clear();
 }
 
 bool ProjectFileSession::pictureLoadInFlight() const
@@ -519,9 +538,9 @@ bool ProjectFileSession::fileChangedOnDisk(const QUrl& target) const
 std::optional<QString> ProjectFileSession::openBytes(const QByteArray& bytes, const QUrl& url)
 {
     if (saveInFlight_) return savingInFlightText();
-    // Overtakes an opening in the background.
+    // Overtakes an opening in the background and a picture that starts a new project.
     cancelOpening();
-    pictureStartingProject_.clear();
+    cancelPictureStart();
     ProjectOpening::Outcome outcome = ProjectOpening::prepareBytes(bytes, QFileInfo(url.toLocalFile()).fileName(),
                                                                    pictureCacheRoot(), CancellationToken());
     if (!outcome.project) {
@@ -541,7 +560,9 @@ bool ProjectFileSession::open(const QUrl& url, QString* refusal)
         if (refusal) *refusal = savingInFlightText();
         return false;
     }
-    pictureStartingProject_.clear();
+    // Overtakes a picture that starts a new project: should this opening fail or be cancelled, the window
+    // keeps the project it shows, and that project's file.
+    cancelPictureStart();
     const uint64_t beganWith = projectIdentity_;
     const std::string path = PictureFileAccess::pathBytes(url);
     const QString root = pictureCacheRoot();
@@ -568,10 +589,9 @@ bool ProjectFileSession::open(const QUrl& url, QString* refusal)
 
 void ProjectFileSession::cancelOpening()
 {
-    // A picture the opening extracted goes with its dropped result; a restore waiting for its picture
-    // load is dropped too.
+    // A picture the opening extracted goes with its dropped result. A restore waiting for its picture load
+    // belongs to an opening applied before: its project is the one shown, and it goes on.
     openTask_.cancel();
-    pendingRestore_.reset();
     if (!opening_) return;
     opening_ = false;
     emit project_.openingProjectChanged();
@@ -610,6 +630,8 @@ void ProjectFileSession::applyOpened(ProjectOpening::PreparedProject&& project, 
     restore->contentHash = std::move(project.fileContentHash);
     restore->resolvedPath = std::move(project.resolvedPath);
     pendingRestore_ = restore;
+    // The opened project is shown unchanged from now on, not as the former project's changes.
+    updateDirtyNow();
     project_.startLoad(std::move(request));
     scheduleRestore(restore->identity);
 }
@@ -623,7 +645,7 @@ void ProjectFileSession::noteLoadFailed()
 {
     // The load of this opening ended without layers: the saved states belong to no layers shown, and
     // the opened file must not become the save target of what is shown instead.
-    pendingRestore_.reset();
+    abandonRestore();
 }
 
 void ProjectFileSession::scheduleRestore(uint64_t identity)
@@ -643,9 +665,12 @@ void ProjectFileSession::runRestore(uint64_t identity)
         scheduleRestore(identity);
         return;
     }
-    pendingRestore_.reset();
     // Another picture published meanwhile: these states are not for its layers.
-    if (project_.loadedImageURL() != restore->pictureURL) return;
+    if (project_.loadedImageURL() != restore->pictureURL) {
+        abandonRestore();
+        return;
+    }
+    pendingRestore_.reset();
 
     project_.restoreOpenedLayers(restore->document);
     if (!restore->projectURL.isEmpty()) {
@@ -666,6 +691,12 @@ void ProjectFileSession::markSaved(std::optional<QUrl> url)
 
 void ProjectFileSession::updateDirtyNow()
 {
+    // An opened project waiting for its restore is as its file has it: the saved state to compare with is
+    // still the project before, and the restore makes the opened one the saved state.
+    if (pendingRestore_ && pendingRestore_->identity == projectIdentity_) {
+        if (project_.isDirty()) project_.setIsDirty(false);
+        return;
+    }
     const auto fingerprint = project_.projectFingerprint();
     // A project that has no fingerprint while it has a picture cannot be written as a file that opens (a
     // limit of the reader, a value that is no number): it is not saved, whatever was saved before.

@@ -69,8 +69,9 @@ public:
     // The project has no file any more: a later save asks where to put it.
     void forgetFile();
     // A picture the user chose starts a new project: an opening in flight (or its restore) is cancelled,
-    // as the later action wins, and once `pictureURL` is shown the project has no file. Refused while a save
-    // runs: false, nothing changed, and `refusal` says why.
+    // as the later action wins, and once `pictureURL` is shown the project has no file. An opened project
+    // whose restore is cancelled so is never whole: it keeps no file either. Refused while a save runs:
+    // false, nothing changed, and `refusal` says why.
     bool startProjectFromPicture(const QUrl& pictureURL, QString* refusal = nullptr);
     // Whether `target` is this project's file and its content differs from what this window last read
     // or wrote there. A file that is gone has nothing to lose and counts as unchanged.
@@ -87,13 +88,16 @@ public:
 
     // ---- Opening ----
 
-    // Opens the project file at `url` in the background (see StencilProjectViewModel::openProject). Refused
-    // while a save runs: false, nothing changed, and `refusal` says why.
+    // Opens the project file at `url` in the background (see StencilProjectViewModel::openProject). A
+    // picture still loading to start a new project is cancelled. Refused while a save runs: false, nothing
+    // changed, and `refusal` says why.
     bool open(const QUrl& url, QString* refusal = nullptr);
-    // Opens a project file's bytes on this thread; nothing when it is being opened, else why not (a save in
+    // Opens a project file's bytes on this thread (an opening in the background and a picture still loading
+    // to start a new project are cancelled); nothing when it is being opened, else why not (a save in
     // flight included).
     std::optional<QString> openBytes(const QByteArray& bytes, const QUrl& url);
-    // Cancels the opening in flight, the restore after its picture load included.
+    // Cancels the opening whose file is still being read. An opening applied before, whose restore waits
+    // for its picture load, is the project shown and goes on.
     void cancelOpening();
     // From open() until its background part ended, failed or was cancelled.
     bool isOpening() const { return opening_; }
@@ -108,7 +112,8 @@ public:
     void markSaved(std::optional<QUrl> url = std::nullopt);
     // The content fingerprint at the last save or load.
     const std::optional<QByteArray>& savedSignature() const { return savedSignature_; }
-    // Recomputes the view model's dirty state from the fingerprint.
+    // Recomputes the view model's dirty state from the fingerprint. An opened project counts as unchanged
+    // until its restore.
     void updateDirtyNow();
 
     // ---- Saving ----
@@ -164,6 +169,11 @@ private:
     void setCurrentFile(const QUrl& url, std::optional<QByteArray> contentHash, std::string resolvedPath);
     // The window's project is replaced: every file action begun before ends on nothing.
     void replaceProject();
+    // The restore of the opened project is dropped while the project is still the one shown (not replaced):
+    // the project has no file then.
+    void abandonRestore();
+    // Cancels the load of a picture that starts a new project.
+    void cancelPictureStart();
     bool pictureLoadInFlight() const;
     void finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith);
     void applyOpened(ProjectOpening::PreparedProject&& project, const QUrl& url);

@@ -640,6 +640,9 @@ private:
                                 int bleedPx, int cleanVal, bool isAdhesive, bool keepProjectEdits) const;
     void startLoad(LoadRequest request);
     void publishLoad(const LoadRequest& request, LoadOutcome outcome);
+    // Drops the picture load in flight, which publishes nothing then: the project stays as it is shown.
+    // Nothing without one.
+    void cancelPictureLoad();
     // Reports a run's stages to `computingStage` on the GUI thread while `ticket` is current.
     stencil::StencilComputation::SeparationProgressCallback stageReporter(TaskSlot::Ticket ticket);
     void startRecalculation(TaskSlot::Ticket ticket, stencil::ImageRef workImage, int kLayers, double smoothing,

@@ -282,6 +282,23 @@ void StencilProjectViewModel::publishLoad(const LoadRequest& request, LoadOutcom
     prefetchSubjectMask();
 }
 
+void StencilProjectViewModel::cancelPictureLoad()
+{
+    if (!loadInFlight_) return;
+    loadInFlight_.reset();
+    // A recalculation waiting for its turn would load the dropped picture again.
+    recalculationQueued_ = false;
+    currentComputeTask.cancel();
+    setComputingStage(std::nullopt);
+    setIsComputing(false);
+    // The load cancelled the search ahead for the picture it was going to replace.
+    prefetchSubjectMask();
+    if (pendingRetrace_) {
+        pendingRetrace_ = false;
+        retraceLayers();
+    }
+}
+
 // ---- Subject search ahead -------------------------------------------------------------------------------
 
 void StencilProjectViewModel::setPrefetchesSubjectMask(bool value)

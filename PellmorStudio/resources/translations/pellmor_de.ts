@@ -2884,6 +2884,14 @@
         <translation>Ein Bild wird noch geladen …</translation>
     </message>
     <message>
+        <source>Das Projekt kann gesichert werden, sobald es geöffnet ist.</source>
+        <translation>Das Projekt kann gesichert werden, sobald es geöffnet ist.</translation>
+    </message>
+    <message>
+        <source>Das Projekt kann gesichert werden, sobald das Bild geladen ist.</source>
+        <translation>Das Projekt kann gesichert werden, sobald das Bild geladen ist.</translation>
+    </message>
+    <message>
         <source>Die Datei „%@“ wurde nicht gespeichert: Inzwischen ist ein anderes Projekt geöffnet.</source>
         <translation>Die Datei „%@“ wurde nicht gespeichert: Inzwischen ist ein anderes Projekt geöffnet.</translation>
     </message>

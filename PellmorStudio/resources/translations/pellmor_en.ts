@@ -2884,6 +2884,14 @@
         <translation>A picture is still being loaded …</translation>
     </message>
     <message>
+        <source>Das Projekt kann gesichert werden, sobald es geöffnet ist.</source>
+        <translation>The project can be saved once it is open.</translation>
+    </message>
+    <message>
+        <source>Das Projekt kann gesichert werden, sobald das Bild geladen ist.</source>
+        <translation>The project can be saved once the picture is loaded.</translation>
+    </message>
+    <message>
         <source>Die Datei „%@“ wurde nicht gespeichert: Inzwischen ist ein anderes Projekt geöffnet.</source>
         <translation>The file “%@” was not saved: another project has been opened meanwhile.</translation>
     </message>

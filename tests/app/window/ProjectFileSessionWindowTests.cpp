@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -203,6 +204,7 @@ TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpen
     viewmodeltest::Gate gate;
     f.holdFirstSave(gate);
 
+    QSignalSpy openRequests(f.window->openProjectAction(), &QAction::triggered);
     bool escapePressed = false;
     bool shownAfterEscape = false;
     QTimer watcher;
@@ -218,6 +220,8 @@ TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpen
             f.window->activateWindow();
             (void)QTest::qWaitForWindowActive(f.window.get(), 2000);
             QTest::keyClick(f.window.get(), Qt::Key_O, Qt::ControlModifier);
+            // A menu bar of the platform's own hands the File menu's command on while the panel is up.
+            f.window->openProjectAction()->trigger();
             return;
         }
         // An opening let in would be whole before A's save ends, as in the report.
@@ -231,8 +235,11 @@ TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpen
     ASSERT_TRUE(escapePressed) << "the saving panel was never shown";
     EXPECT_TRUE(shownAfterEscape) << "Escape closed the saving panel while its save ran";
     EXPECT_FALSE(f.shownProgress());
-    for (const QString& error : f.errors)
-        EXPECT_EQ(error, QStringLiteral("Projekt konnte nicht geöffnet werden|Das Projekt wird noch gesichert …"));
+    // Every request to open that reached the window (the menu's command at least; the key too, where the
+    // panel lets it through) was refused with its reason.
+    ASSERT_GE(openRequests.count(), 1);
+    EXPECT_EQ(f.errors, QStringList(openRequests.count(), QStringLiteral("Projekt konnte nicht geöffnet werden|Das "
+                                                                         "Projekt wird noch gesichert …")));
 
     EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(projectA));
     EXPECT_TRUE(f.holds(projectA, QStringLiteral("A bearbeitet")));
@@ -251,11 +258,14 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
     struct Case {
         const char* name;
         bool openFirst;  // Ctrl+O to B (held in its reading) before Ctrl+S
+        QString title;   // of the alert: saving waits for an opening; a save for a project gone failed
         QString refusal;
     };
     const std::vector<Case> cases = {
-        {"opening in flight", true, QStringLiteral("Ein Projekt wird noch geöffnet …")},
-        {"replaced while the panel is open", false, QStringLiteral("anderes Projekt")},
+        {"opening in flight", true, QStringLiteral("Das Projekt kann gesichert werden, sobald es geöffnet ist."),
+         QStringLiteral("Ein Projekt wird noch geöffnet …")},
+        {"replaced while the panel is open", false, QStringLiteral("Projekt konnte nicht gespeichert werden"),
+         QStringLiteral("anderes Projekt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +317,7 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
         EXPECT_FALSE(f.holds(f.saveLocation, QStringLiteral("Projekt B"))) << "B was written under the old name";
         EXPECT_EQ(f.errors.size(), 1) << "refused without a word";
         if (f.errors.isEmpty()) continue;
-        EXPECT_TRUE(f.errors.constFirst().startsWith(QStringLiteral("Projekt konnte nicht gespeichert werden|")));
+        EXPECT_TRUE(f.errors.constFirst().startsWith(c.title + QLatin1Char('|'))) << f.errors.constFirst().toStdString();
         EXPECT_TRUE(f.errors.constFirst().contains(c.refusal)) << f.errors.constFirst().toStdString();
         EXPECT_LE(panels, c.openFirst ? 0 : 1) << "a panel proposed the name of a project that was about to go";
     }
