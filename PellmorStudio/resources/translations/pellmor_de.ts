@@ -2880,8 +2880,16 @@
         <translation>Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal.</translation>
     </message>
     <message>
-        <source>Das Sichern wurde nicht rechtzeitig fertig.</source>
-        <translation>Das Sichern wurde nicht rechtzeitig fertig.</translation>
+        <source>Das Projekt wird noch gesichert.</source>
+        <translation>Das Projekt wird noch gesichert.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert.</source>
+        <translation>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>Jetzt beenden</source>
+        <translation>Jetzt beenden</translation>
     </message>
     <message>
         <source>Das Bild wurde nicht geöffnet.</source>
