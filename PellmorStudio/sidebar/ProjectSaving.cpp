@@ -1,5 +1,6 @@
 #include "sidebar/ProjectSaving.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -88,6 +89,12 @@ std::optional<ProjectFileSession::SaveResult> saveWithProgress(StencilProjectVie
     progress.setObjectName(QStringLiteral("projectSaveProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setCancelButton(nullptr);
+    // The window's quit (Ctrl+Q) works over the panel too, which keeps the window's own shortcuts from it: the
+    // window then asks whether to wait for this save or to end without it.
+    if (window) {
+        for (QAction* action : window->findChildren<QAction*>())
+            if (action->menuRole() == QAction::QuitRole) progress.addAction(action);
+    }
     // Shown only when the save takes a moment, so a small project's save does not flash a panel; until then
     // the window takes no input, after that the window-modal panel keeps it from the window.
     QTimer showLate;

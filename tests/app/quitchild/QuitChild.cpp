@@ -6,7 +6,7 @@
 //                        which would take hours.
 // Prints "closing with the job running" when it closes the window; exits 2 for an unknown argument.
 //   quitNowDuringSave    a separated picture saved with Ctrl+S to "projekt.pellmor" in $HOME, its writing held
-//                        for ten minutes; Ctrl+Q once the saving panel shows, and "Jetzt beenden" clicked in the
+//                        for ten minutes; Ctrl+Q on the saving panel, and "Jetzt beenden" clicked in the
 //                        question that follows. Prints "question: " and the question's texts when it clicks;
 //                        exits 3 when the question does not come within a minute.
 #include <QApplication>
@@ -27,6 +27,7 @@
 
 #include "StencilCore/graphics/Image.h"
 #include "StencilCore/model/EditRecords.h"
+#include "kit/Preferences.h"
 #include "kit/ProgramNames.h"
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/ProjectFileSession.h"
@@ -56,6 +57,7 @@ AreaEdit hugeBrushStroke()
 // Ctrl+S, then Ctrl+Q while the save is held, then "Jetzt beenden"; the program's own way out does the rest.
 void quitNowDuringSave(MainWindow& window)
 {
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
     QImage picture(120, 80, QImage::Format_RGB32);
     picture.fill(QColor(200, 40, 40));
     QPainter painter(&picture);
@@ -92,17 +94,22 @@ void quitNowDuringSave(MainWindow& window)
         if (*step == 0) {
             if (vm.isComputing() || vm.layers().empty()) return;
             *step = 1;
-            // The save runs within this key's handling; the steps below go on in its wait.
-            window.activateWindow();
-            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            // The save runs within this key's handling; the steps below go on in its wait, from this timer,
+            // which fires again only once its own call has returned.
+            QTimer::singleShot(0, &window, [&window] {
+                window.activateWindow();
+                QTest::keyClick(QApplication::activeWindow(), Qt::Key_S, Qt::ControlModifier);
+            });
             return;
         }
         if (*step == 1) {
             auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("projectSaveProgress"));
             if (!progress || !progress->isVisible()) return;
+            // The saving panel in front has the keys.
+            progress->activateWindow();
+            if (QApplication::activeWindow() != progress) return;
             *step = 2;
-            window.activateWindow();
-            QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+            QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
             return;
         }
         if (*step == 2) {

@@ -166,8 +166,8 @@ struct HeldSaveWindow : MainWindowFixture {
     QStringList errors;
 };
 
-// Ctrl+S with the writing held, then Ctrl+Q or Ctrl+W on the window while the saving panel shows. The
-// question names the file; the window's own timer keeps firing while it is open and the save is held. Then:
+// Ctrl+S with the writing held, then Ctrl+Q on the saving panel in front of the window. The question names
+// the file; the window's own timer keeps firing while it is open and the save is held. Then:
 // "Warten" closes the window once the save has written the whole project, or keeps it when the save fails
 // (the failure shown); "Weiterarbeiten" keeps it and the save goes on; a save that ends before an answer
 // takes the question away and closes the window. The unsaved-changes question is never asked.
@@ -175,17 +175,15 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
 {
     struct Case {
         const char* name;
-        Qt::Key key;
         const char* answer;  // the button clicked; empty: none, the save ends first
         bool saveFails;
         bool windowCloses;
     };
     const std::vector<Case> cases = {
-        {"Ctrl+Q, Warten", Qt::Key_Q, "wait", false, true},
-        {"Ctrl+W, Warten", Qt::Key_W, "wait", false, true},
-        {"Ctrl+Q, Warten, the save fails", Qt::Key_Q, "wait", true, false},
-        {"Ctrl+Q, Weiterarbeiten", Qt::Key_Q, "keepWorking", false, false},
-        {"Ctrl+Q, the save ends before an answer", Qt::Key_Q, "", false, true},
+        {"Warten", "wait", false, true},
+        {"Warten, the save fails", "wait", true, false},
+        {"Weiterarbeiten", "keepWorking", false, false},
+        {"the save ends before an answer", "", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,11 +208,13 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
             if (step == 0) {
-                if (!f.shown<QProgressDialog>("projectSaveProgress") || f.gate.waiting() != 1) return;
+                QProgressDialog* progress = f.shown<QProgressDialog>("projectSaveProgress");
+                if (!progress || f.gate.waiting() != 1) return;
+                // The saving panel in front has the keys.
+                progress->activateWindow();
+                if (QApplication::activeWindow() != progress) return;
                 step = 1;
-                // The user turns to the window and asks it to end.
-                f.window->activateWindow();
-                QTest::keyClick(f.window.get(), c.key, Qt::ControlModifier);
+                QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
             } else if (step == 1) {
                 QMessageBox* question = f.shown<QMessageBox>("runningSaveQuestion");
                 if (!question) return;
