@@ -231,7 +231,9 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
                 if (*c.answer && f.shown<QMessageBox>("runningSaveQuestion")) return;
                 driver.stop();
                 EXPECT_TRUE(f.window->isVisible()) << "the window closed while its save was held";
-                if (c.saveFails) EXPECT_TRUE(QDir(f.folder.filePath(QStringLiteral("Ablage"))).removeRecursively());
+                if (c.saveFails) {
+                    EXPECT_TRUE(QDir(f.folder.filePath(QStringLiteral("Ablage"))).removeRecursively());
+                }
                 f.gate.open();
             }
         });
@@ -259,7 +261,8 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
             ASSERT_EQ(f.errors.size(), 1) << "the failed save was not told";
             EXPECT_TRUE(f.errors.constFirst().startsWith(QStringLiteral("Projekt konnte nicht gespeichert werden|")))
                 << f.errors.constFirst().toStdString();
-            EXPECT_TRUE(f.window->projectVM().isDirty());
+            f.window->projectVM().updateDirtyNow();
+            EXPECT_TRUE(f.window->projectVM().isDirty()) << "the project counts as saved";
         } else {
             EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(f.holds(QStringLiteral("Beim Beenden"))) << "the project file was not written whole";
