@@ -1,13 +1,18 @@
 #include "sidebar/ProjectSaving.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
+#include <optional>
 
 #include "kit/LanguageService.h"
 #include "kit/ProgramAlert.h"
@@ -53,20 +58,26 @@ protected:
 };
 
 // One save through the file session: encoded and written on a pool thread while a window-modal progress
-// panel shows that the window is busy and keeps it drawn. A quit that leaves the wait's event loop does
-// not cut the save short: the wait goes on without the loop, within the session's bound. `beganWith`: the
-// project identity the save action began with.
-ProjectFileSession::SaveResult saveWithProgress(StencilProjectViewModel& projectVM, QWidget* window, const QUrl& file,
-                                                bool overwrite, uint64_t beganWith)
+// panel shows that the window is busy and keeps it drawn. Nothing when the wait's event loop was left (the
+// program ends) while the save writes: the save goes on, but the GUI thread never blocks on it; the end of the
+// process waits for it within its bound. `beganWith`: the project identity the save action began with.
+std::optional<ProjectFileSession::SaveResult> saveWithProgress(StencilProjectViewModel& projectVM, QWidget* window,
+                                                               const QUrl& file, bool overwrite, uint64_t beganWith)
 {
-    std::optional<ProjectFileSession::SaveResult> outcome;
+    // Shared with the save's end, which comes after this function has returned when the program ends first.
+    struct Waiting {
+        std::optional<ProjectFileSession::SaveResult> outcome;
+        QPointer<QEventLoop> loop;
+    };
+    auto waiting = std::make_shared<Waiting>();
     QEventLoop wait;
+    waiting->loop = &wait;
     QString refusal;
     const bool started = projectVM.fileSession().startSave(
         file, std::nullopt, std::nullopt, overwrite,
-        [&outcome, &wait](ProjectFileSession::SaveResult result) {
-            outcome = std::move(result);
-            wait.quit();
+        [waiting](ProjectFileSession::SaveResult result) {
+            waiting->outcome = std::move(result);
+            if (waiting->loop) waiting->loop->quit();
         },
         &refusal, beganWith);
     if (!started) {
@@ -78,6 +89,12 @@ ProjectFileSession::SaveResult saveWithProgress(StencilProjectViewModel& project
     progress.setObjectName(QStringLiteral("projectSaveProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setCancelButton(nullptr);
+    // The window's quit (Ctrl+Q) works over the panel too, which keeps the window's own shortcuts from it: the
+    // window then asks whether to wait for this save or to end without it.
+    if (window) {
+        for (QAction* action : window->findChildren<QAction*>())
+            if (action->menuRole() == QAction::QuitRole) progress.addAction(action);
+    }
     // Shown only when the save takes a moment, so a small project's save does not flash a panel; until then
     // the window takes no input, after that the window-modal panel keeps it from the window.
     QTimer showLate;
@@ -87,24 +104,56 @@ ProjectFileSession::SaveResult saveWithProgress(StencilProjectViewModel& project
         wait.quit();
     });
     showLate.start(300);
-    if (!outcome) wait.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!outcome && progress.isVisible()) wait.exec();
-    if (!outcome) {
-        // The wait's event loop was left (the program ends) while the save runs: waited for without it,
-        // within a bound, and said so.
-        qInfo("Waiting up to %.1f s for the project save in flight to finish.",
-              double(ProjectFileSession::saveWaitBound.count()) / 1000.0);
-        if (!projectVM.fileSession().waitForSave()) {
-            ProjectFileSession::SaveResult unfinished;
-            unfinished.errorMessage = locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
-                                           {file.toLocalFile(), loc("Das Sichern wurde nicht rechtzeitig fertig.")});
-            return unfinished;
-        }
+    if (!waiting->outcome) wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!waiting->outcome && progress.isVisible()) wait.exec();
+    if (!waiting->outcome) {
+        qInfo("The program ends while the project is being saved; the save goes on in the background.");
+        return std::nullopt;
     }
-    return outcome.value_or(ProjectFileSession::SaveResult());
+    return waiting->outcome;
 }
 
 }  // namespace
+
+ProjectSaveActions& ProjectSaveActions::shared()
+{
+    static ProjectSaveActions actions;
+    return actions;
+}
+
+QString ProjectSaveActions::writing(const QWidget* window) const
+{
+    const auto found = running_.find(window);
+    return found == running_.end() ? QString() : found->second;
+}
+
+// Registers the save action for its window while it lives and tells its end with the answer it gives.
+class ProjectSaveActionMark {
+public:
+    ProjectSaveActionMark(QWidget* window, const QUrl& file) : window_(window)
+    {
+        ProjectSaveActions::shared().running_[window] = file.toLocalFile();
+    }
+    ~ProjectSaveActionMark()
+    {
+        ProjectSaveActions& actions = ProjectSaveActions::shared();
+        actions.running_.erase(window_);
+        emit actions.ended(window_, saved_);
+    }
+    ProjectSaveActionMark(const ProjectSaveActionMark&) = delete;
+    ProjectSaveActionMark& operator=(const ProjectSaveActionMark&) = delete;
+
+    void writes(const QUrl& file) { ProjectSaveActions::shared().running_[window_] = file.toLocalFile(); }
+    bool answer(bool saved)
+    {
+        saved_ = saved;
+        return saved;
+    }
+
+private:
+    QWidget* window_;
+    bool saved_ = false;
+};
 
 bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window, const SidebarBoundValues& shown,
                             ProjectSaveTarget target, const ProjectSaveDialogs& dialogs)
@@ -142,31 +191,36 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
         projectVM.setFrameMarginMM(shown.frameMarginMM());
     }
     bool overwrite = false;
-    ProjectFileSession::SaveResult result = saveWithProgress(projectVM, window, file, overwrite, beganWith);
-    while (result.changedOnDisk) {
+    ProjectSaveActionMark action(window, file);
+    std::optional<ProjectFileSession::SaveResult> result = saveWithProgress(projectVM, window, file, overwrite, beganWith);
+    // The program ends while the save writes: nothing to tell in a window about to go.
+    if (!result) return action.answer(false);
+    while (result->changedOnDisk) {
         switch (askAboutChangedProjectFile(window, file.toLocalFile())) {
         case ChangedFileAnswer::overwrite: overwrite = true; break;
         case ChangedFileAnswer::saveElsewhere:
             file = chooseLocation();
-            if (file.isEmpty()) return false;
+            if (file.isEmpty()) return action.answer(false);
             overwrite = false;
             break;
-        case ChangedFileAnswer::cancel: return false;
+        case ChangedFileAnswer::cancel: return action.answer(false);
         }
+        action.writes(file);
         result = saveWithProgress(projectVM, window, file, overwrite, beganWith);
+        if (!result) return action.answer(false);
     }
-    if (!result.written) {
-        if (dialogs.showError) dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), result.errorMessage);
-        return false;
+    if (!result->written) {
+        if (dialogs.showError) dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), result->errorMessage);
+        return action.answer(false);
     }
     // Written, but without the picture: the file opens only while the picture stays where it is, so the
     // project does not count as saved, and the user is told why.
-    if (!result.pictureEmbedded) {
-        if (dialogs.showError) dialogs.showError(loc("Projekt ohne Bild gespeichert"), result.errorMessage);
-        return false;
+    if (!result->pictureEmbedded) {
+        if (dialogs.showError) dialogs.showError(loc("Projekt ohne Bild gespeichert"), result->errorMessage);
+        return action.answer(false);
     }
     // Saved, and another program's version is kept beside the file: the user hears where.
-    if (!result.otherVersionKeptAs.isEmpty() && dialogs.showError)
-        dialogs.showError(loc("Projekt gespeichert"), result.errorMessage);
-    return true;
+    if (!result->otherVersionKeptAs.isEmpty() && dialogs.showError)
+        dialogs.showError(loc("Projekt gespeichert"), result->errorMessage);
+    return action.answer(true);
 }

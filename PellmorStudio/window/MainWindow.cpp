@@ -36,6 +36,7 @@
 #include "window/PreviewOptionsBar.h"
 #include "window/QuitGuard.h"
 #include "window/RunningExportQuestion.h"
+#include "window/RunningSaveQuestion.h"
 #include "window/SettingsProblemLine.h"
 #include "window/ViewMenuContent.h"
 
@@ -98,6 +99,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     buildLayout();
     buildMenus();
     connectReactions();
+    runningSaveQuestion_ = new RunningSaveQuestion(this);
     // After any panel, alert or sheet the keys are the window's (its shortcuts, the canvas), not a field's.
     returnKeysToWindowAfterPanels(*this);
     // A picture that cannot be read (damaged, not a picture, far too large) is reported once; the open
@@ -379,9 +381,17 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // A running export is asked about first: waiting for it may take a while, and its end leaves the
-    // project as it was.
-    if (!confirmCloseWhileExporting(*projectVM_, this) || !confirmUnsavedChanges(*projectVM_, this, state_.bound)) {
+    // A save the user started is never dropped unasked: while one writes, the close waits for the user's
+    // answer, and the window, its saving panel and the save go on meanwhile.
+    if (!runningSaveQuestion_->mayClose()) {
+        event->ignore();
+        return;
+    }
+    // A running export is asked about next: waiting for it may take a while, and its end leaves the project
+    // as it was. The unsaved changes are not asked about once the user chose to end without the save that
+    // writes them: its "Speichern" could not start meanwhile.
+    if (!confirmCloseWhileExporting(*projectVM_, this) ||
+        (!runningSaveQuestion_->closingWithoutSave() && !confirmUnsavedChanges(*projectVM_, this, state_.bound))) {
         event->ignore();
         return;
     }

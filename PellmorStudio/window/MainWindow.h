@@ -3,7 +3,7 @@
 // bar, edit toolbar, preview) and the right-hand column (290 pt) for the layer and data panels. It owns the
 // open project's view model, the palette and material libraries and the window state every panel shares,
 // carries the menus, runs the window's reactions to project changes, and guards closing with the
-// unsaved-changes question. The title carries the edited mark while the project has unsaved changes.
+// running-save, running-export and unsaved-changes questions. The title carries the edited mark while the project has unsaved changes.
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -26,6 +26,7 @@ class QMenu;
 class QVBoxLayout;
 class PreviewCanvas;
 class PreviewOptionsBar;
+class RunningSaveQuestion;
 class SidebarControlsView;
 class StencilProjectViewModel;
 class ViewMenuContent;
@@ -134,6 +135,8 @@ private:
     QAction* closeWindowAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     QAction* manualAction_ = nullptr;
+    // Asked before closing while a save writes.
+    RunningSaveQuestion* runningSaveQuestion_ = nullptr;
 
     // The values the reactions compare with, so that each runs on a real change only.
     struct WatchedValues {

@@ -6,6 +6,7 @@
 #include <QSessionManager>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,10 +21,31 @@ std::function<bool()>& quitConfirmationHook()
     return hook;
 }
 
-bool requestApplicationQuit()
+namespace {
+
+int quitQuestionsAsked = 0;
+std::atomic<bool> saveGivenUpAtQuit{false};
+
+// Asks the installed question as part of the program's end.
+bool askWhetherProgramMayEnd()
 {
     const std::function<bool()>& hook = quitConfirmationHook();
-    if (hook && !hook()) return false;
+    if (!hook) return true;
+    ++quitQuestionsAsked;
+    const bool mayEnd = hook();
+    --quitQuestionsAsked;
+    return mayEnd;
+}
+
+}  // namespace
+
+bool isAskingToQuit() { return quitQuestionsAsked > 0; }
+
+void giveUpSaveInFlightAtQuit(bool givenUp) { saveGivenUpAtQuit = givenUp; }
+
+bool requestApplicationQuit()
+{
+    if (!askWhetherProgramMayEnd()) return false;
     QCoreApplication::quit();
     return true;
 }
@@ -31,11 +53,10 @@ bool requestApplicationQuit()
 void installSessionQuitGuard(QGuiApplication& application)
 {
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [](QSessionManager& manager) {
-        const std::function<bool()>& hook = quitConfirmationHook();
-        if (!hook) return;
+        if (!quitConfirmationHook()) return;
         // Without the right to interact nothing can be asked; the autosave keeps the latest state.
         if (!manager.allowsInteraction()) return;
-        const bool mayEnd = hook();
+        const bool mayEnd = askWhetherProgramMayEnd();
         manager.release();
         if (!mayEnd) manager.cancel();
     });
@@ -45,8 +66,12 @@ void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound, st
 {
     // A project save in flight is given far longer than other work: cut short, it would lose the project
     // the user asked to keep. But not forever (a disk that stopped answering): the file keeps its previous
-    // content then, as every save writes to a temporary name and renames.
-    if (!ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0))) {
+    // content then, as every save writes to a temporary name and renames. A save the user chose to lose is
+    // not waited for: the window said so.
+    if (saveGivenUpAtQuit) {
+        if (!ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0)))
+            qInfo("The program ends without the project save in flight, as the user chose.");
+    } else if (!ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0))) {
         qInfo("Waiting up to %.1f s for the project save in flight to finish before the program ends.",
               double(saveBound.count()) / 1000.0);
         if (!ProjectFileSession::waitForSavesInFlight(saveBound)) {

@@ -2916,8 +2916,16 @@
         <translation>Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; seine Fassung liegt jetzt in „%@“.</translation>
     </message>
     <message>
-        <source>Das Sichern wurde nicht rechtzeitig fertig.</source>
-        <translation>Das Sichern wurde nicht rechtzeitig fertig.</translation>
+        <source>Das Projekt wird noch gesichert.</source>
+        <translation>Das Projekt wird noch gesichert.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert.</source>
+        <translation>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert.</translation>
+    </message>
+    <message>
+        <source>Jetzt beenden</source>
+        <translation>Jetzt beenden</translation>
     </message>
     <message>
         <source>Das Bild wurde nicht geöffnet.</source>

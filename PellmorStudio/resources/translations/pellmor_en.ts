@@ -2916,8 +2916,16 @@
         <translation>The file “%@” now holds your work. Another program had changed it while it was being saved; its version is now in “%@”.</translation>
     </message>
     <message>
-        <source>Das Sichern wurde nicht rechtzeitig fertig.</source>
-        <translation>The save did not finish in time.</translation>
+        <source>Das Projekt wird noch gesichert.</source>
+        <translation>The project is still being saved.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert.</source>
+        <translation>The file “%@” is being written. “Wait” quits as soon as it is saved. “Quit now” loses this save: the file keeps its previous content, and the changes since then are not saved.</translation>
+    </message>
+    <message>
+        <source>Jetzt beenden</source>
+        <translation>Quit now</translation>
     </message>
     <message>
         <source>Das Bild wurde nicht geöffnet.</source>

@@ -153,8 +153,10 @@ TEST(ProjectFileSessionWindow, SavingKeepsTheWindowAnswering)
     EXPECT_FALSE(f.shownProgress());
 }
 
-// The program asked to quit while a save is held: the event loop is left, but the save is not cut short;
-// it ends written. In a process of its own, as leaving the event loop ends every later one there.
+// The program asked to quit while a save is held: the event loop is left, and the window does not wait
+// for the save (its key returns while the save is still held), but the save is not cut short either: it ends
+// written, as the end of the process waits for it. In a process of its own, as leaving the event loop ends
+// every later one there.
 TEST(ProjectFileSessionWindow, AQuitDuringASaveWaitsForIt)
 {
     if (!ChildTestRun::inChild()) {
@@ -179,10 +181,13 @@ TEST(ProjectFileSessionWindow, AQuitDuringASaveWaitsForIt)
     });
     watcher.start(20);
     f.press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(gate.waiting(), 1) << "the save never started";
+    EXPECT_FALSE(f.holds(f.saveLocation, QStringLiteral("Vor dem Beenden")))
+        << "the window waited for the save after its event loop was left";
     gate.open();
+    ASSERT_TRUE(ProjectFileSession::waitForSavesInFlight(std::chrono::seconds(60)));
     EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Vor dem Beenden"))) << "the quit cut the save short";
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(f.saveLocation));
 }
 
 // Ctrl+S on project A with its writing held. Escape on the saving panel leaves it open until the save

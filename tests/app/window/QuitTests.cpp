@@ -1,25 +1,46 @@
 // The program ends once its last window has closed, whatever background work is still running: work that
 // stops at its cancellation token ends with the window, and work that cannot stop does not keep the
-// process alive. Each case runs the program (tests/app/quitchild) in a process of its own with a job that
-// would run for minutes or hours, and waits for it to end, up to a generous bound.
+// process alive. Each such case runs the program (tests/app/quitchild) in a process of its own with a job
+// that would run for minutes or hours, and waits for it to end, up to a generous bound.
+//
+// A quit or close while a save the user started writes never drops it unasked: the window asks without
+// blocking (it keeps drawing, the save keeps writing), waits for the save when told to and then ends, or
+// ends at once, the save given up, when told so.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 
+#include <atomic>
+#include <memory>
+
+#include "FakeDelay.h"
+#include "QuietWait.h"
 #include "kit/Preferences.h"
+#include "viewmodel/ProjectFileSession.h"
+#include "window/MainWindowFixture.h"
 #include "window/WindowPlacement.h"
 
 namespace {
 
-class QuitWithWorkRunning : public ::testing::TestWithParam<const char*> {};
+// The quit tests' program with `job`, its home in `home`, waited for up to `boundMs`.
+struct QuitChildRun {
+    bool ended = false;
+    QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
 
-TEST_P(QuitWithWorkRunning, ProgramEndsAfterItsWindowClosesAndStoresItsSettingsFirst)
+QuitChildRun runQuitChild(const QString& job, const QTemporaryDir& home, int boundMs)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
@@ -30,29 +51,223 @@ TEST_P(QuitWithWorkRunning, ProgramEndsAfterItsWindowClosesAndStoresItsSettingsF
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QStringLiteral(PELLMOR_QUIT_CHILD), {QString::fromLatin1(GetParam())});
-    ASSERT_TRUE(child.waitForStarted(30000)) << child.errorString().toStdString();
-
-    // The job alone would keep it busy far longer than this bound.
-    const bool ended = child.waitForFinished(90000);
-    if (!ended) {
+    child.start(QStringLiteral(PELLMOR_QUIT_CHILD), {job});
+    QuitChildRun run;
+    if (!child.waitForStarted(30000)) {
+        run.errors = child.errorString().toUtf8();
+        return run;
+    }
+    run.ended = child.waitForFinished(boundMs);
+    if (!run.ended) {
         child.kill();
         child.waitForFinished(30000);
     }
-    const QByteArray output = child.readAllStandardOutput();
-    ASSERT_TRUE(ended) << "still running after its window closed; output: " << output.toStdString()
-                       << child.readAllStandardError().toStdString();
-    EXPECT_TRUE(output.contains("closing with the job running")) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    run.exitStatus = child.exitStatus();
+    run.exitCode = child.exitCode();
+    run.output = child.readAllStandardOutput();
+    run.errors = child.readAllStandardError();
+    return run;
+}
+
+bool quitChildStoredPlacement(const QTemporaryDir& home)
+{
+    const QString settingsFile = home.path() + QStringLiteral("/config/PellmorStudio/PellmorStudio.ini");
+    if (!QFile::exists(settingsFile)) return false;
+    const Preferences stored(settingsFile);
+    return stored.containsKey(QString::fromUtf8(windowGeometryKey));
+}
+
+class QuitWithWorkRunning : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QuitWithWorkRunning, ProgramEndsAfterItsWindowClosesAndStoresItsSettingsFirst)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The job alone would keep it busy far longer than this bound.
+    const QuitChildRun run = runQuitChild(QString::fromLatin1(GetParam()), home, 90000);
+    ASSERT_TRUE(run.ended) << "still running after its window closed; output: " << run.output.toStdString()
+                           << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains("closing with the job running")) << run.output.toStdString();
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
 
     // The window's placement, stored when the program was about to quit, reached the settings file.
-    const QString settingsFile = home.path() + QStringLiteral("/config/PellmorStudio/PellmorStudio.ini");
-    ASSERT_TRUE(QFile::exists(settingsFile));
-    const Preferences stored(settingsFile);
-    EXPECT_TRUE(stored.containsKey(QString::fromUtf8(windowGeometryKey)));
+    EXPECT_TRUE(quitChildStoredPlacement(home));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, QuitWithWorkRunning, ::testing::Values("uncancellableReplay", "hugeBrushStroke"));
+
+// Ctrl+Q while a save is held for minutes (a disk far too slow), answered "Jetzt beenden" with a click: the
+// question named the file and said the save is lost, and the program ended at once, its settings stored,
+// without waiting for the save it was told to give up; the project file was never written.
+TEST(QuitDuringSave, QuitNowEndsTheProgramWithoutTheSaveAfterSayingSo)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The save is held for ten minutes; a wait for it would last past this bound.
+    const QuitChildRun run = runQuitChild(QStringLiteral("quitNowDuringSave"), home, 120000);
+    ASSERT_TRUE(run.ended) << "still running; output: " << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("question: Das Projekt wird noch gesichert.|Die Datei „projekt.pellmor“ "
+                                                   "wird gerade geschrieben.")
+                                        .toUtf8()))
+        << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Mit „Jetzt beenden“ geht dieses Sichern verloren").toUtf8()))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("error:")) << run.output.toStdString();
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    // The end of the process said that it ends without the save, and did not wait for it.
+    EXPECT_TRUE(run.errors.contains("ends without the project save in flight, as the user chose"))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("Waiting up to")) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("projekt.pellmor"))));
+    EXPECT_TRUE(quitChildStoredPlacement(home));
+}
+
+// A window with a separated picture whose save panels answer from the test and whose first save is held
+// after its encoding until `gate` opens.
+struct HeldSaveWindow : MainWindowFixture {
+    HeldSaveWindow()
+    {
+        show();
+        loaded = loadPicture();
+        SidebarHooks& hooks = window->sidebar()->hooks();
+        hooks.chooseSaveLocation = [this](const QString&, const QString&) { return saveLocation; };
+        hooks.showError = [this](const QString& message, const QString& details) {
+            errors << message + QLatin1Char('|') + details;
+        };
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        ProjectFileSession::encodedHook() = [this, first] {
+            if (first->exchange(false)) gate.wait();
+        };
+    }
+    ~HeldSaveWindow()
+    {
+        gate.open();
+        QThreadPool::globalInstance()->waitForDone();
+        ProjectFileSession::encodedHook() = {};
+    }
+    template <typename Widget>
+    Widget* shown(const char* name) const
+    {
+        auto* widget = window->findChild<Widget*>(QString::fromUtf8(name));
+        return widget && widget->isVisible() ? widget : nullptr;
+    }
+    bool holds(const QString& layerName) const
+    {
+        QFile in(saveLocation);
+        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        return bytes.startsWith('{') && bytes.trimmed().endsWith('}') && bytes.contains(layerName.toUtf8());
+    }
+
+    viewmodeltest::Gate gate;
+    bool loaded = false;
+    QString saveLocation;
+    QStringList errors;
+};
+
+// Ctrl+S with the writing held, then Ctrl+Q on the saving panel in front of the window. The question names
+// the file; the window's own timer keeps firing while it is open and the save is held. Then:
+// "Warten" closes the window once the save has written the whole project, or keeps it when the save fails
+// (the failure shown); "Weiterarbeiten" keeps it and the save goes on; a save that ends before an answer
+// takes the question away and closes the window. The unsaved-changes question is never asked.
+TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindow)
+{
+    struct Case {
+        const char* name;
+        const char* answer;  // the button clicked; empty: none, the save ends first
+        bool saveFails;
+        bool windowCloses;
+    };
+    const std::vector<Case> cases = {
+        {"Warten", "wait", false, true},
+        {"Warten, the save fails", "wait", true, false},
+        {"Weiterarbeiten", "keepWorking", false, false},
+        {"the save ends before an answer", "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldSaveWindow f;
+        ASSERT_TRUE(f.loaded);
+        // A folder that goes away while the save is held makes it fail.
+        ASSERT_TRUE(QDir(f.folder.path()).mkpath(QStringLiteral("Ablage")));
+        f.saveLocation = f.folder.filePath(QStringLiteral("Ablage/gross.pellmor"));
+        f.window->projectVM().setLayerNames(
+            {{QString::fromStdString(f.window->projectVM().layers().front().color.hex()), QStringLiteral("Beim Beenden")}});
+        QuestionAnswerer unsaved("cancel");
+
+        // The window's own event loop: a timer of the window that counts while the save is held.
+        int ticks = 0;
+        QTimer tick(f.window.get());
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(10);
+
+        int step = 0;
+        int ticksAtQuestion = 0;
+        QString questionText;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (step == 0) {
+                QProgressDialog* progress = f.shown<QProgressDialog>("projectSaveProgress");
+                if (!progress || f.gate.waiting() != 1) return;
+                // The saving panel in front has the keys.
+                progress->activateWindow();
+                if (QApplication::activeWindow() != progress) return;
+                step = 1;
+                QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
+            } else if (step == 1) {
+                QMessageBox* question = f.shown<QMessageBox>("runningSaveQuestion");
+                if (!question) return;
+                questionText = question->text() + QLatin1Char('|') + question->informativeText();
+                ticksAtQuestion = ticks;
+                step = 2;
+            } else if (step == 2) {
+                if (ticks < ticksAtQuestion + 3) return;
+                QMessageBox* question = f.shown<QMessageBox>("runningSaveQuestion");
+                if (!question) return;
+                step = 3;
+                if (*c.answer) QTest::mouseClick(question->findChild<QPushButton*>(QString::fromUtf8(c.answer)), Qt::LeftButton);
+            } else if (step == 3) {
+                if (*c.answer && f.shown<QMessageBox>("runningSaveQuestion")) return;
+                driver.stop();
+                EXPECT_TRUE(f.window->isVisible()) << "the window closed while its save was held";
+                if (c.saveFails) {
+                    EXPECT_TRUE(QDir(f.folder.filePath(QStringLiteral("Ablage"))).removeRecursively());
+                }
+                f.gate.open();
+            }
+        });
+        driver.start(20);
+        f.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+        // The save runs within this key's handling; the driver goes on in its wait.
+        QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+        f.gate.open();
+        ASSERT_EQ(step, 3) << "the question about the running save did not come";
+        EXPECT_TRUE(questionText.startsWith(QStringLiteral("Das Projekt wird noch gesichert.|Die Datei „gross.pellmor“ "
+                                                           "wird gerade geschrieben.")))
+            << questionText.toStdString();
+        EXPECT_GE(ticks, ticksAtQuestion + 3) << "the window's timer stood still while the question was open";
+
+        if (c.windowCloses) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->isVisible(); }, 30000)) << "the window stayed open";
+        } else {
+            ASSERT_TRUE(apptest::waitUntilQuiet(30000, [&] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_TRUE(f.window->isVisible()) << "the window closed";
+        }
+        EXPECT_FALSE(f.shown<QMessageBox>("runningSaveQuestion"));
+        EXPECT_EQ(unsaved.asked(), 0) << "the unsaved-changes question was asked";
+        if (c.saveFails) {
+            ASSERT_EQ(f.errors.size(), 1) << "the failed save was not told";
+            EXPECT_TRUE(f.errors.constFirst().startsWith(QStringLiteral("Projekt konnte nicht gespeichert werden|")))
+                << f.errors.constFirst().toStdString();
+            f.window->projectVM().updateDirtyNow();
+            EXPECT_TRUE(f.window->projectVM().isDirty()) << "the project counts as saved";
+        } else {
+            EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(f.holds(QStringLiteral("Beim Beenden"))) << "the project file was not written whole";
+        }
+    }
+}
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "window/RunningSaveQuestion.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "kit/LanguageService.h"
+#include "kit/ProgramAlert.h"
+#include "sidebar/ProjectSaving.h"
+#include "window/QuitGuard.h"
+
+RunningSaveQuestion::RunningSaveQuestion(QWidget* window) : QObject(window), window_(window)
+{
+    connect(&ProjectSaveActions::shared(), &ProjectSaveActions::ended, this, &RunningSaveQuestion::saveActionEnded);
+}
+
+bool RunningSaveQuestion::mayClose()
+{
+    if (closingWithoutSave_) return true;
+    const QString file = ProjectSaveActions::shared().writing(window_);
+    if (file.isEmpty()) return true;
+    const Request request = isAskingToQuit() ? Request::quitProgram : Request::closeWindow;
+    if (question_) {
+        // Asked again while it is open: a quit outweighs closing the window.
+        if (request == Request::quitProgram) asked_ = request;
+        question_->raise();
+        question_->activateWindow();
+        return false;
+    }
+    asked_ = request;
+
+    auto* box = new QMessageBox(window_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("runningSaveQuestion"));
+    dressProgramAlert(*box, QMessageBox::Warning, loc("Das Projekt wird noch gesichert."),
+                      locf("Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert "
+                           "ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen "
+                           "Inhalt, die Änderungen seitdem sind nicht gesichert.",
+                           {QFileInfo(file).fileName()}));
+    QPushButton* waitButton = box->addButton(loc("Warten"), QMessageBox::AcceptRole);
+    waitButton->setObjectName(QStringLiteral("wait"));
+    QPushButton* quitNow = box->addButton(loc("Jetzt beenden"), QMessageBox::DestructiveRole);
+    quitNow->setObjectName(QStringLiteral("quitNow"));
+    QPushButton* keepWorking = box->addButton(loc("Weiterarbeiten"), QMessageBox::RejectRole);
+    keepWorking->setObjectName(QStringLiteral("keepWorking"));
+    // Nothing is lost by the default or by Escape.
+    box->setDefaultButton(waitButton);
+    box->setEscapeButton(keepWorking);
+    connect(box, &QDialog::finished, this, [this, box] { answer(box); });
+    question_ = box;
+    // Answered later: the close event returns now, and the event loop, the saving panel and the save go on.
+    box->open();
+    return false;
+}
+
+void RunningSaveQuestion::answer(QMessageBox* box)
+{
+    const QString answered = box->clickedButton() ? box->clickedButton()->objectName() : QString();
+    const Request request = asked_;
+    asked_ = Request::none;
+    if (answered == QLatin1String("wait")) {
+        afterSave_ = request;
+        return;
+    }
+    afterSave_ = Request::none;
+    if (answered != QLatin1String("quitNow")) return;
+    closingWithoutSave_ = true;
+    giveUpSaveInFlightAtQuit();
+    carryOut(request);
+}
+
+void RunningSaveQuestion::saveActionEnded(QWidget* window, bool saved)
+{
+    if (window != window_) return;
+    // The question's wait has nothing left to wait for: it goes, and its request is the one to carry out.
+    if (question_) {
+        disconnect(question_, nullptr, this, nullptr);
+        question_->done(QDialog::Accepted);
+        afterSave_ = asked_;
+        asked_ = Request::none;
+    }
+    const Request request = afterSave_;
+    afterSave_ = Request::none;
+    // A save that failed has shown why; the project is not saved, so nothing ends.
+    if (!saved || request == Request::none) return;
+    // Once the save action's own call has returned.
+    QTimer::singleShot(0, this, [this, request] { carryOut(request); });
+}
+
+void RunningSaveQuestion::carryOut(Request request)
+{
+    const bool goes = request == Request::quitProgram ? requestApplicationQuit() : window_->close();
+    if (goes || !closingWithoutSave_) return;
+    // Refused after all (the running-export question): the save is the user's again.
+    closingWithoutSave_ = false;
+    giveUpSaveInFlightAtQuit(false);
+}
