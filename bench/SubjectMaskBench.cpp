@@ -5,6 +5,7 @@
 // against the run with removal off (goal: the whole at most twice the separation alone).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/graphics/ImageFile.h"
+#include "SubjectComposites.h"
 #include "SubjectPicture.h"
 
 using namespace stencil;
@@ -228,5 +230,70 @@ BENCHMARK(BM_SubjectMaskPhotoRunSeparation)
     ->UseRealTime();
 
 }  // namespace photos
+
+// The subject finder on the composite set (`SubjectComposites.h`) at 640 × 480: for each part (tuning,
+// held out) the share of cases whose sureness is right (busy ground and filling the frame: sure; no
+// subject: unsure or nothing found) and the IoU of the sure masks against the true outlines. Prints one
+// line per case. Skipped with a message when a file of the set is missing.
+namespace composite {
+
+void BM_SubjectMaskComposites(benchmark::State& state) {
+    using namespace stencil::composites;
+    const bool heldOut = state.range(0) != 0;
+    std::vector<CompositeSpec> specs;
+    std::vector<Composite> pictures;
+    for (const CompositeSpec& spec : compositeSpecs()) {
+        if (spec.heldOut != heldOut) continue;
+        if (!missingCompositeFiles(spec).empty()) {
+            state.SkipWithError((std::string("file missing: ") + missingCompositeFiles(spec).front() +
+                                 "; install " + compositePackages()).c_str());
+            return;
+        }
+        auto c = makeComposite(spec, 640, 480);
+        if (!c) {
+            state.SkipWithError((std::string("cannot read ") + spec.ground).c_str());
+            return;
+        }
+        specs.push_back(spec);
+        pictures.push_back(std::move(*c));
+    }
+    int right = 0, withSubject = 0, found = 0;
+    double iouSum = 0, iouMin = 1;
+    int iouAtLeast = 0;
+    bool printed = false;
+    for (auto _ : state) {
+        right = withSubject = found = iouAtLeast = 0;
+        iouSum = 0, iouMin = 1;
+        for (size_t k = 0; k < specs.size(); ++k) {
+            const Image& p = *pictures[k].picture;
+            const ImageRef fresh = Image::make(p.width(), p.height(), p.layout(), p.data(), p.bytesPerRow());
+            const auto mask = ForegroundMasker::mask(fresh);
+            const bool subject = specs[k].kind != CompositeKind::noSubject;
+            const bool sure = mask && !mask->unsure;
+            right += sure == subject;
+            double iou = 0;
+            if (subject) {
+                ++withSubject;
+                iou = mask ? maskIoU(mask->mask, pictures[k].truth) : 0;
+                iouSum += iou;
+                iouMin = std::min(iouMin, iou);
+                iouAtLeast += iou >= 0.85;
+                found += sure;
+            }
+            if (!printed)
+                std::printf("%-9s %-26s %-8s %-7s IoU %.3f\n", heldOut ? "held-out" : "tuning", specs[k].name,
+                            subject ? "subject" : "none", !mask ? "nothing" : mask->unsure ? "unsure" : "sure", iou);
+        }
+        printed = true;
+    }
+    state.counters["cases"] = double(specs.size());
+    state.counters["sureRight"] = double(right) / double(specs.size());
+    state.counters["meanIoU"] = withSubject ? iouSum / withSubject : 0;
+    state.counters["minIoU"] = iouMin;
+    state.counters["iou85"] = withSubject ? double(iouAtLeast) / withSubject : 0;
+}
+BENCHMARK(BM_SubjectMaskComposites)->ArgName("heldOut")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace composite
 
 }  // namespace

@@ -50,11 +50,17 @@ const SubjectMaskOptions plainMode{false}, illustrationMode{true};
 
 size_t count255(const MaskBytes& m) { return size_t(std::count(m.begin(), m.end(), uint8_t(255))); }
 
+// A 20 × 20 picture whose left half (the fakes' subject) has colour `c` and whose right half is light
+// grey: the fakes' outline lies on an edge of the picture, so the mask sets a subject apart.
+ImageRef leftHalfPicture(RGB c) {
+    return picture(20, 20, [c](int x, int) { return x < 10 ? c : RGB{220, 220, 220}; });
+}
+
 }  // namespace
 
 TEST(ForegroundMasker, CachesByPictureIdentityAndMode) {
     auto seg = std::make_shared<FakeSegmenter>(20, 20, [](int x, int) { return x < 10; });
-    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    auto pic = leftHalfPicture(RGB{1, 2, 3});
     auto first = ForegroundMasker::mask(pic, plainMode, seg);
     ASSERT_TRUE(first);
     EXPECT_EQ(count255(first->mask), 200u);
@@ -63,14 +69,14 @@ TEST(ForegroundMasker, CachesByPictureIdentityAndMode) {
     EXPECT_EQ(seg->calls, 1);
     ForegroundMasker::mask(pic, illustrationMode, seg);
     EXPECT_EQ(seg->calls, 2);
-    auto sameContent = uniform(20, 20, RGB{1, 2, 3});
+    auto sameContent = leftHalfPicture(RGB{1, 2, 3});
     ForegroundMasker::mask(sameContent, illustrationMode, seg);
     EXPECT_EQ(seg->calls, 3);
 }
 
 TEST(ForegroundMasker, NoSubjectGivesNothingAndIsNotCached) {
     auto seg = std::make_shared<FakeSegmenter>(4, 4, nullptr);
-    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    auto pic = leftHalfPicture(RGB{1, 2, 3});
     EXPECT_FALSE(ForegroundMasker::mask(pic, {}, seg));
     EXPECT_FALSE(ForegroundMasker::mask(pic, {}, seg));
     EXPECT_EQ(seg->calls, 2);
@@ -617,7 +623,7 @@ private:
 
 TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputingItAgain) {
     auto seg = std::make_shared<GateSegmenter>();
-    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    auto pic = leftHalfPicture(RGB{1, 2, 3});
     std::optional<SubjectMask> first, second;
     std::thread a([&] { first = ForegroundMasker::mask(pic, plainMode, seg); });
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
@@ -635,7 +641,7 @@ TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputi
 
 TEST(ForegroundMasker, ACancelledComputationGivesNothingCachesNothingAndLeavesTheWaiterToCompute) {
     auto seg = std::make_shared<GateSegmenter>();
-    auto pic = uniform(20, 20, RGB{4, 5, 6});
+    auto pic = leftHalfPicture(RGB{4, 5, 6});
     CancellationSource source;
     std::optional<SubjectMask> cancelled = SubjectMask{MaskBytes{1}}, waiter;
     std::thread a([&] { cancelled = ForegroundMasker::mask(pic, plainMode, seg, source.token()); });
@@ -692,7 +698,7 @@ TEST(ForegroundMasker, AComputationThatRunsOutOfMemoryLeavesTheWaiterToCompute) 
     };
     auto seg = std::make_shared<FailingOnceSegmenter>();
     seg->gate.open = true;
-    auto pic = uniform(20, 20, RGB{10, 11, 12});
+    auto pic = leftHalfPicture(RGB{10, 11, 12});
     bool threw = false;
     std::thread a([&] {
         try {
