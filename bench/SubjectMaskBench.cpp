@@ -5,6 +5,8 @@
 // against the run with removal off (goal: the whole at most twice the separation alone).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -226,6 +228,50 @@ void BM_SubjectMaskPhotoRunSeparation(benchmark::State& state) {
 BENCHMARK(BM_SubjectMaskPhotoRunSeparation)
     ->ArgNames({"photo", "removeBackground"})
     ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(files)) - 1, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same photographs as small work images (320 and 640 px, as a small picture opens): the whole mask
+// cold against the separation without removal, paired in one case so both see the same load: each
+// round times one of each, and the counter `maskVsSeparation` is the median of the rounds' ratios.
+void BM_SubjectMaskPhotoSmall(benchmark::State& state) {
+    const int index = int(state.range(0)), side = int(state.range(1));
+    const std::string path = std::string("/usr/share/backgrounds/mate/nature/") + files[index];
+    ImageRef work;
+    if (const ImageRef picture = ImageFile::load(path, side))
+        if (const auto prepared = StencilEngine::prepareWorkImage(picture, side)) work = prepared->cgImage;
+    if (!work) {
+        state.SkipWithError("photograph missing: install mate-backgrounds (scripts/setup)");
+        return;
+    }
+    StencilEngine engine;
+    std::vector<double> ratios, maskMs, separationMs;
+    for (auto _ : state) {
+        const ImageRef picture = Image::make(work->width(), work->height(), work->layout(), work->data(), work->bytesPerRow());
+        const auto t0 = std::chrono::steady_clock::now();
+        auto mask = ForegroundMasker::mask(picture);
+        const auto t1 = std::chrono::steady_clock::now();
+        auto r = StencilComputation::runSeparation(engine, picture, work->width(), work->height(), settings(false));
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(mask.has_value());
+        benchmark::DoNotOptimize(r.layers.size());
+        maskMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        separationMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratios.push_back(maskMs.back() / separationMs.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["maskMs"] = median(maskMs);
+    state.counters["separationMs"] = median(separationMs);
+    state.counters["maskVsSeparation"] = median(ratios);
+    state.SetLabel(std::string(files[index]) + " " + std::to_string(work->width()) + "x" + std::to_string(work->height()));
+}
+BENCHMARK(BM_SubjectMaskPhotoSmall)
+    ->ArgNames({"photo", "side"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(files)) - 1, 1), {320, 640, 1600}})
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

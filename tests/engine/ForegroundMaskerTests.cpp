@@ -762,3 +762,19 @@ TEST(GrabCutSegmenter, ReducesTransparentPartsAsWhite) {
     EXPECT_GE(own->bgr[0], 250);
     EXPECT_GE(own->bgr[2], 250);
 }
+
+// The segmentation works on a size that follows the picture's, so that on a small picture the mask costs
+// no more than the separation: 0.3 of the longer side, at least 96 and at most 256 pixels.
+TEST(GrabCutSegmenter, ReducesASmallPictureInProportionToItsSize) {
+    const GrabCutSegmenter seg;
+    struct Size {
+        int width, height, reducedWidth, reducedHeight;
+    };
+    for (const Size s : {Size{320, 200, 96, 60}, Size{640, 400, 192, 120}, Size{1600, 1000, 256, 160},
+                         Size{90, 60, 90, 60}}) {
+        const auto reduced = seg.reduce(uniform(s.width, s.height, RGB{90, 120, 150}));
+        ASSERT_TRUE(reduced) << s.width;
+        EXPECT_EQ(reduced->width, s.reducedWidth) << s.width;
+        EXPECT_EQ(reduced->height, s.reducedHeight) << s.width;
+    }
+}
