@@ -119,6 +119,16 @@ void BM_SubjectMaskCleanUp(benchmark::State& state) {
 }
 BENCHMARK(BM_SubjectMaskCleanUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The check whether the mask sets a subject apart (the unsure banner), on the work picture's mask.
+void BM_SubjectMaskCertainty(benchmark::State& state) {
+    subjectMask();
+    for (auto _ : state) {
+        const bool unsure = ForegroundMasker::setsNoSubjectApart(subjectMask(), *workPicture());
+        benchmark::DoNotOptimize(unsure);
+    }
+}
+BENCHMARK(BM_SubjectMaskCertainty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SubjectMaskFillBackground(benchmark::State& state) {
     subjectMask();
     for (auto _ : state) {

@@ -327,20 +327,24 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     // Mean brightness step of each part away from the outline (a block counts when every block within
     // `reach` has its label): a part left out that is plain or clearly plainer than the part kept (a
     // blurred background) sets a subject apart even where the two share colours.
+    // The kept blocks in each window are counted from a summed-area table.
+    std::vector<uint32_t> keptSum(size_t(w + 1) * size_t(h + 1), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            keptSum[size_t(y + 1) * size_t(w + 1) + size_t(x + 1)] =
+                keptBlock[size_t(y) * size_t(w) + size_t(x)] + keptSum[size_t(y) * size_t(w + 1) + size_t(x + 1)] +
+                keptSum[size_t(y + 1) * size_t(w + 1) + size_t(x)] - keptSum[size_t(y) * size_t(w + 1) + size_t(x)];
     double keptStep = 0, keptSteps = 0, leftStep = 0, leftSteps = 0;
     const auto luma = [&](size_t j) { return 0.299 * red[j] + 0.587 * green[j] + 0.114 * blue[j]; };
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
             const size_t j = size_t(y) * size_t(w) + size_t(x);
             const uint8_t label = keptBlock[j];
-            bool inside = true;
-            for (int dy = -reach; dy <= reach && inside; ++dy)
-                for (int dx = -reach; dx <= reach && inside; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx >= 0 && yy >= 0 && xx < w && yy < h && keptBlock[size_t(yy) * size_t(w) + size_t(xx)] != label)
-                        inside = false;
-                }
-            if (!inside) continue;
+            const int x0 = std::max(0, x - reach), x1 = std::min(w, x + reach + 1);
+            const int y0 = std::max(0, y - reach), y1 = std::min(h, y + reach + 1);
+            const uint32_t count = keptSum[size_t(y1) * size_t(w + 1) + size_t(x1)] - keptSum[size_t(y0) * size_t(w + 1) + size_t(x1)] -
+                                   keptSum[size_t(y1) * size_t(w + 1) + size_t(x0)] + keptSum[size_t(y0) * size_t(w + 1) + size_t(x0)];
+            if (count != (label ? uint32_t((x1 - x0) * (y1 - y0)) : 0u)) continue;
             const double gx = luma(j + 1) - luma(j - 1), gy = luma(j + size_t(w)) - luma(j - size_t(w));
             const double step = std::sqrt(gx * gx + gy * gy);
             if (label) keptStep += step, ++keptSteps;
