@@ -2,10 +2,11 @@
 // on real busy photographs must be found, sure, along their outline; wallpapers, stripes and textures
 // without one subject must be called unsure; and a correct mask of a subject on a busy ground must not be
 // taken for a fragment. Small pictures, a few cases of each kind, so the run stays short. The files come
-// from Debian packages that scripts/setup installs; a missing one fails with its name.
+// from Debian packages that scripts/setup installs; without one a test is skipped, naming the packages.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,20 +29,33 @@ const CompositeSpec& compositeSpecNamed(const std::string& name) {
     return none;
 }
 
+// The files of the named composites that are missing, as a message naming the packages; empty when all
+// are there.
+std::string missingCompositeMessage(std::initializer_list<const char*> names) {
+    std::string message;
+    for (const char* name : names)
+        for (const std::string& file : missingCompositeFiles(compositeSpecNamed(name))) message += file + " ";
+    return message.empty() ? message : message + "missing: install " + compositePackages();
+}
+
 Composite loadComposite(const std::string& name) {
     const CompositeSpec& spec = compositeSpecNamed(name);
     EXPECT_TRUE(*spec.name) << name << " is not in the composite set";
-    for (const std::string& file : missingCompositeFiles(spec))
-        ADD_FAILURE() << file << " is missing: install " << compositePackages();
     auto composite = makeComposite(spec, compositeWidth, compositeHeight);
     EXPECT_TRUE(composite) << "cannot make " << name;
     return composite ? std::move(*composite) : Composite{};
 }
 
+// Skips the test when a file of the named composites is missing.
+#define SKIP_WITHOUT_COMPOSITE_FILES(...)                                                  \
+    if (const std::string missing = missingCompositeMessage({__VA_ARGS__}); !missing.empty()) \
+    GTEST_SKIP() << missing
+
 class SubjectComposite : public ::testing::TestWithParam<const char*> {};
 
 // A cut-out whose colours clearly differ from a busy ground: found along its outline and sure.
 TEST_P(SubjectComposite, ASubjectOnABusyGroundIsFoundSureAlongItsOutline) {
+    SKIP_WITHOUT_COMPOSITE_FILES(GetParam());
     const Composite c = loadComposite(GetParam());
     ASSERT_TRUE(c.picture);
     const auto subject = ForegroundMasker::mask(c.picture, {}, std::make_shared<GrabCutSegmenter>());
@@ -60,6 +74,7 @@ class NoSubjectComposite : public ::testing::TestWithParam<const char*> {};
 
 // A picture without one subject: whatever part the segmenter keeps, the finder is not sure of it.
 TEST_P(NoSubjectComposite, APictureWithoutOneSubjectIsNotShownAsSure) {
+    SKIP_WITHOUT_COMPOSITE_FILES(GetParam());
     const Composite c = loadComposite(GetParam());
     ASSERT_TRUE(c.picture);
     const auto subject = ForegroundMasker::mask(c.picture, {}, std::make_shared<GrabCutSegmenter>());
@@ -81,6 +96,7 @@ TEST(SubjectCompositeCertainty, ATrueOutlineOnABusyGroundIsSure) {
         const char* ground;
         const char* disc;
     };
+    SKIP_WITHOUT_COMPOSITE_FILES("TextureMeadow", "TextureDune", "SceneStream", "TextureBlinds");
     for (const Paste paste : {Paste{"TextureMeadow", "TextureDune"}, Paste{"SceneStream", "TextureBlinds"}}) {
         const Composite ground = loadComposite(paste.ground);
         const Composite source = loadComposite(paste.disc);
