@@ -5,6 +5,9 @@
 // against the run with removal off (goal: the whole at most twice the separation alone).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "StencilCore/engine/StencilComputation.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/graphics/ImageFile.h"
+#include "SubjectComposites.h"
 #include "SubjectPicture.h"
 
 using namespace stencil;
@@ -114,6 +118,16 @@ void BM_SubjectMaskCleanUp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SubjectMaskCleanUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The check whether the mask sets a subject apart (the unsure banner), on the work picture's mask.
+void BM_SubjectMaskCertainty(benchmark::State& state) {
+    subjectMask();
+    for (auto _ : state) {
+        const bool unsure = ForegroundMasker::setsNoSubjectApart(subjectMask(), *workPicture());
+        benchmark::DoNotOptimize(unsure);
+    }
+}
+BENCHMARK(BM_SubjectMaskCertainty)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SubjectMaskFillBackground(benchmark::State& state) {
     subjectMask();
@@ -227,6 +241,115 @@ BENCHMARK(BM_SubjectMaskPhotoRunSeparation)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same photographs as small work images (320 and 640 px, as a small picture opens): the whole mask
+// cold against the separation without removal, paired in one case so both see the same load: each
+// round times one of each, and the counter `maskVsSeparation` is the median of the rounds' ratios.
+void BM_SubjectMaskPhotoSmall(benchmark::State& state) {
+    const int index = int(state.range(0)), side = int(state.range(1));
+    const std::string path = std::string("/usr/share/backgrounds/mate/nature/") + files[index];
+    ImageRef work;
+    if (const ImageRef picture = ImageFile::load(path, side))
+        if (const auto prepared = StencilEngine::prepareWorkImage(picture, side)) work = prepared->cgImage;
+    if (!work) {
+        state.SkipWithError("photograph missing: install mate-backgrounds (scripts/setup)");
+        return;
+    }
+    StencilEngine engine;
+    std::vector<double> ratios, maskMs, separationMs;
+    for (auto _ : state) {
+        const ImageRef picture = Image::make(work->width(), work->height(), work->layout(), work->data(), work->bytesPerRow());
+        const auto t0 = std::chrono::steady_clock::now();
+        auto mask = ForegroundMasker::mask(picture);
+        const auto t1 = std::chrono::steady_clock::now();
+        auto r = StencilComputation::runSeparation(engine, picture, work->width(), work->height(), settings(false));
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(mask.has_value());
+        benchmark::DoNotOptimize(r.layers.size());
+        maskMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        separationMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratios.push_back(maskMs.back() / separationMs.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["maskMs"] = median(maskMs);
+    state.counters["separationMs"] = median(separationMs);
+    state.counters["maskVsSeparation"] = median(ratios);
+    state.SetLabel(std::string(files[index]) + " " + std::to_string(work->width()) + "x" + std::to_string(work->height()));
+}
+BENCHMARK(BM_SubjectMaskPhotoSmall)
+    ->ArgNames({"photo", "side"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(files)) - 1, 1), {320, 640, 1600}})
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace photos
+
+// The subject finder on the composite set (`SubjectComposites.h`) at 640 × 480: for each part (tuning,
+// held out) the share of cases whose sureness is right (busy ground and filling the frame: sure; no
+// subject: unsure or nothing found) and the IoU of the sure masks against the true outlines. Prints one
+// line per case. Skipped with a message when a file of the set is missing.
+namespace composite {
+
+void BM_SubjectMaskComposites(benchmark::State& state) {
+    using namespace stencil::composites;
+    const bool heldOut = state.range(0) != 0;
+    std::vector<CompositeSpec> specs;
+    std::vector<Composite> pictures;
+    for (const CompositeSpec& spec : compositeSpecs()) {
+        if (spec.heldOut != heldOut) continue;
+        if (!missingCompositeFiles(spec).empty()) {
+            state.SkipWithError((std::string("file missing: ") + missingCompositeFiles(spec).front() +
+                                 "; install " + compositePackages()).c_str());
+            return;
+        }
+        auto c = makeComposite(spec, 640, 480);
+        if (!c) {
+            state.SkipWithError((std::string("cannot read ") + spec.ground).c_str());
+            return;
+        }
+        specs.push_back(spec);
+        pictures.push_back(std::move(*c));
+    }
+    int right = 0, withSubject = 0, found = 0;
+    double iouSum = 0, iouMin = 1;
+    int iouAtLeast = 0;
+    bool printed = false;
+    for (auto _ : state) {
+        right = withSubject = found = iouAtLeast = 0;
+        iouSum = 0, iouMin = 1;
+        for (size_t k = 0; k < specs.size(); ++k) {
+            const Image& p = *pictures[k].picture;
+            const ImageRef fresh = Image::make(p.width(), p.height(), p.layout(), p.data(), p.bytesPerRow());
+            const auto mask = ForegroundMasker::mask(fresh);
+            const bool subject = specs[k].kind != CompositeKind::noSubject;
+            const bool sure = mask && !mask->unsure;
+            right += sure == subject;
+            double iou = 0;
+            if (subject) {
+                ++withSubject;
+                iou = mask ? maskIoU(mask->mask, pictures[k].truth) : 0;
+                iouSum += iou;
+                iouMin = std::min(iouMin, iou);
+                iouAtLeast += iou >= 0.85;
+                found += sure;
+            }
+            if (!printed)
+                std::printf("%-9s %-26s %-8s %-7s IoU %.3f\n", heldOut ? "held-out" : "tuning", specs[k].name,
+                            subject ? "subject" : "none", !mask ? "nothing" : mask->unsure ? "unsure" : "sure", iou);
+        }
+        printed = true;
+    }
+    state.counters["cases"] = double(specs.size());
+    state.counters["sureRight"] = double(right) / double(specs.size());
+    state.counters["meanIoU"] = withSubject ? iouSum / withSubject : 0;
+    state.counters["minIoU"] = iouMin;
+    state.counters["iou85"] = withSubject ? double(iouAtLeast) / withSubject : 0;
+}
+BENCHMARK(BM_SubjectMaskComposites)->ArgName("heldOut")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace composite
 
 }  // namespace

@@ -206,27 +206,19 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     const MaskerPixels colours = source.pixels();
     const auto isKept = [&mask](size_t i) { return mask[i] != 0; };
 
-    // Kept share of the picture and of its frame.
-    size_t kept = 0, frame = 0, frameKept = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const size_t i = size_t(y) * size_t(W) + size_t(x);
-            kept += isKept(i);
-            if (x == 0 || y == 0 || x == W - 1 || y == H - 1) {
-                ++frame;
-                frameKept += isKept(i);
-            }
-        }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) kept += isKept(i);
     if (kept == 0 || kept == n) return false;
 
-    // The picture reduced by block averages to about 400 pixels a side: brightness, an 8-level colour bin
+    // The picture reduced by block averages to about 400 pixels a side: colour, an 8-level colour bin
     // and whether the block is mostly kept.
     const int block = std::max(1, std::max(W, H) / 400);
     const int w = W / block, h = H / block;
     if (w < 8 || h < 8) return false;
-    std::vector<float> luma(size_t(w) * size_t(h));
-    std::vector<uint16_t> bin(luma.size());
-    std::vector<uint8_t> keptBlock(luma.size());
+    const size_t m = size_t(w) * size_t(h);
+    std::vector<float> red(m), green(m), blue(m);
+    std::vector<uint16_t> bin(m);
+    std::vector<uint8_t> keptBlock(m);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             double r = 0, g = 0, b = 0;
@@ -242,64 +234,71 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
             const double area = double(block) * double(block);
             r /= area, g /= area, b /= area;
             const size_t j = size_t(y) * size_t(w) + size_t(x);
-            luma[j] = float(0.299 * r + 0.587 * g + 0.114 * b);
+            red[j] = float(r), green[j] = float(g), blue[j] = float(b);
             bin[j] = uint16_t((int(r) >> 5) * 64 + (int(g) >> 5) * 8 + (int(b) >> 5));
             keptBlock[j] = 2 * k >= block * block;
         }
 
-    // Mean brightness step of each part, away from the outline (a block counts when every block within 3
-    // has its label), so that the outline's own edge is not counted for either side.
-    constexpr int margin = 3;
-    double keptStep = 0, keptSteps = 0, leftStep = 0, leftSteps = 0;
-    std::vector<float> keptStepList, leftStepList;
-    for (int y = 1; y < h - 1; ++y)
-        for (int x = 1; x < w - 1; ++x) {
-            const size_t j = size_t(y) * size_t(w) + size_t(x);
-            const uint8_t label = keptBlock[j];
-            bool inside = true;
-            for (int dy = -margin; dy <= margin && inside; ++dy)
-                for (int dx = -margin; dx <= margin && inside; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx >= 0 && yy >= 0 && xx < w && yy < h && keptBlock[size_t(yy) * size_t(w) + size_t(xx)] != label)
-                        inside = false;
-                }
-            if (!inside) continue;
-            const double gx = luma[j + 1] - luma[j - 1], gy = luma[j + size_t(w)] - luma[j - size_t(w)];
-            const double step = std::sqrt(gx * gx + gy * gy);
-            if (label) keptStep += step, ++keptSteps, keptStepList.push_back(float(step));
-            else leftStep += step, ++leftSteps, leftStepList.push_back(float(step));
+    // Kept share of the reduced picture's frame.
+    size_t frame = 0, frameKept = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x != 0 && y != 0 && x != w - 1 && y != h - 1) continue;
+            ++frame;
+            frameKept += keptBlock[size_t(y) * size_t(w) + size_t(x)] != 0;
         }
-    const double keptDetail = keptSteps > 0 ? keptStep / keptSteps : 0;
-    const double leftDetail = leftSteps > 0 ? leftStep / leftSteps : 0;
-    // Flat colours on both sides, their detail only at the edges between them (half the blocks or more do
-    // not step at all): an illustration, whose parts the mean steps do not compare.
-    const auto median = [](std::vector<float>& steps) {
-        if (steps.empty()) return 0.0f;
-        std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
-        return steps[steps.size() / 2];
-    };
-    if (median(keptStepList) < 1 && median(leftStepList) < 1) return false;
-    // The part left out is a background when it is plain (flat colours, as an illustration's, step by less
-    // than 2 levels on average) or clearly plainer (or blurrier) than the subject.
-    if (leftDetail < 2.0 || leftDetail < 0.45 * keptDetail) return false;
 
     // Colours the two parts share: the intersection of their normalised histograms.
     std::vector<double> keptColours(512, 0), leftColours(512, 0);
     double keptBlocks = 0, leftBlocks = 0;
-    for (size_t j = 0; j < bin.size(); ++j) {
+    for (size_t j = 0; j < m; ++j) {
         if (keptBlock[j]) keptColours[bin[j]] += 1, ++keptBlocks;
         else leftColours[bin[j]] += 1, ++leftBlocks;
     }
+    if (keptBlocks == 0 || leftBlocks == 0) return true;  // nothing of one side left at the reduced size
     double shared = 0;
-    if (keptBlocks > 0 && leftBlocks > 0)
-        for (size_t c = 0; c < 512; ++c) shared += std::min(keptColours[c] / keptBlocks, leftColours[c] / leftBlocks);
+    for (size_t c = 0; c < 512; ++c) shared += std::min(keptColours[c] / keptBlocks, leftColours[c] / leftBlocks);
+
+    // How well the outline follows an edge of the picture: at each outline block (a kept block beside a
+    // block left out), the colours of the kept and the left-out blocks within `reach` are compared. The
+    // outline sits on an edge there when their means differ clearly more than the colours vary within
+    // each side, which a textured ground does as much as a plain one.
+    constexpr int reach = 3;
+    size_t outline = 0, onEdge = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t j = size_t(y) * size_t(w) + size_t(x);
+            if (!keptBlock[j]) continue;
+            const bool border = (x > 0 && !keptBlock[j - 1]) || (x < w - 1 && !keptBlock[j + 1]) ||
+                                (y > 0 && !keptBlock[j - size_t(w)]) || (y < h - 1 && !keptBlock[j + size_t(w)]);
+            if (!border) continue;
+            double sum[2][3] = {}, square[2] = {}, count[2] = {};
+            for (int yy = std::max(0, y - reach); yy <= std::min(h - 1, y + reach); ++yy)
+                for (int xx = std::max(0, x - reach); xx <= std::min(w - 1, x + reach); ++xx) {
+                    const size_t q = size_t(yy) * size_t(w) + size_t(xx);
+                    const int side = keptBlock[q] ? 0 : 1;
+                    sum[side][0] += red[q], sum[side][1] += green[q], sum[side][2] += blue[q];
+                    square[side] += double(red[q]) * red[q] + double(green[q]) * green[q] + double(blue[q]) * blue[q];
+                    ++count[side];
+                }
+            double spread = 0, gap = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double a = sum[0][c] / count[0], b = sum[1][c] / count[1];
+                gap += (a - b) * (a - b);
+                spread -= a * a * count[0] + b * b * count[1];
+            }
+            spread = std::max(0.0, (spread + square[0] + square[1]) / (count[0] + count[1]));
+            ++outline;
+            onEdge += std::sqrt(gap) >= 8 + 1.5 * std::sqrt(spread);
+        }
+    const double edgeShare = outline > 0 ? double(onEdge) / double(outline) : 0;
 
     // The share of the kept blocks that the largest piece of them (8-connected) holds.
     size_t keptBlockCount = 0, largestPiece = 0;
     {
-        std::vector<uint8_t> seen(keptBlock.size(), 0);
+        std::vector<uint8_t> seen(m, 0);
         std::vector<size_t> stack;
-        for (size_t start = 0; start < keptBlock.size(); ++start) {
+        for (size_t start = 0; start < m; ++start) {
             if (!keptBlock[start] || seen[start]) continue;
             seen[start] = 1;
             stack.assign(1, start);
@@ -325,10 +324,45 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
         }
     }
 
-    const double keptShare = double(kept) / double(n), frameShare = double(frameKept) / double(frame);
+    // Mean brightness step of each part away from the outline (a block counts when every block within
+    // `reach` has its label): a part left out that is plain or clearly plainer than the part kept (a
+    // blurred background) sets a subject apart even where the two share colours.
+    // The kept blocks in each window are counted from a summed-area table.
+    std::vector<uint32_t> keptSum(size_t(w + 1) * size_t(h + 1), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            keptSum[size_t(y + 1) * size_t(w + 1) + size_t(x + 1)] =
+                keptBlock[size_t(y) * size_t(w) + size_t(x)] + keptSum[size_t(y) * size_t(w + 1) + size_t(x + 1)] +
+                keptSum[size_t(y + 1) * size_t(w + 1) + size_t(x)] - keptSum[size_t(y) * size_t(w + 1) + size_t(x)];
+    double keptStep = 0, keptSteps = 0, leftStep = 0, leftSteps = 0;
+    const auto luma = [&](size_t j) { return 0.299 * red[j] + 0.587 * green[j] + 0.114 * blue[j]; };
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            const size_t j = size_t(y) * size_t(w) + size_t(x);
+            const uint8_t label = keptBlock[j];
+            const int x0 = std::max(0, x - reach), x1 = std::min(w, x + reach + 1);
+            const int y0 = std::max(0, y - reach), y1 = std::min(h, y + reach + 1);
+            const uint32_t count = keptSum[size_t(y1) * size_t(w + 1) + size_t(x1)] - keptSum[size_t(y0) * size_t(w + 1) + size_t(x1)] -
+                                   keptSum[size_t(y1) * size_t(w + 1) + size_t(x0)] + keptSum[size_t(y0) * size_t(w + 1) + size_t(x0)];
+            if (count != (label ? uint32_t((x1 - x0) * (y1 - y0)) : 0u)) continue;
+            const double gx = luma(j + 1) - luma(j - 1), gy = luma(j + size_t(w)) - luma(j - size_t(w));
+            const double step = std::sqrt(gx * gx + gy * gy);
+            if (label) keptStep += step, ++keptSteps;
+            else leftStep += step, ++leftSteps;
+        }
+    const double keptDetail = keptSteps > 0 ? keptStep / keptSteps : 0;
+    const double leftDetail = leftSteps > 0 ? leftStep / leftSteps : 0;
+    const bool plainerGround = leftDetail < 2.0 || leftDetail < 0.45 * keptDetail;
+
+    const double frameShare = double(frameKept) / double(frame);
+    const double largestShare = keptBlockCount ? double(largestPiece) / double(keptBlockCount) : 0;
+    // A fragment: kept round much of the frame with the colours of the part left out (foliage kept round
+    // a subject), or scattered pieces. Otherwise the picture's own evidence decides, however busy either
+    // side is: the outline must follow an edge of the picture nearly all round, and the two parts must
+    // differ in colour unless the part left out is a plain or blurred background.
     if (frameShare >= 0.45 && shared >= 0.4) return true;
-    if (keptShare <= 0.4 && (leftDetail > keptDetail || shared >= 0.45)) return true;
-    return keptBlockCount > 0 && double(largestPiece) < 0.5 * double(keptBlockCount);
+    if (largestShare < 0.5) return true;
+    return edgeShare < 0.6 || (shared > 0.5 && !plainerGround);
 }
 
 bool ForegroundMasker::isNearColor(const std::vector<uint8_t>& rgba, size_t i, int r, int g, int b) {

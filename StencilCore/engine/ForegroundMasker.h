@@ -48,19 +48,19 @@ struct ForegroundMasker {
                                            std::shared_ptr<const ForegroundSegmenter> segmenter = nullptr,
                                            const CancellationToken& cancel = {});
 
-    // Whether the mask `mask` of `picture` (its width × height) fails to set a subject apart from a
-    // background, measured on the picture reduced to about 400 pixels a side. The part left out counts as
-    // a background only when it is plain or clearly plainer than the part kept (its mean brightness step,
-    // away from the outline, below 2 levels or below 0.45 × the kept part's), and the mask stands too when
-    // both parts are flat colours (their median step below 1 level: an illustration). Otherwise the mask
-    // is taken for a fragment if
-    // - the kept part reaches round at least 45 % of the frame and shares at least 40 % of its colours
-    //   with the part left out (a subject before foliage, where the foliage was kept), or
-    // - the kept part is at most 40 % of the picture and the part left out is busier than it or shares
-    //   at least 45 % of its colours (a detail of a texture or a scene that fills the frame, such as an
-    //   animal's eyes in its fur, a strip of a meadow), or
-    // - the largest piece of the kept part (on the reduced picture) holds less than half of it
-    //   (scattered fragments).
+    // Whether the mask `mask` of `picture` (its width × height) fails to set a subject apart from its
+    // surroundings, judged on the picture reduced to about 400 pixels a side by the picture's own
+    // evidence, not by which side is busier. The mask sets a subject apart when
+    // - its outline follows an edge of the picture nearly all round: at 60 % of the outline or more, the
+    //   mean colours of the kept and the left-out blocks within 3 blocks differ by at least 8 levels plus
+    //   1.5 × the spread of the colours within the two sides (a textured ground spreads as much as it
+    //   steps), and
+    // - the two parts share at most half of their colours (8 levels a channel, histogram intersection),
+    //   or the part left out is a plain or blurred background (its mean brightness step away from the
+    //   outline below 2 levels or below 0.45 × the kept part's), and
+    // - the kept part is not reaching round at least 45 % of the frame while sharing at least 40 % of its
+    //   colours with the part left out (a subject before foliage, where the foliage was kept), and
+    // - the largest piece of the kept part (on the reduced picture) holds at least half of it.
     // False for a mask of the wrong length, one that keeps nothing or everything, or a picture smaller
     // than 16 × 16.
     static bool setsNoSubjectApart(const MaskBytes& mask, const Image& picture);

@@ -53,7 +53,8 @@ std::optional<GrabCutSegmenter::ReducedPicture> GrabCutSegmenter::reduce(const I
     const int W = picture->width(), H = picture->height();
     if (W < 8 || H < 8) return std::nullopt;
     const double longer = std::max(W, H);
-    const double scale = longer > options_.maxSide && options_.maxSide > 0 ? options_.maxSide / longer : 1.0;
+    const double side = std::min<double>(options_.maxSide, std::max<double>(options_.minSide, longer * options_.sideShare));
+    const double scale = longer > side && side > 0 ? side / longer : 1.0;
     const int w = std::max(8, int(W * scale)), h = std::max(8, int(H * scale));
     // The detail picture for the focus cue, at most the picture's own size; the reduced one is drawn from
     // it, which costs less than drawing the picture twice.

@@ -49,9 +49,13 @@ public:
 
 // Settings of the grabCut segmentation; the defaults are what the engine uses.
 struct GrabCutOptions {
-    // The picture is reduced (never enlarged) to this longer side first. GrabCut's cost grows faster than
+    // The picture is reduced (never enlarged) to at most this longer side first. GrabCut's cost grows faster than
     // the pixels; the map's outline is brought back onto the picture's edges when it is enlarged.
     int maxSide = 256;
+    // A smaller picture is reduced to this share of its longer side (but not below `minSide`): its
+    // separation costs less in proportion, and the cut would otherwise cost more than it.
+    double sideShare = 0.3;
+    int minSide = 96;
     // The focus cue reads the picture at this multiple of the reduced size (a background blurred by a
     // few pixels of the work image is still blurred there).
     int detailFactor = 2;
@@ -96,7 +100,8 @@ public:
     std::optional<ForegroundMap> foreground(const ImageRef& picture, const CancellationToken& cancel) const override;
     const GrabCutOptions& options() const { return options_; }
 
-    // Stage one: the picture reduced (never enlarged) to `maxSide`, transparent parts white; nothing for
+    // Stage one: the picture reduced (never enlarged) to `sideShare` of its longer side, kept between
+    // `minSide` and `maxSide`, transparent parts white; nothing for
     // a null picture, one smaller than 8 × 8, or one that cannot be drawn.
     std::optional<ReducedPicture> reduce(const ImageRef& picture) const;
     // Stage two: cues and grabCut on the reduced picture; nothing when cancelled, when OpenCV fails or

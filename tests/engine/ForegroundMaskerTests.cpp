@@ -50,11 +50,17 @@ const SubjectMaskOptions plainMode{false}, illustrationMode{true};
 
 size_t count255(const MaskBytes& m) { return size_t(std::count(m.begin(), m.end(), uint8_t(255))); }
 
+// A 20 × 20 picture whose left half (the fakes' subject) has colour `c` and whose right half is light
+// grey: the fakes' outline lies on an edge of the picture, so the mask sets a subject apart.
+ImageRef leftHalfPicture(RGB c) {
+    return picture(20, 20, [c](int x, int) { return x < 10 ? c : RGB{220, 220, 220}; });
+}
+
 }  // namespace
 
 TEST(ForegroundMasker, CachesByPictureIdentityAndMode) {
     auto seg = std::make_shared<FakeSegmenter>(20, 20, [](int x, int) { return x < 10; });
-    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    auto pic = leftHalfPicture(RGB{1, 2, 3});
     auto first = ForegroundMasker::mask(pic, plainMode, seg);
     ASSERT_TRUE(first);
     EXPECT_EQ(count255(first->mask), 200u);
@@ -63,14 +69,14 @@ TEST(ForegroundMasker, CachesByPictureIdentityAndMode) {
     EXPECT_EQ(seg->calls, 1);
     ForegroundMasker::mask(pic, illustrationMode, seg);
     EXPECT_EQ(seg->calls, 2);
-    auto sameContent = uniform(20, 20, RGB{1, 2, 3});
+    auto sameContent = leftHalfPicture(RGB{1, 2, 3});
     ForegroundMasker::mask(sameContent, illustrationMode, seg);
     EXPECT_EQ(seg->calls, 3);
 }
 
 TEST(ForegroundMasker, NoSubjectGivesNothingAndIsNotCached) {
     auto seg = std::make_shared<FakeSegmenter>(4, 4, nullptr);
-    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    auto pic = leftHalfPicture(RGB{1, 2, 3});
     EXPECT_FALSE(ForegroundMasker::mask(pic, {}, seg));
     EXPECT_FALSE(ForegroundMasker::mask(pic, {}, seg));
     EXPECT_EQ(seg->calls, 2);
@@ -617,7 +623,7 @@ private:
 
 TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputingItAgain) {
     auto seg = std::make_shared<GateSegmenter>();
-    auto pic = uniform(20, 20, RGB{1, 2, 3});
+    auto pic = leftHalfPicture(RGB{1, 2, 3});
     std::optional<SubjectMask> first, second;
     std::thread a([&] { first = ForegroundMasker::mask(pic, plainMode, seg); });
     ASSERT_TRUE(waitUntil([&] { return seg->calls.load() == 1; }));
@@ -635,7 +641,7 @@ TEST(ForegroundMasker, ASecondCallerWaitsForTheMaskBeingComputedInsteadOfComputi
 
 TEST(ForegroundMasker, ACancelledComputationGivesNothingCachesNothingAndLeavesTheWaiterToCompute) {
     auto seg = std::make_shared<GateSegmenter>();
-    auto pic = uniform(20, 20, RGB{4, 5, 6});
+    auto pic = leftHalfPicture(RGB{4, 5, 6});
     CancellationSource source;
     std::optional<SubjectMask> cancelled = SubjectMask{MaskBytes{1}}, waiter;
     std::thread a([&] { cancelled = ForegroundMasker::mask(pic, plainMode, seg, source.token()); });
@@ -692,7 +698,7 @@ TEST(ForegroundMasker, AComputationThatRunsOutOfMemoryLeavesTheWaiterToCompute) 
     };
     auto seg = std::make_shared<FailingOnceSegmenter>();
     seg->gate.open = true;
-    auto pic = uniform(20, 20, RGB{10, 11, 12});
+    auto pic = leftHalfPicture(RGB{10, 11, 12});
     bool threw = false;
     std::thread a([&] {
         try {
@@ -755,4 +761,20 @@ TEST(GrabCutSegmenter, ReducesTransparentPartsAsWhite) {
     // The transparent left edge reads as white, not black.
     EXPECT_GE(own->bgr[0], 250);
     EXPECT_GE(own->bgr[2], 250);
+}
+
+// The segmentation works on a size that follows the picture's, so that on a small picture the mask costs
+// no more than the separation: 0.3 of the longer side, at least 96 and at most 256 pixels.
+TEST(GrabCutSegmenter, ReducesASmallPictureInProportionToItsSize) {
+    const GrabCutSegmenter seg;
+    struct Size {
+        int width, height, reducedWidth, reducedHeight;
+    };
+    for (const Size s : {Size{320, 200, 96, 60}, Size{640, 400, 192, 120}, Size{1600, 1000, 256, 160},
+                         Size{90, 60, 90, 60}}) {
+        const auto reduced = seg.reduce(uniform(s.width, s.height, RGB{90, 120, 150}));
+        ASSERT_TRUE(reduced) << s.width;
+        EXPECT_EQ(reduced->width, s.reducedWidth) << s.width;
+        EXPECT_EQ(reduced->height, s.reducedHeight) << s.width;
+    }
 }

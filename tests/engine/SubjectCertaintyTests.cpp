@@ -53,6 +53,18 @@ Shade fur(int x, int y) {
 // Smooth: a slow gradient of greys, as a blurred background.
 Shade blurred(int x, int y) { return {110 + x / 20, 120 + y / 20, 130}; }
 
+// Grass-like: greens that change strongly from pixel to pixel.
+Shade grass(int x, int y) {
+    const int v = grain(x, y) / 2 - 64;
+    return {60 + v / 2, 140 + v, 40 + v / 3};
+}
+
+// A red ball lit from the upper left: smooth shading, no texture.
+Shade shadedBall(int x, int y, double cx, double cy, double r) {
+    const double light = 1 - 0.6 * std::hypot(x + 0.5 - (cx - 0.4 * r), y + 0.5 - (cy - 0.4 * r)) / (1.6 * r);
+    return {int(60 + 180 * light), int(15 + 30 * light), int(15 + 30 * light)};
+}
+
 // A subject with detail: reds that change from pixel to pixel.
 Shade detailedRed(int x, int y) { return {180 + grain(x, y) / 4, 30 + grain(y, x) / 6, 30}; }
 
@@ -98,11 +110,19 @@ struct Case {
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
-        // A texture that fills the frame, with a small flat blob of another colour kept: the eyes of an
-        // animal whose fur fills the picture.
-        {"DetailOfAFrameFillingTexture",
+        // A piece of a texture that fills the frame, kept where no edge of the picture runs: a detail
+        // of fur, its outline drawn through the fur.
+        {"DetailOfAFrameFillingTexture", fur, [](int x, int y) { return inDisc(x, y, 200, 150, 30); }, true},
+        // A blob of a clearly different colour in a busy texture, kept along its outline: whether the
+        // ground is busier than the blob says nothing about whether the blob is set apart.
+        {"FlatBlobOfAnotherColourInATexture",
          [](int x, int y) { return inDisc(x, y, 200, 150, 30) ? Shade{40, 170, 60} : fur(x, y); },
-         [](int x, int y) { return inDisc(x, y, 200, 150, 30); }, true},
+         [](int x, int y) { return inDisc(x, y, 200, 150, 30); }, false},
+        // A shaded red ball on noisy green grass, at a tenth and at a third of the picture.
+        {"RedBallOnNoisyGreenSmall", [](int x, int y) { return inDisc(x, y, 150, 130, 70) ? shadedBall(x, y, 150, 130, 70) : grass(x, y); },
+         [](int x, int y) { return inDisc(x, y, 150, 130, 70); }, false},
+        {"RedBallOnNoisyGreenLarge", [](int x, int y) { return inDisc(x, y, 210, 150, 125) ? shadedBall(x, y, 210, 150, 125) : grass(x, y); },
+         [](int x, int y) { return inDisc(x, y, 210, 150, 125); }, false},
         // The texture kept all round the frame and a hole of it left out: foliage kept, the subject in it lost.
         {"TextureKeptRoundTheFrame", fur, [](int x, int y) { return !inDisc(x, y, 200, 150, 90); }, true},
         // A band across a scene of one texture: a strip of a meadow.
@@ -157,9 +177,9 @@ size_t keptCount(const MaskBytes& m) { return size_t(std::count(m.begin(), m.end
 
 }  // namespace
 
-TEST(SubjectCertainty, ABlobInAFrameFillingTextureIsUnsureAndTheWholePictureIsKept) {
+TEST(SubjectCertainty, ADetailOfAFrameFillingTextureIsUnsureAndTheWholePictureIsKept) {
     const auto blob = [](int x, int y) { return inDisc(x, y, 200, 150, 30); };
-    const ImageRef pic = shadedPicture(W, H, [&](int x, int y) { return blob(x, y) ? Shade{40, 170, 60} : fur(x, y); });
+    const ImageRef pic = shadedPicture(W, H, fur);
     for (const bool illustrationMode : {false, true}) {
         SubjectMaskOptions options;
         options.illustrationMode = illustrationMode;

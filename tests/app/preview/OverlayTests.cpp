@@ -154,6 +154,16 @@ TEST(PreviewOverlays, MaskTintFollowsBackgroundRemovalAndNewPictures)
     PreviewFixture f;
     f.vm.setBackgroundIllustrationMode(false);  // the fake subject as it stands
     f.giveWorkImage(40, 40);
+    // The fake subject's middle half dark on the grey: its outline lies on an edge, so it is set apart.
+    std::vector<uint8_t> px(40 * 40 * 4, 120);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* p = &px[size_t(y * 40 + x) * 4];
+            if (x >= 10 && x < 30 && y >= 10 && y < 30) p[0] = p[1] = p[2] = 20;
+            p[3] = 255;
+        }
+    f.vm.setCurrentWorkCGImage(stencil::Image::make(40, 40, stencil::PixelLayout::BGRAPremultipliedFirst, std::move(px)));
+    f.vm.setLoadedImage(f.vm.currentWorkCGImage());
     PreviewOverlayRefresh refresh(f.vm, f.state);
     f.vm.setRemoveBackground(true);
     f.state.setMaskBrushMode(1);

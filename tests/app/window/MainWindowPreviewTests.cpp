@@ -453,20 +453,14 @@ TEST(MainWindowPreview, CloseQuestionSavesTheSizesTheWindowShows)
 }
 
 namespace {
-// A fur-like texture that fills the frame, with a flat green patch over its middle half: the fake finder's
-// subject is then a detail of a texture, set apart from no background.
-QString writeFurPicture(const QTemporaryDir& folder)
+// A smooth gradient that fills the frame: the fake finder's subject, its middle, is then a part of it
+// whose outline follows no edge of the picture, set apart from no background.
+QString writeGradientPicture(const QTemporaryDir& folder)
 {
     QImage picture(160, 120, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
-            h = (h ^ (h >> 13)) * 1274126177u;
-            const int v = int((h ^ (h >> 16)) & 255u) / 3 - 42;
-            picture.setPixelColor(x, y, QColor(140 + v, 100 + v, 60 + v / 2));
-        }
-    QPainter(&picture).fillRect(40, 30, 80, 60, QColor(40, 170, 60));
-    const QString path = folder.filePath(QStringLiteral("fur.png"));
+        for (int x = 0; x < picture.width(); ++x) picture.setPixelColor(x, y, QColor(90 + x / 2, 120 + y / 2, 140));
+    const QString path = folder.filePath(QStringLiteral("gradient.png"));
     picture.save(path);
     return path;
 }
@@ -480,7 +474,7 @@ TEST(MainWindowPreview, TheCanvasSaysWhenNoClearSubjectWasFound)
     f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
     f.show();
     StencilProjectViewModel& vm = f.window->projectVM();
-    f.window->openPicture(writeFurPicture(f.folder));
+    f.window->openPicture(writeGradientPicture(f.folder));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing() && !vm.layers().empty(); }, 30000));
     const QString note = loc("Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen");
     EXPECT_FALSE(f.canvas().shownBannerLines().contains(note));

@@ -1,0 +1,123 @@
+// The subject finder on composites with a known outline (bench/SubjectComposites.h): real cut-outs pasted
+// on real busy photographs must be found, sure, along their outline; wallpapers, stripes and textures
+// without one subject must be called unsure; and a correct mask of a subject on a busy ground must not be
+// taken for a fragment. Small pictures, a few cases of each kind, so the run stays short. The files come
+// from Debian packages that scripts/setup installs; without one a test is skipped, naming the packages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "StencilCore/engine/ForegroundMasker.h"
+#include "StencilCore/engine/ForegroundSegmenter.h"
+#include "bench/SubjectComposites.h"
+
+using namespace stencil;
+using namespace stencil::composites;
+
+namespace {
+
+constexpr int compositeWidth = 320, compositeHeight = 240;
+
+const CompositeSpec& compositeSpecNamed(const std::string& name) {
+    for (const CompositeSpec& spec : compositeSpecs())
+        if (name == spec.name) return spec;
+    static const CompositeSpec none{"", CompositeKind::noSubject, "", nullptr, 0, 0, 0, false};
+    return none;
+}
+
+// The files of the named composites that are missing, as a message naming the packages; empty when all
+// are there.
+std::string missingCompositeMessage(std::initializer_list<const char*> names) {
+    std::string message;
+    for (const char* name : names)
+        for (const std::string& file : missingCompositeFiles(compositeSpecNamed(name))) message += file + " ";
+    return message.empty() ? message : message + "missing: install " + compositePackages();
+}
+
+Composite loadComposite(const std::string& name) {
+    const CompositeSpec& spec = compositeSpecNamed(name);
+    EXPECT_TRUE(*spec.name) << name << " is not in the composite set";
+    auto composite = makeComposite(spec, compositeWidth, compositeHeight);
+    EXPECT_TRUE(composite) << "cannot make " << name;
+    return composite ? std::move(*composite) : Composite{};
+}
+
+// Skips the test when a file of the named composites is missing.
+#define SKIP_WITHOUT_COMPOSITE_FILES(...)                                                  \
+    if (const std::string missing = missingCompositeMessage({__VA_ARGS__}); !missing.empty()) \
+    GTEST_SKIP() << missing
+
+class SubjectComposite : public ::testing::TestWithParam<const char*> {};
+
+// A cut-out whose colours clearly differ from a busy ground: found along its outline and sure.
+TEST_P(SubjectComposite, ASubjectOnABusyGroundIsFoundSureAlongItsOutline) {
+    SKIP_WITHOUT_COMPOSITE_FILES(GetParam());
+    const Composite c = loadComposite(GetParam());
+    ASSERT_TRUE(c.picture);
+    const auto subject = ForegroundMasker::mask(c.picture, {}, std::make_shared<GrabCutSegmenter>());
+    ASSERT_TRUE(subject) << GetParam() << ": no subject found";
+    const double iou = maskIoU(subject->mask, c.truth);
+    std::printf("%-22s unsure %d, IoU %.3f\n", GetParam(), int(subject->unsure), iou);
+    EXPECT_FALSE(subject->unsure) << GetParam();
+    EXPECT_GE(iou, 0.85) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(BusyGrounds, SubjectComposite,
+                         ::testing::Values("MeadowPrinter25", "RainKeyboard25"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+class NoSubjectComposite : public ::testing::TestWithParam<const char*> {};
+
+// A picture without one subject: whatever part the segmenter keeps, the finder is not sure of it.
+TEST_P(NoSubjectComposite, APictureWithoutOneSubjectIsNotShownAsSure) {
+    SKIP_WITHOUT_COMPOSITE_FILES(GetParam());
+    const Composite c = loadComposite(GetParam());
+    ASSERT_TRUE(c.picture);
+    const auto subject = ForegroundMasker::mask(c.picture, {}, std::make_shared<GrabCutSegmenter>());
+    std::printf("%-22s %s\n", GetParam(), !subject ? "nothing found" : subject->unsure ? "unsure" : "sure");
+    if (subject) {
+        EXPECT_TRUE(subject->unsure) << GetParam() << ": a part of it was presented as the subject";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, NoSubjectComposite,
+                         ::testing::Values("AbstractFlow", "StripesDark", "AbstractWaves", "StripesLight", "TextureDune"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The true outline of a subject on a busy ground, given as the mask, sets it apart: the check does not
+// call it a fragment because the ground is busier than the subject. A disc cut from a photograph, pasted
+// on a meadow and on a forest stream at 12, 25 and 35 % of the frame.
+TEST(SubjectCompositeCertainty, ATrueOutlineOnABusyGroundIsSure) {
+    struct Paste {
+        const char* ground;
+        const char* disc;
+    };
+    SKIP_WITHOUT_COMPOSITE_FILES("TextureMeadow", "TextureDune", "SceneStream", "TextureBlinds");
+    for (const Paste paste : {Paste{"TextureMeadow", "TextureDune"}, Paste{"SceneStream", "TextureBlinds"}}) {
+        const Composite ground = loadComposite(paste.ground);
+        const Composite source = loadComposite(paste.disc);
+        ASSERT_TRUE(ground.picture && source.picture);
+        for (const double share : {0.12, 0.25, 0.35}) {
+            const int W = compositeWidth, H = compositeHeight;
+            const double r = std::sqrt(share * W * H / M_PI), cx = 0.45 * W, cy = 0.55 * H;
+            std::vector<uint8_t> px(ground.picture->data().begin(), ground.picture->data().end());
+            MaskBytes truth(size_t(W) * H, 0);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > r) continue;
+                    const size_t i = size_t(y) * W + size_t(x);
+                    std::copy_n(source.picture->data().data() + i * 4, 4, px.data() + i * 4);
+                    truth[i] = 255;
+                }
+            const ImageRef pasted = Image::make(W, H, PixelLayout::BGRAPremultipliedFirst, std::move(px));
+            EXPECT_FALSE(ForegroundMasker::setsNoSubjectApart(truth, *pasted))
+                << "a disc of " << paste.disc << " on " << paste.ground << " at " << share * 100 << " %";
+        }
+    }
+}
+
+}  // namespace
