@@ -29,7 +29,7 @@ void type(MainWindow& window, const char* text)
 
 LayerOrderPanel* layerPanel(MainWindow& window) { return window.rightPanelSlot()->findChild<LayerOrderPanel*>(); }
 
-std::vector<stencil::Uuid> layerIds(const StencilProjectViewModel& vm)
+std::vector<stencil::Uuid> keyboardLayerIds(const StencilProjectViewModel& vm)
 {
     std::vector<stencil::Uuid> ids;
     for (const auto& layer : vm.layers()) ids.push_back(layer.id());
@@ -66,7 +66,7 @@ TEST(MainWindowKeyboard, UndoKeysTakeBackMovesMadeWithTheButtonAndDigitsRenameNo
     MainWindowFixture f;
     ASSERT_TRUE(openWindowWithLayers(f));
     StencilProjectViewModel& vm = f.window->projectVM();
-    const auto before = layerIds(vm);
+    const auto before = keyboardLayerIds(vm);
     SectionButton* down = layerPanel(*f.window)->moveDownButton();
 
     // Down until the layer is at the bottom and the button switches off under the pointer.
@@ -91,7 +91,7 @@ TEST(MainWindowKeyboard, UndoKeysTakeBackMovesMadeWithTheButtonAndDigitsRenameNo
 
     // Ctrl+Z takes every move back, Ctrl+Shift+Z and Ctrl+Y redo.
     for (int i = 0; i < moves; ++i) press(*f.window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layerIds(vm) == before; }, 5000)) << focusName();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardLayerIds(vm) == before; }, 5000)) << focusName();
     EXPECT_FALSE(vm.canUndo());
     press(*f.window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     press(*f.window, Qt::Key_Y, Qt::ControlModifier);
@@ -105,10 +105,10 @@ TEST(MainWindowKeyboard, ANameFieldTakesKeysOnlyAfterAClickAndGivesThemBackWhenT
     ASSERT_TRUE(openWindowWithLayers(f));
     StencilProjectViewModel& vm = f.window->projectVM();
     LayerListView* list = layerPanel(*f.window)->layerList();
-    const auto before = layerIds(vm);
+    const auto before = keyboardLayerIds(vm);
     QTest::mouseClick(layerPanel(*f.window)->moveDownButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.canUndo(); }, 5000));
-    const auto moved = layerIds(vm);
+    const auto moved = keyboardLayerIds(vm);
     const QString hex = QString::fromStdString(vm.layers()[0].color.hex());
 
     // Tab walks past the name fields.
@@ -127,14 +127,14 @@ TEST(MainWindowKeyboard, ANameFieldTakesKeysOnlyAfterAClickAndGivesThemBackWhenT
     EXPECT_TRUE(field->text().isEmpty());
     press(*f.window, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(field->text(), QStringLiteral("Mohn"));
-    EXPECT_EQ(layerIds(vm), moved);
+    EXPECT_EQ(keyboardLayerIds(vm), moved);
 
     // Return stores the name and hands the keys back: Ctrl+Z then takes back the move.
     press(*f.window, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus(); }, 5000)) << focusName();
     EXPECT_EQ(vm.layerNames().count(hex), 1u);
     press(*f.window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layerIds(vm) == before; }, 5000)) << focusName();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardLayerIds(vm) == before; }, 5000)) << focusName();
 
     // Escape brings back the stored name and ends the edit too (the named layer is the second again).
     field = list->layerRow(1)->nameField();
@@ -158,7 +158,7 @@ TEST(MainWindowKeyboard, AClickIntoThePreviewOrOntoThePanelEndsTheNameEdit)
     ASSERT_TRUE(openWindowWithLayers(f));
     StencilProjectViewModel& vm = f.window->projectVM();
     LayerListView* list = layerPanel(*f.window)->layerList();
-    const auto before = layerIds(vm);
+    const auto before = keyboardLayerIds(vm);
     QTest::mouseClick(layerPanel(*f.window)->moveDownButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.canUndo(); }, 5000));
 
@@ -184,5 +184,5 @@ TEST(MainWindowKeyboard, AClickIntoThePreviewOrOntoThePanelEndsTheNameEdit)
     // The keys are the window's again; the typed name was stored on the way out.
     EXPECT_FALSE(vm.layerNames().empty());
     press(*f.window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layerIds(vm) == before; }, 5000)) << focusName();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardLayerIds(vm) == before; }, 5000)) << focusName();
 }

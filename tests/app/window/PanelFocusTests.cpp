@@ -48,7 +48,7 @@ private:
     QTimer timer_;
 };
 
-std::vector<stencil::Uuid> layerIds(const StencilProjectViewModel& vm)
+std::vector<stencil::Uuid> panelFocusLayerIds(const StencilProjectViewModel& vm)
 {
     std::vector<stencil::Uuid> ids;
     for (const auto& layer : vm.layers()) ids.push_back(layer.id());
@@ -90,10 +90,10 @@ TEST(PanelFocus, AfterEveryPanelTheKeysGoToTheWindowNotToTheFieldEditedBefore)
         ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled() && !vm.isComputing(); }, 60000));
 
         // An edit of the project to take back later, then a click into the bed width, as a user edits it.
-        const std::vector<stencil::Uuid> before = layerIds(vm);
+        const std::vector<stencil::Uuid> before = panelFocusLayerIds(vm);
         vm.setActiveLayerIndex(0);
         vm.moveLayerDown();
-        ASSERT_NE(layerIds(vm), before);
+        ASSERT_NE(panelFocusLayerIds(vm), before);
         sidebar.bringIntoView(bedWidth);
         QTest::mouseClick(bedWidth, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return bedWidth->hasFocus(); }, 5000));
@@ -114,7 +114,7 @@ TEST(PanelFocus, AfterEveryPanelTheKeysGoToTheWindowNotToTheFieldEditedBefore)
         QTest::keyClick(f.window->windowHandle(), Qt::Key_7);
         EXPECT_EQ(bedWidth->text(), bedText) << "the digit went into the field";
         QTest::keyClick(f.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return layerIds(vm) == before; }, 5000)) << "Ctrl+Z did not undo the move";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panelFocusLayerIds(vm) == before; }, 5000)) << "Ctrl+Z did not undo the move";
         // A click into the field gives it the keys again.
         sidebar.bringIntoView(bedWidth);
         QTest::mouseClick(bedWidth, Qt::LeftButton);
