@@ -50,8 +50,8 @@ QImage makeSamplePicture()
     return picture;
 }
 
-// A fur-like texture filling the frame with a flat green patch in it: a picture without a subject set
-// apart from a background.
+// Broad diagonal bands of two fur-like textures filling the frame: a picture without a subject set apart
+// from a background.
 QImage makeTexturePicture()
 {
     QImage picture(640, 420, QImage::Format_RGB32);
@@ -60,12 +60,9 @@ QImage makeTexturePicture()
             uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
             h = (h ^ (h >> 13)) * 1274126177u;
             const int v = int((h ^ (h >> 16)) & 255u) / 3 - 42;
-            picture.setPixelColor(x, y, QColor(140 + v, 100 + v, 60 + v / 2));
+            const bool band = ((x + y) / 48) % 2 == 0;
+            picture.setPixelColor(x, y, band ? QColor(140 + v, 100 + v, 60 + v / 2) : QColor(70 + v, 110 + v, 150 + v / 2));
         }
-    QPainter painter(&picture);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(40, 170, 60));
-    painter.drawEllipse(QPointF(320, 210), 60, 45);
     return picture;
 }
 

@@ -208,7 +208,9 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
 
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) kept += isKept(i);
-    if (kept == 0 || kept == n) return false;
+    // Everything kept removes nothing; nothing kept would remove the whole motif, which no subject can be.
+    if (kept == n) return false;
+    if (kept == 0) return true;
 
     // The picture reduced by block averages to about 400 pixels a side: colour, an 8-level colour bin
     // and whether the block is mostly kept.

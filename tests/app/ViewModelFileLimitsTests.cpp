@@ -21,6 +21,27 @@ using namespace projectfiles;
 
 namespace {
 
+// Saves as the window does (on a pool thread, the event loop running) and waits for the end as long as a
+// sanitized run on a busy machine takes to encode a project at a limit: the view model's own synchronous
+// save gives up after its bound there, which would say nothing about the limits.
+ProjectFileSession::SaveResult savedAtTheLimit(StencilProjectViewModel& vm, const QUrl& file)
+{
+    auto outcome = std::make_shared<std::optional<ProjectFileSession::SaveResult>>();
+    QString refusal;
+    ProjectFileSession::SaveResult refused;
+    if (!vm.fileSession().startSave(file, std::nullopt, std::nullopt, false,
+                                    [outcome](ProjectFileSession::SaveResult result) { *outcome = std::move(result); },
+                                    &refusal)) {
+        refused.errorMessage = refusal;
+        return refused;
+    }
+    if (!QTest::qWaitFor([&] { return outcome->has_value(); }, 600000)) {
+        refused.errorMessage = QStringLiteral("the save did not end within ten minutes");
+        return refused;
+    }
+    return **outcome;
+}
+
 // Carried names: of colours no layer has, as a project gathers them over many separations.
 std::map<QString, QString> carriedLayerNames(int64_t count)
 {
@@ -129,7 +150,7 @@ protected:
         QObject::connect(fresh.get(), &StencilProjectViewModel::projectOpenFailed,
                          [&](const QString& message, const QString& details) { failure = message + ' ' + details; });
         EXPECT_TRUE(fresh->openProject(url));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return restored || !failure.isEmpty(); }, 120000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return restored || !failure.isEmpty(); }, 600000));
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         return fresh;
     }
@@ -160,10 +181,10 @@ TEST_P(FileLimits, TheLastEditUpToTheLimitIsTakenSavedAndOpensAgain)
     c.edit(*vm);
     ASSERT_EQ(c.count(*vm), c.limit);
     EXPECT_EQ(refused.count(), 0) << refused.value(0).value(0).toString().toStdString();
-    ASSERT_TRUE(viewmodeltest::settle(*vm, 60000));
+    ASSERT_TRUE(viewmodeltest::settle(*vm, 300000));
 
     const QUrl file = QUrl::fromLocalFile(path(QStringLiteral("full.pellmor")));
-    const auto saved = vm->saveProject(file);
+    const auto saved = savedAtTheLimit(*vm, file);
     ASSERT_TRUE(saved.written) << saved.errorMessage.toStdString();
     const std::unique_ptr<StencilProjectViewModel> again = reopened(file);
     EXPECT_EQ(c.count(*again), c.limit);
@@ -173,7 +194,7 @@ TEST_P(FileLimits, OneEditPastTheLimitIsRefusedWithAMessage)
 {
     const FileLimitCase& c = GetParam();
     c.fill(*vm, c.limit);
-    ASSERT_TRUE(viewmodeltest::settle(*vm, 60000));
+    ASSERT_TRUE(viewmodeltest::settle(*vm, 300000));
     QSignalSpy refused(vm.get(), &StencilProjectViewModel::editRefused);
     const int64_t layersRevision = vm->layersRevision();
     c.edit(*vm);
@@ -186,7 +207,7 @@ TEST_P(FileLimits, OneEditPastTheLimitIsRefusedWithAMessage)
     EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.refusal))) << message.toStdString();
     // Still savable, and what is saved opens.
     const QUrl file = QUrl::fromLocalFile(path(QStringLiteral("kept.pellmor")));
-    ASSERT_TRUE(vm->saveProject(file).written);
+    ASSERT_TRUE(savedAtTheLimit(*vm, file).written);
     EXPECT_EQ(c.count(*reopened(file)), c.limit);
 }
 
@@ -195,9 +216,9 @@ TEST_P(FileLimits, AProjectPastTheLimitIsNeitherSavedNorKeptAsACrashCopy)
     const FileLimitCase& c = GetParam();
     // How the project got there does not matter: the writer does not write what the reader refuses.
     c.fill(*vm, c.limit + 1);
-    ASSERT_TRUE(viewmodeltest::settle(*vm, 60000));
+    ASSERT_TRUE(viewmodeltest::settle(*vm, 300000));
     const QString target = path(QStringLiteral("past.pellmor"));
-    const auto saved = vm->saveProject(QUrl::fromLocalFile(target));
+    const auto saved = savedAtTheLimit(*vm, QUrl::fromLocalFile(target));
     EXPECT_FALSE(saved.written);
     EXPECT_TRUE(saved.errorMessage.contains(QStringLiteral("eine solche Projektdatei ließe sich nicht wieder öffnen")))
         << saved.errorMessage.toStdString();

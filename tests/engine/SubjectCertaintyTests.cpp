@@ -155,8 +155,9 @@ const std::vector<Case>& cases() {
              return y < 180 + x / 10 ? Shade{120, 190, 235} : Shade{40, 140, 60};
          },
          [](int x, int y) { return inDisc(x, y, 320, 70, 40) || (x >= 80 && x < 160 && y >= 140 && y < 230); }, false},
-        // A mask that keeps nothing, or everything, says nothing about a subject.
-        {"NothingKept", fur, [](int, int) { return false; }, false},
+        // A mask that keeps nothing sets no subject apart: kept as it is, it would remove the whole motif.
+        {"NothingKept", fur, [](int, int) { return false; }, true},
+        // One that keeps everything removes nothing, and needs no word.
         {"EverythingKept", fur, [](int, int) { return true; }, false},
     };
     return all;

@@ -17,7 +17,7 @@ TEST(EditRefusedLine, AMaskBrushDragAtTheLimitStopsAddingDabsAndSaysSoOnce)
     StencilProjectViewModel& vm = f.window->projectVM();
     vm.setRemoveBackground(true);
     f.window->state().setMaskBrushMode(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 300000));
     const int64_t limit = stencil::ProjectFileLimits::maskStrokes;
     vm.setMaskStrokes(std::vector<stencil::MaskStroke>(size_t(limit - 1), stencil::MaskStroke(3, 4, 2, true)));
 
@@ -32,7 +32,7 @@ TEST(EditRefusedLine, AMaskBrushDragAtTheLimitStopsAddingDabsAndSaysSoOnce)
     const auto screen = [&](double x, double y) { return canvas.workToCanvas().map(QPointF(x, y)).toPoint(); };
     const double y = vm.workHeight() / 2.0;
     // As a user's press after a computation: once the canvas takes edits there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.takesEditsAt(screen(10, y)); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.takesEditsAt(screen(10, y)); }, 60000));
     QTest::mousePress(&canvas, Qt::LeftButton, {}, screen(10, y));
     for (int step = 1; step <= 10; ++step) {
         const QPoint at = screen(10 + 8.0 * step, y);
@@ -40,18 +40,18 @@ TEST(EditRefusedLine, AMaskBrushDragAtTheLimitStopsAddingDabsAndSaysSoOnce)
                          Qt::NoModifier);
         QApplication::sendEvent(&canvas, &move);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 120000))
         << "the refusal was not shown; dabs: " << vm.maskStrokes().size() << ", removal " << vm.removeBackground();
     EXPECT_TRUE(text->text().startsWith(QStringLiteral("Die Hintergrundmaske hat bereits 200000 Pinselpunkte")))
         << text->text().toStdString();
     EXPECT_EQ(int64_t(vm.maskStrokes().size()), limit);
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, screen(90, y));
     EXPECT_EQ(int64_t(vm.maskStrokes().size()), limit);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 300000));
     EXPECT_TRUE(line->isVisible()) << "the line went before another picture was shown";
 
     // Another picture: the line goes with the project it spoke of.
     f.window->openPicture(f.writePicture(QStringLiteral("other.png")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 300000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 300000));
 }

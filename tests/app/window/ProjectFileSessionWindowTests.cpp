@@ -176,8 +176,9 @@ TEST(ProjectFileSessionWindow, AQuitDuringASaveWaitsForIt)
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (!f.shownProgress() || gate.waiting() != 1) return;
         watcher.stop();
+        // The save stays held until the window's key has returned: were it let go here, it could end before
+        // the check below, waited for or not.
         QCoreApplication::exit(0);
-        gate.open();
     });
     watcher.start(20);
     f.press(Qt::Key_S, Qt::ControlModifier);
