@@ -122,7 +122,7 @@ inline const std::vector<CompositeSpec>& compositeSpecs() {
 #undef PELLMOR_DEVICES
 #undef PELLMOR_PLACES
 
-// The spec's files that are missing (empty when all are there).
+// The files a composite needs that are missing (empty when all are there).
 inline std::vector<std::string> missingCompositeFiles(const CompositeSpec& spec) {
     std::vector<std::string> missing;
     if (!std::filesystem::exists(spec.ground)) missing.push_back(spec.ground);
