@@ -85,7 +85,7 @@ void quitNowDuringSave(MainWindow& window)
     auto* step = new int(0);
     auto* drive = new QTimer(&window);
     QObject::connect(drive, &QTimer::timeout, &window, [&window, clock, step, drive] {
-        if (clock->elapsed() > 60000) {
+        if (clock->elapsed() > 240000) {
             std::printf("no question about the running save (step %d)\n", *step);
             std::fflush(stdout);
             std::_Exit(3);

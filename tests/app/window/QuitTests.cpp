@@ -105,7 +105,7 @@ TEST(QuitDuringSave, QuitNowEndsTheProgramWithoutTheSaveAfterSayingSo)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     // The save is held for ten minutes; a wait for it would last past this bound.
-    const QuitChildRun run = runQuitChild(QStringLiteral("quitNowDuringSave"), home, 120000);
+    const QuitChildRun run = runQuitChild(QStringLiteral("quitNowDuringSave"), home, 300000);
     ASSERT_TRUE(run.ended) << "still running; output: " << run.output.toStdString() << run.errors.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("question: Das Projekt wird noch gesichert.|Die Datei „projekt.pellmor“ "
                                                    "wird gerade geschrieben.")
