@@ -59,7 +59,23 @@ QRect fitIntoScreen(const QRect& saved, const QRect& available, const QSize& min
     return {x, y, width, height};
 }
 
+QRect areaSafeFromRounding(const QRect& available, qreal devicePixelRatio)
+{
+    if (devicePixelRatio == 1.0 || !(devicePixelRatio > 0.0)) return available;
+    // The area's edges and the frame's margins are each off by up to half a device-independent pixel, the
+    // window's edge by up to one device pixel: 1.5 + 1 / ratio device-independent pixels at each edge.
+    const int slack = int(std::ceil(1.5 + 1.0 / devicePixelRatio));
+    if (available.width() <= 2 * slack || available.height() <= 2 * slack) return available;
+    return available.adjusted(slack, slack, -slack, -slack);
+}
+
 namespace {
+
+// The area of `screen` a window with its frame is placed in.
+QRect placementAreaOf(const QScreen& screen)
+{
+    return areaSafeFromRounding(screen.availableGeometry(), screen.devicePixelRatio());
+}
 
 // `geometry` kept at its top-left corner and shrunk, down to `minimum`, where it reaches past the right or
 // bottom edge of `available` (frame included); then fitted as fitIntoScreen does.
@@ -198,7 +214,7 @@ private:
         QScreen* screen = window_.screen();
         if (frame.isNull() || !screen) return;
         poll_.stop();
-        const QRect fitted = offsetFromOpenWindows(window_.geometry(), taken_, screen->availableGeometry(),
+        const QRect fitted = offsetFromOpenWindows(window_.geometry(), taken_, placementAreaOf(*screen),
                                                    window_.minimumSizeHint(), frame);
         if (fitted != window_.geometry()) window_.setGeometry(fitted);
         deleteLater();
@@ -299,7 +315,7 @@ bool restoreWindowPlacement(QWidget& window, const Preferences& preferences)
     if (!placement) {
         // The first start keeps the window's own size where the screen has room for it.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect available = screen->availableGeometry();
+            const QRect available = placementAreaOf(*screen);
             if (others.empty()) {
                 window.resize(fitIntoScreen(QRect(QPoint(), window.size()), available, window.minimumSizeHint(), frame)
                                   .size());
@@ -315,7 +331,7 @@ bool restoreWindowPlacement(QWidget& window, const Preferences& preferences)
     QRect geometry = placement->normalGeometry;
     // Two starts read the same stored place: the later window goes beside the earlier one.
     if (screen)
-        geometry = offsetFromOpenWindows(geometry, others, screen->availableGeometry(), window.minimumSizeHint(), frame);
+        geometry = offsetFromOpenWindows(geometry, others, placementAreaOf(*screen), window.minimumSizeHint(), frame);
     window.setGeometry(geometry);
     if (placement->maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;

@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QtGlobal>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,12 @@ void storeWindowPlacement(const WindowPlacement& placement, Preferences& prefere
 // `available` together with the window manager's `frame` around it (title bar included); never smaller than
 // `minimum` unless `available` is, and never smaller than one pixel.
 QRect fitIntoScreen(const QRect& saved, const QRect& available, const QSize& minimum, const QMargins& frame = {});
+
+// The part of `available` (a screen's area in Qt's device-independent pixels at `devicePixelRatio`) a
+// window with its frame is fitted into. At a scale other than 1 Qt rounds the area, the frame and the
+// window each to whole pixels on their way between device and device-independent pixels, and the frame
+// placed at the area's edge may end a few device pixels past it: the area is made smaller by as much.
+QRect areaSafeFromRounding(const QRect& available, qreal devicePixelRatio);
 
 // Records `window`'s size, position and maximised state.
 void rememberWindowPlacement(const QWidget& window, Preferences& preferences);

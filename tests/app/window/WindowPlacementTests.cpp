@@ -70,6 +70,27 @@ TEST(WindowPlacement, TheFrameWithItsTitleBarIsFittedIntoTheScreenToo)
         EXPECT_EQ(fitIntoScreen(c.saved, available, minimum, c.frame), c.expected) << c.what;
 }
 
+struct RoundingAreaCase {
+    qreal ratio;
+    QRect expected;
+};
+
+TEST(WindowPlacement, AtAScaleQtRoundsTheWindowIsPlacedAFewPixelsInsideTheArea)
+{
+    // The work area of a 1280 × 800 screen below a 32-pixel panel, in Qt's pixels at each scale.
+    const QRect available(0, 26, 1024, 576);
+    for (const RoundingAreaCase& c : {
+             RoundingAreaCase{1.0, available},
+             RoundingAreaCase{1.25, QRect(3, 29, 1018, 570)},
+             RoundingAreaCase{1.5, QRect(3, 29, 1018, 570)},
+             RoundingAreaCase{2.0, QRect(2, 28, 1020, 572)},
+             RoundingAreaCase{3.0, QRect(2, 28, 1020, 572)},
+         })
+        EXPECT_EQ(areaSafeFromRounding(available, c.ratio), c.expected) << c.ratio;
+    // An area too small to give anything up keeps its size.
+    EXPECT_EQ(areaSafeFromRounding(QRect(0, 0, 5, 5), 1.25), QRect(0, 0, 5, 5));
+}
+
 TEST(WindowPlacement, AtTheFirstStartTheShownWindowsFrameLiesOnTheScreen)
 {
     QTemporaryDir folder;
