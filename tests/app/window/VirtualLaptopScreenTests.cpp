@@ -174,7 +174,7 @@ TEST(VirtualLaptopScreen, ASecondWindowsFrameStaysInsideTheWorkAreaBesidePanels)
         bool panelsKept = false;
         for (int attempt = 0; attempt < 5 && !panelsKept; ++attempt) {
             if (attempt > 0) panels.mapPanelsAgain();
-            panelsKept = QTest::qWaitFor([&] { return x.workArea() == workArea; }, 1000);
+            panelsKept = QTest::qWaitFor([&] { return x.workArea() == workArea; }, 2000);
         }
         ASSERT_TRUE(panelsKept) << "the window manager's work area " << describeVirtualRect(x.workArea()).toStdString();
         // Qt reads the work area when the window manager announces it.
