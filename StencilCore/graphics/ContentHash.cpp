@@ -7,9 +7,24 @@
 #include <new>
 #include <vector>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace stencil {
+
+namespace {
+
+// libcrypto keeps a state per thread that uses it, freed when the thread ends. Its own clean-up at exit
+// would drop that of threads still alive then, such as the engine's worker pool, which is joined only
+// after it: each such state is lost for good. Without that clean-up, a worker's state is freed when the
+// pool joins it, and what the process holds at exit stays reachable.
+void initialiseCryptoOnce()
+{
+    static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    (void)initialised;
+}
+
+}  // namespace
 
 struct ContentHash::State {
     EVP_MD_CTX* context = nullptr;
@@ -17,6 +32,7 @@ struct ContentHash::State {
 
 ContentHash::ContentHash() : state_(std::make_unique<State>())
 {
+    initialiseCryptoOnce();
     state_->context = EVP_MD_CTX_new();
     if (!state_->context || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
 }

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "ChildTestRun.h"
 #include "StencilCore/graphics/ContentHash.h"
+#include "StencilCore/graphics/ParallelWork.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,4 +75,38 @@ TEST(ContentHash, OfAFileIsOfItsBytes)
     EXPECT_EQ(*digest, ContentHash::of(bytesOf(bytes)));
     EXPECT_FALSE(ContentHash::ofFile((folder / "missing").string()));
     std::filesystem::remove_all(folder);
+}
+
+// The engine's worker threads live until the pool is joined at the very end of the process, after
+// libcrypto's own clean-up would have run. A worker that hashed must not leave its libcrypto state
+// behind: under LeakSanitizer the process would then fail at exit (it did, now and then, whenever a
+// worker and not the calling thread wrote the first file of an export).
+TEST(ContentHash, WorkerThreadsThatHashedLeaveNothingBehindAtExit)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only a build with LeakSanitizer sees what is left at exit";
+#endif
+    if (testsupport::ChildTestRun::inChild()) {
+        stencil::ParallelWork::setThreadCount(4);
+        std::mutex lock;
+        std::set<std::thread::id> hashedOn;
+        const auto caller = std::this_thread::get_id();
+        // Each piece waits (bounded) until a worker has joined in, so a worker surely hashes.
+        std::atomic<bool> workerIn{false};
+        stencil::ParallelWork::forEach(16, [&](size_t i) {
+            if (std::this_thread::get_id() != caller) workerIn = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!workerIn && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            const std::string text = "piece " + std::to_string(i);
+            (void)ContentHash::of(bytesOf(text));
+            const std::lock_guard<std::mutex> hold(lock);
+            hashedOn.insert(std::this_thread::get_id());
+        });
+        ASSERT_TRUE(std::any_of(hashedOn.begin(), hashedOn.end(), [&](auto id) { return id != caller; }))
+            << "no worker thread hashed";
+        return;
+    }
+    const auto run = testsupport::ChildTestRun::start("hash on workers", {}, std::chrono::seconds(120));
+    EXPECT_TRUE(run.passed()) << run.describe();
+    EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
 }
