@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QProgressDialog>
@@ -267,6 +268,82 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
             EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(f.holds(QStringLiteral("Beim Beenden"))) << "the project file was not written whole";
         }
+    }
+}
+
+// Ctrl+Q while the save is held but before its saving panel has shown: the question opened then stays in
+// front when the panel's moment comes (it is the window's modal widget and takes the click), the panel shows
+// once the question has gone, and the answer is carried out: "Weiterarbeiten" keeps the window, "Warten"
+// closes it once the save has written the project.
+TEST(QuitDuringSave, AQuestionAskedBeforeTheSavingPanelShowsStaysInFront)
+{
+    struct Case {
+        const char* answer;
+        bool windowCloses;
+    };
+    for (const Case& c : {Case{"keepWorking", false}, Case{"wait", true}}) {
+        SCOPED_TRACE(c.answer);
+        HeldSaveWindow f;
+        ASSERT_TRUE(f.loaded);
+        f.saveLocation = f.folder.filePath(QStringLiteral("gross.pellmor"));
+        f.window->projectVM().setLayerNames(
+            {{QString::fromStdString(f.window->projectVM().layers().front().color.hex()), QStringLiteral("Vorne")}});
+        QuestionAnswerer unsaved("cancel");
+
+        int step = 0;
+        QPointer<QProgressDialog> panel;
+        QPointer<QTimer> panelDelay;
+        QPointer<QMessageBox> question;
+        bool questionInFront = false;
+        bool panelShownOverQuestion = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (step == 0) {
+                // The save has begun; its panel waits for its moment.
+                panel = f.window->findChild<QProgressDialog*>(QStringLiteral("projectSaveProgress"));
+                panelDelay = panel ? panel->findChild<QTimer*>(QStringLiteral("projectSaveProgressDelay")) : nullptr;
+                if (!panelDelay || !panelDelay->isActive() || panel->isVisible()) return;
+                step = 1;
+                QTest::keyClick(f.window.get(), Qt::Key_Q, Qt::ControlModifier);
+            } else if (step == 1) {
+                question = f.shown<QMessageBox>("runningSaveQuestion");
+                if (!question) return;
+                step = 2;
+            } else if (step == 2) {
+                if (!panelDelay || panelDelay->isActive() || f.gate.waiting() != 1) return;
+                questionInFront = question && QApplication::activeModalWidget() == question;
+                panelShownOverQuestion = panel && panel->isVisible();
+                step = 3;
+                if (question)
+                    QTest::mouseClick(question->findChild<QPushButton*>(QString::fromUtf8(c.answer)), Qt::LeftButton);
+            } else if (step == 3) {
+                // The save still runs: the panel shows once the question has gone.
+                if (f.shown<QMessageBox>("runningSaveQuestion") || !panel || !panel->isVisible()) return;
+                step = 4;
+                driver.stop();
+                EXPECT_TRUE(f.window->isVisible()) << "the window closed while its save was held";
+                f.gate.open();
+            }
+        });
+        driver.start(5);
+        f.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+        f.gate.open();
+        ASSERT_GE(step, 3) << "the question about the running save did not come";
+        EXPECT_TRUE(questionInFront) << "the question was not in front once the panel's moment had passed";
+        EXPECT_FALSE(panelShownOverQuestion) << "the saving panel showed over the question";
+        EXPECT_EQ(step, 4) << "the panel did not show once the question had gone";
+
+        if (c.windowCloses) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->isVisible(); }, 30000)) << "the window stayed open";
+        } else {
+            ASSERT_TRUE(apptest::waitUntilQuiet(30000, [&] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_TRUE(f.window->isVisible()) << "the window closed";
+        }
+        EXPECT_EQ(unsaved.asked(), 0) << "the unsaved-changes question was asked";
+        EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(f.holds(QStringLiteral("Vorne"))) << "the project file was not written whole";
     }
 }
 
