@@ -19,14 +19,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 #include "FakeDelay.h"
 #include "QuietWait.h"
 #include "kit/Preferences.h"
 #include "viewmodel/ProjectFileSession.h"
-#include "window/MainWindowFixture.h"
+#include "window/ProjectSaveWindowFixture.h"
 #include "window/WindowPlacement.h"
 
 namespace {
@@ -125,46 +124,16 @@ TEST(QuitDuringSave, QuitNowEndsTheProgramWithoutTheSaveAfterSayingSo)
     EXPECT_TRUE(quitChildStoredPlacement(home));
 }
 
-// A window with a separated picture whose save panels answer from the test and whose first save is held
-// after its encoding until `gate` opens.
-struct HeldSaveWindow : MainWindowFixture {
-    HeldSaveWindow()
-    {
-        show();
-        loaded = loadPicture();
-        SidebarHooks& hooks = window->sidebar()->hooks();
-        hooks.chooseSaveLocation = [this](const QString&, const QString&) { return saveLocation; };
-        hooks.showError = [this](const QString& message, const QString& details) {
-            errors << message + QLatin1Char('|') + details;
-        };
-        auto first = std::make_shared<std::atomic<bool>>(true);
-        ProjectFileSession::encodedHook() = [this, first] {
-            if (first->exchange(false)) gate.wait();
-        };
-    }
+// The save window whose first save is held after its encoding until `gate` opens.
+struct HeldSaveWindow : ProjectSaveWindowFixture {
+    HeldSaveWindow() { holdFirstSave(gate); }
     ~HeldSaveWindow()
     {
         gate.open();
         QThreadPool::globalInstance()->waitForDone();
-        ProjectFileSession::encodedHook() = {};
-    }
-    template <typename Widget>
-    Widget* shown(const char* name) const
-    {
-        auto* widget = window->findChild<Widget*>(QString::fromUtf8(name));
-        return widget && widget->isVisible() ? widget : nullptr;
-    }
-    bool holds(const QString& layerName) const
-    {
-        QFile in(saveLocation);
-        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-        return bytes.startsWith('{') && bytes.trimmed().endsWith('}') && bytes.contains(layerName.toUtf8());
     }
 
     viewmodeltest::Gate gate;
-    bool loaded = false;
-    QString saveLocation;
-    QStringList errors;
 };
 
 // Ctrl+S with the writing held, then Ctrl+Q on the saving panel in front of the window. The question names
@@ -193,8 +162,7 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
         // A folder that goes away while the save is held makes it fail.
         ASSERT_TRUE(QDir(f.folder.path()).mkpath(QStringLiteral("Ablage")));
         f.saveLocation = f.folder.filePath(QStringLiteral("Ablage/gross.pellmor"));
-        f.window->projectVM().setLayerNames(
-            {{QString::fromStdString(f.window->projectVM().layers().front().color.hex()), QStringLiteral("Beim Beenden")}});
+        f.nameFirstLayer(QStringLiteral("Beim Beenden"));
         QuestionAnswerer unsaved("cancel");
 
         // The window's own event loop: a timer of the window that counts while the save is held.
@@ -266,7 +234,7 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
             EXPECT_TRUE(f.window->projectVM().isDirty()) << "the project counts as saved";
         } else {
             EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(f.holds(QStringLiteral("Beim Beenden"))) << "the project file was not written whole";
+            EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Beim Beenden"))) << "the project file was not written whole";
         }
     }
 }
@@ -286,8 +254,7 @@ TEST(QuitDuringSave, AQuestionAskedBeforeTheSavingPanelShowsStaysInFront)
         HeldSaveWindow f;
         ASSERT_TRUE(f.loaded);
         f.saveLocation = f.folder.filePath(QStringLiteral("gross.pellmor"));
-        f.window->projectVM().setLayerNames(
-            {{QString::fromStdString(f.window->projectVM().layers().front().color.hex()), QStringLiteral("Vorne")}});
+        f.nameFirstLayer(QStringLiteral("Vorne"));
         QuestionAnswerer unsaved("cancel");
 
         int step = 0;
@@ -343,7 +310,7 @@ TEST(QuitDuringSave, AQuestionAskedBeforeTheSavingPanelShowsStaysInFront)
         }
         EXPECT_EQ(unsaved.asked(), 0) << "the unsaved-changes question was asked";
         EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(f.holds(QStringLiteral("Vorne"))) << "the project file was not written whole";
+        EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Vorne"))) << "the project file was not written whole";
     }
 }
 
