@@ -1,6 +1,7 @@
 #include "sidebar/ProjectSaving.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -11,8 +12,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "kit/LanguageService.h"
 #include "kit/ProgramAlert.h"
@@ -57,6 +60,53 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// Watches a question over the window until it is hidden, then calls what was given.
+class SavePanelQuestionWatch : public QObject {
+public:
+    void watchUntilHidden(QWidget* question, std::function<void()> hidden)
+    {
+        hidden_ = std::move(hidden);
+        question->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            watched->removeEventFilter(this);
+            if (hidden_) std::exchange(hidden_, {})();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> hidden_;
+};
+
+// The modal question open on `window` (its own, not another window's), other than the saving `panel`.
+QWidget* questionOpenOnWindow(const QWidget* window, const QWidget* panel)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == panel || !window) return nullptr;
+    for (const QWidget* parent = modal->parentWidget(); parent; parent = parent->parentWidget())
+        if (parent == window) return modal;
+    return nullptr;
+}
+
+// Shows the saving panel, or, while a question is open on the window, once it has gone.
+void showSavePanelUnlessQuestionInFront(QProgressDialog& panel, SavePanelQuestionWatch& watch, QWidget* window)
+{
+    QWidget* question = questionOpenOnWindow(window, &panel);
+    if (!question) {
+        panel.show();
+        return;
+    }
+    watch.watchUntilHidden(question, [&panel, &watch, window] {
+        // Once the question's answer has been taken: it may end the program, or open the next question.
+        QTimer::singleShot(0, &panel, [&panel, &watch, window] { showSavePanelUnlessQuestionInFront(panel, watch, window); });
+    });
+}
+
 // One save through the file session: encoded and written on a pool thread while a window-modal progress
 // panel shows that the window is busy and keeps it drawn. Nothing when the wait's event loop was left (the
 // program ends) while the save writes: the save goes on, but the GUI thread never blocks on it; the end of the
@@ -85,6 +135,8 @@ std::optional<ProjectFileSession::SaveResult> saveWithProgress(StencilProjectVie
         refused.errorMessage = refusal;
         return refused;
     }
+    // Declared before the panel: a show the panel still has pending refers to it.
+    SavePanelQuestionWatch questionWatch;
     SaveProgressPanel progress(loc("Das Projekt wird gesichert …"), window);
     progress.setObjectName(QStringLiteral("projectSaveProgress"));
     progress.setWindowModality(Qt::WindowModal);
@@ -96,16 +148,22 @@ std::optional<ProjectFileSession::SaveResult> saveWithProgress(StencilProjectVie
             if (action->menuRole() == QAction::QuitRole) progress.addAction(action);
     }
     // Shown only when the save takes a moment, so a small project's save does not flash a panel; until then
-    // the window takes no input, after that the window-modal panel keeps it from the window.
-    QTimer showLate;
-    showLate.setSingleShot(true);
-    QObject::connect(&showLate, &QTimer::timeout, &wait, [&progress, &wait] {
-        progress.show();
+    // the window takes no input, after that the window-modal panel keeps it from the window. A question
+    // opened on the window before that moment (a close or quit asks whether to wait for this save) keeps the
+    // front: the panel, shown over it, would cover it and, as the newer window-modal one, take its input. The
+    // panel then shows once the question has gone, if the save still runs.
+    bool late = false;
+    auto* showLate = new QTimer(&progress);
+    showLate->setObjectName(QStringLiteral("projectSaveProgressDelay"));
+    showLate->setSingleShot(true);
+    QObject::connect(showLate, &QTimer::timeout, &wait, [&late, &wait, &progress, &questionWatch, window] {
+        late = true;
+        showSavePanelUnlessQuestionInFront(progress, questionWatch, window);
         wait.quit();
     });
-    showLate.start(300);
+    showLate->start(300);
     if (!waiting->outcome) wait.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!waiting->outcome && progress.isVisible()) wait.exec();
+    if (!waiting->outcome && late) wait.exec();
     if (!waiting->outcome) {
         qInfo("The program ends while the project is being saved; the save goes on in the background.");
         return std::nullopt;

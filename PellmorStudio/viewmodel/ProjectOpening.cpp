@@ -124,17 +124,13 @@ Outcome prepareDecoded(StencilProjectDocument decodedDocument, const QString& ca
         decoded = decodePicture(*carried, document, separationWidth);
         if (!decoded) return pictureFailed(QFile::decodeName(QByteArray::fromStdString(name)));
         if (cancel.isCancelled()) return cancelled();
-        // Per user, never the shared temporary folder; names from the file are made safe there.
-        StencilProjectDocument carrier;
-        carrier.baseName = document.baseName;
-        carrier.embeddedImage = std::move(carried);
-        carrier.embeddedImageExt = carriedExtension;
+        // Per user, never the shared temporary folder; names from the file are made safe there. Under the
+        // name taken above: a hash of the picture costs a large project's opening noticeably.
         const std::string root = QFile::encodeName(cacheRoot).toStdString();
         const std::string expectedPath = root + "/ProjektBilder/" + name;
         const bool wasThere = exists(expectedPath);
         std::string unusable;
-        const std::optional<std::string> path = ProjectPictureFiles::extractEmbeddedPicture(carrier, root, &unusable);
-        carried = std::move(carrier.embeddedImage);
+        const std::optional<std::string> path = ProjectPictureFiles::extractPictureNamed(*carried, name, root, &unusable);
         if (!path) {
             return failed(locf("Das Bild des Projekts wurde nicht gefunden, und die im Projekt gespeicherte Kopie "
                                "konnte nicht nach „%@“ geschrieben werden: Der Ordner ist eine Verknüpfung, gehört "

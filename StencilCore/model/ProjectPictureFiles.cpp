@@ -293,21 +293,30 @@ std::string extractedPictureName(const std::string& baseName, const std::vector<
     return safeBaseName(baseName) + "-" + sha256Hex(bytes).substr(0, 16) + "." + safeExtension(extension);
 }
 
-std::optional<std::string> extractEmbeddedPicture(const StencilProjectDocument& document, const std::string& root,
-                                                  std::string* error) {
+std::optional<std::string> extractPictureNamed(const std::vector<uint8_t>& bytes, const std::string& name,
+                                               const std::string& root, std::string* error) {
     const auto failed = [&](std::string why) -> std::optional<std::string> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    if (!document.embeddedImage) return failed("");
     const std::string folderPath = root + "/ProjektBilder";
     if (!ensurePrivateFolder(root)) return failed(root);
     auto folder = ensurePrivateFolder(folderPath);
     if (!folder) return failed(folderPath);
-    const std::string path =
-        *folder + "/" + extractedPictureName(document.baseName, *document.embeddedImage, document.embeddedImageExt);
-    if (!writeFileAtomically(path, *document.embeddedImage)) return failed(path);
+    const std::string path = *folder + "/" + name;
+    if (!writeFileAtomically(path, bytes)) return failed(path);
     return path;
+}
+
+std::optional<std::string> extractEmbeddedPicture(const StencilProjectDocument& document, const std::string& root,
+                                                  std::string* error) {
+    if (!document.embeddedImage) {
+        if (error) error->clear();
+        return std::nullopt;
+    }
+    return extractPictureNamed(*document.embeddedImage,
+                               extractedPictureName(document.baseName, *document.embeddedImage, document.embeddedImageExt),
+                               root, error);
 }
 
 std::optional<std::string> locatePicture(const StencilProjectDocument& document, const std::string& root) {

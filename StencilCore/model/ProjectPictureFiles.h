@@ -94,6 +94,10 @@ std::string extractedPictureName(const std::string& baseName, const std::vector<
 // (a link, someone else's) or the write fails; `error` then names the folder or file that failed.
 std::optional<std::string> extractEmbeddedPicture(const StencilProjectDocument& document, const std::string& root,
                                                   std::string* error = nullptr);
+// As extractEmbeddedPicture() for the picture `bytes` under `name`, its extractedPictureName() taken by a
+// caller that needed the name already: the hash of a large picture is not taken twice.
+std::optional<std::string> extractPictureNamed(const std::vector<uint8_t>& bytes, const std::string& name,
+                                               const std::string& root, std::string* error = nullptr);
 
 // Where the reader finds the picture: the bookmarked file when it resolves, else the extracted
 // embedded picture, else nothing.

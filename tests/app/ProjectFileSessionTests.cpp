@@ -185,41 +185,66 @@ TEST_F(ProjectFileSessionTest, AVersionRenamedInAsTheSaveReplacesTheFileIsKeptAn
 }
 
 // The swap back after the exchange fails (the folder made read-only during the check): the file holds this
-// window's version, so the save is written, and the user hears where the other program's version went.
+// window's version, so the save is written, and the user hears where the other program's version went:
+// beside the file, or, where every name beside it is taken, the hidden temporary name it stayed at.
 TEST_F(ProjectFileSessionTest, AnotherProgramsVersionThatCannotGoBackIsNamedToTheUser)
 {
     const QString file = path(QStringLiteral("zurueck.pellmor"));
     const QUrl project = QUrl::fromLocalFile(file);
-    ASSERT_TRUE(vm->saveProject(project).written);
-    const QByteArray theirs = "{\"written by\": \"another program\"}";
-    int calls = 0;
-    stencil::AtomicFileWriter::TestHooks& hooks = stencil::AtomicFileWriter::testHooks();
-    hooks.beforeReplace = [&] {
-        if (calls++ > 0) return;
-        const QString beside = path(QStringLiteral("anderes-programm.part"));
-        writeFile(beside, theirs);
-        ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()), 0);
+    const auto findable = [this](int number) {
+        const QString counter = number == 1 ? QString() : QLatin1Char(' ') + QString::number(number);
+        return path(QStringLiteral("zurueck (geändert von einem anderen Programm") + counter +
+                    QStringLiteral(").pellmor"));
     };
-    hooks.afterExchange = [&hooks] { hooks.refuseExchange = EROFS; };
-    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
-    const auto saved = vm->saveProject(project);
-    const QString kept = path(QStringLiteral("zurueck (geändert von einem anderen Programm).pellmor"));
-    EXPECT_TRUE(saved.written) << saved.errorMessage.toStdString();
-    EXPECT_FALSE(saved.changedOnDisk) << "asked whether to overwrite a file that holds this window's version";
-    EXPECT_EQ(saved.otherVersionKeptAs, kept);
-    EXPECT_EQ(saved.errorMessage.toStdString(),
-              locf("Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; "
-                   "seine Fassung liegt jetzt in „%@“.",
-                   {file, kept})
-                  .toStdString());
-    EXPECT_EQ(nameIn(file), "eins geändert");
-    EXPECT_EQ(readFile(kept), theirs);
-    vm->updateDirtyNow();
-    EXPECT_FALSE(vm->isDirty());
-    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    names.sort();
-    EXPECT_EQ(names.join(u'|').toStdString(),
-              "Motiv.png|zurueck (geändert von einem anderen Programm).pellmor|zurueck.pellmor");
+    for (const bool everyNameTaken : {false, true}) {
+        SCOPED_TRACE(everyNameTaken ? "every findable name taken" : "a findable name free");
+        ASSERT_TRUE(vm->saveProject(project).written);
+        // Folders on every name the writer numbers, up to its bound.
+        if (everyNameTaken) {
+            for (int number = 1; number <= 100; ++number) ASSERT_TRUE(QDir().mkpath(findable(number)));
+        }
+        const QByteArray theirs = "{\"written by\": \"another program\"}";
+        int calls = 0;
+        stencil::AtomicFileWriter::TestHooks& hooks = stencil::AtomicFileWriter::testHooks();
+        hooks = {};
+        hooks.beforeReplace = [&] {
+            if (calls++ > 0) return;
+            const QString beside = path(QStringLiteral("anderes-programm.part"));
+            writeFile(beside, theirs);
+            ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()), 0);
+        };
+        hooks.afterExchange = [&hooks] { hooks.refuseExchange = EROFS; };
+        vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
+        const auto saved = vm->saveProject(project);
+        hooks = {};
+        EXPECT_TRUE(saved.written) << saved.errorMessage.toStdString();
+        EXPECT_FALSE(saved.changedOnDisk) << "asked whether to overwrite a file that holds this window's version";
+        const QString kept = saved.otherVersionKeptAs;
+        if (everyNameTaken) {
+            EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(file).absolutePath());
+            EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral(".zurueck.pellmor.pellmor-tmp-")))
+                << kept.toStdString();
+        } else {
+            EXPECT_EQ(kept, findable(1));
+        }
+        EXPECT_EQ(saved.errorMessage.toStdString(),
+                  locf("Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern "
+                       "geändert; seine Fassung liegt jetzt in „%@“.",
+                       {file, kept})
+                      .toStdString());
+        EXPECT_EQ(nameIn(file), "eins geändert");
+        // Nothing lost: the other program's version is whole where the message says.
+        EXPECT_EQ(readFile(kept), theirs);
+        vm->updateDirtyNow();
+        EXPECT_FALSE(vm->isDirty());
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        QStringList expected = {QStringLiteral("Motiv.png"), QFileInfo(kept).fileName(), QStringLiteral("zurueck.pellmor")};
+        expected.sort();
+        EXPECT_EQ(names.join(u'|').toStdString(), expected.join(u'|').toStdString());
+        // The next case starts from a folder with the project file alone.
+        QFile::remove(kept);
+    }
 }
 
 // Two windows of this program save two files of one folder: while the first holds the folder's lock to

@@ -335,20 +335,32 @@ TEST(AtomicFileWriterTest, ClearsOnlyStaleTemporariesOfOurs) {
 // The swap back after the exchange fails (the folder made read-only during the check): the other program's
 // version is not left under the temporary name, where the next write's sweep would take it for a leftover
 // of ours. It moves at once to a name beside the file, numbered when that is taken; the file holds the new
-// version, and the writer says so.
+// version, and the writer says so. Where every such name is taken (up to the writer's bound of numbered
+// names), the version stays at its hidden temporary name, which the writer names; nothing is removed.
 TEST(AtomicFileWriterTest, AVersionThatCannotGoBackIsKeptWhereAPersonFindsIt) {
     TempDir dir;
     const fs::path file = dir.path() / "p.pellmor";
+    const auto findableName = [](int number) {
+        const std::string counter = number == 1 ? std::string() : " " + std::to_string(number);
+        return "p (geändert von einem anderen Programm" + counter + ").pellmor";
+    };
     WriterHooks seams;
     std::set<std::string> expected = {"p.pellmor"};
-    for (const std::string kept : {"p (geändert von einem anderen Programm).pellmor",
-                                   "p (geändert von einem anderen Programm 2).pellmor"}) {
-        SCOPED_TRACE(kept);
+    // The name each version is kept under; empty: the hidden temporary, every findable name taken by folders.
+    for (const std::string& keptName : {findableName(1), findableName(2), std::string()}) {
+        SCOPED_TRACE(keptName.empty() ? "every findable name taken" : keptName);
+        if (keptName.empty()) {
+            for (int number = 3; number <= 100; ++number) {
+                ASSERT_TRUE(fs::create_directory(dir.path() / findableName(number)));
+                expected.insert(findableName(number));
+            }
+        }
+        const std::string theirs = "theirs: " + (keptName.empty() ? std::string("hidden") : keptName);
         seams.hooks = {};
         writeText(file, "read");
         int calls = 0;
         seams.hooks.beforeReplace = [&] {
-            if (calls++ == 0) renameOver(file, "theirs: " + kept);
+            if (calls++ == 0) renameOver(file, theirs);
         };
         AtomicFileWriter writer(file);
         ASSERT_TRUE(writer.append(std::string_view("mine")));
@@ -360,9 +372,15 @@ TEST(AtomicFileWriterTest, AVersionThatCannotGoBackIsKeptWhereAPersonFindsIt) {
         });
         EXPECT_TRUE(committed) << writer.error();
         EXPECT_EQ(readText(file), "mine");
-        EXPECT_EQ(writer.displacedKeptAs(), dir.path() / kept);
-        EXPECT_EQ(readText(dir.path() / kept), "theirs: " + kept);
-        expected.insert(kept);
+        const fs::path kept = writer.displacedKeptAs();
+        if (keptName.empty()) {
+            EXPECT_EQ(kept.parent_path(), dir.path());
+            EXPECT_TRUE(kept.filename().string().starts_with(".p.pellmor.pellmor-tmp-")) << kept;
+        } else {
+            EXPECT_EQ(kept, dir.path() / keptName);
+        }
+        EXPECT_EQ(readText(kept), theirs);
+        expected.insert(kept.filename().string());
         EXPECT_EQ(entries(dir.path()), expected);
     }
     // The next write into the folder leaves them alone.

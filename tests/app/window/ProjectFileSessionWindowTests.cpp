@@ -13,7 +13,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 #include <sys/wait.h>
@@ -27,69 +26,15 @@
 #include "FakeDelay.h"
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/ProjectOpening.h"
-#include "window/MainWindowFixture.h"
+#include "window/ProjectSaveWindowFixture.h"
 
 using testsupport::ChildTestRun;
-
-namespace {
-
-// A window with a separated picture whose panels answer from the test.
-struct SessionWindowFixture : MainWindowFixture {
-    SessionWindowFixture()
-    {
-        show();
-        loaded = loadPicture();
-        SidebarHooks& hooks = window->sidebar()->hooks();
-        hooks.chooseSaveLocation = [this](const QString&, const QString&) { return saveLocation; };
-        hooks.showError = [this](const QString& message, const QString& details) {
-            errors << message + QLatin1Char('|') + details;
-        };
-    }
-    ~SessionWindowFixture() { ProjectFileSession::encodedHook() = {}; }
-
-    StencilProjectViewModel& vm() { return window->projectVM(); }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-    {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QTest::keyClick(window.get(), key, modifiers);
-    }
-    // Holds the first save after its encoding until the gate opens.
-    void holdFirstSave(viewmodeltest::Gate& gate)
-    {
-        auto first = std::make_shared<std::atomic<bool>>(true);
-        ProjectFileSession::encodedHook() = [&gate, first] {
-            if (first->exchange(false)) gate.wait();
-        };
-    }
-    QProgressDialog* shownProgress() const
-    {
-        auto* progress = window->findChild<QProgressDialog*>(QStringLiteral("projectSaveProgress"));
-        return progress && progress->isVisible() ? progress : nullptr;
-    }
-    static bool holds(const QString& file, const QString& layerName)
-    {
-        QFile in(file);
-        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-        return bytes.startsWith('{') && bytes.contains(layerName.toUtf8());
-    }
-    void nameFirstLayer(const QString& name)
-    {
-        vm().setLayerNames({{QString::fromStdString(vm().layers().front().color.hex()), name}});
-    }
-
-    bool loaded = false;
-    QString saveLocation;
-    QStringList errors;
-};
-
-}  // namespace
 
 // A picture chosen while a project opens: the later action wins; the opening, when its reading ends,
 // replaces nothing.
 TEST(ProjectFileSessionWindow, APictureChosenWhileAProjectOpensWins)
 {
-    SessionWindowFixture f;
+    ProjectSaveWindowFixture f;
     ASSERT_TRUE(f.loaded);
     const QString project = f.folder.filePath(QStringLiteral("projekt.pellmor"));
     f.nameFirstLayer(QStringLiteral("Aus dem Projekt"));
@@ -126,7 +71,7 @@ TEST(ProjectFileSessionWindow, APictureChosenWhileAProjectOpensWins)
 // save ends written, and the project counts as saved.
 TEST(ProjectFileSessionWindow, SavingKeepsTheWindowAnswering)
 {
-    SessionWindowFixture f;
+    ProjectSaveWindowFixture f;
     ASSERT_TRUE(f.loaded);
     f.saveLocation = f.folder.filePath(QStringLiteral("gross.pellmor"));
     f.nameFirstLayer(QStringLiteral("Beim Sichern"));
@@ -166,7 +111,7 @@ TEST(ProjectFileSessionWindow, AQuitDuringASaveWaitsForIt)
         EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
         return;
     }
-    SessionWindowFixture f;
+    ProjectSaveWindowFixture f;
     ASSERT_TRUE(f.loaded);
     f.saveLocation = f.folder.filePath(QStringLiteral("beim-beenden.pellmor"));
     f.nameFirstLayer(QStringLiteral("Vor dem Beenden"));
@@ -196,7 +141,7 @@ TEST(ProjectFileSessionWindow, AQuitDuringASaveWaitsForIt)
 // saved, under B, and the next Ctrl+S would write B over A without a word.
 TEST(ProjectFileSessionWindow, TheSavingPanelStaysUntilTheSaveEndsAndNothingOpensMeanwhile)
 {
-    SessionWindowFixture f;
+    ProjectSaveWindowFixture f;
     ASSERT_TRUE(f.loaded);
     const QString projectA = f.folder.filePath(QStringLiteral("A.pellmor"));
     const QString projectB = f.folder.filePath(QStringLiteral("B.pellmor"));
@@ -275,7 +220,7 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionWindowFixture f;
+        ProjectSaveWindowFixture f;
         ASSERT_TRUE(f.loaded);
         const QString projectB = f.folder.filePath(QStringLiteral("B.pellmor"));
         f.nameFirstLayer(QStringLiteral("Projekt B"));
@@ -334,7 +279,7 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
 // changed file comes; the user is told where the other version went.
 TEST(ProjectFileSessionWindow, AnotherProgramsVersionKeptBesideTheFileIsNamedAfterTheSave)
 {
-    SessionWindowFixture f;
+    ProjectSaveWindowFixture f;
     ASSERT_TRUE(f.loaded);
     f.saveLocation = f.folder.filePath(QStringLiteral("daneben.pellmor"));
     f.nameFirstLayer(QStringLiteral("Erster Stand"));

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QProgressDialog>
@@ -18,14 +19,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 #include "FakeDelay.h"
 #include "QuietWait.h"
 #include "kit/Preferences.h"
 #include "viewmodel/ProjectFileSession.h"
-#include "window/MainWindowFixture.h"
+#include "window/ProjectSaveWindowFixture.h"
 #include "window/WindowPlacement.h"
 
 namespace {
@@ -124,46 +124,16 @@ TEST(QuitDuringSave, QuitNowEndsTheProgramWithoutTheSaveAfterSayingSo)
     EXPECT_TRUE(quitChildStoredPlacement(home));
 }
 
-// A window with a separated picture whose save panels answer from the test and whose first save is held
-// after its encoding until `gate` opens.
-struct HeldSaveWindow : MainWindowFixture {
-    HeldSaveWindow()
-    {
-        show();
-        loaded = loadPicture();
-        SidebarHooks& hooks = window->sidebar()->hooks();
-        hooks.chooseSaveLocation = [this](const QString&, const QString&) { return saveLocation; };
-        hooks.showError = [this](const QString& message, const QString& details) {
-            errors << message + QLatin1Char('|') + details;
-        };
-        auto first = std::make_shared<std::atomic<bool>>(true);
-        ProjectFileSession::encodedHook() = [this, first] {
-            if (first->exchange(false)) gate.wait();
-        };
-    }
+// The save window whose first save is held after its encoding until `gate` opens.
+struct HeldSaveWindow : ProjectSaveWindowFixture {
+    HeldSaveWindow() { holdFirstSave(gate); }
     ~HeldSaveWindow()
     {
         gate.open();
         QThreadPool::globalInstance()->waitForDone();
-        ProjectFileSession::encodedHook() = {};
-    }
-    template <typename Widget>
-    Widget* shown(const char* name) const
-    {
-        auto* widget = window->findChild<Widget*>(QString::fromUtf8(name));
-        return widget && widget->isVisible() ? widget : nullptr;
-    }
-    bool holds(const QString& layerName) const
-    {
-        QFile in(saveLocation);
-        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-        return bytes.startsWith('{') && bytes.trimmed().endsWith('}') && bytes.contains(layerName.toUtf8());
     }
 
     viewmodeltest::Gate gate;
-    bool loaded = false;
-    QString saveLocation;
-    QStringList errors;
 };
 
 // Ctrl+S with the writing held, then Ctrl+Q on the saving panel in front of the window. The question names
@@ -192,8 +162,7 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
         // A folder that goes away while the save is held makes it fail.
         ASSERT_TRUE(QDir(f.folder.path()).mkpath(QStringLiteral("Ablage")));
         f.saveLocation = f.folder.filePath(QStringLiteral("Ablage/gross.pellmor"));
-        f.window->projectVM().setLayerNames(
-            {{QString::fromStdString(f.window->projectVM().layers().front().color.hex()), QStringLiteral("Beim Beenden")}});
+        f.nameFirstLayer(QStringLiteral("Beim Beenden"));
         QuestionAnswerer unsaved("cancel");
 
         // The window's own event loop: a timer of the window that counts while the save is held.
@@ -265,8 +234,83 @@ TEST(QuitDuringSave, TheQuestionLetsTheUserWaitForTheSaveWithoutBlockingTheWindo
             EXPECT_TRUE(f.window->projectVM().isDirty()) << "the project counts as saved";
         } else {
             EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(f.holds(QStringLiteral("Beim Beenden"))) << "the project file was not written whole";
+            EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Beim Beenden"))) << "the project file was not written whole";
         }
+    }
+}
+
+// Ctrl+Q while the save is held but before its saving panel has shown: the question opened then stays in
+// front when the panel's moment comes (it is the window's modal widget and takes the click), the panel shows
+// once the question has gone, and the answer is carried out: "Weiterarbeiten" keeps the window, "Warten"
+// closes it once the save has written the project.
+TEST(QuitDuringSave, AQuestionAskedBeforeTheSavingPanelShowsStaysInFront)
+{
+    struct Case {
+        const char* answer;
+        bool windowCloses;
+    };
+    for (const Case& c : {Case{"keepWorking", false}, Case{"wait", true}}) {
+        SCOPED_TRACE(c.answer);
+        HeldSaveWindow f;
+        ASSERT_TRUE(f.loaded);
+        f.saveLocation = f.folder.filePath(QStringLiteral("gross.pellmor"));
+        f.nameFirstLayer(QStringLiteral("Vorne"));
+        QuestionAnswerer unsaved("cancel");
+
+        int step = 0;
+        QPointer<QProgressDialog> panel;
+        QPointer<QTimer> panelDelay;
+        QPointer<QMessageBox> question;
+        bool questionInFront = false;
+        bool panelShownOverQuestion = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (step == 0) {
+                // The save has begun; its panel waits for its moment.
+                panel = f.window->findChild<QProgressDialog*>(QStringLiteral("projectSaveProgress"));
+                panelDelay = panel ? panel->findChild<QTimer*>(QStringLiteral("projectSaveProgressDelay")) : nullptr;
+                if (!panelDelay || !panelDelay->isActive() || panel->isVisible()) return;
+                step = 1;
+                QTest::keyClick(f.window.get(), Qt::Key_Q, Qt::ControlModifier);
+            } else if (step == 1) {
+                question = f.shown<QMessageBox>("runningSaveQuestion");
+                if (!question) return;
+                step = 2;
+            } else if (step == 2) {
+                if (!panelDelay || panelDelay->isActive() || f.gate.waiting() != 1) return;
+                questionInFront = question && QApplication::activeModalWidget() == question;
+                panelShownOverQuestion = panel && panel->isVisible();
+                step = 3;
+                if (question)
+                    QTest::mouseClick(question->findChild<QPushButton*>(QString::fromUtf8(c.answer)), Qt::LeftButton);
+            } else if (step == 3) {
+                // The save still runs: the panel shows once the question has gone.
+                if (f.shown<QMessageBox>("runningSaveQuestion") || !panel || !panel->isVisible()) return;
+                step = 4;
+                driver.stop();
+                EXPECT_TRUE(f.window->isVisible()) << "the window closed while its save was held";
+                f.gate.open();
+            }
+        });
+        driver.start(5);
+        f.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+        f.gate.open();
+        ASSERT_GE(step, 3) << "the question about the running save did not come";
+        EXPECT_TRUE(questionInFront) << "the question was not in front once the panel's moment had passed";
+        EXPECT_FALSE(panelShownOverQuestion) << "the saving panel showed over the question";
+        EXPECT_EQ(step, 4) << "the panel did not show once the question had gone";
+
+        if (c.windowCloses) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->isVisible(); }, 30000)) << "the window stayed open";
+        } else {
+            ASSERT_TRUE(apptest::waitUntilQuiet(30000, [&] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_TRUE(f.window->isVisible()) << "the window closed";
+        }
+        EXPECT_EQ(unsaved.asked(), 0) << "the unsaved-changes question was asked";
+        EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Vorne"))) << "the project file was not written whole";
     }
 }
 
