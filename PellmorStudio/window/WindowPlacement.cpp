@@ -69,12 +69,31 @@ QRect areaSafeFromRounding(const QRect& available, qreal devicePixelRatio)
     return available.adjusted(slack, slack, -slack, -slack);
 }
 
+bool compositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+QRect windowPlacementArea(const QRect& screen, const QRect& available, qreal devicePixelRatio, bool compositorPlaces)
+{
+    // Kept free at the top and at the bottom where the panels are not known: a top bar (GNOME's and
+    // weston's are 32 pixels high) or a task bar (Plasma's: 44) together with a title bar the compositor
+    // draws, of which Qt knows nothing (KDE's: about 30), needs at most 2 × 48. A title bar Qt draws itself
+    // is part of the window's frame and is left out besides.
+    constexpr int panelStrip = 48;
+    QRect area = available;
+    if (compositorPlaces && available == screen && available.height() > 4 * panelStrip)
+        area.adjust(0, panelStrip, 0, -panelStrip);
+    return areaSafeFromRounding(area, devicePixelRatio);
+}
+
 namespace {
 
 // The area of `screen` a window with its frame is placed in.
 QRect placementAreaOf(const QScreen& screen)
 {
-    return areaSafeFromRounding(screen.availableGeometry(), screen.devicePixelRatio());
+    return windowPlacementArea(screen.geometry(), screen.availableGeometry(), screen.devicePixelRatio(),
+                               compositorPlacesWindows());
 }
 
 // `geometry` kept at its top-left corner and shrunk, down to `minimum`, where it reaches past the right or
@@ -310,7 +329,9 @@ bool restoreWindowPlacement(QWidget& window, const Preferences& preferences)
 {
     const std::optional<WindowPlacement> placement = storedWindowPlacement(preferences);
     const QMargins frame = frameMarginsOf(window);
-    const std::vector<QPoint> others = otherOpenWindows(preferences);
+    // Where the compositor places the windows it also keeps them apart; the places the other windows noted
+    // are not where they lie, and a window of the first's size fits wherever it is put.
+    const std::vector<QPoint> others = compositorPlacesWindows() ? std::vector<QPoint>{} : otherOpenWindows(preferences);
     new FrameFitter(window, others);
     if (!placement) {
         // The first start keeps the window's own size where the screen has room for it.

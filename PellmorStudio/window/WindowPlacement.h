@@ -39,6 +39,16 @@ QRect fitIntoScreen(const QRect& saved, const QRect& available, const QSize& min
 // placed at the area's edge may end a few device pixels past it: the area is made smaller by as much.
 QRect areaSafeFromRounding(const QRect& available, qreal devicePixelRatio);
 
+// Whether the compositor, not the program, places the windows (Wayland): a place the program gives a window
+// is not taken, and the places noted for the program's other windows are not where they lie.
+bool compositorPlacesWindows();
+
+// The part of a screen a window with its frame is fitted into: the screen's `available` area, safe from
+// rounding as areaSafeFromRounding makes it. A compositor that places the windows itself may tell no client
+// where its panels are (`available` is then the whole `screen`): there strips for a desktop's panel and for a
+// title bar the compositor draws are left out at the top and bottom, so that the window fits beside them.
+QRect windowPlacementArea(const QRect& screen, const QRect& available, qreal devicePixelRatio, bool compositorPlaces);
+
 // Records `window`'s size, position and maximised state.
 void rememberWindowPlacement(const QWidget& window, Preferences& preferences);
 // Gives `window` the stored placement, fitted into the available area of the screen it was on (the primary

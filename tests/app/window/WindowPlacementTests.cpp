@@ -91,6 +91,46 @@ TEST(WindowPlacement, AtAScaleQtRoundsTheWindowIsPlacedAFewPixelsInsideTheArea)
     EXPECT_EQ(areaSafeFromRounding(QRect(0, 0, 5, 5), 1.25), QRect(0, 0, 5, 5));
 }
 
+struct CompositorDesktopCase {
+    const char* what;
+    int panels;          // pixels of the screen's height the desktop's panels keep
+    int hiddenTitleBar;  // a title bar the compositor draws, not part of the frame Qt knows
+    QMargins frame;      // the frame Qt knows (a title bar Qt draws itself)
+};
+
+TEST(WindowPlacement, WhereTheCompositorTellsNoWorkAreaTheWindowLeavesRoomForAPanelAndATitleBar)
+{
+    // Wayland on a laptop: Qt's available area is the whole screen, whatever the panels keep.
+    const QRect screen(0, 0, 1280, 800);
+    const QSize minimum(600, 400);
+    for (const CompositorDesktopCase& c : {
+             CompositorDesktopCase{"GNOME's top bar, Qt's own title bar", 32, 0, QMargins(3, 30, 3, 3)},
+             CompositorDesktopCase{"Plasma's task bar, the compositor's title bar", 44, 30, QMargins()},
+             CompositorDesktopCase{"weston's panel, Qt's own title bar", 32, 0, QMargins(3, 30, 3, 3)},
+         }) {
+        SCOPED_TRACE(c.what);
+        for (const qreal ratio : {1.0, 1.25}) {
+            const QRect area = windowPlacementArea(screen, screen, ratio, true);
+            // The program's own size (larger than the screen), as at the first start, and a stored window
+            // that filled the screen; the compositor puts either where it likes.
+            for (const QRect& wanted : {QRect(0, 0, 1440, 900), screen}) {
+                const QSize size = fitIntoScreen(wanted, area, minimum, c.frame).size();
+                EXPECT_LE(size.height() + c.frame.top() + c.frame.bottom() + c.hiddenTitleBar + c.panels,
+                          screen.height())
+                    << size.width() << "×" << size.height() << " at " << ratio;
+                EXPECT_LE(size.width() + c.frame.left() + c.frame.right(), screen.width());
+                EXPECT_GE(size.height(), minimum.height());
+            }
+        }
+    }
+    // A window manager that announces its work area (X11), or a compositor that tells one, keeps it as it is.
+    const QRect belowAPanel(0, 32, 1280, 768);
+    EXPECT_EQ(windowPlacementArea(screen, belowAPanel, 1.0, true), belowAPanel);
+    EXPECT_EQ(windowPlacementArea(screen, belowAPanel, 1.0, false), belowAPanel);
+    EXPECT_EQ(windowPlacementArea(screen, screen, 1.0, false), screen);
+    EXPECT_EQ(windowPlacementArea(screen, screen, 1.25, false), areaSafeFromRounding(screen, 1.25));
+}
+
 TEST(WindowPlacement, AtTheFirstStartTheShownWindowsFrameLiesOnTheScreen)
 {
     QTemporaryDir folder;
