@@ -2152,6 +2152,10 @@
         <translation>⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.</translation>
     </message>
     <message>
+        <source>⚠ Veraltet: Motivbreite, Mindest-Stegbreite oder Sprühpistole wurden seit der Analyse geändert – Analyse erneut starten.</source>
+        <translation>⚠ Veraltet: Motivbreite, Mindest-Stegbreite oder Sprühpistole wurden seit der Analyse geändert – Analyse erneut starten.</translation>
+    </message>
+    <message>
         <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>
         <translation>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</translation>
     </message>

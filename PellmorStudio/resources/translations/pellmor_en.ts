@@ -2152,6 +2152,10 @@
         <translation>⚠ Out of date: the layers have changed since the analysis – run it again.</translation>
     </message>
     <message>
+        <source>⚠ Veraltet: Motivbreite, Mindest-Stegbreite oder Sprühpistole wurden seit der Analyse geändert – Analyse erneut starten.</source>
+        <translation>⚠ Out of date: the motif width, minimum web width or spray gun has changed since the analysis – run it again.</translation>
+    </message>
+    <message>
         <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>
         <translation>✓ No spot where light is sprayed over dark.</translation>
     </message>
