@@ -1175,10 +1175,12 @@ public:
 
     // Writes the cut files of the active layer (film A, and film B in split mode) in `format` ("SVG" or
     // "DXF") into the per-user hand-over folder and returns them; empty when there is nothing to write or
-    // nothing could be written (then with the system's reason in `error` when given).
+    // nothing could be written (then with the system's reason in `error` when given). `labelsLeftOut`,
+    // when given, tells whether a file was written without its engraved label (no room in its margin).
     std::vector<QUrl> generateHandoverFile(const stencil::PaletteManager& paletteMgr, const QString& format,
                                            double motifWidthMM, double marginMM, double passSzMM, bool markTypeHole,
-                                           double holeDiameterMM, double overcutMM, QString* error = nullptr);
+                                           double holeDiameterMM, double overcutMM, QString* error = nullptr,
+                                           bool* labelsLeftOut = nullptr);
     // Folder of the hand-over files; empty: the user's cache folder.
     const QString& handoverFolder() const { return exportRuns_.handoverFolder; }
     void setHandoverFolder(QString value) { exportRuns_.handoverFolder = std::move(value); }
