@@ -1124,8 +1124,8 @@
         <translation>%@ island(s) hang on only a few or thin bridges.</translation>
     </message>
     <message>
-        <source>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
-        <translation>Increase the bridge spacing, widen the bridges or add bridges there by hand.</translation>
+        <source>Steg-Abstand verringern, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
+        <translation>Decrease the bridge spacing, widen the bridges or add bridges there by hand.</translation>
     </message>
     <message>
         <source>Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.</source>
