@@ -227,10 +227,17 @@ void HandoverExportBox::handOver(int slot)
     const QString hint = lightBurnPartHint(qlp::name(slot), appPath);
     const SidebarBoundValues& bound = panel_.bound();
     QString writeError;
+    bool labelsLeftOut = false;
     const std::vector<QUrl> files =
         vm.generateHandoverFile(panel_.paletteMgr(), qlp::format(slot), bound.motifWidthMM(), bound.frameMarginMM(),
                                 bound.passmarkSizeMM(), bound.passmarkTypeHole(), bound.holeDiameterMM(),
-                                vm.overcutMM(), &writeError);
+                                vm.overcutMM(), &writeError, &labelsLeftOut);
+    // The note tells of this export now; a film that went without its label is never handed over silently.
+    noteWords_ = nullptr;
+    note_->setToolTip(QString());
+    if (labelsLeftOut)
+        noteWords_ = [] { return loc("Gravur-Text weggelassen: Der Rand der Folie ist zu schmal dafür."); };
+    refresh();
     if (files.empty()) {
         showExportError(panel_, this, loc("Es wurde keine Datei zum Übergeben geschrieben"),
                         !writeError.isEmpty()

@@ -72,7 +72,7 @@ private:
     QProgressBar* progress_;
     SectionButton* cancel_;
     QLabel* note_;
-    std::function<QString()> noteWords_;  // the outcome of the last bundle export; nothing hides the note
+    std::function<QString()> noteWords_;  // the outcome of the last export, bundle or hand-over; nothing hides the note
     QTimer* refreshTimer_;
     QPointer<TargetProgramsPopover> popover_;  // a window of its own beside the panel
     std::shared_ptr<BundleJob> job_;

@@ -83,7 +83,7 @@ QPair<QString, QString> adviceTexts(const stencil::SettingsAdvice& advice)
     if (const auto* a = advice.get<A::WeakIslands>()) {
         const QString title = locf("%@ Insel(n) hängen nur an wenigen oder dünnen Stegen.", {whole(a->count)});
         if (a->splitMode)
-            return {title, loc("Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.")};
+            return {title, loc("Steg-Abstand verringern, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.")};
         return {title, loc("Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.")};
     }
     if (const auto* a = advice.get<A::ManyAccents>())

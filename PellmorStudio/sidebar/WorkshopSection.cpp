@@ -189,7 +189,10 @@ void WorkshopSection::refresh()
         // spraying order's verdict goes, the per-film figures stay greyed for reference until a new run.
         const bool stale = vm.workshopStale();
         staleNote_->setVisible(stale);
-        staleNote_->setText(loc("⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten."));
+        staleNote_->setText(
+            vm.workshopLayersStale()
+                ? loc("⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.")
+                : loc("⚠ Veraltet: Motivbreite, Mindest-Stegbreite oder Sprühpistole wurden seit der Analyse geändert – Analyse erneut starten."));
         sprayOrder_->setVisible(!stale);
         perFilm_->setEnabled(!stale);
         sprayOrder_->refresh(*analysis);

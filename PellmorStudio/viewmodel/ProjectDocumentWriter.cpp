@@ -39,6 +39,7 @@ void writeSettingsOf(const StencilProjectViewModel& vm, StencilProjectDocument& 
 
 void StencilProjectViewModel::setMotifWidthMM(double value)
 {
+    ++motifWidthWrites_;
     publish(lastMotifWidthMM_, value, &StencilProjectViewModel::motifWidthMMChanged);
     performAutoSave();
 }

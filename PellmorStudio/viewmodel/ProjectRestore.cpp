@@ -74,7 +74,10 @@ void StencilProjectViewModel::publishProjectGeometry(std::optional<double> motif
                                                      std::optional<double> frameMarginMM)
 {
     // Published without an autosave request: the opening's own load asks for one when it ends.
-    if (motifWidthMM) publish(lastMotifWidthMM_, *motifWidthMM, &StencilProjectViewModel::motifWidthMMChanged);
+    if (motifWidthMM) {
+        ++motifWidthWrites_;
+        publish(lastMotifWidthMM_, *motifWidthMM, &StencilProjectViewModel::motifWidthMMChanged);
+    }
     publish(lastFrameMarginMM, frameMarginMM, &StencilProjectViewModel::frameMarginMMChanged);
 }
 

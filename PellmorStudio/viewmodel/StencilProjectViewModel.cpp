@@ -82,7 +82,10 @@ void StencilProjectViewModel::rewordStatusTexts()
 
 void StencilProjectViewModel::performAutoSave(std::optional<double> motifWidthMM)
 {
-    if (motifWidthMM) lastMotifWidthMM_ = *motifWidthMM;
+    if (motifWidthMM) {
+        ++motifWidthWrites_;
+        lastMotifWidthMM_ = *motifWidthMM;
+    }
     autoSaveTask_.start();
 }
 
@@ -192,7 +195,13 @@ void StencilProjectViewModel::setLayers(LayerList value)
 
 void StencilProjectViewModel::setWorkshop(std::optional<WorkshopAnalysis> value)
 {
-    workshopLayerWrites_ = layerWrites_;
+    publishWorkshop(std::move(value), currentWorkshopBasis(lastMotifWidthMM_));
+}
+
+void StencilProjectViewModel::publishWorkshop(std::optional<WorkshopAnalysis> value, WorkshopBasis basis)
+{
+    basis.layerWrites = layerWrites_;
+    workshopBasis_ = basis;
     publish(workshop_, std::move(value), &StencilProjectViewModel::workshopChanged);
 }
 

@@ -336,9 +336,15 @@ public:
     const std::optional<stencil::WorkshopAnalysis>& workshop() const { return workshop_; }
     // Publishes an analysis as one of the layers shown now.
     void setWorkshop(std::optional<stencil::WorkshopAnalysis> value);
-    // True while `workshop` is present but its layers have been replaced since it was published (order,
-    // colours, bridges, a recalculation, a repair, an undo): its figures no longer describe the films shown.
-    bool workshopStale() const { return workshop_.has_value() && workshopLayerWrites_ != layerWrites_; }
+    // True while `workshop` is present but no longer describes the films shown: its layers have been
+    // replaced since it was computed (order, colours, bridges, a recalculation, a repair, an undo), or a
+    // value it was computed with is no longer the project's (`workshopSettingsStale`).
+    bool workshopStale() const { return workshopLayersStale() || workshopSettingsStale(); }
+    bool workshopLayersStale() const { return workshop_.has_value() && workshopBasis_.layerWrites != layerWrites_; }
+    // True while `workshop` is present and the minimum web width, the fan or nozzle of the spray gun (or
+    // the softness that gives the fan without a gun) differ from those it was computed with, or the motif
+    // width written since it was started differs from its own: its millimetres and weak spots are off.
+    bool workshopSettingsStale() const;
     bool isAnalyzingWorkshop() const { return isAnalyzingWorkshop_; }
     void setIsAnalyzingWorkshop(bool value);
     double minWebMM() const { return minWebMM_; }
@@ -741,7 +747,22 @@ private:
     std::optional<stencil::LayerSuggestion> layerSuggestion_;
     bool isAnalyzingLayers_ = false;
     std::optional<stencil::WorkshopAnalysis> workshop_;
-    int64_t workshopLayerWrites_ = 0;  // `layerWrites_` when `workshop_` was published
+    // What `workshop_` was computed from besides the layers' masks, to tell when it is out of date.
+    struct WorkshopBasis {
+        int64_t layerWrites = 0;       // `layerWrites_` of the layers it describes
+        int64_t motifWidthWrites = 0;  // `motifWidthWrites_` when it was started
+        double motifWidthMM = 0;
+        double minWebMM = 0;
+        double fanMM = 0;
+        double nozzleMM = 0;
+    };
+    WorkshopBasis workshopBasis_;
+    // Writes of the project's motif width (published, plain or with an autosave request). The analysis
+    // is given its width by the caller; only a width written after it started can say that width is no
+    // longer the project's.
+    int64_t motifWidthWrites_ = 0;
+    WorkshopBasis currentWorkshopBasis(double motifWidthMM) const;
+    void publishWorkshop(std::optional<stencil::WorkshopAnalysis> value, WorkshopBasis basis);
     bool isAnalyzingWorkshop_ = false;
     double minWebMM_ = stencil::SettingValues::defaults().minWebMM;
     bool showThinOverlay_ = true;
@@ -930,7 +951,11 @@ public:
     // Stores the frame margin as a plain write: emits nothing.
     void setLastFrameMarginMM(std::optional<double> value) { lastFrameMarginMM = std::move(value); }
     // Stores the motif width as given, without notice (unchecked: tests hand it broken values).
-    void setLastMotifWidthMM(double value) { lastMotifWidthMM_ = value; }
+    void setLastMotifWidthMM(double value)
+    {
+        ++motifWidthWrites_;
+        lastMotifWidthMM_ = value;
+    }
 
     // The JSON bytes of the project document (version 2): nothing when no picture is loaded or the
     // document cannot be encoded. A given frame margin is remembered as the project's. With
@@ -1150,10 +1175,12 @@ public:
 
     // Writes the cut files of the active layer (film A, and film B in split mode) in `format` ("SVG" or
     // "DXF") into the per-user hand-over folder and returns them; empty when there is nothing to write or
-    // nothing could be written (then with the system's reason in `error` when given).
+    // nothing could be written (then with the system's reason in `error` when given). `labelsLeftOut`,
+    // when given, tells whether a file was written without its engraved label (no room in its margin).
     std::vector<QUrl> generateHandoverFile(const stencil::PaletteManager& paletteMgr, const QString& format,
                                            double motifWidthMM, double marginMM, double passSzMM, bool markTypeHole,
-                                           double holeDiameterMM, double overcutMM, QString* error = nullptr);
+                                           double holeDiameterMM, double overcutMM, QString* error = nullptr,
+                                           bool* labelsLeftOut = nullptr);
     // Folder of the hand-over files; empty: the user's cache folder.
     const QString& handoverFolder() const { return exportRuns_.handoverFolder; }
     void setHandoverFolder(QString value) { exportRuns_.handoverFolder = std::move(value); }

@@ -68,8 +68,9 @@ std::optional<QString> makeFolder(const QString& folder)
 std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteManager& paletteMgr, const QString& format,
                                                                 double motifWidthMM, double marginMM, double passSzMM,
                                                                 bool markTypeHole, double holeDiameterMM,
-                                                                double overcutMM, QString* error)
+                                                                double overcutMM, QString* error, bool* labelsLeftOut)
 {
+    if (labelsLeftOut) *labelsLeftOut = false;
     if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1) return {};
     // The active layer's films A and B (the whole film, not its part-films), or the adhesive film.
     StencilExporter::FilmListOptions options;
@@ -100,10 +101,12 @@ std::vector<QUrl> StencilProjectViewModel::generateHandoverFile(const PaletteMan
     // Written here and now, on the GUI thread; it counts as an export in flight while it writes all the same.
     const ExportsInFlight::Ticket writing = exportRuns_.inFlight.begin();
     std::string why;
+    bool leftOut = false;
     const std::vector<std::filesystem::path> written = StencilExporter::writeCutFiles(
         films, baseName_.toStdString(), sheetSettings(motifWidthMM, marginMM, passSzMM, markTypeHole, holeDiameterMM),
-        format.toStdString(), overcutMM, folder.toStdString(), &why);
+        format.toStdString(), overcutMM, folder.toStdString(), &why, [&leftOut](const std::string&) { leftOut = true; });
     if (written.empty() && error) *error = QString::fromStdString(why);
+    if (labelsLeftOut) *labelsLeftOut = leftOut;
     std::vector<QUrl> urls;
     for (const std::filesystem::path& file : written) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     return urls;

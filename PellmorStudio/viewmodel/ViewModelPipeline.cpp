@@ -441,7 +441,7 @@ void StencilProjectViewModel::startRecalculation(TaskSlot::Ticket ticket, ImageR
     setIsAdhesive(isAdhesive);
     setIsComputing(true);
     setBridgeStartPoint(std::nullopt);
-    lastMotifWidthMM_ = motifWidthMM;
+    setLastMotifWidthMM(motifWidthMM);
 
     const SeparationJob job = makeSeparationJob(
         *this, segmenter_, {kLayers, bleedPx, cleanVal, bridgeWidth, splitMode, isAdhesive, smoothing, motifWidthMM});

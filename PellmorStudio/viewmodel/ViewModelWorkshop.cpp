@@ -29,6 +29,27 @@ double StencilProjectViewModel::workshopNozzleMM() const
     return SprayGun::kDefaultNozzleMM;
 }
 
+StencilProjectViewModel::WorkshopBasis StencilProjectViewModel::currentWorkshopBasis(double motifWidthMM) const
+{
+    WorkshopBasis basis;
+    basis.layerWrites = layerWrites_;
+    basis.motifWidthWrites = motifWidthWrites_;
+    basis.motifWidthMM = motifWidthMM;
+    basis.minWebMM = minWebMM_;
+    basis.fanMM = workshopFanMM();
+    basis.nozzleMM = workshopNozzleMM();
+    return basis;
+}
+
+bool StencilProjectViewModel::workshopSettingsStale() const
+{
+    if (!workshop_) return false;
+    const WorkshopBasis& basis = workshopBasis_;
+    const bool widthMoved = motifWidthWrites_ != basis.motifWidthWrites && lastMotifWidthMM_ != basis.motifWidthMM;
+    return widthMoved || minWebMM_ != basis.minWebMM || workshopFanMM() != basis.fanMM ||
+           workshopNozzleMM() != basis.nozzleMM;
+}
+
 void StencilProjectViewModel::analyzeWorkshop(double motifWidthMM)
 {
     if (layers_.empty() || workWidth_ < 1 || workHeight_ < 1 || isAnalyzingWorkshop_) return;
@@ -37,10 +58,12 @@ void StencilProjectViewModel::analyzeWorkshop(double motifWidthMM)
 
     const LayerList layers = layers_;
     const int w = workWidth_, h = workHeight_;
+    // The values the analysis is computed with: one changed while it runs leaves its result out of date.
+    const WorkshopBasis basis = currentWorkshopBasis(motifWidthMM);
     const double mmPerPx = motifWidthMM / workWidth_;
-    const double minWeb = minWebMM_;
-    const double fan = workshopFanMM();
-    const double nozzle = workshopNozzleMM();
+    const double minWeb = basis.minWebMM;
+    const double fan = basis.fanMM;
+    const double nozzle = basis.nozzleMM;
     const int64_t revision = layersRevision_;
     const ImageRef picture = loadedImage_;
 
@@ -51,8 +74,8 @@ void StencilProjectViewModel::analyzeWorkshop(double motifWidthMM)
         [=](const CancellationToken&) {
             return StencilAnalysis::computeWorkshop(layers, w, h, mmPerPx, minWeb, fan, nozzle);
         },
-        [this, slot, revision, picture](WorkshopAnalysis analysis) {
-            if (revision == layersRevision_ && picture == loadedImage_) setWorkshop(std::move(analysis));
+        [this, slot, revision, picture, basis](WorkshopAnalysis analysis) {
+            if (revision == layersRevision_ && picture == loadedImage_) publishWorkshop(std::move(analysis), basis);
             setIsAnalyzingWorkshop(false);
         });
 }

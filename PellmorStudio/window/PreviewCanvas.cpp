@@ -330,7 +330,9 @@ void PreviewCanvas::paintContours(QPainter& painter)
         painter.setPen(overlay::dashedPen(overlay::orange, 1.4, 6, 4));
         painter.drawPath(lines);
     }
-    if (projectVM_.showThinOverlay() && projectVM_.workshop()) overlay::drawWeakSpots(painter, projectVM_.workshop()->hotspots);
+    // A red circle says "weak here now": the spots of an out-of-date analysis may sit where nothing is weak.
+    if (projectVM_.showThinOverlay() && projectVM_.workshop() && !projectVM_.workshopStale())
+        overlay::drawWeakSpots(painter, projectVM_.workshop()->hotspots);
     if (projectVM_.showTilesOverlay() && state_.bound.motifWidthMM() > 0) {
         const TilePlan plan = projectVM_.tilePlan(state_.bound.motifWidthMM(), state_.bound.frameMarginMM());
         if (plan.nx * plan.ny >= 2) {

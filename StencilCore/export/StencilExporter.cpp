@@ -392,7 +392,8 @@ int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& bas
 std::vector<std::filesystem::path> writeCutFiles(const std::vector<ExportFilm>& films, const std::string& baseName,
                                                  const SheetSettings& settings, const std::string& format,
                                                  double overcutMM, const std::filesystem::path& folder,
-                                                 std::string* error) {
+                                                 std::string* error,
+                                                 const std::function<void(const std::string& fileStem)>& onLabelLeftOut) {
     std::vector<std::filesystem::path> written;
     const bool dxf = upper(format) == "DXF";
     for (const ExportFilm& film : films) {
@@ -400,10 +401,12 @@ std::vector<std::filesystem::path> writeCutFiles(const std::vector<ExportFilm>& 
         const auto file = folder / (film.fileStem + (dxf ? ".dxf" : ".svg"));
         std::string why;
         const bool ok = dxf ? DxfWriter::write(sheet, file, &why) : SvgWriter::write(sheet, overcutMM, file, &why);
-        if (ok)
+        if (ok) {
             written.push_back(file);
-        else if (error && error->empty())
+            if (sheet.engraveLeftOut && onLabelLeftOut) onLabelLeftOut(film.fileStem);
+        } else if (error && error->empty()) {
             *error = why;
+        }
     }
     return written;
 }

@@ -154,10 +154,13 @@ int exportPNGSeries(const std::vector<ExportFilm>& films, const std::string& bas
 /// Writes the cut file of each film in `format` ("SVG" or "DXF", case-insensitive; anything else is
 /// SVG) into `folder`, replacing files of the same name. Returns the files written; never throws
 /// (films that cannot be written are left out, the first one's reason in `error` when given).
+/// `onLabelLeftOut` is called for each file written without its label because its margin had no room.
 std::vector<std::filesystem::path> writeCutFiles(const std::vector<ExportFilm>& films, const std::string& baseName,
                                                  const SheetSettings& settings, const std::string& format,
                                                  double overcutMM, const std::filesystem::path& folder,
-                                                 std::string* error = nullptr);
+                                                 std::string* error = nullptr,
+                                                 const std::function<void(const std::string& fileStem)>&
+                                                     onLabelLeftOut = {});
 
 /// Values of the project report beyond the sheet settings.
 struct ReportParameters {

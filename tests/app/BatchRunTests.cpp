@@ -246,6 +246,32 @@ TEST_F(BatchRun, HandoverWritesTheActiveLayersFilmsIntoItsFolder)
     EXPECT_TRUE(model.generateHandoverFile(palette, QStringLiteral("SVG"), 200, 20, 8, false, 5, 0.5).empty());
 }
 
+// The hand-over lays its films out like every other export: a frame too narrow for the engraved label
+// leaves the label out, and the call tells so, so the user can be told.
+TEST_F(BatchRun, TheHandoverTellsWhenALabelHadNoRoom)
+{
+    loadProject();
+    QTemporaryDir handover;
+    model.setHandoverFolder(handover.path());
+    for (const double margin : {20.0, 2.0}) {
+        SCOPED_TRACE(margin);
+        const bool room = margin > 10;
+        for (const char* format : {"SVG", "DXF"}) {
+            bool leftOut = !room;  // the opposite of what is expected, so that a call that sets nothing fails
+            QString error;
+            const std::vector<QUrl> files =
+                model.generateHandoverFile(palette, QString::fromLatin1(format), 200, margin, 8, false, 5, 0.5, &error, &leftOut);
+            ASSERT_FALSE(files.empty()) << error.toStdString();
+            EXPECT_EQ(leftOut, !room) << format;
+            if (QLatin1String(format) == QLatin1String("SVG")) {
+                QFile svg(files.front().toLocalFile());
+                ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+                EXPECT_EQ(svg.readAll().contains("id=\"engrave\""), room);
+            }
+        }
+    }
+}
+
 TEST_F(BatchRun, PngSeriesTilesAndReport)
 {
     loadProject();

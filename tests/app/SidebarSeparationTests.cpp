@@ -114,6 +114,26 @@ TEST(SettingsAdvice, TextsFillTheirNumbers)
               QStringLiteral("2 dunkle Stelle(n) (zusammen 12 mm²) bekommen keine Folie."));
 }
 
+// Weak islands have fewer bridges than their size needs; a wider spacing between bridges needs fewer, so
+// it silences the advice while the film loses bridges. The advice points the other way, in both languages.
+TEST(SettingsAdvice, WeakIslandsInSplitModeAdviseASmallerBridgeSpacing)
+{
+    using A = stencil::SettingsAdvice;
+    const struct {
+        const char* language;
+        const char* detail;
+    } cases[] = {
+        {"de", "Steg-Abstand verringern, Stegbreite vergrößern oder die Stege dort von Hand ergänzen."},
+        {"en", "Decrease the bridge spacing, widen the bridges or add bridges there by hand."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        setStored("appLanguage", c.language);
+        EXPECT_EQ(adviceTexts(A(A::WeakIslands{2, true})).second, QString::fromUtf8(c.detail));
+    }
+    setStored("appLanguage", "de");
+}
+
 TEST(SettingsAdvice, HidingOneAdviceKeepsTheOtherAndAnEmptyListTakesNoSpace)
 {
     using A = stencil::SettingsAdvice;

@@ -186,6 +186,59 @@ TEST_F(ViewModelWorkshop, EachLayerChangeLeavesTheAnalysisOutOfDate)
     EXPECT_FALSE(model.workshopStale()) << "without an analysis nothing is out of date";
 }
 
+// The analysis measures in millimetres of the motif width it was given, judges webs by the minimum web
+// and spreads paint by the spray gun's fan and nozzle. A change of one of those leaves it out of date like
+// a change of the layers; values it does not read, and a value written back as it was, do not.
+TEST_F(ViewModelWorkshop, AChangeOfWhatTheAnalysisMeasuresWithLeavesItOutOfDate)
+{
+    const auto otherGun = std::find_if(SprayGun::all().begin(), SprayGun::all().end(), [](const SprayGun& gun) {
+        return gun.fanMM != 32 && gun.nozzleMM != SprayGun::kDefaultNozzleMM;
+    });
+    ASSERT_NE(otherGun, SprayGun::all().end());
+    struct Case {
+        const char* change;
+        std::function<void(StencilProjectViewModel&)> apply;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"motif width", [](StencilProjectViewModel& vm) { vm.setMotifWidthMM(motifWidthMM * 2); }, true},
+        {"motif width written as analysed", [](StencilProjectViewModel& vm) { vm.setMotifWidthMM(motifWidthMM); }, false},
+        {"minimum web", [](StencilProjectViewModel& vm) { vm.setMinWebMM(vm.minWebMM() + 0.5); }, true},
+        {"minimum web changed and changed back", [](StencilProjectViewModel& vm) {
+             const double was = vm.minWebMM();
+             vm.setMinWebMM(was + 0.5);
+             vm.setMinWebMM(was);
+         }, false},
+        {"softness, which gives the fan without a gun", [](StencilProjectViewModel& vm) {
+             vm.setSpraySoftness(vm.spraySoftness() + 2);
+         }, true},
+        {"grain", [](StencilProjectViewModel& vm) { vm.setSprayGrain(vm.sprayGrain() + 0.1); }, false},
+        {"spray gun", [&](StencilProjectViewModel& vm) { vm.applySprayGun(QString::fromStdString(otherGun->id)); }, true},
+        {"frame margin", [](StencilProjectViewModel& vm) { vm.setFrameMarginMM(7.0); }, false},
+        {"back to no gun", [](StencilProjectViewModel& vm) { vm.applySprayGun(QStringLiteral("custom")); }, true},
+    };
+    model.setMotifWidthMM(motifWidthMM);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        model.analyzeWorkshop(motifWidthMM);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(model.workshop().has_value());
+        ASSERT_FALSE(model.workshopStale());
+        c.apply(model);
+        EXPECT_EQ(model.workshopStale(), c.stale);
+        EXPECT_EQ(model.workshopSettingsStale(), c.stale);
+        EXPECT_FALSE(model.workshopLayersStale()) << "the layers are the same";
+    }
+
+    // A value changed while the analysis runs: its result is out of date as soon as it arrives.
+    model.analyzeWorkshop(motifWidthMM);
+    ASSERT_TRUE(model.isAnalyzingWorkshop());
+    model.setMinWebMM(model.minWebMM() + 0.5);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(model.workshop().has_value());
+    EXPECT_TRUE(model.workshopStale());
+}
+
 // Out of date, the analysis no longer speaks for the films: the pre-export check leaves its findings
 // out, the costs have no paint from it, and the report runs the analysis of the films it describes.
 TEST_F(ViewModelWorkshop, AnOutOfDateAnalysisIsNotQuoted)

@@ -376,6 +376,40 @@ TEST_F(IslandBridgingTest, StableBridgesSpreadAroundLargeIslands) {
     EXPECT_EQ(applyBridges(c.m, c.w, c.h, o).bridgesA.size(), 1u);
 }
 
+// The span is the longest rim one bridge may hold. A wider span asks fewer bridges of an island: its weak
+// count falls because the island is held by fewer bridges, not because it is held better. A narrower span
+// never takes a bridge away. Advice against weak islands therefore asks for a narrower span.
+TEST_F(IslandBridgingTest, AWiderSpanSilencesAWeakIslandWithFewerBridges) {
+    // Scale 0.25: one pixel is 1 mm. The 75 x 20 island of 1500 mm² has a rim of 186 mm.
+    Canvas c(140, 90, 0);
+    c.rect(15, 20, 124, 69, 255);
+    c.rect(32, 35, 106, 54, 0);
+    struct Outcome {
+        double spanMM;
+        size_t bridges;
+        int weak;
+    };
+    std::vector<Outcome> outcomes;
+    for (const double span : {10.0, 20.0, 40.0, 60.0, 120.0, 240.0}) {
+        BridgeOptions o = options(3);
+        o.scale = 0.25;
+        o.splitMode = true;
+        o.stability = {true, span};
+        int weak = -1;
+        o.report = [&weak](int n) { weak = n; };
+        const BridgeResult r = applyBridges(c.m, c.w, c.h, o);
+        outcomes.push_back({span, r.bridgesA.size(), weak});
+    }
+    for (size_t i = 1; i < outcomes.size(); ++i) {
+        SCOPED_TRACE(outcomes[i].spanMM);
+        EXPECT_LE(outcomes[i].bridges, outcomes[i - 1].bridges) << "a wider span never adds bridges";
+        EXPECT_LE(outcomes[i].weak, outcomes[i - 1].weak);
+    }
+    ASSERT_GT(outcomes.front().weak, 0) << "the narrowest span asks more bridges than the island can take";
+    EXPECT_EQ(outcomes.back().weak, 0);
+    EXPECT_LT(outcomes.back().bridges, outcomes.front().bridges) << "silenced with fewer bridges";
+}
+
 TEST_F(IslandBridgingTest, RingIslandBridgesStartAtItsOuterRim) {
     // A film ring whose centroid lies in its own hole: every ray first crosses the hole, so every
     // bridge must start where the ray leaves the ring outward, not near the centroid.

@@ -1124,8 +1124,8 @@
         <translation>%@ Insel(n) hängen nur an wenigen oder dünnen Stegen.</translation>
     </message>
     <message>
-        <source>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
-        <translation>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</translation>
+        <source>Steg-Abstand verringern, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
+        <translation>Steg-Abstand verringern, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</translation>
     </message>
     <message>
         <source>Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.</source>
@@ -2150,6 +2150,10 @@
     <message>
         <source>⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.</source>
         <translation>⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.</translation>
+    </message>
+    <message>
+        <source>⚠ Veraltet: Motivbreite, Mindest-Stegbreite oder Sprühpistole wurden seit der Analyse geändert – Analyse erneut starten.</source>
+        <translation>⚠ Veraltet: Motivbreite, Mindest-Stegbreite oder Sprühpistole wurden seit der Analyse geändert – Analyse erneut starten.</translation>
     </message>
     <message>
         <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>

@@ -1124,8 +1124,8 @@
         <translation>%@ island(s) hang on only a few or thin bridges.</translation>
     </message>
     <message>
-        <source>Steg-Abstand erhöhen, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
-        <translation>Increase the bridge spacing, widen the bridges or add bridges there by hand.</translation>
+        <source>Steg-Abstand verringern, Stegbreite vergrößern oder die Stege dort von Hand ergänzen.</source>
+        <translation>Decrease the bridge spacing, widen the bridges or add bridges there by hand.</translation>
     </message>
     <message>
         <source>Geteilte Folie einschalten, dann übernimmt Teil B die Verbindung. Sonst Stege von Hand ergänzen.</source>
@@ -2150,6 +2150,10 @@
     <message>
         <source>⚠ Veraltet: Die Ebenen wurden seit der Analyse geändert – Analyse erneut starten.</source>
         <translation>⚠ Out of date: the layers have changed since the analysis – run it again.</translation>
+    </message>
+    <message>
+        <source>⚠ Veraltet: Motivbreite, Mindest-Stegbreite oder Sprühpistole wurden seit der Analyse geändert – Analyse erneut starten.</source>
+        <translation>⚠ Out of date: the motif width, minimum web width or spray gun has changed since the analysis – run it again.</translation>
     </message>
     <message>
         <source>✓ Keine Stelle, an der Hell über Dunkel gesprüht wird.</source>

@@ -436,6 +436,42 @@ TEST_F(HandoverExportBoxTest, HandOverThatWritesNoFileShowsOneAlert)
     EXPECT_TRUE(alerts[0].details.contains(QStringLiteral("Ebene 8")));
 }
 
+// A frame too narrow for the engraved label: the film handed over goes without it, and the box says so
+// instead of handing over an unlabelled film in silence. A frame that holds the label again takes the note
+// away.
+TEST_F(HandoverExportBoxTest, AHandOverWithoutRoomForTheLabelSaysSo)
+{
+    f->vm.setPreflightEnabled(false);
+    f->vm.setSplitMode(false);
+    QuickLaunchPrograms::setFormat(1, QStringLiteral("SVG"));
+    auto* note = f->find<QLabel>("bundleNote");
+    const QString leftOut = QStringLiteral("Gravur-Text weggelassen: Der Rand der Folie ist zu schmal dafür.");
+    const auto sentFile = [this] {
+        QFile file(launches.back().second);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    struct Case {
+        double marginMM;
+        bool labelled;
+    };
+    for (const Case c : {Case{20, true}, Case{2, false}, Case{20, true}}) {
+        SCOPED_TRACE(c.marginMM);
+        f->bound.setFrameMarginMM(c.marginMM);
+        settle();
+        const size_t before = launches.size();
+        click("quickLaunch1");
+        ASSERT_EQ(launches.size(), before + 1);
+        ASSERT_TRUE(launches.back().second.endsWith(QStringLiteral(".svg"))) << launches.back().second.toStdString();
+        EXPECT_EQ(sentFile().contains(QStringLiteral("id=\"engrave\"")), c.labelled);
+        if (c.labelled)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return note->isHidden(); }, 5000)) << note->text().toStdString();
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible() && note->text() == leftOut; }, 5000))
+                << note->text().toStdString();
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(HandoverExportBoxTest, AHandOverFolderThatCannotBeMadeNamesTheCause)
 {
     f->vm.setPreflightEnabled(false);

@@ -332,6 +332,39 @@ TEST(WorkshopSection, MovingALayerLeavesTheResultsOutOfDateUntilTheNextRun)
     s.waitIdle();
 }
 
+// A wider minimum web typed into the section's own field makes other webs thin: the figures of the old
+// web width are out of date, and the note says which kind of change made them so.
+TEST(WorkshopSection, AnotherMinimumWebLeavesTheResultsOutOfDateUntilTheNextRun)
+{
+    WorkshopPanel s;
+    s.vm.setWorkWidth(32);
+    s.vm.setWorkHeight(32);
+    s.vm.setSplitMode(false);
+    s.bound.setMotifWidthMM(32);
+    const PathList square{fixtures::rectanglePath(4, 4, 24, 24)};
+    s.vm.setLayers({layerWith(240, 240, 200, 32, 32, 8, 8, 20, 20, square),
+                    layerWith(20, 20, 30, 32, 32, 4, 4, 28, 28, square)});
+    s.settleView();
+    auto* verdict = s.find<QLabel>("sprayingOrderVerdict");
+    auto* stale = s.find<QLabel>("workshopStaleNote");
+    auto* field = s.find<DeferredNumberField>("minWebField");
+    s.click("analyzeWorkshop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return verdict->isVisible() && !s.vm.isAnalyzingWorkshop(); }, 30000));
+    ASSERT_FALSE(stale->isVisible());
+
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("2.5"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stale->isVisible() && !verdict->isVisible(); }, 5000));
+    EXPECT_EQ(stale->text(), QStringLiteral("⚠ Veraltet: Motivbreite, Mindest-Stegbreite oder Sprühpistole wurden "
+                                            "seit der Analyse geändert – Analyse erneut starten."));
+    EXPECT_FALSE(s.find<QWidget>("perFilmBox")->isEnabled());
+
+    s.click("analyzeWorkshop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stale->isVisible() && verdict->isVisible(); }, 30000));
+    s.waitIdle();
+}
+
 // Left: an opening with a film island hanging on a 2-pixel web; right: two openings parted by a
 // 2-pixel web. At 0.1 mm per pixel both webs are far below the minimum web of 1.2 mm.
 StencilLayer weakWebLayer()

@@ -10,6 +10,9 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 
+#include <cmath>
+#include <numbers>
+
 #include "LayerFixtures.h"
 #include "kit/LanguageService.h"
 #include "preview/PreviewFixture.h"
@@ -523,4 +526,101 @@ TEST(MainWindowPreview, TheCanvasShowsNoSubjectNoteWhenTheSubjectIsClear)
                                              f.canvas().shownLayersRevision() == vm.layersRevision(); }, 30000));
     EXPECT_FALSE(vm.subjectUnsure());
     EXPECT_FALSE(f.canvas().shownBannerLines().contains(loc("Kein klares Motiv gefunden – Maske mit dem Pinsel anpassen")));
+}
+
+namespace {
+
+// Two openings parted by a 2-pixel web on the left, one opening on the right: at 0.1 mm per work pixel
+// the web is far below the minimum web, so the workshop analysis finds weak spots along it.
+stencil::StencilLayer weakSpotPreviewLayer(uint8_t r, uint8_t g, uint8_t b, int x0)
+{
+    constexpr int w = 160, h = 150;
+    stencil::MaskBytes bytes(size_t(w) * h, 0);
+    const auto open = [&](int left, int right) {
+        for (int y = 10; y < 140; ++y)
+            for (int x = left; x < right; ++x) bytes[size_t(y) * w + size_t(x)] = 255;
+    };
+    open(x0, x0 + 28);
+    open(x0 + 30, x0 + 60);
+    const stencil::Mask mask = stencil::makeMask(std::move(bytes));
+    const stencil::PathList paths{fixtures::rectanglePath(x0, 10, 28, 130), fixtures::rectanglePath(x0 + 30, 10, 30, 130)};
+    return stencil::StencilLayer(stencil::Uuid::random(), 0, stencil::StencilColor(r, g, b), mask, mask, mask, mask, paths,
+                                 paths, {}, {}, false);
+}
+
+}  // namespace
+
+// The red circles of the workshop's weak spots claim "weak here now". Once the layers change, the analysis
+// no longer speaks for them and its circles go from the canvas; a new run brings them back.
+TEST(MainWindowPreview, WeakSpotCirclesOfAnOutOfDateAnalysisAreNotDrawn)
+{
+    PreviewWindowFixture f;
+    Preferences::shared().setValue(QStringLiteral("showSidebarWerkstatt"), true);
+    f.show();
+    f.giveLayers(160, 150, {weakSpotPreviewLayer(40, 60, 200, 10), weakSpotPreviewLayer(60, 140, 200, 90)});
+    ContentViewState& state = f.window->state();
+    StencilProjectViewModel& vm = f.window->projectVM();
+    state.bound.setShowColorOverlay(false);
+    state.bound.setMotifWidthMM(16);
+    SidebarControlsView& sidebar = *f.window->sidebar();
+    sidebar.refreshNow();
+    sidebar.setOpenSections({QString::fromUtf8(SidebarControlsView::workshopId)});
+    sidebar.refreshNow();
+    auto* analyze = sidebar.findChild<QAbstractButton*>(QStringLiteral("analyzeWorkshop"));
+    auto* overlay = sidebar.findChild<QCheckBox*>(QStringLiteral("showThinOverlay"));
+    auto* moveDown = f.window->findChild<QAbstractButton*>(QStringLiteral("moveLayerDown"));
+    ASSERT_TRUE(analyze && overlay && moveDown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analyze->isVisible() && analyze->isEnabled(); }, 5000));
+    if (!overlay->isChecked()) QTest::mouseClick(overlay, Qt::LeftButton);
+    ASSERT_TRUE(overlay->isChecked());
+
+    // Canvas pixels on the circles (radius 7 work pixels) around every weak spot of the analysis shown.
+    std::vector<QPointF> ring;
+    const auto redOnCircles = [&](const QImage& image) {
+        int red = 0;
+        for (const QPointF& p : ring) red += distance(f.at(image, p), QColor(255, 59, 48)) < 60 ? 1 : 0;
+        return red;
+    };
+    const auto analyse = [&] {
+        QTest::mouseClick(analyze, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vm.workshop() && !vm.isAnalyzingWorkshop(); }, 20000));
+        ASSERT_FALSE(vm.workshop()->hotspots.empty()) << "the fixture has no weak spots";
+        ring.clear();
+        for (const stencil::Point& spot : vm.workshop()->hotspots)
+            for (int step = 0; step < 16; ++step) {
+                const double angle = step * std::numbers::pi / 8;
+                ring.push_back(QPointF(spot.x + 7 * std::cos(angle) - 0.5, spot.y + 7 * std::sin(angle) - 0.5));
+            }
+    };
+
+    analyse();
+    QImage image;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        image = f.grab();
+        return redOnCircles(image) >= int(ring.size()) * 3 / 4;
+    }, 5000)) << "circles of a current analysis: " << redOnCircles(image) << " of " << ring.size() << " points red";
+
+    // The layer moved with the order panel's button: the same films in another order, and their spraying
+    // order, overspray and spots unknown until the next run.
+    vm.setActiveLayerIndex(0);
+    QTest::mouseClick(moveDown, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        image = f.grab();
+        return redOnCircles(image) == 0;
+    }, 5000)) << "circles of an out-of-date analysis: " << redOnCircles(image) << " points red";
+    ASSERT_TRUE(vm.workshop().has_value()) << "the old figures stay for reference in the sidebar";
+
+    analyse();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        image = f.grab();
+        return redOnCircles(image) >= int(ring.size()) * 3 / 4;
+    }, 5000)) << "circles of the new run: " << redOnCircles(image) << " of " << ring.size() << " points red";
+
+    // Another motif width in the sidebar: the spots were judged in millimetres of the old one.
+    state.bound.setMotifWidthMM(40);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        image = f.grab();
+        return redOnCircles(image) == 0;
+    }, 5000)) << "circles judged at another motif width: " << redOnCircles(image) << " points red";
+    Preferences::shared().remove(QStringLiteral("showSidebarWerkstatt"));
 }
