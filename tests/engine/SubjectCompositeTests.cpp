@@ -25,7 +25,7 @@ constexpr int compositeWidth = 320, compositeHeight = 240;
 const CompositeSpec& compositeSpecNamed(const std::string& name) {
     for (const CompositeSpec& spec : compositeSpecs())
         if (name == spec.name) return spec;
-    static const CompositeSpec none{"", CompositeKind::noSubject, "", nullptr, 0, 0, 0, false};
+    static const CompositeSpec none{"", CompositeKind::noSubject, "", nullptr, 0, 0, 0, CompositePart::firstTuning};
     return none;
 }
 
