@@ -70,6 +70,22 @@ INSTANTIATE_TEST_SUITE_P(BusyGrounds, SubjectComposite,
                          ::testing::Values("MeadowPrinter25", "RainKeyboard25"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// A ground with a sharp structure of its own, which the segmentation kept with the subject: the dune
+// grass before a blurred sky with the floppy (IoU 0.45, the grass along the bottom edge kept). At the
+// benchmark's 640 × 480, since at 320 × 240 the picture is segmented at 96 px, where the grass and the
+// floppy's outline blur into each other.
+TEST(SubjectCompositeSharpGround, TheSubjectIsFoundAlongItsOutlineWithoutTheGround) {
+    SKIP_WITHOUT_COMPOSITE_FILES("DuneFloppy25");
+    const auto c = makeComposite(compositeSpecNamed("DuneFloppy25"), 640, 480);
+    ASSERT_TRUE(c);
+    const auto subject = ForegroundMasker::mask(c->picture, {}, std::make_shared<GrabCutSegmenter>());
+    ASSERT_TRUE(subject) << "no subject found";
+    const double iou = maskIoU(subject->mask, c->truth);
+    std::printf("DuneFloppy25 at 640 x 480: unsure %d, IoU %.3f\n", int(subject->unsure), iou);
+    EXPECT_FALSE(subject->unsure);
+    EXPECT_GE(iou, 0.85);
+}
+
 class NoSubjectComposite : public ::testing::TestWithParam<const char*> {};
 
 // A picture without one subject: whatever part the segmenter keeps, the finder is not sure of it.
