@@ -238,6 +238,13 @@ std::optional<ForegroundMap> GrabCutSegmenter::segment(const ReducedPicture& red
             }
         }
         if (!labels) return std::nullopt;
+        // The light rim of a device on a ground that shares its colour goes to the background with the
+        // ground's colour model; the picture's edges close it off from the ground, so it comes back.
+        if (options_.fillEnclosedPlainParts) {
+            const std::vector<uint8_t> plain = SubjectSeeds::enclosedPlainParts(small, keptOfLabels(*labels));
+            for (size_t i = 0; i < plain.size(); ++i)
+                if (plain[i]) (*labels)[i] = GrabCut::ProbableSubject;
+        }
 
         // Parts of the subject: keep those whose mean score comes near the best part's (a part smaller
         // than a thousandth of the picture counts as a speck).

@@ -75,6 +75,9 @@ struct GrabCutOptions {
     double reachedShare = 0.1;
     double innerPieceShare = 0.2;
     double clearerOutline = 1.2;
+    // Left-out plain parts that edges close off from the ground, against the kept part, are kept
+    // (`SubjectSeeds::enclosedPlainParts`).
+    bool fillEnclosedPlainParts = true;
     uint64_t seed = 0x5EED5EEDu;      // fixed random seed so results repeat
     double minSubjectShare = 0.002;   // less foreground than this share of the picture: no subject
     double maxSubjectShare = 0.95;    // more than this share: nothing sets itself apart

@@ -69,4 +69,9 @@ std::vector<uint8_t> reachedFromFrame(const BgrPicture& picture, const std::vect
 // pixels within two pixels. 0 when there is no such outline.
 double outlineContrast(const BgrPicture& picture, const std::vector<uint8_t>& kept);
 
+// Left-out parts of `kept` that belong to the subject: plain areas that edges of the picture close off
+// from the rest of the left-out pixels, away from the frame, and that lie against the kept part (the
+// light rim of a device whose colour the ground shares). 1 for their pixels.
+std::vector<uint8_t> enclosedPlainParts(const BgrPicture& picture, const std::vector<uint8_t>& kept);
+
 }  // namespace stencil::SubjectSeeds
