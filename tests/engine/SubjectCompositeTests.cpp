@@ -70,21 +70,27 @@ INSTANTIATE_TEST_SUITE_P(BusyGrounds, SubjectComposite,
                          ::testing::Values("MeadowPrinter25", "RainKeyboard25"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// A ground with a sharp structure of its own, which the segmentation kept with the subject: the dune
-// grass before a blurred sky with the floppy (IoU 0.45, the grass along the bottom edge kept). At the
-// benchmark's 640 × 480, since at 320 × 240 the picture is segmented at 96 px, where the grass and the
-// floppy's outline blur into each other.
-TEST(SubjectCompositeSharpGround, TheSubjectIsFoundAlongItsOutlineWithoutTheGround) {
-    SKIP_WITHOUT_COMPOSITE_FILES("DuneFloppy25");
-    const auto c = makeComposite(compositeSpecNamed("DuneFloppy25"), 640, 480);
-    ASSERT_TRUE(c);
+class SubjectCompositeSharpGround : public ::testing::TestWithParam<const char*> {};
+
+// Grounds that the segmentation took in part for the subject: the dune grass before a blurred sky kept
+// with the floppy (IoU 0.45), the light rims of the phone on wood and of the display before a pale sky
+// left out with the ground that shares their colour (0.75, 0.68). At the benchmark's 640 × 480, since at
+// 320 × 240 the picture is segmented at 96 px, where these outlines blur into the ground.
+TEST_P(SubjectCompositeSharpGround, TheSubjectIsFoundAlongItsOutline) {
+    SKIP_WITHOUT_COMPOSITE_FILES(GetParam());
+    const auto c = makeComposite(compositeSpecNamed(GetParam()), 640, 480);
+    ASSERT_TRUE(c) << "cannot make " << GetParam();
     const auto subject = ForegroundMasker::mask(c->picture, {}, std::make_shared<GrabCutSegmenter>());
-    ASSERT_TRUE(subject) << "no subject found";
+    ASSERT_TRUE(subject) << GetParam() << ": no subject found";
     const double iou = maskIoU(subject->mask, c->truth);
-    std::printf("DuneFloppy25 at 640 x 480: unsure %d, IoU %.3f\n", int(subject->unsure), iou);
-    EXPECT_FALSE(subject->unsure);
-    EXPECT_GE(iou, 0.85);
+    std::printf("%-22s at 640 x 480: unsure %d, IoU %.3f\n", GetParam(), int(subject->unsure), iou);
+    EXPECT_FALSE(subject->unsure) << GetParam();
+    EXPECT_GE(iou, 0.85) << GetParam();
 }
+
+INSTANTIATE_TEST_SUITE_P(Grounds, SubjectCompositeSharpGround,
+                         ::testing::Values("DuneFloppy25", "WoodPhone25", "BridgeDisplay30"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 class NoSubjectComposite : public ::testing::TestWithParam<const char*> {};
 
