@@ -132,74 +132,6 @@ std::optional<GrabCutSegmenter::ReducedPicture> GrabCutSegmenter::reduce(const I
     return reduced;
 }
 
-namespace {
-
-// The kept pixels of grabCut labels, 1 or 0.
-std::vector<uint8_t> keptOfLabels(const std::vector<uint8_t>& labels) {
-    std::vector<uint8_t> kept(labels.size());
-    for (size_t i = 0; i < labels.size(); ++i) kept[i] = labels[i] & 1;
-    return kept;
-}
-
-}  // namespace
-
-std::optional<std::vector<uint8_t>> GrabCutSegmenter::cutFromCues(const ReducedPicture& reduced,
-                                                                  const SubjectSeeds::Cues& cues,
-                                                                  const CancellationToken& cancel) const {
-    const int w = reduced.width, h = reduced.height;
-    // Starting labels from the cues: far above the split sure subject, above it probable subject, on
-    // the frame's smooth background sure background, the rest probable background.
-    const double split = cues.threshold, sure = std::min(0.95, split + 0.5 * (1 - split));
-    std::vector<uint8_t> labels(size_t(w) * size_t(h));
-    size_t sureBackground = 0, subject = 0;
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const float s = cues.score[i];
-        uint8_t label = s >= sure ? GrabCut::SureSubject : s >= split ? GrabCut::ProbableSubject : GrabCut::ProbableBackground;
-        if (cues.frameColoured[i]) label = GrabCut::ProbableBackground;
-        if (label == GrabCut::ProbableBackground && cues.sureBackground[i]) label = GrabCut::SureBackground;
-        sureBackground += label == GrabCut::SureBackground;
-        subject += label == GrabCut::SureSubject || label == GrabCut::ProbableSubject;
-        labels[i] = label;
-    }
-    if (sureBackground == 0 || subject == 0) return std::nullopt;
-
-    GrabCut::Options cutOptions;
-    cutOptions.rounds = options_.iterations;
-    cutOptions.settledShare = options_.settledShare;
-    cutOptions.seed = options_.seed;
-    const GrabCut::Outcome outcome = GrabCut::refine(reduced.bgr.data(), w, h, labels, cutOptions, cancel);
-    roundsOfLastSegment += outcome.rounds;
-    if (!outcome.ok || cancel.isCancelled()) return std::nullopt;
-
-    // A ground with a sharp structure of its own (a mountain band under the sky) is often kept with the
-    // subject: it reaches the frame over small colour steps, while the subject lies behind its outline.
-    // That part is handed back to the background and the models learnt again; the second cut is taken
-    // when its outline follows the picture's edges clearly better than the first's.
-    if (options_.frameReach > 0) {
-        const std::vector<uint8_t> kept = keptOfLabels(labels);
-        const SubjectSeeds::BgrPicture small{w, h, reduced.bgr.data()};
-        const std::vector<uint8_t> reached = SubjectSeeds::reachedFromFrame(small, kept, options_.frameReach);
-        double keptArea = 0, reachedArea = 0;
-        for (size_t i = 0; i < kept.size(); ++i) {
-            keptArea += kept[i];
-            reachedArea += reached[i];
-        }
-        if (reachedArea >= options_.reachedShare * keptArea && keptArea - reachedArea >= options_.innerPieceShare * keptArea) {
-            std::vector<uint8_t> second = labels;
-            for (size_t i = 0; i < second.size(); ++i)
-                if (reached[i]) second[i] = GrabCut::ProbableBackground;
-            const GrabCut::Outcome again = GrabCut::refine(reduced.bgr.data(), w, h, second, cutOptions, cancel);
-            if (cancel.isCancelled()) return std::nullopt;
-            roundsOfLastSegment += again.rounds;
-            const std::vector<uint8_t> keptAgain = keptOfLabels(second);
-            if (again.ok && std::find(keptAgain.begin(), keptAgain.end(), 1) != keptAgain.end() &&
-                SubjectSeeds::outlineContrast(small, keptAgain) > options_.clearerOutline * SubjectSeeds::outlineContrast(small, kept))
-                labels = std::move(second);
-        }
-    }
-    return labels;
-}
-
 std::optional<ForegroundMap> GrabCutSegmenter::segment(const ReducedPicture& reduced,
                                                        const CancellationToken& cancel) const {
     roundsOfLastSegment = 0;
@@ -208,48 +140,51 @@ std::optional<ForegroundMap> GrabCutSegmenter::segment(const ReducedPicture& red
     const bool hasDetail = reduced.detailWidth >= 8 && reduced.detailHeight >= 8 &&
                            reduced.detail.size() >= size_t(reduced.detailWidth) * size_t(reduced.detailHeight) * 3;
     try {
-        const SubjectSeeds::BgrPicture small{w, h, reduced.bgr.data()};
-        const SubjectSeeds::BgrPicture detail =
+        const SubjectSeeds::Cues cues = SubjectSeeds::compute(
+            {w, h, reduced.bgr.data()},
             hasDetail ? SubjectSeeds::BgrPicture{reduced.detailWidth, reduced.detailHeight, reduced.detail.data()}
-                      : SubjectSeeds::BgrPicture{};
-        SubjectSeeds::Cues cues = SubjectSeeds::compute(small, detail, options_.seeds, cancel);
+                      : SubjectSeeds::BgrPicture{},
+            options_.seeds, cancel);
         if (cues.score.empty() || cancel.isCancelled()) return std::nullopt;
-        std::optional<std::vector<uint8_t>> labels = cutFromCues(reduced, cues, cancel);
-        if (cancel.isCancelled()) return std::nullopt;
 
-        // A ground with a structure of its own can hold a frame colour that is somewhat commoner inside
-        // than on the frame (dune grass along the bottom edge), which then does not count as background.
-        // When it would count under a milder rule, the cut is made again from those cues, and taken when
-        // its outline follows the picture's edges clearly better.
-        if (cues.milderRuleDiffers) {
-            SubjectSeeds::Options milder = options_.seeds;
-            milder.frameShareRatio = options_.seeds.milderFrameShareRatio;
-            SubjectSeeds::Cues other = SubjectSeeds::compute(small, detail, milder, cancel);
-            if (cancel.isCancelled()) return std::nullopt;
-            if (!other.score.empty()) {
-                std::optional<std::vector<uint8_t>> otherLabels = cutFromCues(reduced, other, cancel);
-                if (cancel.isCancelled()) return std::nullopt;
-                if (otherLabels && (!labels || SubjectSeeds::outlineContrast(small, keptOfLabels(*otherLabels)) >
-                                                   options_.clearerOutline *
-                                                       SubjectSeeds::outlineContrast(small, keptOfLabels(*labels)))) {
-                    labels = std::move(otherLabels);
-                    cues = std::move(other);
-                }
-            }
+        // Starting labels from the cues: far above the split sure subject, above it probable subject, on
+        // the frame's smooth background sure background, the rest probable background.
+        const double split = cues.threshold, sure = std::min(0.95, split + 0.5 * (1 - split));
+        std::vector<uint8_t> labels(size_t(w) * size_t(h));
+        size_t sureBackground = 0, subject = 0;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const float s = cues.score[i];
+            uint8_t label = s >= sure ? GrabCut::SureSubject : s >= split ? GrabCut::ProbableSubject : GrabCut::ProbableBackground;
+            if (cues.frameColoured[i]) label = GrabCut::ProbableBackground;
+            if (label == GrabCut::ProbableBackground && cues.sureBackground[i]) label = GrabCut::SureBackground;
+            sureBackground += label == GrabCut::SureBackground;
+            subject += label == GrabCut::SureSubject || label == GrabCut::ProbableSubject;
+            labels[i] = label;
         }
-        if (!labels) return std::nullopt;
+        if (sureBackground == 0 || subject == 0) return std::nullopt;
+
+        GrabCut::Options cutOptions;
+        cutOptions.rounds = options_.iterations;
+        cutOptions.settledShare = options_.settledShare;
+        cutOptions.seed = options_.seed;
+        const GrabCut::Outcome outcome = GrabCut::refine(reduced.bgr.data(), w, h, labels, cutOptions, cancel);
+        roundsOfLastSegment = outcome.rounds;
+        if (!outcome.ok || cancel.isCancelled()) return std::nullopt;
+
         // The light rim of a device on a ground that shares its colour goes to the background with the
         // ground's colour model; the picture's edges close it off from the ground, so it comes back.
         if (options_.fillEnclosedPlainParts) {
-            const std::vector<uint8_t> plain = SubjectSeeds::enclosedPlainParts(small, keptOfLabels(*labels));
+            std::vector<uint8_t> kept(labels.size());
+            for (size_t i = 0; i < labels.size(); ++i) kept[i] = labels[i] & 1;
+            const std::vector<uint8_t> plain = SubjectSeeds::enclosedPlainParts({w, h, reduced.bgr.data()}, kept);
             for (size_t i = 0; i < plain.size(); ++i)
-                if (plain[i]) (*labels)[i] = GrabCut::ProbableSubject;
+                if (plain[i]) labels[i] = GrabCut::ProbableSubject;
         }
 
         // Parts of the subject: keep those whose mean score comes near the best part's (a part smaller
         // than a thousandth of the picture counts as a speck).
         cv::Mat foreground(h, w, CV_8UC1);
-        for (size_t i = 0; i < labels->size(); ++i) foreground.data[i] = ((*labels)[i] & 1) ? 255 : 0;
+        for (size_t i = 0; i < labels.size(); ++i) foreground.data[i] = (labels[i] & 1) ? 255 : 0;
         cv::Mat parts;
         const int partCount = cv::connectedComponents(foreground, parts, 8, CV_32S);
         std::vector<double> scoreSum(size_t(partCount), 0), area(size_t(partCount), 0);

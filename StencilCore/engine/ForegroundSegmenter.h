@@ -66,15 +66,6 @@ struct GrabCutOptions {
     // Parts of the subject whose mean cue score is below this share of the best part's are dropped (a
     // blurred flower beside the sharp subject).
     double keepPartShare = 0.75;
-    // A second grabCut pass with the kept part that the frame reaches over small colour steps (at most
-    // `frameReach` typical steps in all; 0: none) handed back to the background, when that part holds at
-    // least `reachedShare` of what was kept and the rest at least `innerPieceShare`. Its cut is taken
-    // when its outline contrast (`SubjectSeeds::outlineContrast`) is above `clearerOutline` times the
-    // first's; so is the cut from the cues under the milder frame rule (`SubjectSeeds::Options`).
-    double frameReach = 4;
-    double reachedShare = 0.1;
-    double innerPieceShare = 0.2;
-    double clearerOutline = 1.2;
     // Left-out plain parts that edges close off from the ground, against the kept part, are kept
     // (`SubjectSeeds::enclosedPlainParts`).
     bool fillEnclosedPlainParts = true;
@@ -123,11 +114,6 @@ public:
     static int lastRoundCount();
 
 private:
-    // Starting labels from `cues`, grabCut, and the second pass without the part the frame reaches;
-    // nothing when a side has no pixel, grabCut fails or `cancel` fires.
-    std::optional<std::vector<uint8_t>> cutFromCues(const ReducedPicture& reduced, const SubjectSeeds::Cues& cues,
-                                                    const CancellationToken& cancel) const;
-
     GrabCutOptions options_;
 };
 

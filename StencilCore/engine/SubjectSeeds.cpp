@@ -118,8 +118,7 @@ cv::Mat colourDistinctness(const cv::Mat& lab8, int strip) {
 // The frame pixels (the outermost ring) that count as background: those of colour clusters at least as
 // common on the frame as inside it, and the frame's largest cluster when it holds most of the frame.
 // `nearBackground` gets 1 for every pixel within `closeness` of a background cluster's centre.
-cv::Mat backgroundFrame(const cv::Mat& lab, int clusters, int strip, double closeness, double ratio, double milderRatio,
-                        cv::Mat& nearBackground, bool& milderDiffers) {
+cv::Mat backgroundFrame(const cv::Mat& lab, int clusters, int strip, double closeness, cv::Mat& nearBackground) {
     const int w = lab.cols, h = lab.rows;
     std::vector<cv::Point> ring;
     for (int x = 0; x < w; ++x) {
@@ -170,12 +169,9 @@ cv::Mat backgroundFrame(const cv::Mat& lab, int clusters, int strip, double clos
     for (size_t c = 0; c < size_t(k); ++c) {
         innerShare[c] /= std::max(1.0, inner);
         if (frameShare[c] > frameShare[largest]) largest = c;
-        background[c] = frameShare[c] >= ratio * innerShare[c];
+        background[c] = frameShare[c] >= innerShare[c];
     }
     if (frameShare[largest] >= 0.6) background[largest] = true;
-    milderDiffers = false;
-    for (size_t c = 0; c < size_t(k); ++c)
-        milderDiffers = milderDiffers || (!background[c] && frameShare[c] >= milderRatio * innerShare[c]);
     for (size_t i = 0; i < ring.size(); ++i)
         if (background[size_t(assignment.at<int>(int(i)))]) seeds.at<uint8_t>(ring[i]) = 1;
     nearBackground = cv::Mat(h, w, CV_8U, cv::Scalar(0));
@@ -249,7 +245,6 @@ Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options&
     // The focus cue reads only the pictures; it is worked out beside the others.
     cv::Mat distinct, nearBackground, geodesic, focus;
     double spread = 0;
-    bool milderDiffers = false;
     ParallelWork::forEach(2, [&](size_t piece) {
         if (piece == 1) {
             const bool hasDetail = detail.bgr && detail.width >= 8 && detail.height >= 8;
@@ -260,9 +255,8 @@ Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options&
         }
         distinct = colourDistinctness(lab8, strip);
         if (cancel.isCancelled()) return;
-        const cv::Mat frame = backgroundFrame(lab, std::min(options.borderClusters, 100), strip, options.backgroundColourCloseness,
-                                              options.frameShareRatio, options.milderFrameShareRatio, nearBackground,
-                                              milderDiffers);
+        const cv::Mat frame = backgroundFrame(lab, std::min(options.borderClusters, 100), strip,
+                                              options.backgroundColourCloseness, nearBackground);
         geodesic = geodesicDistance(lab, frame);
         if (cancel.isCancelled()) return;
         geodesic = cv::min(geodesic / std::max(1.0, seedQuantile(geodesic, 0.97)), 1.0);
@@ -277,7 +271,6 @@ Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options&
     Cues cues;
     cues.width = w;
     cues.height = h;
-    cues.milderRuleDiffers = milderDiffers;
     cues.score.assign(score.begin<float>(), score.end<float>());
     cues.sureBackground.resize(size_t(w) * size_t(h));
     cues.frameColoured.resize(size_t(w) * size_t(h));
@@ -304,95 +297,7 @@ cv::Mat labOfPicture(const BgrPicture& picture) {
     return lab;
 }
 
-float labStep(const cv::Vec3f& a, const cv::Vec3f& b) {
-    const float d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
-    return std::sqrt(d0 * d0 + d1 * d1 + d2 * d2);
-}
-
 }  // namespace
-
-std::vector<uint8_t> reachedFromFrame(const BgrPicture& picture, const std::vector<uint8_t>& kept, double reach) {
-    const int w = picture.width, h = picture.height;
-    std::vector<uint8_t> reached(size_t(w) * size_t(h), 0);
-    if (w < 2 || h < 2 || !picture.bgr || kept.size() != reached.size()) return reached;
-    const cv::Mat lab = labOfPicture(picture);
-    // The typical step: the median of the steps to the right and downwards.
-    std::vector<float> steps;
-    steps.reserve(size_t(w) * size_t(h) * 2);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (x + 1 < w) steps.push_back(labStep(lab.at<cv::Vec3f>(y, x), lab.at<cv::Vec3f>(y, x + 1)));
-            if (y + 1 < h) steps.push_back(labStep(lab.at<cv::Vec3f>(y, x), lab.at<cv::Vec3f>(y + 1, x)));
-        }
-    std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
-    const float typical = std::max(1.f, steps[steps.size() / 2]);
-    const float limit = float(reach) * typical;
-    // Dijkstra over the kept pixels from the kept frame pixels, eight neighbours.
-    std::vector<float> dist(reached.size(), 1e30f);
-    using Entry = std::pair<float, int>;
-    std::vector<Entry> heap;
-    const auto push = [&](float d, int i) {
-        heap.push_back({-d, i});
-        std::push_heap(heap.begin(), heap.end());
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int i = y * w + x;
-            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && kept[size_t(i)]) {
-                dist[size_t(i)] = 0;
-                push(0, i);
-            }
-        }
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end());
-        const auto [negative, i] = heap.back();
-        heap.pop_back();
-        const float d = -negative;
-        if (d > dist[size_t(i)]) continue;
-        reached[size_t(i)] = 1;
-        const int x = i % w, y = i / w;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int X = x + dx, Y = y + dy;
-                if ((dx == 0 && dy == 0) || X < 0 || Y < 0 || X >= w || Y >= h) continue;
-                const int j = Y * w + X;
-                if (!kept[size_t(j)]) continue;
-                const float next = d + std::max(0.f, labStep(lab.at<cv::Vec3f>(y, x), lab.at<cv::Vec3f>(Y, X)) - typical);
-                if (next <= limit && next < dist[size_t(j)]) {
-                    dist[size_t(j)] = next;
-                    push(next, j);
-                }
-            }
-    }
-    return reached;
-}
-
-double outlineContrast(const BgrPicture& picture, const std::vector<uint8_t>& kept) {
-    const int w = picture.width, h = picture.height;
-    if (w < 8 || h < 8 || !picture.bgr || kept.size() != size_t(w) * size_t(h)) return 0;
-    const cv::Mat lab = labOfPicture(picture);
-    std::vector<float> contrasts;
-    constexpr int r = 2;
-    for (int y = r; y < h - r; ++y)
-        for (int x = r; x < w - r; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (!kept[i]) continue;
-            if (kept[i - 1] && kept[i + 1] && kept[i - size_t(w)] && kept[i + size_t(w)]) continue;
-            cv::Vec3f in(0, 0, 0), out(0, 0, 0);
-            int nIn = 0, nOut = 0;
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    const cv::Vec3f c = lab.at<cv::Vec3f>(y + dy, x + dx);
-                    if (kept[size_t(y + dy) * size_t(w) + size_t(x + dx)]) in += c, ++nIn;
-                    else out += c, ++nOut;
-                }
-            if (nIn == 0 || nOut == 0) continue;
-            contrasts.push_back(labStep(in / float(nIn), out / float(nOut)));
-        }
-    if (contrasts.empty()) return 0;
-    std::nth_element(contrasts.begin(), contrasts.begin() + std::ptrdiff_t(contrasts.size() / 2), contrasts.end());
-    return contrasts[contrasts.size() / 2];
-}
 
 std::vector<uint8_t> enclosedPlainParts(const BgrPicture& picture, const std::vector<uint8_t>& kept) {
     const int w = picture.width, h = picture.height;

@@ -29,10 +29,6 @@ struct Options {
     // probable background whatever the other cues say: background seen through a hole of the subject,
     // which the border connection cannot reach.
     double backgroundColourCloseness = 8;
-    // A frame colour cluster counts as background when its share of the frame is at least this times its
-    // share inside; `Cues::milderRuleDiffers` says whether `milderFrameShareRatio` would count another.
-    double frameShareRatio = 1.0;
-    double milderFrameShareRatio = 0.8;
 };
 
 // A picture as three bytes per pixel (blue, green, red), rows without padding.
@@ -49,7 +45,6 @@ struct Cues {
     std::vector<uint8_t> sureBackground;  // 1 where the pixel joins the frame's background without any colour step
     std::vector<uint8_t> frameColoured;   // 1 where the pixel has one of the frame's background colours
     double threshold = 0.5;     // the score's split into subject and background (Otsu), 0.2 … 0.8
-    bool milderRuleDiffers = false;  // a frame cluster would count as background under the milder ratio
 };
 
 // The cues of `picture`, with `detail` (the same picture at about twice the size, or empty) for the focus.
@@ -57,21 +52,9 @@ struct Cues {
 Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options& options = {},
              const CancellationToken& cancel = {});
 
-// The kept pixels (`kept` nonzero, w × h) that the frame reaches through kept pixels over small colour
-// steps: a step costs its CIELAB difference less the picture's typical step (its median), and a pixel
-// is reached when the sum from a kept frame pixel stays below `reach` times that typical step. A ground
-// with a structure of its own that was kept with the subject reaches the frame this way; the subject,
-// behind its outline, does not.
-std::vector<uint8_t> reachedFromFrame(const BgrPicture& picture, const std::vector<uint8_t>& kept, double reach);
-
-// How clearly the outline of `kept` follows an edge of the picture: the median, over its outline pixels
-// away from the frame, of the CIELAB difference between the mean colours of the kept and the left-out
-// pixels within two pixels. 0 when there is no such outline.
-double outlineContrast(const BgrPicture& picture, const std::vector<uint8_t>& kept);
-
-// Left-out parts of `kept` that belong to the subject: plain areas that edges of the picture close off
-// from the rest of the left-out pixels, away from the frame, and that lie against the kept part (the
-// light rim of a device whose colour the ground shares). 1 for their pixels.
+// Left-out parts of `kept` (w × h, nonzero = kept) that belong to the subject: plain areas that edges of
+// the picture close off from the rest of the left-out pixels, away from the frame, and that lie against
+// the kept part (the light rim of a device whose colour the ground shares). 1 for their pixels.
 std::vector<uint8_t> enclosedPlainParts(const BgrPicture& picture, const std::vector<uint8_t>& kept);
 
 }  // namespace stencil::SubjectSeeds

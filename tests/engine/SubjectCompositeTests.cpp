@@ -70,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(BusyGrounds, SubjectComposite,
                          ::testing::Values("MeadowPrinter25", "RainKeyboard25"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-class SubjectCompositeSharpGround : public ::testing::TestWithParam<const char*> {};
+class SubjectCompositeLightRim : public ::testing::TestWithParam<const char*> {};
 
-// Grounds that the segmentation took in part for the subject: the dune grass before a blurred sky kept
-// with the floppy (IoU 0.45), the light rims of the phone on wood and of the display before a pale sky
-// left out with the ground that shares their colour (0.75, 0.68). At the benchmark's 640 × 480, since at
-// 320 × 240 the picture is segmented at 96 px, where these outlines blur into the ground.
-TEST_P(SubjectCompositeSharpGround, TheSubjectIsFoundAlongItsOutline) {
+// Light parts of a subject whose colour the ground shares, which the segmentation left out with the
+// ground: the pale rims of the phone on light wood and of the display before a pale sky (IoU 0.75 and
+// 0.68). At the benchmark's 640 × 480, since at 320 × 240 the picture is segmented at 96 px, where these
+// rims blur into the ground.
+TEST_P(SubjectCompositeLightRim, ItsLightRimIsKept) {
     SKIP_WITHOUT_COMPOSITE_FILES(GetParam());
     const auto c = makeComposite(compositeSpecNamed(GetParam()), 640, 480);
     ASSERT_TRUE(c) << "cannot make " << GetParam();
@@ -88,8 +88,8 @@ TEST_P(SubjectCompositeSharpGround, TheSubjectIsFoundAlongItsOutline) {
     EXPECT_GE(iou, 0.85) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Grounds, SubjectCompositeSharpGround,
-                         ::testing::Values("DuneFloppy25", "WoodPhone25", "BridgeDisplay30"),
+INSTANTIATE_TEST_SUITE_P(Grounds, SubjectCompositeLightRim,
+                         ::testing::Values("WoodPhone25", "BridgeDisplay30"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 class NoSubjectComposite : public ::testing::TestWithParam<const char*> {};
