@@ -346,8 +346,9 @@ std::vector<uint8_t> enclosedPlainParts(const BgrPicture& picture, const std::ve
                 againstKept[size_t(k)] += nearKept;
             }
         }
-    // A part taken is at least 0.5 % of the kept part and at most all of it, no busier than the picture's
-    // middle, and lies against the kept part along at least a fifth of its border (the rest are edges).
+    // A part taken is at least 0.5 % of the kept part and at most all of it, its mean gradient at most the
+    // picture's median, and it lies against the kept part along at least a fifth of its border (the rest
+    // are edges).
     const double minArea = 0.005 * keptArea, minAgainst = 0.2;
     std::vector<bool> take(size_t(count), false);
     for (size_t k = 1; k < size_t(count); ++k)
@@ -356,7 +357,7 @@ std::vector<uint8_t> enclosedPlainParts(const BgrPicture& picture, const std::ve
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (take[size_t(regions.at<int>(y, x))] && regions.at<int>(y, x) != 0) parts[size_t(y) * size_t(w) + size_t(x)] = 1;
-    // The edge pixels between a part taken and the kept part join it.
+    // The edge pixels round a part taken (its outline, and the step to the kept part) join it.
     cv::Mat taken(h, w, CV_8U, parts.data()), grown;
     cv::dilate(taken, grown, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
     for (int y = 0; y < h; ++y)
