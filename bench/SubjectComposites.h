@@ -3,10 +3,12 @@
 // cut-outs (the 512 px icons of Debian's adwaita-icon-theme, whose alpha channel is the true outline)
 // scaled and pasted on real photographs (mate-backgrounds, lomiri-wallpapers-16.04), plus pictures
 // without one subject (abstract wallpapers, stripes, textures) and subjects that fill the frame. The set
-// is a fixed list; its cases are split into a tuning part and a held-out part by which ground and which
-// cut-out they use (the held-out ones share neither with the tuning ones), so that figures on the
-// held-out part say how the finder does on pictures it was not tuned on. Used by the benchmark and,
-// a few cases at a small size, by the tests.
+// is a fixed list; its cases are split into parts by which ground and which cut-out they use (no two
+// parts share either), so that figures on the held-out part say how the finder does on pictures it was
+// not tuned on. The second part was held out once; its figures were then looked at and it was used for
+// tuning, so a third part (the 256 px icons of oxygen-icon-theme on the photographs of
+// plasma-workspace-wallpapers and lomiri-wallpapers-20.04) took its place. Used by the benchmark and, a
+// few cases at a small size, by the tests.
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,12 @@ enum class CompositeKind {
     frameFilling,  // a cut-out larger than the frame, cut by its edges: sure, its outline found
 };
 
+enum class CompositePart {
+    firstTuning,   // the part the finder was first tuned on
+    secondTuning,  // first held out, then looked at and used for tuning too
+    heldOut,       // not used for tuning: only its totals are looked at
+};
+
 struct CompositeSpec {
     const char* name;
     CompositeKind kind;
@@ -36,7 +44,7 @@ struct CompositeSpec {
     const char* cutOut;  // path of the icon, or nullptr for `noSubject`
     double share;        // the cut-out's share of the frame (busy ground); its side in frame heights (filling)
     double atX, atY;     // where its centre goes, shares of the room left for it
-    bool heldOut;        // not used for tuning
+    CompositePart part;
 };
 
 struct Composite {
@@ -46,7 +54,8 @@ struct Composite {
 
 // The packages the set's files come from, for the message when one is missing.
 inline const char* compositePackages() {
-    return "adwaita-icon-theme, mate-backgrounds and lomiri-wallpapers-16.04 (scripts/setup installs them)";
+    return "adwaita-icon-theme, oxygen-icon-theme, mate-backgrounds, lomiri-wallpapers-16.04, "
+           "lomiri-wallpapers-20.04 and plasma-workspace-wallpapers (scripts/setup installs them)";
 }
 
 #define PELLMOR_NATURE "/usr/share/backgrounds/mate/nature/"
@@ -55,62 +64,92 @@ inline const char* compositePackages() {
 #define PELLMOR_LOMIRI "/usr/share/backgrounds/"
 #define PELLMOR_DEVICES "/usr/share/icons/Adwaita/512x512/devices/"
 #define PELLMOR_PLACES "/usr/share/icons/Adwaita/512x512/places/"
+#define PELLMOR_PLASMA(name) "/usr/share/wallpapers/" name "/contents/images/2560x1600.jpg"
+#define PELLMOR_OXYGEN "/usr/share/icons/oxygen/base/256x256/"
 
-// Tuning: grounds GreenMeadow, life (a forest stream), Wood, Dragonfly (foliage), Storm; cut-outs
-// phone, printer, camera-web, input-gaming, audio-headphones, folder-music. Held out: grounds aitzgorri,
-// picosdeeuropa, Dune, RainDrops, Picture_1A (brushes), Bridge; cut-outs input-keyboard, scanner,
-// video-display, audio-microphone, media-floppy, drive-harddisk, folder-pictures.
+// First tuning part: grounds GreenMeadow, life (a forest stream), Wood, Dragonfly (foliage), Storm;
+// cut-outs phone, printer, camera-web, input-gaming, audio-headphones, folder-music. Second tuning part:
+// grounds aitzgorri, picosdeeuropa, Dune, RainDrops, Picture_1A (brushes), Bridge; cut-outs
+// input-keyboard, scanner, video-display, audio-microphone, media-floppy, drive-harddisk,
+// folder-pictures. Held out: grounds EveningGlow (boats on a shore, mountains), Path (a forest),
+// OneStandsOut (plants seen from above), BytheWater (sharp planks before blurred water), Kleiber (sharp
+// bark before a blurred park), ColdRipple (a pier in fog); oxygen's camera-photo, computer-laptop,
+// input-mouse, accessories-dictionary, akregator, clock, kwalletmanager.
 inline const std::vector<CompositeSpec>& compositeSpecs() {
     using K = CompositeKind;
+    using P = CompositePart;
     static const std::vector<CompositeSpec> specs = {
         // Tuning, busy grounds.
-        {"MeadowPhone15", K::busyGround, PELLMOR_NATURE "GreenMeadow.jpg", PELLMOR_DEVICES "phone.png", 0.15, 0.3, 0.6, false},
-        {"MeadowPrinter25", K::busyGround, PELLMOR_NATURE "GreenMeadow.jpg", PELLMOR_DEVICES "printer.png", 0.25, 0.6, 0.4, false},
-        {"MeadowGaming35", K::busyGround, PELLMOR_NATURE "GreenMeadow.jpg", PELLMOR_DEVICES "input-gaming.png", 0.35, 0.5, 0.5, false},
-        {"StreamCamera20", K::busyGround, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "camera-web.png", 0.20, 0.7, 0.3, false},
-        {"StreamHeadphones30", K::busyGround, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "audio-headphones.png", 0.30, 0.4, 0.5, false},
-        {"StreamFolder40", K::busyGround, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", PELLMOR_PLACES "folder-music.png", 0.40, 0.5, 0.5, false},
-        {"WoodPhone25", K::busyGround, PELLMOR_NATURE "Wood.jpg", PELLMOR_DEVICES "phone.png", 0.25, 0.2, 0.5, false},
-        {"WoodFolder15", K::busyGround, PELLMOR_NATURE "Wood.jpg", PELLMOR_PLACES "folder-music.png", 0.15, 0.8, 0.7, false},
-        {"FoliageGaming20", K::busyGround, PELLMOR_LOMIRI "Dragonfly_by_Bolly.jpg", PELLMOR_DEVICES "input-gaming.png", 0.20, 0.5, 0.2, false},
-        {"FoliagePrinter35", K::busyGround, PELLMOR_LOMIRI "Dragonfly_by_Bolly.jpg", PELLMOR_DEVICES "printer.png", 0.35, 0.3, 0.6, false},
-        {"StormCamera25", K::busyGround, PELLMOR_NATURE "Storm.jpg", PELLMOR_DEVICES "camera-web.png", 0.25, 0.6, 0.6, false},
-        {"StormHeadphones15", K::busyGround, PELLMOR_NATURE "Storm.jpg", PELLMOR_DEVICES "audio-headphones.png", 0.15, 0.3, 0.3, false},
+        {"MeadowPhone15", K::busyGround, PELLMOR_NATURE "GreenMeadow.jpg", PELLMOR_DEVICES "phone.png", 0.15, 0.3, 0.6, P::firstTuning},
+        {"MeadowPrinter25", K::busyGround, PELLMOR_NATURE "GreenMeadow.jpg", PELLMOR_DEVICES "printer.png", 0.25, 0.6, 0.4, P::firstTuning},
+        {"MeadowGaming35", K::busyGround, PELLMOR_NATURE "GreenMeadow.jpg", PELLMOR_DEVICES "input-gaming.png", 0.35, 0.5, 0.5, P::firstTuning},
+        {"StreamCamera20", K::busyGround, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "camera-web.png", 0.20, 0.7, 0.3, P::firstTuning},
+        {"StreamHeadphones30", K::busyGround, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "audio-headphones.png", 0.30, 0.4, 0.5, P::firstTuning},
+        {"StreamFolder40", K::busyGround, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", PELLMOR_PLACES "folder-music.png", 0.40, 0.5, 0.5, P::firstTuning},
+        {"WoodPhone25", K::busyGround, PELLMOR_NATURE "Wood.jpg", PELLMOR_DEVICES "phone.png", 0.25, 0.2, 0.5, P::firstTuning},
+        {"WoodFolder15", K::busyGround, PELLMOR_NATURE "Wood.jpg", PELLMOR_PLACES "folder-music.png", 0.15, 0.8, 0.7, P::firstTuning},
+        {"FoliageGaming20", K::busyGround, PELLMOR_LOMIRI "Dragonfly_by_Bolly.jpg", PELLMOR_DEVICES "input-gaming.png", 0.20, 0.5, 0.2, P::firstTuning},
+        {"FoliagePrinter35", K::busyGround, PELLMOR_LOMIRI "Dragonfly_by_Bolly.jpg", PELLMOR_DEVICES "printer.png", 0.35, 0.3, 0.6, P::firstTuning},
+        {"StormCamera25", K::busyGround, PELLMOR_NATURE "Storm.jpg", PELLMOR_DEVICES "camera-web.png", 0.25, 0.6, 0.6, P::firstTuning},
+        {"StormHeadphones15", K::busyGround, PELLMOR_NATURE "Storm.jpg", PELLMOR_DEVICES "audio-headphones.png", 0.15, 0.3, 0.3, P::firstTuning},
         // Tuning, no subject.
-        {"AbstractFlow", K::noSubject, PELLMOR_ABSTRACT "Flow.png", nullptr, 0, 0, 0, false},
-        {"AbstractSilk", K::noSubject, PELLMOR_ABSTRACT "Silk.png", nullptr, 0, 0, 0, false},
-        {"StripesDark", K::noSubject, PELLMOR_DESKTOP "MATE-Stripes-Dark.png", nullptr, 0, 0, 0, false},
-        {"Stripes", K::noSubject, PELLMOR_DESKTOP "Stripes.png", nullptr, 0, 0, 0, false},
-        {"TextureMeadow", K::noSubject, PELLMOR_NATURE "GreenMeadow.jpg", nullptr, 0, 0, 0, false},
-        {"TextureWood", K::noSubject, PELLMOR_NATURE "Wood.jpg", nullptr, 0, 0, 0, false},
-        {"SceneStream", K::noSubject, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", nullptr, 0, 0, 0, false},
+        {"AbstractFlow", K::noSubject, PELLMOR_ABSTRACT "Flow.png", nullptr, 0, 0, 0, P::firstTuning},
+        {"AbstractSilk", K::noSubject, PELLMOR_ABSTRACT "Silk.png", nullptr, 0, 0, 0, P::firstTuning},
+        {"StripesDark", K::noSubject, PELLMOR_DESKTOP "MATE-Stripes-Dark.png", nullptr, 0, 0, 0, P::firstTuning},
+        {"Stripes", K::noSubject, PELLMOR_DESKTOP "Stripes.png", nullptr, 0, 0, 0, P::firstTuning},
+        {"TextureMeadow", K::noSubject, PELLMOR_NATURE "GreenMeadow.jpg", nullptr, 0, 0, 0, P::firstTuning},
+        {"TextureWood", K::noSubject, PELLMOR_NATURE "Wood.jpg", nullptr, 0, 0, 0, P::firstTuning},
+        {"SceneStream", K::noSubject, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", nullptr, 0, 0, 0, P::firstTuning},
         // Tuning, filling the frame.
-        {"FillingPrinterOnMeadow", K::frameFilling, PELLMOR_NATURE "GreenMeadow.jpg", PELLMOR_DEVICES "printer.png", 1.25, 0.5, 0.5, false},
-        {"FillingPhoneOnStream", K::frameFilling, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "phone.png", 1.3, 0.3, 0.6, false},
+        {"FillingPrinterOnMeadow", K::frameFilling, PELLMOR_NATURE "GreenMeadow.jpg", PELLMOR_DEVICES "printer.png", 1.25, 0.5, 0.5, P::firstTuning},
+        {"FillingPhoneOnStream", K::frameFilling, PELLMOR_LOMIRI "life_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "phone.png", 1.3, 0.3, 0.6, P::firstTuning},
 
+        // Second tuning part, busy grounds.
+        {"MountainKeyboard15", K::busyGround, PELLMOR_LOMIRI "aitzgorri_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "input-keyboard.png", 0.15, 0.4, 0.6, P::secondTuning},
+        {"MountainScanner30", K::busyGround, PELLMOR_LOMIRI "aitzgorri_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "scanner.png", 0.30, 0.6, 0.4, P::secondTuning},
+        {"PeaksDisplay20", K::busyGround, PELLMOR_LOMIRI "picosdeeuropa_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "video-display.png", 0.20, 0.5, 0.5, P::secondTuning},
+        {"PeaksMicrophone35", K::busyGround, PELLMOR_LOMIRI "picosdeeuropa_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "audio-microphone.png", 0.35, 0.3, 0.4, P::secondTuning},
+        {"DuneFloppy25", K::busyGround, PELLMOR_NATURE "Dune.jpg", PELLMOR_DEVICES "media-floppy.png", 0.25, 0.7, 0.5, P::secondTuning},
+        {"DuneDisk40", K::busyGround, PELLMOR_NATURE "Dune.jpg", PELLMOR_DEVICES "drive-harddisk.png", 0.40, 0.5, 0.5, P::secondTuning},
+        {"RainKeyboard25", K::busyGround, PELLMOR_NATURE "RainDrops.jpg", PELLMOR_DEVICES "input-keyboard.png", 0.25, 0.5, 0.3, P::secondTuning},
+        {"RainFolder20", K::busyGround, PELLMOR_NATURE "RainDrops.jpg", PELLMOR_PLACES "folder-pictures.png", 0.20, 0.2, 0.7, P::secondTuning},
+        {"BrushesScanner20", K::busyGround, PELLMOR_LOMIRI "Picture_1A_by_freespace.jpg", PELLMOR_DEVICES "scanner.png", 0.20, 0.6, 0.5, P::secondTuning},
+        {"BrushesDisk15", K::busyGround, PELLMOR_LOMIRI "Picture_1A_by_freespace.jpg", PELLMOR_DEVICES "drive-harddisk.png", 0.15, 0.3, 0.3, P::secondTuning},
+        {"BridgeDisplay30", K::busyGround, PELLMOR_LOMIRI "Bridge_by_Sander_Klootwijk.jpg", PELLMOR_DEVICES "video-display.png", 0.30, 0.4, 0.6, P::secondTuning},
+        {"BridgeFloppy15", K::busyGround, PELLMOR_LOMIRI "Bridge_by_Sander_Klootwijk.jpg", PELLMOR_DEVICES "media-floppy.png", 0.15, 0.8, 0.3, P::secondTuning},
+        // Second tuning part, no subject.
+        {"AbstractGulp", K::noSubject, PELLMOR_ABSTRACT "Gulp.png", nullptr, 0, 0, 0, P::secondTuning},
+        {"AbstractSpring", K::noSubject, PELLMOR_ABSTRACT "Spring.png", nullptr, 0, 0, 0, P::secondTuning},
+        {"AbstractWaves", K::noSubject, PELLMOR_ABSTRACT "Waves.png", nullptr, 0, 0, 0, P::secondTuning},
+        {"StripesLight", K::noSubject, PELLMOR_DESKTOP "MATE-Stripes-Light.png", nullptr, 0, 0, 0, P::secondTuning},
+        {"TextureBlinds", K::noSubject, PELLMOR_NATURE "Blinds.jpg", nullptr, 0, 0, 0, P::secondTuning},
+        {"TextureDune", K::noSubject, PELLMOR_NATURE "Dune.jpg", nullptr, 0, 0, 0, P::secondTuning},
+        // Second tuning part, filling the frame.
+        {"FillingScannerOnMountain", K::frameFilling, PELLMOR_LOMIRI "aitzgorri_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "scanner.png", 1.25, 0.5, 0.5, P::secondTuning},
+        {"FillingDisplayOnDune", K::frameFilling, PELLMOR_NATURE "Dune.jpg", PELLMOR_DEVICES "video-display.png", 1.3, 0.6, 0.4, P::secondTuning},
         // Held out, busy grounds.
-        {"MountainKeyboard15", K::busyGround, PELLMOR_LOMIRI "aitzgorri_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "input-keyboard.png", 0.15, 0.4, 0.6, true},
-        {"MountainScanner30", K::busyGround, PELLMOR_LOMIRI "aitzgorri_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "scanner.png", 0.30, 0.6, 0.4, true},
-        {"PeaksDisplay20", K::busyGround, PELLMOR_LOMIRI "picosdeeuropa_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "video-display.png", 0.20, 0.5, 0.5, true},
-        {"PeaksMicrophone35", K::busyGround, PELLMOR_LOMIRI "picosdeeuropa_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "audio-microphone.png", 0.35, 0.3, 0.4, true},
-        {"DuneFloppy25", K::busyGround, PELLMOR_NATURE "Dune.jpg", PELLMOR_DEVICES "media-floppy.png", 0.25, 0.7, 0.5, true},
-        {"DuneDisk40", K::busyGround, PELLMOR_NATURE "Dune.jpg", PELLMOR_DEVICES "drive-harddisk.png", 0.40, 0.5, 0.5, true},
-        {"RainKeyboard25", K::busyGround, PELLMOR_NATURE "RainDrops.jpg", PELLMOR_DEVICES "input-keyboard.png", 0.25, 0.5, 0.3, true},
-        {"RainFolder20", K::busyGround, PELLMOR_NATURE "RainDrops.jpg", PELLMOR_PLACES "folder-pictures.png", 0.20, 0.2, 0.7, true},
-        {"BrushesScanner20", K::busyGround, PELLMOR_LOMIRI "Picture_1A_by_freespace.jpg", PELLMOR_DEVICES "scanner.png", 0.20, 0.6, 0.5, true},
-        {"BrushesDisk15", K::busyGround, PELLMOR_LOMIRI "Picture_1A_by_freespace.jpg", PELLMOR_DEVICES "drive-harddisk.png", 0.15, 0.3, 0.3, true},
-        {"BridgeDisplay30", K::busyGround, PELLMOR_LOMIRI "Bridge_by_Sander_Klootwijk.jpg", PELLMOR_DEVICES "video-display.png", 0.30, 0.4, 0.6, true},
-        {"BridgeFloppy15", K::busyGround, PELLMOR_LOMIRI "Bridge_by_Sander_Klootwijk.jpg", PELLMOR_DEVICES "media-floppy.png", 0.15, 0.8, 0.3, true},
+        {"BoatsCamera20", K::busyGround, PELLMOR_PLASMA("EveningGlow"), PELLMOR_OXYGEN "devices/camera-photo.png", 0.20, 0.3, 0.7, P::heldOut},
+        {"BoatsDictionary35", K::busyGround, PELLMOR_PLASMA("EveningGlow"), PELLMOR_OXYGEN "apps/accessories-dictionary.png", 0.35, 0.6, 0.4, P::heldOut},
+        {"ForestLaptop25", K::busyGround, PELLMOR_PLASMA("Path"), PELLMOR_OXYGEN "devices/computer-laptop.png", 0.25, 0.7, 0.5, P::heldOut},
+        {"ForestMouse15", K::busyGround, PELLMOR_PLASMA("Path"), PELLMOR_OXYGEN "devices/input-mouse.png", 0.15, 0.2, 0.4, P::heldOut},
+        {"PlantsFeed30", K::busyGround, PELLMOR_PLASMA("OneStandsOut"), PELLMOR_OXYGEN "apps/akregator.png", 0.30, 0.5, 0.5, P::heldOut},
+        {"PlantsClock15", K::busyGround, PELLMOR_PLASMA("OneStandsOut"), PELLMOR_OXYGEN "apps/clock.png", 0.15, 0.8, 0.6, P::heldOut},
+        {"PlanksWallet25", K::busyGround, PELLMOR_PLASMA("BytheWater"), PELLMOR_OXYGEN "apps/kwalletmanager.png", 0.25, 0.4, 0.6, P::heldOut},
+        {"PlanksMouse40", K::busyGround, PELLMOR_PLASMA("BytheWater"), PELLMOR_OXYGEN "devices/input-mouse.png", 0.40, 0.5, 0.5, P::heldOut},
+        {"BarkLaptop20", K::busyGround, PELLMOR_LOMIRI "Kleiber_by_Lukas_Baubkus.jpg", PELLMOR_OXYGEN "devices/computer-laptop.png", 0.20, 0.6, 0.3, P::heldOut},
+        {"BarkDictionary15", K::busyGround, PELLMOR_LOMIRI "Kleiber_by_Lukas_Baubkus.jpg", PELLMOR_OXYGEN "apps/accessories-dictionary.png", 0.15, 0.3, 0.6, P::heldOut},
+        {"PierCamera35", K::busyGround, PELLMOR_PLASMA("ColdRipple"), PELLMOR_OXYGEN "devices/camera-photo.png", 0.35, 0.5, 0.4, P::heldOut},
+        {"PierClock25", K::busyGround, PELLMOR_PLASMA("ColdRipple"), PELLMOR_OXYGEN "apps/clock.png", 0.25, 0.2, 0.3, P::heldOut},
         // Held out, no subject.
-        {"AbstractGulp", K::noSubject, PELLMOR_ABSTRACT "Gulp.png", nullptr, 0, 0, 0, true},
-        {"AbstractSpring", K::noSubject, PELLMOR_ABSTRACT "Spring.png", nullptr, 0, 0, 0, true},
-        {"AbstractWaves", K::noSubject, PELLMOR_ABSTRACT "Waves.png", nullptr, 0, 0, 0, true},
-        {"StripesLight", K::noSubject, PELLMOR_DESKTOP "MATE-Stripes-Light.png", nullptr, 0, 0, 0, true},
-        {"TextureBlinds", K::noSubject, PELLMOR_NATURE "Blinds.jpg", nullptr, 0, 0, 0, true},
-        {"TextureDune", K::noSubject, PELLMOR_NATURE "Dune.jpg", nullptr, 0, 0, 0, true},
+        {"AbstractGrey", K::noSubject, PELLMOR_PLASMA("Grey"), nullptr, 0, 0, 0, P::heldOut},
+        {"AbstractCups", K::noSubject, PELLMOR_PLASMA("ColorfulCups"), nullptr, 0, 0, 0, P::heldOut},
+        {"AbstractPastelHills", K::noSubject, "/usr/share/wallpapers/PastelHills/contents/images/3200x2000.jpg", nullptr, 0, 0, 0, P::heldOut},
+        {"StripesPainted", K::noSubject, PELLMOR_LOMIRI "Painting-Colors_by__herobrine7gamer.jpg", nullptr, 0, 0, 0, P::heldOut},
+        {"TexturePlants", K::noSubject, PELLMOR_PLASMA("OneStandsOut"), nullptr, 0, 0, 0, P::heldOut},
+        {"SceneForest", K::noSubject, PELLMOR_PLASMA("Path"), nullptr, 0, 0, 0, P::heldOut},
         // Held out, filling the frame.
-        {"FillingScannerOnMountain", K::frameFilling, PELLMOR_LOMIRI "aitzgorri_by_Aitzol_Berasategi.jpg", PELLMOR_DEVICES "scanner.png", 1.25, 0.5, 0.5, true},
-        {"FillingDisplayOnDune", K::frameFilling, PELLMOR_NATURE "Dune.jpg", PELLMOR_DEVICES "video-display.png", 1.3, 0.6, 0.4, true},
+        {"FillingLaptopOnBoats", K::frameFilling, PELLMOR_PLASMA("EveningGlow"), PELLMOR_OXYGEN "devices/computer-laptop.png", 1.25, 0.5, 0.5, P::heldOut},
+        {"FillingWalletOnForest", K::frameFilling, PELLMOR_PLASMA("Path"), PELLMOR_OXYGEN "apps/kwalletmanager.png", 1.3, 0.4, 0.6, P::heldOut},
     };
     return specs;
 }
@@ -121,6 +160,8 @@ inline const std::vector<CompositeSpec>& compositeSpecs() {
 #undef PELLMOR_LOMIRI
 #undef PELLMOR_DEVICES
 #undef PELLMOR_PLACES
+#undef PELLMOR_PLASMA
+#undef PELLMOR_OXYGEN
 
 // The files a composite needs that are missing (empty when all are there).
 inline std::vector<std::string> missingCompositeFiles(const CompositeSpec& spec) {

@@ -287,19 +287,23 @@ BENCHMARK(BM_SubjectMaskPhotoSmall)
 
 }  // namespace photos
 
-// The subject finder on the composite set (`SubjectComposites.h`) at 640 × 480: for each part (tuning,
-// held out) the share of cases whose sureness is right (busy ground and filling the frame: sure; no
-// subject: unsure or nothing found) and the IoU of the sure masks against the true outlines. Prints one
-// line per case. Skipped with a message when a file of the set is missing.
+// The subject finder on the composite set (`SubjectComposites.h`) at 640 × 480: for each part (0 and 1
+// the tuning parts, 2 held out) the share of cases whose sureness is right (busy ground and filling the
+// frame: sure; no subject: unsure or nothing found), the IoU of the masks handed out against the true
+// outlines (mean, lowest, share ≥ 0.85 over the subjects; `busy85` over the busy grounds alone) and the
+// share of sure masks with IoU ≥ 0.85. Prints one line per case of the tuning parts; the held-out part
+// only with its totals, so that tuning does not look at its cases. Skipped with a message when a file of
+// the set is missing.
 namespace composite {
 
 void BM_SubjectMaskComposites(benchmark::State& state) {
     using namespace stencil::composites;
-    const bool heldOut = state.range(0) != 0;
+    const auto part = CompositePart(state.range(0));
+    const bool heldOut = part == CompositePart::heldOut;
     std::vector<CompositeSpec> specs;
     std::vector<Composite> pictures;
     for (const CompositeSpec& spec : compositeSpecs()) {
-        if (spec.heldOut != heldOut) continue;
+        if (spec.part != part) continue;
         if (!missingCompositeFiles(spec).empty()) {
             state.SkipWithError((std::string("file missing: ") + missingCompositeFiles(spec).front() +
                                  "; install " + compositePackages()).c_str());
@@ -315,10 +319,10 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
     }
     int right = 0, withSubject = 0, found = 0;
     double iouSum = 0, iouMin = 1;
-    int iouAtLeast = 0;
+    int iouAtLeast = 0, busy = 0, busyAtLeast = 0, sureAtLeast = 0;
     bool printed = false;
     for (auto _ : state) {
-        right = withSubject = found = iouAtLeast = 0;
+        right = withSubject = found = iouAtLeast = busy = busyAtLeast = sureAtLeast = 0;
         iouSum = 0, iouMin = 1;
         for (size_t k = 0; k < specs.size(); ++k) {
             const Image& p = *pictures[k].picture;
@@ -335,9 +339,14 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
                 iouMin = std::min(iouMin, iou);
                 iouAtLeast += iou >= 0.85;
                 found += sure;
+                sureAtLeast += sure && iou >= 0.85;
+                if (specs[k].kind == CompositeKind::busyGround) {
+                    ++busy;
+                    busyAtLeast += iou >= 0.85;
+                }
             }
-            if (!printed)
-                std::printf("%-9s %-26s %-8s %-7s IoU %.3f\n", heldOut ? "held-out" : "tuning", specs[k].name,
+            if (!printed && !heldOut)
+                std::printf("tuning%d   %-26s %-8s %-7s IoU %.3f\n", int(part) + 1, specs[k].name,
                             subject ? "subject" : "none", !mask ? "nothing" : mask->unsure ? "unsure" : "sure", iou);
         }
         printed = true;
@@ -347,8 +356,12 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
     state.counters["meanIoU"] = withSubject ? iouSum / withSubject : 0;
     state.counters["minIoU"] = iouMin;
     state.counters["iou85"] = withSubject ? double(iouAtLeast) / withSubject : 0;
+    state.counters["busy"] = busy;
+    state.counters["busy85"] = busy ? double(busyAtLeast) / busy : 0;
+    state.counters["sure"] = found;
+    state.counters["sure85"] = sureAtLeast;
 }
-BENCHMARK(BM_SubjectMaskComposites)->ArgName("heldOut")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SubjectMaskComposites)->ArgName("part")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace composite
 

@@ -171,6 +171,16 @@ std::optional<ForegroundMap> GrabCutSegmenter::segment(const ReducedPicture& red
         roundsOfLastSegment = outcome.rounds;
         if (!outcome.ok || cancel.isCancelled()) return std::nullopt;
 
+        // The light rim of a device on a ground that shares its colour goes to the background with the
+        // ground's colour model; the picture's edges close it off from the ground, so it comes back.
+        if (options_.fillEnclosedPlainParts) {
+            std::vector<uint8_t> kept(labels.size());
+            for (size_t i = 0; i < labels.size(); ++i) kept[i] = labels[i] & 1;
+            const std::vector<uint8_t> plain = SubjectSeeds::enclosedPlainParts({w, h, reduced.bgr.data()}, kept);
+            for (size_t i = 0; i < plain.size(); ++i)
+                if (plain[i]) labels[i] = GrabCut::ProbableSubject;
+        }
+
         // Parts of the subject: keep those whose mean score comes near the best part's (a part smaller
         // than a thousandth of the picture counts as a speck).
         cv::Mat foreground(h, w, CV_8UC1);

@@ -66,6 +66,9 @@ struct GrabCutOptions {
     // Parts of the subject whose mean cue score is below this share of the best part's are dropped (a
     // blurred flower beside the sharp subject).
     double keepPartShare = 0.75;
+    // Left-out plain parts that edges close off from the ground, against the kept part, are kept
+    // (`SubjectSeeds::enclosedPlainParts`).
+    bool fillEnclosedPlainParts = true;
     uint64_t seed = 0x5EED5EEDu;      // fixed random seed so results repeat
     double minSubjectShare = 0.002;   // less foreground than this share of the picture: no subject
     double maxSubjectShare = 0.95;    // more than this share: nothing sets itself apart

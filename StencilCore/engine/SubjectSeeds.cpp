@@ -286,4 +286,86 @@ Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options&
     return cues;
 }
 
+namespace {
+
+cv::Mat labOfPicture(const BgrPicture& picture) {
+    const cv::Mat bgr(picture.height, picture.width, CV_8UC3, const_cast<uint8_t*>(picture.bgr));
+    cv::Mat lab8, lab;
+    prepareLabConversion();
+    cv::cvtColor(bgr, lab8, cv::COLOR_BGR2Lab);
+    lab8.convertTo(lab, CV_32FC3);
+    return lab;
+}
+
+}  // namespace
+
+std::vector<uint8_t> enclosedPlainParts(const BgrPicture& picture, const std::vector<uint8_t>& kept) {
+    const int w = picture.width, h = picture.height;
+    std::vector<uint8_t> parts(size_t(w) * size_t(h), 0);
+    if (w < 8 || h < 8 || !picture.bgr || kept.size() != parts.size()) return parts;
+    const cv::Mat lab = labOfPicture(picture);
+    // Gradient magnitude over the three channels.
+    cv::Mat gx, gy, magnitude(h, w, CV_32F, cv::Scalar(0));
+    cv::Sobel(lab, gx, CV_32F, 1, 0, 3);
+    cv::Sobel(lab, gy, CV_32F, 0, 1, 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const cv::Vec3f a = gx.at<cv::Vec3f>(y, x), b = gy.at<cv::Vec3f>(y, x);
+            magnitude.at<float>(y, x) = std::sqrt(a.dot(a) + b.dot(b)) / 8.f;
+        }
+    const double median = seedQuantile(magnitude, 0.5);
+    // An edge: a step well above the picture's typical one (and not below 6 levels a pixel).
+    const float edge = float(std::max(6.0, 2.0 * median));
+    cv::Mat unedged(h, w, CV_8U, cv::Scalar(0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!kept[size_t(y) * size_t(w) + size_t(x)] && magnitude.at<float>(y, x) < edge) unedged.at<uint8_t>(y, x) = 255;
+    cv::Mat regions;
+    const int count = cv::connectedComponents(unedged, regions, 4, CV_32S);
+    std::vector<double> area(size_t(count), 0), gradient(size_t(count), 0), againstKept(size_t(count), 0), border(size_t(count), 0);
+    std::vector<bool> atFrame(size_t(count), false);
+    double keptArea = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            keptArea += kept[size_t(y) * size_t(w) + size_t(x)] != 0;
+            const int k = regions.at<int>(y, x);
+            if (k == 0) continue;
+            area[size_t(k)] += 1;
+            gradient[size_t(k)] += magnitude.at<float>(y, x);
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) atFrame[size_t(k)] = true;
+            for (const cv::Point d : {cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1)}) {
+                const int X = x + d.x, Y = y + d.y;
+                if (X < 0 || Y < 0 || X >= w || Y >= h || regions.at<int>(Y, X) == k) continue;
+                border[size_t(k)] += 1;
+                // Against the kept part directly or across an edge pixel next to it.
+                bool nearKept = kept[size_t(Y) * size_t(w) + size_t(X)] != 0;
+                for (int e = 1; e <= 2 && !nearKept; ++e) {
+                    const int X2 = x + e * d.x, Y2 = y + e * d.y;
+                    if (X2 >= 0 && Y2 >= 0 && X2 < w && Y2 < h) nearKept = kept[size_t(Y2) * size_t(w) + size_t(X2)] != 0;
+                }
+                againstKept[size_t(k)] += nearKept;
+            }
+        }
+    // A part taken is at least 0.5 % of the kept part and at most all of it, its mean gradient at most the
+    // picture's median, and it lies against the kept part along at least a fifth of its border (the rest
+    // are edges).
+    const double minArea = 0.005 * keptArea, minAgainst = 0.2;
+    std::vector<bool> take(size_t(count), false);
+    for (size_t k = 1; k < size_t(count); ++k)
+        take[k] = !atFrame[k] && area[k] >= minArea && area[k] <= keptArea && gradient[k] / area[k] <= median &&
+                  againstKept[k] >= minAgainst * border[k];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (take[size_t(regions.at<int>(y, x))] && regions.at<int>(y, x) != 0) parts[size_t(y) * size_t(w) + size_t(x)] = 1;
+    // The edge pixels round a part taken (its outline, and the step to the kept part) join it.
+    cv::Mat taken(h, w, CV_8U, parts.data()), grown;
+    cv::dilate(taken, grown, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (grown.at<uint8_t>(y, x) && !kept[i] && regions.at<int>(y, x) == 0) parts[i] = 1;
+        }
+    return parts;
+}
+
 }  // namespace stencil::SubjectSeeds

@@ -52,4 +52,9 @@ struct Cues {
 Cues compute(const BgrPicture& picture, const BgrPicture& detail, const Options& options = {},
              const CancellationToken& cancel = {});
 
+// Left-out parts of `kept` (w × h, nonzero = kept) that belong to the subject: plain areas that edges of
+// the picture close off from the rest of the left-out pixels, away from the frame, and that lie against
+// the kept part (the light rim of a device whose colour the ground shares). 1 for their pixels.
+std::vector<uint8_t> enclosedPlainParts(const BgrPicture& picture, const std::vector<uint8_t>& kept);
+
 }  // namespace stencil::SubjectSeeds
