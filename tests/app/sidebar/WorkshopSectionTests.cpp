@@ -285,12 +285,11 @@ TEST(WorkshopSection, SprayingOrderReordersLightToDark)
     EXPECT_EQ(s.vm.layers()[0].id(), dark) << "undo brings the old order back";
 }
 
-// The user moves a light colour under a dark one after the analysis found the order safe: the section
-// stops vouching for the order (no ✓), says the results are out of date, drops the paint from the costs,
-// and shows the figures of the new order once the analysis runs again.
-TEST(WorkshopSection, MovingALayerLeavesTheResultsOutOfDateUntilTheNextRun)
+namespace {
+
+// A light square sprayed before a larger dark one, on a 32 mm motif: an order the analysis finds safe.
+void lightSquareOverDarkSquare(WorkshopPanel& s)
 {
-    WorkshopPanel s;
     s.vm.setWorkWidth(32);
     s.vm.setWorkHeight(32);
     s.vm.setSplitMode(false);
@@ -298,6 +297,17 @@ TEST(WorkshopSection, MovingALayerLeavesTheResultsOutOfDateUntilTheNextRun)
     const PathList square{fixtures::rectanglePath(4, 4, 24, 24)};
     s.vm.setLayers({layerWith(240, 240, 200, 32, 32, 8, 8, 20, 20, square),
                     layerWith(20, 20, 30, 32, 32, 4, 4, 28, 28, square)});
+}
+
+}  // namespace
+
+// The user moves a light colour under a dark one after the analysis found the order safe: the section
+// stops vouching for the order (no ✓), says the results are out of date, drops the paint from the costs,
+// and shows the figures of the new order once the analysis runs again.
+TEST(WorkshopSection, MovingALayerLeavesTheResultsOutOfDateUntilTheNextRun)
+{
+    WorkshopPanel s;
+    lightSquareOverDarkSquare(s);
     s.vm.setActiveLayerIndex(0);
     s.settleView();
     auto* verdict = s.find<QLabel>("sprayingOrderVerdict");
@@ -337,13 +347,7 @@ TEST(WorkshopSection, MovingALayerLeavesTheResultsOutOfDateUntilTheNextRun)
 TEST(WorkshopSection, AnotherMinimumWebLeavesTheResultsOutOfDateUntilTheNextRun)
 {
     WorkshopPanel s;
-    s.vm.setWorkWidth(32);
-    s.vm.setWorkHeight(32);
-    s.vm.setSplitMode(false);
-    s.bound.setMotifWidthMM(32);
-    const PathList square{fixtures::rectanglePath(4, 4, 24, 24)};
-    s.vm.setLayers({layerWith(240, 240, 200, 32, 32, 8, 8, 20, 20, square),
-                    layerWith(20, 20, 30, 32, 32, 4, 4, 28, 28, square)});
+    lightSquareOverDarkSquare(s);
     s.settleView();
     auto* verdict = s.find<QLabel>("sprayingOrderVerdict");
     auto* stale = s.find<QLabel>("workshopStaleNote");
