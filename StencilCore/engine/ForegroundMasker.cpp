@@ -213,33 +213,44 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     if (kept == 0) return true;
 
     // The picture reduced by block averages to about 400 pixels a side: colour, an 8-level colour bin
-    // and whether the block is mostly kept.
+    // and whether the block is mostly kept. At one pixel a block the colours are read in place: copies
+    // of a picture this size would cost more in fresh memory than the whole check otherwise.
     const int block = std::max(1, std::max(W, H) / 400);
     const int w = W / block, h = H / block;
     if (w < 8 || h < 8) return false;
     const size_t m = size_t(w) * size_t(h);
-    std::vector<float> red(m), green(m), blue(m);
-    std::vector<uint16_t> bin(m);
+    std::vector<float> redMeans, greenMeans, blueMeans;
     std::vector<uint8_t> keptBlock(m);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double r = 0, g = 0, b = 0;
-            int k = 0;
-            for (int yy = 0; yy < block; ++yy)
-                for (int xx = 0; xx < block; ++xx) {
-                    const size_t i = size_t(y * block + yy) * size_t(W) + size_t(x * block + xx);
-                    r += colours.red(i);
-                    g += colours.green(i);
-                    b += colours.blue(i);
-                    k += isKept(i);
-                }
-            const double area = double(block) * double(block);
-            r /= area, g /= area, b /= area;
-            const size_t j = size_t(y) * size_t(w) + size_t(x);
-            red[j] = float(r), green[j] = float(g), blue[j] = float(b);
-            bin[j] = uint16_t((int(r) >> 5) * 64 + (int(g) >> 5) * 8 + (int(b) >> 5));
-            keptBlock[j] = 2 * k >= block * block;
-        }
+    if (block == 1) {
+        for (size_t j = 0; j < m; ++j) keptBlock[j] = isKept(j);
+    } else {
+        redMeans.resize(m), greenMeans.resize(m), blueMeans.resize(m);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double r = 0, g = 0, b = 0;
+                int k = 0;
+                for (int yy = 0; yy < block; ++yy)
+                    for (int xx = 0; xx < block; ++xx) {
+                        const size_t i = size_t(y * block + yy) * size_t(W) + size_t(x * block + xx);
+                        r += colours.red(i);
+                        g += colours.green(i);
+                        b += colours.blue(i);
+                        k += isKept(i);
+                    }
+                const double area = double(block) * double(block);
+                r /= area, g /= area, b /= area;
+                const size_t j = size_t(y) * size_t(w) + size_t(x);
+                redMeans[j] = float(r), greenMeans[j] = float(g), blueMeans[j] = float(b);
+                keptBlock[j] = 2 * k >= block * block;
+            }
+    }
+    const bool inPlace = block == 1;
+    const auto red = [&](size_t j) { return inPlace ? float(colours.red(j)) : redMeans[j]; };
+    const auto green = [&](size_t j) { return inPlace ? float(colours.green(j)) : greenMeans[j]; };
+    const auto blue = [&](size_t j) { return inPlace ? float(colours.blue(j)) : blueMeans[j]; };
+    const auto bin = [&](size_t j) {
+        return size_t((int(red(j)) >> 5) * 64 + (int(green(j)) >> 5) * 8 + (int(blue(j)) >> 5));
+    };
 
     // Kept share of the reduced picture's frame.
     size_t frame = 0, frameKept = 0;
@@ -254,8 +265,8 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     std::vector<double> keptColours(512, 0), leftColours(512, 0);
     double keptBlocks = 0, leftBlocks = 0;
     for (size_t j = 0; j < m; ++j) {
-        if (keptBlock[j]) keptColours[bin[j]] += 1, ++keptBlocks;
-        else leftColours[bin[j]] += 1, ++leftBlocks;
+        if (keptBlock[j]) keptColours[bin(j)] += 1, ++keptBlocks;
+        else leftColours[bin(j)] += 1, ++leftBlocks;
     }
     if (keptBlocks == 0 || leftBlocks == 0) return true;  // nothing of one side left at the reduced size
     double shared = 0;
@@ -279,8 +290,9 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
                 for (int xx = std::max(0, x - reach); xx <= std::min(w - 1, x + reach); ++xx) {
                     const size_t q = size_t(yy) * size_t(w) + size_t(xx);
                     const int side = keptBlock[q] ? 0 : 1;
-                    sum[side][0] += red[q], sum[side][1] += green[q], sum[side][2] += blue[q];
-                    square[side] += double(red[q]) * red[q] + double(green[q]) * green[q] + double(blue[q]) * blue[q];
+                    const double r = red(q), g = green(q), b = blue(q);
+                    sum[side][0] += r, sum[side][1] += g, sum[side][2] += b;
+                    square[side] += r * r + g * g + b * b;
                     ++count[side];
                 }
             double spread = 0, gap = 0;
@@ -299,11 +311,11 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     size_t keptBlockCount = 0, largestPiece = 0;
     {
         std::vector<uint8_t> seen(m, 0);
-        std::vector<size_t> stack;
+        std::vector<uint32_t> stack;  // block indices; a block count fits, and half the memory is fresh
         for (size_t start = 0; start < m; ++start) {
             if (!keptBlock[start] || seen[start]) continue;
             seen[start] = 1;
-            stack.assign(1, start);
+            stack.assign(1, uint32_t(start));
             size_t size = 0;
             while (!stack.empty()) {
                 const size_t j = stack.back();
@@ -317,7 +329,7 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
                         const size_t q = size_t(yy) * size_t(w) + size_t(xx);
                         if (keptBlock[q] && !seen[q]) {
                             seen[q] = 1;
-                            stack.push_back(q);
+                            stack.push_back(uint32_t(q));
                         }
                     }
             }
@@ -329,29 +341,34 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     // Mean brightness step of each part away from the outline (a block counts when every block within
     // `reach` has its label): a part left out that is plain or clearly plainer than the part kept (a
     // blurred background) sets a subject apart even where the two share colours.
-    // The kept blocks in each window are counted from a summed-area table.
-    std::vector<uint32_t> keptSum(size_t(w + 1) * size_t(h + 1), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            keptSum[size_t(y + 1) * size_t(w + 1) + size_t(x + 1)] =
-                keptBlock[size_t(y) * size_t(w) + size_t(x)] + keptSum[size_t(y) * size_t(w + 1) + size_t(x + 1)] +
-                keptSum[size_t(y + 1) * size_t(w + 1) + size_t(x)] - keptSum[size_t(y) * size_t(w + 1) + size_t(x)];
+    // The kept blocks in each window are counted from the kept counts of the window's rows in each
+    // column, moved along one row at a time, and their running sums along the row.
+    std::vector<uint8_t> columnKept(size_t(w), 0);
+    std::vector<uint32_t> rowSum(size_t(w) + 1, 0);
+    const auto addRow = [&](int y, int sign) {
+        const uint8_t* row = keptBlock.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) columnKept[size_t(x)] = uint8_t(columnKept[size_t(x)] + sign * row[x]);
+    };
+    for (int y = 0; y < std::min(h, 1 + reach); ++y) addRow(y, 1);  // rows 0 … reach, the window of row 0
     double keptStep = 0, keptSteps = 0, leftStep = 0, leftSteps = 0;
-    const auto luma = [&](size_t j) { return 0.299 * red[j] + 0.587 * green[j] + 0.114 * blue[j]; };
-    for (int y = 1; y < h - 1; ++y)
+    const auto luma = [&](size_t j) { return 0.299 * red(j) + 0.587 * green(j) + 0.114 * blue(j); };
+    for (int y = 1; y < h - 1; ++y) {
+        if (y + reach < h) addRow(y + reach, 1);
+        if (y - reach - 1 >= 0) addRow(y - reach - 1, -1);
+        for (int x = 0; x < w; ++x) rowSum[size_t(x) + 1] = rowSum[size_t(x)] + columnKept[size_t(x)];
         for (int x = 1; x < w - 1; ++x) {
             const size_t j = size_t(y) * size_t(w) + size_t(x);
             const uint8_t label = keptBlock[j];
             const int x0 = std::max(0, x - reach), x1 = std::min(w, x + reach + 1);
             const int y0 = std::max(0, y - reach), y1 = std::min(h, y + reach + 1);
-            const uint32_t count = keptSum[size_t(y1) * size_t(w + 1) + size_t(x1)] - keptSum[size_t(y0) * size_t(w + 1) + size_t(x1)] -
-                                   keptSum[size_t(y1) * size_t(w + 1) + size_t(x0)] + keptSum[size_t(y0) * size_t(w + 1) + size_t(x0)];
+            const uint32_t count = rowSum[size_t(x1)] - rowSum[size_t(x0)];
             if (count != (label ? uint32_t((x1 - x0) * (y1 - y0)) : 0u)) continue;
             const double gx = luma(j + 1) - luma(j - 1), gy = luma(j + size_t(w)) - luma(j - size_t(w));
             const double step = std::sqrt(gx * gx + gy * gy);
             if (label) keptStep += step, ++keptSteps;
             else leftStep += step, ++leftSteps;
         }
+    }
     const double keptDetail = keptSteps > 0 ? keptStep / keptSteps : 0;
     const double leftDetail = leftSteps > 0 ? leftStep / leftSteps : 0;
     const bool plainerGround = leftDetail < 2.0 || leftDetail < 0.45 * keptDetail;
