@@ -4,15 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 
-#include "kit/Preferences.h"
-#include "window/MainWindow.h"
-#include "window/WindowPlacement.h"
+#include "SecondStartFixture.h"
 
 namespace {
 
@@ -35,16 +31,11 @@ TEST(LaptopScreenWindow, ASecondWindowStaysWhollyOnTheScreen)
         SCOPED_TRACE(storedPlace ? "the place of the last window stored" : "nothing stored");
         QTemporaryDir folder;
         Preferences preferences(folder.filePath(QStringLiteral("placement.ini")));
-        // The first window, in another program that still runs (the one that started the tests), fills the
-        // screen; its place was stored when an earlier window closed.
-        if (storedPlace) storeWindowPlacement({available, false}, preferences);
-        preferences.setValue(QString::fromUtf8(openWindowsKey),
-                             QJsonArray{QJsonArray{double(::getppid()), available.x(), available.y()}});
-
-        MainWindow window;
-        restoreWindowPlacement(window, preferences);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The first window fills the screen.
+        noteRunningFirstWindow(preferences, available.topLeft(), storedPlace ? std::optional(available) : std::nullopt);
+        const std::unique_ptr<MainWindow> shown = showPlacedWindow(preferences);
+        ASSERT_NE(shown, nullptr);
+        MainWindow& window = *shown;
         EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }, 5000))
             << "the window's frame " << describeRect(window.frameGeometry()).toStdString() << " on the screen's "
             << describeRect(available).toStdString() << "; its least size "

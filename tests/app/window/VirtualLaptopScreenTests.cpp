@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,13 +14,10 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
-#include "kit/Preferences.h"
-#include "window/MainWindow.h"
-#include "window/WindowPlacement.h"
+#include "SecondStartFixture.h"
 
 namespace {
 
@@ -189,16 +185,12 @@ TEST(VirtualLaptopScreen, ASecondWindowsFrameStaysInsideTheWorkAreaBesidePanels)
             SCOPED_TRACE(storedPlace ? "the place of the last window stored" : "nothing stored");
             QTemporaryDir folder;
             Preferences preferences(folder.filePath(QStringLiteral("placement.ini")));
-            // The first window, in another program that still runs (the one that started the tests), fills
-            // the work area; its place was stored when an earlier window closed.
-            if (storedPlace) storeWindowPlacement({available, false}, preferences);
-            preferences.setValue(QString::fromUtf8(openWindowsKey),
-                                 QJsonArray{QJsonArray{double(::getppid()), available.x(), available.y()}});
-
-            MainWindow window;
-            restoreWindowPlacement(window, preferences);
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            // The first window fills the work area.
+            noteRunningFirstWindow(preferences, available.topLeft(),
+                                   storedPlace ? std::optional(available) : std::nullopt);
+            const std::unique_ptr<MainWindow> shown = showPlacedWindow(preferences);
+            ASSERT_NE(shown, nullptr);
+            MainWindow& window = *shown;
             const auto client = xcb_window_t(window.winId());
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {

@@ -6,16 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <iostream>
-#include <unistd.h>
 
-#include "kit/Preferences.h"
-#include "window/MainWindow.h"
-#include "window/WindowPlacement.h"
+#include "SecondStartFixture.h"
 
 namespace {
 
@@ -54,16 +50,15 @@ TEST(WaylandLaptopScreen, TheWindowWithItsTitleBarFitsBesideThePanelAtAFirstAndA
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
         Preferences preferences(folder.filePath(QStringLiteral("placement.ini")));
-        if (c.placeStored) storeWindowPlacement({screen->geometry(), false}, preferences);
-        // The first window, in another program that still runs (the one that started the tests), at the
-        // place a window on Wayland notes: Qt knows no other.
+        // The first window at the place a window on Wayland notes: Qt knows no other.
         if (c.otherWindowOpen)
-            preferences.setValue(QString::fromUtf8(openWindowsKey), QJsonArray{QJsonArray{double(::getppid()), 3, 30}});
-
-        MainWindow window;
-        restoreWindowPlacement(window, preferences);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            noteRunningFirstWindow(preferences, QPoint(3, 30),
+                                   c.placeStored ? std::optional(screen->geometry()) : std::nullopt);
+        else if (c.placeStored)
+            storeWindowPlacement({screen->geometry(), false}, preferences);
+        const std::unique_ptr<MainWindow> shown = showPlacedWindow(preferences);
+        ASSERT_NE(shown, nullptr);
+        MainWindow& window = *shown;
         // Qt knows its own title bar once the window is shown; the window is fitted once more then.
         const auto fitsBesideThePanel = [&] {
             const QRect frame = window.frameGeometry();
