@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,23 @@ void BM_SubjectMaskCertainty(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SubjectMaskCertainty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The check on a 640 × 400 picture as a mask run meets it: the memory the stages before it freed has
+// gone back to the system (malloc_trim between rounds), so every page it takes is fresh. Below 800 px it
+// looks at every pixel, and a copy of them would cost more in first touches than the check itself.
+void BM_SubjectMaskCertaintyFreshMemory(benchmark::State& state) {
+    constexpr int width = 640, height = 400;
+    const ImageRef picture = bench::makeSubjectPicture(width, height);
+    const MaskBytes mask = ForegroundMasker::maskFromForegroundMap(foregroundMap(), width, height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        const bool unsure = ForegroundMasker::setsNoSubjectApart(mask, *picture);
+        benchmark::DoNotOptimize(unsure);
+    }
+}
+BENCHMARK(BM_SubjectMaskCertaintyFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SubjectMaskFillBackground(benchmark::State& state) {
     subjectMask();
