@@ -42,12 +42,25 @@ std::string missingCompositeMessage(std::initializer_list<const char*> names) {
     return message.empty() ? message : message + "missing: install " + compositePackages();
 }
 
-Composite loadComposite(const std::string& name) {
+Composite loadComposite(const std::string& name, int width = compositeWidth, int height = compositeHeight) {
     const CompositeSpec& spec = compositeSpecNamed(name);
     EXPECT_TRUE(*spec.name) << name << " is not in the composite set";
-    auto composite = makeComposite(spec, compositeWidth, compositeHeight);
+    auto composite = makeComposite(spec, width, height);
     EXPECT_TRUE(composite) << "cannot make " << name;
     return composite ? std::move(*composite) : Composite{};
+}
+
+// The finder's mask of the named composite at width × height: a subject, sure, at IoU ≥ 0.85 against
+// the cut-out's outline.
+void expectSureAlongOutline(const char* name, int width, int height) {
+    const Composite c = loadComposite(name, width, height);
+    ASSERT_TRUE(c.picture);
+    const auto subject = ForegroundMasker::mask(c.picture, {}, std::make_shared<GrabCutSegmenter>());
+    ASSERT_TRUE(subject) << name << ": no subject found";
+    const double iou = maskIoU(subject->mask, c.truth);
+    std::printf("%-22s at %d x %d: unsure %d, IoU %.3f\n", name, width, height, int(subject->unsure), iou);
+    EXPECT_FALSE(subject->unsure) << name;
+    EXPECT_GE(iou, 0.85) << name;
 }
 
 // Skips the test when a file of the named composites is missing.
@@ -60,14 +73,7 @@ class SubjectComposite : public ::testing::TestWithParam<const char*> {};
 // A cut-out whose colours clearly differ from a busy ground: found along its outline and sure.
 TEST_P(SubjectComposite, ASubjectOnABusyGroundIsFoundSureAlongItsOutline) {
     SKIP_WITHOUT_COMPOSITE_FILES(GetParam());
-    const Composite c = loadComposite(GetParam());
-    ASSERT_TRUE(c.picture);
-    const auto subject = ForegroundMasker::mask(c.picture, {}, std::make_shared<GrabCutSegmenter>());
-    ASSERT_TRUE(subject) << GetParam() << ": no subject found";
-    const double iou = maskIoU(subject->mask, c.truth);
-    std::printf("%-22s unsure %d, IoU %.3f\n", GetParam(), int(subject->unsure), iou);
-    EXPECT_FALSE(subject->unsure) << GetParam();
-    EXPECT_GE(iou, 0.85) << GetParam();
+    expectSureAlongOutline(GetParam(), compositeWidth, compositeHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(BusyGrounds, SubjectComposite,
@@ -82,14 +88,7 @@ class SubjectCompositeLightRim : public ::testing::TestWithParam<const char*> {}
 // rims blur into the ground.
 TEST_P(SubjectCompositeLightRim, ItsLightRimIsKept) {
     SKIP_WITHOUT_COMPOSITE_FILES(GetParam());
-    const auto c = makeComposite(compositeSpecNamed(GetParam()), 640, 480);
-    ASSERT_TRUE(c) << "cannot make " << GetParam();
-    const auto subject = ForegroundMasker::mask(c->picture, {}, std::make_shared<GrabCutSegmenter>());
-    ASSERT_TRUE(subject) << GetParam() << ": no subject found";
-    const double iou = maskIoU(subject->mask, c->truth);
-    std::printf("%-22s at 640 x 480: unsure %d, IoU %.3f\n", GetParam(), int(subject->unsure), iou);
-    EXPECT_FALSE(subject->unsure) << GetParam();
-    EXPECT_GE(iou, 0.85) << GetParam();
+    expectSureAlongOutline(GetParam(), 640, 480);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grounds, SubjectCompositeLightRim,
