@@ -20,6 +20,7 @@
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/engine/WorkshopAnalysis.h"
 #include "StencilCore/export/CutContour.h"
+#include "StencilCore/export/CutFontMetrics.h"
 #include "StencilCore/export/CutSheet.h"
 #include "StencilCore/export/DxfWriter.h"
 #include "StencilCore/export/ExportError.h"

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "StencilCore/export/DxfWriter.h"
-#include "StencilCore/export/SvgWriter.h"
+#include "StencilCore/export/CutFontMetrics.h"
 #include "StencilCore/geometry/WeedingLines.h"
 #include "StencilCore/model/FormatLayout.h"
 
@@ -26,8 +25,8 @@ struct EngraveLabelMetrics {
 
 EngraveLabelMetrics engraveLabelMetrics(const std::string& text) {
     return {std::max(SvgWriter::textWidthMM(text, 1), DxfWriter::textWidthMM(DxfWriter::asciiText(text), 1)),
-            std::max(SvgWriter::kTextAscent, DxfWriter::kTextAscent),
-            std::max(SvgWriter::kTextDescent, DxfWriter::kTextDescent)};
+            std::max(SvgWriter::kTextMetrics.ascent, DxfWriter::kTextMetrics.ascent),
+            std::max(SvgWriter::kTextMetrics.descent, DxfWriter::kTextMetrics.descent)};
 }
 
 // The label in the bottom margin of `sheet`, clear of its marks, the motif's area above the margin and the

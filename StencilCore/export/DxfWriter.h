@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "StencilCore/export/CutFontMetrics.h"
 #include "StencilCore/export/CutSheet.h"
 
 namespace stencil {
@@ -27,17 +28,7 @@ std::string document(const CutSheet& sheet);
 /// written, with the reason in `error` when given; an earlier file there is then left as it was.
 bool write(const CutSheet& sheet, const std::filesystem::path& file, std::string* error = nullptr);
 
-/// Width of `asciiText` as a TEXT of the STANDARD style draws it at `heightMM`: the stroke font "txt"
-/// advances every character by the text height (a glyph 4 units wide and 2 units of space, capitals 6
-/// units high).
-double textWidthMM(const std::string& asciiText, double heightMM);
-/// How far that font's glyphs reach above the baseline (capitals) and below it (descenders), in text
-/// heights.
-inline constexpr double kTextAscent = 1.0;
-inline constexpr double kTextDescent = 2.0 / 6.0;
-
-/// Text reduced to printable ASCII (German umlauts spelled out, other characters replaced by '?').
-std::string asciiText(const std::string& utf8);
+/// How labels are transliterated and measured (asciiText, textWidthMM, kTextMetrics): CutFontMetrics.h.
 
 }  // namespace DxfWriter
 }  // namespace stencil

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "StencilCore/export/CutFontMetrics.h"
 #include "StencilCore/export/CutSheet.h"
 
 namespace stencil {
@@ -27,15 +28,7 @@ std::string document(const CutSheet& sheet, double overcutMM);
 /// file cannot be written, with the reason in `error` when given; an earlier file there is then left as it was.
 bool write(const CutSheet& sheet, double overcutMM, const std::filesystem::path& file, std::string* error = nullptr);
 
-/// Engraved texts are set in the renderer's sans-serif face. Every text is written with `textLength`
-/// (glyphs and spacing fitted to it), set to textWidthMM: at least the natural width of the text in the
-/// faces renderers pick for sans-serif (DejaVu Sans, Arial, Helvetica), so a renderer that ignores
-/// `textLength` stays within it too. Characters outside the table count as one em.
-double textWidthMM(const std::string& utf8, double fontSizeMM);
-/// How far those faces' glyphs reach above and below the baseline (accented capitals, descenders),
-/// in font sizes.
-inline constexpr double kTextAscent = 0.93;
-inline constexpr double kTextDescent = 0.24;
+/// How labels are measured (textWidthMM, kTextMetrics): CutFontMetrics.h.
 
 /// Number text with at most 4 decimals, no trailing zeros, no "-0" (shared with the DXF writer).
 std::string number(double value);
