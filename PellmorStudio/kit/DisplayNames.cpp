@@ -115,6 +115,7 @@ stencil::JobSheetLabels jobSheetLabels()
     l.total = loc("Summe").toStdString();
     l.costs = loc("Kosten").toStdString();
     l.notes = loc("Hinweise").toStdString();
+    l.outline = loc("Umriss-Schablone").toStdString();
     l.noSilhouette = loc("Silhouette: kein Motivumriss gefunden.").toStdString();
     l.noEngraveRoom = loc("Gravur-Text weggelassen: Der Rand der Folie ist zu schmal dafür.").toStdString();
     return l;

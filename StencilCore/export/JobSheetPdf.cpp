@@ -245,7 +245,8 @@ void drawMotif(cairo_t* cr, const std::vector<JobSheetFilm>& films, double x, do
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill(cr);
     for (const JobSheetFilm& f : films) {
-        if (!beginSheetSpace(cr, f.sheet, x, y, w, h)) continue;
+        // The outline stencil adds no paint: filled, it would hide the motif.
+        if (f.outline || !beginSheetSpace(cr, f.sheet, x, y, w, h)) continue;
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         setColor(cr, f.color);
         addContours(cr, f.sheet.cut);
@@ -268,6 +269,7 @@ void swatch(cairo_t* cr, const StencilColor& c, double x, double y, double size)
 }
 
 std::string filmTitle(const JobSheetFilm& f) {
+    if (f.outline) return f.colorName;
     std::string t = std::to_string(f.number);
     if (!f.suffix.empty()) t += (f.suffix[0] == '-' ? "" : " ") + f.suffix;
     t += " · " + f.colorName + " (" + f.color.hex() + ")";
@@ -455,7 +457,7 @@ bool writeJobSheet(const JobSheet& s, const std::filesystem::path& file, std::st
         cairo_line_to(p.cr, kRight, y);
         cairo_stroke(p.cr);
         drawThumbnail(p.cr, f.sheet, kLeft, y + 5, 60, 60);
-        swatch(p.cr, f.color, kLeft + 72, y + 8, 16);
+        if (!f.outline) swatch(p.cr, f.color, kLeft + 72, y + 8, 16);
         double line = p.paragraph(textX, y + 20, filmTitle(f), 12, true, 0, textW, 15, kRowLines) + 1;
         if (!second.empty()) line = p.paragraph(textX, line, second, 9, false, 0.3, textW, 12, kRowLines);
         if (!third.empty()) p.paragraph(textX, line, third, 9, false, 0.3, textW, 12, kRowLines);
@@ -536,7 +538,7 @@ bool writeReport(const JobSheet& s, const std::filesystem::path& file, std::stri
             break;
         }
         p.bookmark(filmTitle(f), y);
-        swatch(p.cr, f.color, kLeft, y - 9, 11);
+        if (!f.outline) swatch(p.cr, f.color, kLeft, y - 9, 11);
         p.paragraph(titleX, y, filmTitle(f), 10, true, 0, titleW, rowLine, kRowLines);
         if (!f.note.empty()) p.paragraph(noteX, y, f.note, 9, false, 0.3, noteW, rowLine, kRowLines);
         p.textRight(lengthRight, y, fmt("%.2f m", f.cutLengthMM / 1000), 9);

@@ -9,9 +9,12 @@
 
 namespace stencil {
 
-/// One film as the PDF lists it, in spraying order.
+/// One film as the PDF lists it, in spraying order; a bundle's outline stencil comes after the colour films.
 struct JobSheetFilm {
     int number = 0;               ///< position in the spraying order, from 1
+    /// The motif's outline stencil: cut, not sprayed. Listed by its name alone, without number or colour
+    /// swatch; the report's motif leaves it out.
+    bool outline = false;
     std::string suffix;           ///< part suffix ("", "A", "B", "A1", "-2" ...)
     StencilColor color{};
     std::string colorName;        ///< palette name of the colour
@@ -41,6 +44,7 @@ struct JobSheetLabels {
     std::string total = "Summe";
     std::string costs = "Kosten";
     std::string notes = "Hinweise";
+    std::string outline = "Umriss-Schablone";
     std::string noSilhouette = "Silhouette: kein Motivumriss gefunden.";
     std::string noEngraveRoom = "Gravur-Text weggelassen: Der Rand der Folie ist zu schmal dafür.";
 };
@@ -65,7 +69,8 @@ struct JobSheet {
 namespace JobSheetPdf {
 
 /// Writes the job sheet: header with project, date, sizes, material and painting ground, then one row
-/// per film (thumbnail, colour swatch, hex, palette name, part suffix, cut length, time), continued on
+/// per film (thumbnail, colour swatch, hex, palette name, part suffix, cut length, time; the outline stencil
+/// by its name), continued on
 /// further pages when the films do not fit on one. Every film is also a bookmark of the document.
 /// Returns false (nothing left at `file`) when the PDF cannot be written; `error` names the cause.
 bool writeJobSheet(const JobSheet& sheet, const std::filesystem::path& file, std::string* error = nullptr);

@@ -249,6 +249,24 @@ CutSheet sheetFor(const ExportFilm& film, const std::string& baseName, const She
     return sheet;
 }
 
+std::optional<ExportFilm> silhouetteFilm(const BundleParameters& p) {
+    const double mmPerPx = mmPerPixel(settingsOf(p));
+    if (!(mmPerPx > 0)) return std::nullopt;
+    const int w = static_cast<int>(std::clamp(finiteOr(p.imageWidthPx, 0), 0.0, kMaxImagePx));
+    const int h = static_cast<int>(std::clamp(finiteOr(p.imageHeightPx, 0), 0.0, kMaxImagePx));
+    // Gaps of up to about 3 mm between the motif's pieces are bridged in the joined outline.
+    const int mergeRadius = static_cast<int>(std::clamp(std::round(1.5 / mmPerPx), 2.0, 200.0));
+    const auto silhouette = SilhouetteBuilder::build(p.layers, w, h, mergeRadius, p.subjectMask, 0, mmPerPx);
+    if (!silhouette) return std::nullopt;
+    const PathList& outline = silhouette->merged.empty() ? silhouette->separate : silhouette->merged;
+    if (outline.empty()) return std::nullopt;
+    ExportFilm f;
+    f.colorName = "Silhouette";
+    f.paths = outline;
+    f.fileStem = fileSafe(p.baseName, "Stencil") + "_Silhouette";
+    return f;
+}
+
 std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const PaletteManager& palette) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -294,26 +312,17 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
 
     std::vector<std::string> notes;
     bool engraveLeftOut = std::any_of(sheets.begin(), sheets.end(), [](const CutSheet& s) { return s.engraveLeftOut; });
+    std::optional<ExportFilm> outline;
+    std::optional<CutSheet> outlineSheet;
     if (p.includeSilhouette) {
-        const double mmPerPx = mmPerPixel(settings);
-        const int w = static_cast<int>(std::clamp(finiteOr(p.imageWidthPx, 0), 0.0, kMaxImagePx));
-        const int h = static_cast<int>(std::clamp(finiteOr(p.imageHeightPx, 0), 0.0, kMaxImagePx));
-        // Gaps of up to about 3 mm between the motif's pieces are bridged in the joined outline.
-        const int mergeRadius = static_cast<int>(std::clamp(std::round(1.5 / mmPerPx), 2.0, 200.0));
-        const auto silhouette = SilhouetteBuilder::build(p.layers, w, h, mergeRadius, p.subjectMask, 0, mmPerPx);
-        const PathList* outline = nullptr;
-        if (silhouette) outline = silhouette->merged.empty() ? &silhouette->separate : &silhouette->merged;
-        if (outline && !outline->empty()) {
-            ExportFilm f;
-            f.colorName = "Silhouette";
-            f.paths = *outline;
-            f.fileStem = base + "_Silhouette";
-            const CutSheet sheet = sheetFor(f, p.baseName, settings);
+        outline = silhouetteFilm(p);
+        if (outline) {
+            const CutSheet& sheet = outlineSheet.emplace(sheetFor(*outline, p.baseName, settings));
             engraveLeftOut = engraveLeftOut || sheet.engraveLeftOut;
-            stage(f.fileStem + ".svg",
+            stage(outline->fileStem + ".svg",
                   [&](const fs::path& file, std::string* e) { return SvgWriter::write(sheet, p.overcutMM, file, e); });
             if (p.exportDXF)
-                stage(f.fileStem + ".dxf",
+                stage(outline->fileStem + ".dxf",
                       [&](const fs::path& file, std::string* e) { return DxfWriter::write(sheet, file, e); });
         } else {
             notes.push_back(p.labels.noSilhouette);
@@ -331,6 +340,13 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
                                 p.labels);
     for (size_t i = 0; i < films.size(); ++i)
         job.films.push_back(jobSheetFilm(films[i], sheets[i], settings, p.cuttingSpeedMMPerSec));
+    // The sheet lists what the bundle holds: the outline stencil is cut too, so it counts in the totals.
+    if (outline) {
+        JobSheetFilm& listed =
+            job.films.emplace_back(jobSheetFilm(*outline, *outlineSheet, settings, p.cuttingSpeedMMPerSec));
+        listed.outline = true;
+        listed.colorName = p.labels.outline;
+    }
     setTotals(job, p.cuttingSpeedMMPerSec);
     if (p.isAdhesive) {
         // The adhesive film serves every colour: list the spraying order.

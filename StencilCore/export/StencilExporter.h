@@ -102,11 +102,19 @@ struct BundleParameters {
 
 /// Writes the production bundle into the new folder `<target>/<base>_Bundle` (`_Bundle-2`, … when
 /// taken): per film `<stem>.svg` (and `.dxf`), `<base>_Jobsheet.pdf`, optionally
-/// `<base>_Silhouette.svg/.dxf`, `<base>_Kontrolle.png` and `<base>_Bundle.zip` holding all of them.
+/// `<base>_Silhouette.svg/.dxf` (silhouetteFilm), `<base>_Kontrolle.png` and `<base>_Bundle.zip` holding all
+/// of them. The job sheet lists every film and the outline stencil after them, and counts them all in its
+/// totals.
 /// Everything is written into a hidden staging folder beside it, which is renamed into place only
 /// when complete. Returns the written files. Throws ExportError when there is nothing to export or
 /// anything cannot be written; then nothing is left and nothing existing is touched.
 std::vector<std::filesystem::path> exportBundle(const BundleParameters& parameters, const PaletteManager& palette);
+
+/// The outline stencil a bundle adds with `includeSilhouette`: the outline of the whole motif (of the subject
+/// mask when it holds enough of the picture, else of the layers), its pieces joined across gaps of about
+/// 3 mm, as a film without number or colour named `<base>_Silhouette`. None when no outline is found or
+/// the picture or motif size is not usable.
+std::optional<ExportFilm> silhouetteFilm(const BundleParameters& parameters);
 
 /// Layout values shared by the single-file exports.
 struct SheetSettings {

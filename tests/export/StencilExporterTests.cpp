@@ -257,6 +257,97 @@ TEST_F(StencilExporterTests, OneCutLengthForSheetsJobSheetAndFigures) {
     EXPECT_EQ(StencilExporter::cuttingSeconds(NAN, 5), 0);
 }
 
+// The job sheet lists what the bundle holds: with the outline stencil in the bundle it is a film row of its
+// own after the colour films, with its cut length, and the totals count it; without it (not asked for, or no
+// outline found: the fixture's layers alone give none) the rows and totals are those of the colour films.
+TEST_F(StencilExporterTests, JobSheetListsTheOutlineStencilTheBundleHolds) {
+    MaskBytes subject(200 * 150, 0);
+    for (int y = 20; y < 130; ++y)
+        for (int x = 15; x < 190; ++x) subject[y * 200 + x] = 255;
+    struct Case {
+        const char* name;
+        bool includeSilhouette;
+        bool withSubject;
+    };
+    const Case cases[] = {
+        {"outline of the subject", true, true},
+        {"no outline found", true, false},
+        {"no outline asked for", false, true},
+    };
+    const auto metres = [](double mm) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f m", mm / 1000);
+        return std::string(text);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto p = parameters(dir.path());
+        p.exportDXF = false;
+        p.cuttingSpeedMMPerSec = 9;
+        p.includeSilhouette = c.includeSilhouette;
+        if (c.withSubject) p.subjectMask = subject;
+        StencilExporter::FilmListOptions options;
+        options.splitMode = p.splitMode;
+        StencilExporter::SheetSettings settings;
+        settings.imageWidthPx = p.imageWidthPx;
+        settings.imageHeightPx = p.imageHeightPx;
+        settings.motifWidthMM = p.motifWidthMM;
+        settings.motifHeightMM = p.motifHeightMM;
+        settings.marginMM = p.marginMM;
+
+        // The rows expected: every colour film, then the outline stencil when the bundle holds one.
+        std::vector<double> lengths;
+        for (const auto& film : StencilExporter::filmList(p.baseName, p.layers, options, palette))
+            lengths.push_back(StencilExporter::cutLengthMM(film, settings));
+        ASSERT_EQ(lengths.size(), 3u);
+        const auto outline = StencilExporter::silhouetteFilm(p);
+        ASSERT_EQ(outline.has_value(), c.withSubject);
+        const bool listed = c.includeSilhouette && outline;
+        if (listed) {
+            lengths.push_back(StencilExporter::cutLengthMM(*outline, settings));
+            ASSERT_GT(lengths.back(), 100);
+        }
+        double total = 0;
+        for (double length : lengths) total += length;
+
+        const auto files = StencilExporter::exportBundle(p, palette);
+        std::set<std::string> names;
+        for (const fs::path& f : files) names.insert(f.filename().string());
+        EXPECT_EQ(names.count("Tiger-Ae_Silhouette.svg"), listed ? 1u : 0u);
+        const fs::path sheet = dir.path() / "Tiger-Ae_Bundle" / "Tiger-Ae_Jobsheet.pdf";
+        const std::vector<PdfTextRun> runs = pdfTextRuns(readText(sheet));
+        const std::string text = pdfDrawnText(readText(sheet));
+        ASSERT_FALSE(runs.empty());
+
+        // A film row: its title (12 pt) and its cut length (11 pt, the size of nothing else) on one baseline.
+        std::vector<std::string> rowLengths, rowTitles;
+        for (const PdfTextRun& figure : runs) {
+            if (std::abs(figure.size - 11) > 0.01) continue;
+            rowLengths.push_back(figure.text);
+            std::string title;
+            for (const PdfTextRun& t : runs)
+                if (t.page == figure.page && std::abs(t.size - 12) < 0.01 && std::abs(t.y - figure.y) < 0.5)
+                    title += t.text;
+            rowTitles.push_back(title);
+        }
+        ASSERT_EQ(rowLengths.size(), lengths.size()) << text;
+        for (size_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(rowLengths[i], metres(lengths[i])) << i;
+        const std::string colourRows[] = {"1 · ", "2 A · ", "2 B · "};
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(rowTitles[i].substr(0, colourRows[i].size()), colourRows[i]) << i;
+        EXPECT_EQ(text.find("kein Motivumriss gefunden") != std::string::npos, c.includeSilhouette && !outline);
+        if (listed) {
+            EXPECT_EQ(rowTitles.back(), "Umriss-Schablone");
+            EXPECT_NE(text.find("\nTiger-Ae_Silhouette\n"), std::string::npos) << "its file" << text;
+        } else {
+            EXPECT_EQ(text.find("Umriss-Schablone"), std::string::npos) << text;
+        }
+        const std::string totals =
+            metres(total) + " · " + JobSheetPdf::durationText(StencilExporter::cuttingSeconds(total, 9));
+        EXPECT_NE(text.find("\n" + totals + "\n"), std::string::npos) << totals << "\n" << text;
+    }
+}
+
 // Every cut file of a bundle, the silhouette's included, has its drill holes where the format layout puts
 // the registration marks and its label centred in the bottom margin clear of them; the silhouette is the
 // outline of the whole motif (here: of the subject found in the picture).

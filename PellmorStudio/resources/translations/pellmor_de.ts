@@ -2752,6 +2752,10 @@
         <translation>Hinweise</translation>
     </message>
     <message>
+        <source>Umriss-Schablone</source>
+        <translation>Umriss-Schablone</translation>
+    </message>
+    <message>
         <source>Silhouette: kein Motivumriss gefunden.</source>
         <translation>Silhouette: kein Motivumriss gefunden.</translation>
     </message>

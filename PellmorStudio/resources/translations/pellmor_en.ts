@@ -2752,6 +2752,10 @@
         <translation>Notes</translation>
     </message>
     <message>
+        <source>Umriss-Schablone</source>
+        <translation>Outline stencil</translation>
+    </message>
+    <message>
         <source>Silhouette: kein Motivumriss gefunden.</source>
         <translation>Silhouette: no motif outline found.</translation>
     </message>

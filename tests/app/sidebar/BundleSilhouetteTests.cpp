@@ -72,6 +72,7 @@ TEST(BundleSilhouette, WithTheBackgroundRemovedTheOutlineOfTheKeptSubjectIsWritt
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
     const std::string text = stencil::exporttest::pdfDrawnText(sheet.readAll().toStdString());
     EXPECT_EQ(text.find("kein Motivumriss gefunden"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nUmriss-Schablone\n"), std::string::npos) << "the sheet lists the outline stencil\n" << text;
 
     QFile outline(bundle.filePath(f.vm.baseName() + QStringLiteral("_Silhouette.svg")));
     ASSERT_TRUE(outline.open(QIODevice::ReadOnly));
