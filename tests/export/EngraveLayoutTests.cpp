@@ -226,8 +226,6 @@ struct EngraveCase {
     const char* baseName;
     const char* colorName;
     bool labelFits;  // else it is left out on every sheet
-    int bundleLabels = -1;  // every film of the bundle labelled (1), none (0), or either (-1: its colour names
-                            // come from the palette)
 };
 
 StencilExporter::SheetSettings engraveSettings(const EngraveCase& c) {
@@ -299,14 +297,14 @@ TEST(EngraveLayoutTests, FilmAndBundleLabelsStayOnTheirFilms) {
     InMemoryPreferencesStore store;
     PaletteManager palette{store};
     const EngraveCase cases[] = {
-        {"100 mm motif, 20 mm margin", 100, 0, 20, 0, true, false, 8, "Tiger", "Karmin", true, 1},
+        {"100 mm motif, 20 mm margin", 100, 0, 20, 0, true, false, 8, "Tiger", "Karmin", true},
         {"20 mm motif, 20 mm margin", 20, 0, 20, 0, true, false, 8, "Tiger", "Rot", true},
         {"20 mm motif, long names", 20, 0, 20, 0, true, false, 8, "Werkstattauftrag Sommerfest", "Karminrot dunkel",
-         false, 0},
+         false},
         {"30 mm motif, 6 mm margin, holes", 30, 0, 6, 0, true, true, 6, "Tiger", "Blau", true},
         {"10 mm motif, 4 mm margin, long names", 10, 0, 4, 0, true, false, 4, "Werkstattauftrag Sommerfest",
-         "Karminrot dunkel", false, 0},
-        {"100 mm motif, 2 mm margin", 100, 0, 2, 0, false, false, 8, "Tiger", "Rot", false, 0},
+         "Karminrot dunkel", false},
+        {"100 mm motif, 2 mm margin", 100, 0, 2, 0, false, false, 8, "Tiger", "Rot", false},
     };
     for (const EngraveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,9 +322,12 @@ TEST(EngraveLayoutTests, FilmAndBundleLabelsStayOnTheirFilms) {
         const ReadBackSheet dxf = readDxf(readText(dxfFiles[0]));
         expectTextsClear(svg, svgFiles[0].filename().string());
         expectTextsClear(dxf, dxfFiles[0].filename().string());
-        expectLabelInBoth(svg, dxf, std::string(c.baseName) + " · 01 · " + c.colorName, !c.labelFits);
+        const std::string label = std::string(c.baseName) + " · 01 · " + c.colorName;
+        expectLabelInBoth(svg, dxf, label, !c.labelFits);
 
-        // The bundle lays its films out alike and says on the job sheet when a label had no room.
+        // The bundle lays its films out alike and says on the job sheet when a label had no room. Its film
+        // takes the case's colour name (the user's name for the colour), so it carries the same label.
+        palette.setNameOverrides({{StencilColor(30, 30, 220).hex(), c.colorName}});
         StencilExporter::BundleParameters bundle;
         bundle.targetFolder = dir.path();
         bundle.baseName = c.baseName;
@@ -350,13 +351,13 @@ TEST(EngraveLayoutTests, FilmAndBundleLabelsStayOnTheirFilms) {
             const ReadBackSheet bundleDxf = readDxf(readText(fs::path(file).replace_extension(".dxf")));
             expectTextsClear(bundleSvg, file.filename().string());
             expectTextsClear(bundleDxf, file.filename().string());
-            EXPECT_LE(bundleSvg.texts.size(), 1u);
+            expectLabelInBoth(bundleSvg, bundleDxf, label, !c.labelFits);
             EXPECT_EQ(bundleDxf.texts.size(), bundleSvg.texts.size()) << file.filename();
             labelled += int(bundleSvg.texts.size());
             ++films;
         }
-        ASSERT_GT(films, 0);
-        if (c.bundleLabels >= 0) EXPECT_EQ(labelled, c.bundleLabels * films);
+        ASSERT_EQ(films, 1);
+        EXPECT_EQ(labelled, c.labelFits ? films : 0);
         ASSERT_FALSE(jobSheet.empty());
         EXPECT_EQ(jobSheet.find("Gravur fehlt") != std::string::npos, labelled < films) << jobSheet;
     }

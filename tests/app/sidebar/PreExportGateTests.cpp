@@ -1,7 +1,7 @@
 // The check before every export that writes cut files of the open project: the hand-over to a cutting
 // program, the production bundle and the tiles. With "Vor dem Export prüfen und warnen" on, errors and
-// warnings alike are shown first (errors first) and the user goes on or stops; with it off, nothing is
-// asked. Clicked as a user does, on the real sidebar.
+// warnings alike are shown first (errors first) and the user goes on or stops; notes of the info level alone
+// ask nothing; with it off, nothing is asked. Clicked as a user does, on the real sidebar.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -23,7 +23,7 @@ namespace {
 using viewmodeltest::handMadeLayer;
 
 enum class GatedExport { handOver, bundle, tiles };
-enum class GateFindings { none, warnings, errorAndWarning };
+enum class GateFindings { none, infoOnly, warnings, errorAndWarning };
 enum class GateAnswer { none, stop, goOn };
 
 struct CutFileGateCase {
@@ -78,7 +78,7 @@ protected:
     }
 
     // The project for a case: two films with something to cut, the second one empty for an error; drill
-    // holes of 1 mm for a warning. A bed too small for the film makes the tile export's button appear
+    // holes of 1 mm for a warning; two part-films per film for a note of the info level. A bed too small for the film makes the tile export's button appear
     // (that finding never concerns tiles); the other exports get a bed the film fits.
     void stage(const CutFileGateCase& c)
     {
@@ -87,9 +87,10 @@ protected:
         f->vm.setTileBedH(tiles ? 100 : 1000);
         f->vm.setLayers({handMadeLayer(0),
                          c.findings == GateFindings::errorAndWarning ? handMadeLayer(1, 32, 16) : handMadeLayer(1)});
-        const bool warn = c.findings != GateFindings::none;
+        const bool warn = c.findings == GateFindings::warnings || c.findings == GateFindings::errorAndWarning;
         f->bound.setPassmarkTypeHole(warn);
         f->bound.setHoleDiameterMM(warn ? 1 : 5);
+        f->vm.setSubFoilCount(c.findings == GateFindings::infoOnly ? 2 : 1);
         f->vm.setPreflightEnabled(c.checkOn);
         launches = 0;
         folderQuestions = 0;
@@ -107,6 +108,8 @@ TEST_F(PreExportGateTest, WithTheCheckOnEveryCutFileExportShowsErrorsAndWarnings
     std::vector<CutFileGateCase> cases;
     for (GatedExport exported : {GatedExport::handOver, GatedExport::bundle, GatedExport::tiles}) {
         cases.push_back({exported, true, GateFindings::none, GateAnswer::none, false, true});
+        // Notes of the info level are no reason to ask: the export goes ahead.
+        cases.push_back({exported, true, GateFindings::infoOnly, GateAnswer::none, false, true});
         cases.push_back({exported, true, GateFindings::warnings, GateAnswer::stop, true, false});
         cases.push_back({exported, true, GateFindings::warnings, GateAnswer::goOn, true, true});
         cases.push_back({exported, false, GateFindings::warnings, GateAnswer::none, false, true});
@@ -118,6 +121,18 @@ TEST_F(PreExportGateTest, WithTheCheckOnEveryCutFileExportShowsErrorsAndWarnings
         SCOPED_TRACE(std::string(gatedButton(c.exported)) + (c.checkOn ? ", check on" : ", check off") +
                      ", findings " + std::to_string(int(c.findings)) + ", answer " + std::to_string(int(c.answer)));
         stage(c);
+        if (c.findings == GateFindings::infoOnly) {
+            // The check does find something, and all it finds that concerns this export is of the info level
+            // (the bed the tiles case needs is no finding for tiles).
+            int notes = 0;
+            for (const PreflightIssue& issue : f->vm.preflightIssues(200, f->bound.frameMarginMM(),
+                                                                     f->bound.passmarkSizeMM(), false, 5)) {
+                if (c.exported == GatedExport::tiles && issue.topic == PreflightIssue::Topic::plotterBed) continue;
+                EXPECT_EQ(issue.level, PreflightIssue::Level::info) << issue.text.toStdString();
+                ++notes;
+            }
+            ASSERT_GT(notes, 0);
+        }
         auto* button = f->find<SectionButton>(gatedButton(c.exported));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible() && button->isEnabled(); }, 10000));
