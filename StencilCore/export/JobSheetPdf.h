@@ -70,8 +70,8 @@ namespace JobSheetPdf {
 
 /// Writes the job sheet: header with project, date, sizes, material and painting ground, then one row
 /// per film (thumbnail, colour swatch, hex, palette name, part suffix, cut length, time; the outline stencil
-/// by its name), continued on
-/// further pages when the films do not fit on one. Every film is also a bookmark of the document.
+/// by its name), continued on further pages when the films do not fit on one. Every film is also a
+/// bookmark of the document.
 /// Returns false (nothing left at `file`) when the PDF cannot be written; `error` names the cause.
 bool writeJobSheet(const JobSheet& sheet, const std::filesystem::path& file, std::string* error = nullptr);
 
