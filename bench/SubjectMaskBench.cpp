@@ -309,7 +309,8 @@ BENCHMARK(BM_SubjectMaskPhotoSmall)
 // the tuning parts, 2 held out) the share of cases whose sureness is right (busy ground and filling the
 // frame: sure; no subject: unsure or nothing found), the IoU of the masks handed out against the true
 // outlines (mean, lowest, share ≥ 0.85 over the subjects; `busy85` over the busy grounds alone) and the
-// share of sure masks with IoU ≥ 0.85. Prints one line per case of the tuning parts; the held-out part
+// share of sure masks with IoU ≥ 0.85; `sureWrong` counts the sure answers that are wrong (a sure mask
+// below 0.85, or sure where there is no subject). Prints one line per case of the tuning parts; the held-out part
 // only with its totals, so that tuning does not look at its cases. Skipped with a message when a file of
 // the set is missing.
 namespace composite {
@@ -337,10 +338,10 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
     }
     int right = 0, withSubject = 0, found = 0;
     double iouSum = 0, iouMin = 1;
-    int iouAtLeast = 0, busy = 0, busyAtLeast = 0, sureAtLeast = 0;
+    int iouAtLeast = 0, busy = 0, busyAtLeast = 0, sureAtLeast = 0, sureWrong = 0;
     bool printed = false;
     for (auto _ : state) {
-        right = withSubject = found = iouAtLeast = busy = busyAtLeast = sureAtLeast = 0;
+        right = withSubject = found = iouAtLeast = busy = busyAtLeast = sureAtLeast = sureWrong = 0;
         iouSum = 0, iouMin = 1;
         for (size_t k = 0; k < specs.size(); ++k) {
             const Image& p = *pictures[k].picture;
@@ -349,6 +350,7 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
             const bool subject = specs[k].kind != CompositeKind::noSubject;
             const bool sure = mask && !mask->unsure;
             right += sure == subject;
+            sureWrong += sure && !subject;
             double iou = 0;
             if (subject) {
                 ++withSubject;
@@ -358,6 +360,7 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
                 iouAtLeast += iou >= 0.85;
                 found += sure;
                 sureAtLeast += sure && iou >= 0.85;
+                sureWrong += sure && iou < 0.85;
                 if (specs[k].kind == CompositeKind::busyGround) {
                     ++busy;
                     busyAtLeast += iou >= 0.85;
@@ -378,6 +381,7 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
     state.counters["busy85"] = busy ? double(busyAtLeast) / busy : 0;
     state.counters["sure"] = found;
     state.counters["sure85"] = sureAtLeast;
+    state.counters["sureWrong"] = sureWrong;
 }
 BENCHMARK(BM_SubjectMaskComposites)->ArgName("part")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

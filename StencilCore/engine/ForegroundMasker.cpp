@@ -93,6 +93,49 @@ private:
     std::optional<std::vector<uint8_t>> drawn_;
 };
 
+// IoU of two foreground maps, the second sampled onto the first's grid by the nearest-pixel rule.
+double mapAgreement(const ForegroundMap& a, const ForegroundMap& b) {
+    size_t both = 0, either = 0;
+    for (int y = 0; y < a.height; ++y) {
+        const int by = std::min(int(int64_t(y) * b.height / a.height), b.height - 1);
+        for (int x = 0; x < a.width; ++x) {
+            const int bx = std::min(int(int64_t(x) * b.width / a.width), b.width - 1);
+            const bool fa = a.isForeground(x, y), fb = b.isForeground(bx, by);
+            both += fa && fb;
+            either += fa || fb;
+        }
+    }
+    return either > 0 ? double(both) / double(either) : 1.0;
+}
+
+// Whether the same segmentation at other work sizes finds a different subject than `first`: a mask that
+// changes with the work size beyond its outline's detail rests on evidence that does not agree, so the
+// finder is not sure of it. Asked at 0.65 of the first work size, and, when the picture was worked below
+// the largest work size (a small picture, whose segmentation costs little), at 1.3 of it as well; a
+// fragment often holds in one direction only (a cat's face kept as its eyes and nose, a strip of a
+// storm). They disagree below an IoU of 0.75 on the first map's grid, or when one finds nothing. Only a
+// grabCut segmenter has a work size; any other is taken as it is. Nothing when cancelled.
+std::optional<bool> otherWorkSizesDisagree(const ForegroundMap& first, const ImageRef& picture,
+                                           const ForegroundSegmenter& segmenter, const CancellationToken& cancel) {
+    const auto* grabCut = dynamic_cast<const GrabCutSegmenter*>(&segmenter);
+    if (!grabCut) return false;
+    constexpr double smaller = 0.65, larger = 1.3, leastAgreement = 0.75;
+    const int firstSide = std::max(first.width, first.height);
+    const int pictureSide = std::max(picture->width(), picture->height());
+    std::vector<int> sides = {int(std::lround(firstSide * smaller))};
+    if (firstSide < grabCut->options().maxSide) sides.push_back(std::min(pictureSide, int(std::lround(firstSide * larger))));
+    for (const int side : sides) {
+        if (side < 48 || side == firstSide) continue;  // too coarse to judge by, or no other size to work at
+        GrabCutOptions options = grabCut->options();
+        options.minSide = options.maxSide = side;
+        const std::optional<ForegroundMap> other = GrabCutSegmenter(options).foreground(picture, cancel);
+        if (cancel.isCancelled()) return std::nullopt;
+        if (!other || !other->isValid()) return true;
+        if (mapAgreement(first, *other) < leastAgreement) return true;
+    }
+    return false;
+}
+
 // The stages of a mask, uncached.
 std::optional<SubjectMask> computeMask(const ImageRef& picture, const std::shared_ptr<const ForegroundSegmenter>& segmenter,
                                        bool mode, const CancellationToken& cancel) {
@@ -102,13 +145,20 @@ std::optional<SubjectMask> computeMask(const ImageRef& picture, const std::share
     if (m.empty() || cancel.isCancelled()) return std::nullopt;
     // A fragment presented as the subject would lose the rest of it without a word: keep the whole picture
     // and say so instead.
-    if (ForegroundMasker::setsNoSubjectApart(m, *picture)) {
+    if (ForegroundMasker::setsNoSubjectApart(m, *picture) || cancel.isCancelled()) {
         if (cancel.isCancelled()) return std::nullopt;
         return SubjectMask{MaskBytes(m.size(), 255), true};
     }
-    if (mode) m = ForegroundMasker::refineIllustrationMask(m, *picture);
+    MaskBytes refined = mode ? ForegroundMasker::refineIllustrationMask(m, *picture) : m;
     if (cancel.isCancelled()) return std::nullopt;
-    return SubjectMask{std::move(m), false};
+    // An illustration whose plain backdrop gave the mask its enclosed parts is judged by that backdrop,
+    // not by the segmentation's work size (which may keep only a part of a flat logo).
+    if (refined == m) {
+        const std::optional<bool> disagrees = otherWorkSizesDisagree(*map, picture, *segmenter, cancel);
+        if (!disagrees) return std::nullopt;
+        if (*disagrees) return SubjectMask{MaskBytes(m.size(), 255), true};
+    }
+    return SubjectMask{std::move(refined), false};
 }
 
 }  // namespace
