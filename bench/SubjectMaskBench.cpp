@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iterator>
 #include <malloc.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -309,7 +310,8 @@ BENCHMARK(BM_SubjectMaskPhotoSmall)
 // the tuning parts, 2 held out) the share of cases whose sureness is right (busy ground and filling the
 // frame: sure; no subject: unsure or nothing found), the IoU of the masks handed out against the true
 // outlines (mean, lowest, share ≥ 0.85 over the subjects; `busy85` over the busy grounds alone) and the
-// share of sure masks with IoU ≥ 0.85. Prints one line per case of the tuning parts; the held-out part
+// share of sure masks with IoU ≥ 0.85; `sureWrong` counts the sure answers that are wrong (a sure mask
+// below 0.85, or sure where there is no subject). Prints one line per case of the tuning parts; the held-out part
 // only with its totals, so that tuning does not look at its cases. Skipped with a message when a file of
 // the set is missing.
 namespace composite {
@@ -337,10 +339,10 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
     }
     int right = 0, withSubject = 0, found = 0;
     double iouSum = 0, iouMin = 1;
-    int iouAtLeast = 0, busy = 0, busyAtLeast = 0, sureAtLeast = 0;
+    int iouAtLeast = 0, busy = 0, busyAtLeast = 0, sureAtLeast = 0, sureWrong = 0;
     bool printed = false;
     for (auto _ : state) {
-        right = withSubject = found = iouAtLeast = busy = busyAtLeast = sureAtLeast = 0;
+        right = withSubject = found = iouAtLeast = busy = busyAtLeast = sureAtLeast = sureWrong = 0;
         iouSum = 0, iouMin = 1;
         for (size_t k = 0; k < specs.size(); ++k) {
             const Image& p = *pictures[k].picture;
@@ -349,6 +351,7 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
             const bool subject = specs[k].kind != CompositeKind::noSubject;
             const bool sure = mask && !mask->unsure;
             right += sure == subject;
+            sureWrong += sure && !subject;
             double iou = 0;
             if (subject) {
                 ++withSubject;
@@ -358,6 +361,7 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
                 iouAtLeast += iou >= 0.85;
                 found += sure;
                 sureAtLeast += sure && iou >= 0.85;
+                sureWrong += sure && iou < 0.85;
                 if (specs[k].kind == CompositeKind::busyGround) {
                     ++busy;
                     busyAtLeast += iou >= 0.85;
@@ -378,9 +382,110 @@ void BM_SubjectMaskComposites(benchmark::State& state) {
     state.counters["busy85"] = busy ? double(busyAtLeast) / busy : 0;
     state.counters["sure"] = found;
     state.counters["sure85"] = sureAtLeast;
+    state.counters["sureWrong"] = sureWrong;
 }
 BENCHMARK(BM_SubjectMaskComposites)->ArgName("part")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace composite
 
 }  // namespace
+
+// The finder's answers on photographs that no step of it was tuned on (scikit-image's samples, plasma's
+// and lomiri 20.04's wallpapers, plasma's abstract ones), each at 320, 640 and 1600 px: per picture
+// whether it is sure at each size and the share kept, and the IoU between the sure masks of two sizes
+// (on the 320 px grid). Counters: `sure` answers, `sureKinds` pictures with a sure answer at some size,
+// `sureMismatch` pairs of sizes where both are sure but their masks differ (IoU below 0.75: a sure answer
+// that depends on the picture's size). Counts, not times. Skipped when no photograph is there.
+namespace heldout {
+
+const char* const pictures[] = {
+    "/usr/lib/python3/dist-packages/skimage/data/astronaut.png",
+    "/usr/lib/python3/dist-packages/skimage/data/coffee.png",
+    "/usr/lib/python3/dist-packages/skimage/data/rocket.jpg",
+    "/usr/lib/python3/dist-packages/skimage/data/motorcycle_left.png",
+    "/usr/share/wallpapers/Autumn/contents/images/2560x1600.jpg",
+    "/usr/share/wallpapers/summer_1am/contents/images/2560x1600.jpg",
+    "/usr/share/wallpapers/FallenLeaf/contents/images/2560x1600.jpg",
+    "/usr/share/wallpapers/Kite/contents/images/2560x1600.jpg",
+    "/usr/share/wallpapers/SafeLanding/contents/images/5120x2880.jpg",
+    "/usr/share/wallpapers/Shell/contents/images/5120x2880.jpg",
+    "/usr/share/backgrounds/Fossa_by_Jasper_Roks.jpg",
+    "/usr/share/backgrounds/Infinite-Sea_by_Aury88.jpg",
+    "/usr/share/backgrounds/umang_by_Abhishek_Mudgal.jpg",
+    "/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg",
+    "/usr/share/wallpapers/Altai/contents/images/5120x2880.png",
+    "/usr/share/wallpapers/Canopee/contents/images/3840x2160.png",
+    "/usr/share/wallpapers/Cascade/contents/images/3840x2160.png",
+    "/usr/share/wallpapers/Kokkini/contents/images/3840x2160.png",
+    "/usr/share/wallpapers/Patak/contents/images/5120x2880.png",
+    "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg",
+};
+
+// The mask sampled to width × height by the nearest-pixel rule.
+MaskBytes sampled(const MaskBytes& mask, int W, int H, int width, int height) {
+    MaskBytes out(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[size_t(y) * size_t(width) + size_t(x)] = mask[size_t(y * H / height) * size_t(W) + size_t(x * W / width)];
+    return out;
+}
+
+void BM_SubjectMaskHeldOutSizes(benchmark::State& state) {
+    constexpr int sides[] = {320, 640, 1600};
+    int sure = 0, sureKinds = 0, mismatch = 0, seen = 0;
+    for (auto _ : state) {
+        sure = sureKinds = mismatch = seen = 0;
+        for (const char* path : pictures) {
+            const ImageRef original = ImageFile::load(path, 1600);
+            if (!original) continue;
+            ++seen;
+            std::vector<std::optional<MaskBytes>> sureMasks;
+            int gridW = 0, gridH = 0;
+            std::string line;
+            for (const int side : sides) {
+                const auto work = StencilEngine::prepareWorkImage(original, side);
+                if (!work) continue;
+                const ImageRef picture = work->cgImage;
+                const int W = picture->width(), H = picture->height();
+                if (!gridW) gridW = W, gridH = H;
+                const auto mask = ForegroundMasker::mask(picture);
+                const bool isSure = mask && !mask->unsure;
+                double kept = 0;
+                if (mask) kept = double(std::count(mask->mask.begin(), mask->mask.end(), uint8_t(255))) / double(mask->mask.size());
+                char cell[64];
+                std::snprintf(cell, sizeof cell, "  %4d: %-7s %5.1f %%", side, !mask ? "nothing" : isSure ? "sure" : "unsure", 100 * kept);
+                line += cell;
+                sure += isSure;
+                sureMasks.push_back(isSure ? std::optional<MaskBytes>(sampled(mask->mask, W, H, gridW, gridH)) : std::nullopt);
+            }
+            sureKinds += std::any_of(sureMasks.begin(), sureMasks.end(), [](const auto& m) { return m.has_value(); });
+            for (size_t a = 0; a < sureMasks.size(); ++a)
+                for (size_t b = a + 1; b < sureMasks.size(); ++b)
+                    if (sureMasks[a] && sureMasks[b]) {
+                        const double iou = composites::maskIoU(*sureMasks[a], *sureMasks[b]);
+                        mismatch += iou < 0.75;
+                        char cell[48];
+                        std::snprintf(cell, sizeof cell, "  IoU %d-%d %.2f", sides[a], sides[b], iou);
+                        line += cell;
+                    }
+            // A plasma wallpaper by its folder's name, any other picture by its file's.
+            const std::string full = path;
+            const size_t folder = full.find("/wallpapers/");
+            const std::string name = folder != std::string::npos
+                                         ? full.substr(folder + 12, full.find('/', folder + 12) - folder - 12)
+                                         : full.substr(full.find_last_of('/') + 1);
+            std::printf("%-28s%s\n", name.c_str(), line.c_str());
+        }
+    }
+    if (seen == 0) {
+        state.SkipWithError("no photograph: install python3-skimage, plasma-workspace-wallpapers, lomiri-wallpapers-20.04");
+        return;
+    }
+    state.counters["pictures"] = seen;
+    state.counters["sure"] = sure;
+    state.counters["sureKinds"] = sureKinds;
+    state.counters["sureMismatch"] = mismatch;
+}
+BENCHMARK(BM_SubjectMaskHeldOutSizes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace heldout

@@ -93,6 +93,49 @@ private:
     std::optional<std::vector<uint8_t>> drawn_;
 };
 
+// IoU of two foreground maps, the second sampled onto the first's grid by the nearest-pixel rule.
+double mapAgreement(const ForegroundMap& a, const ForegroundMap& b) {
+    size_t both = 0, either = 0;
+    for (int y = 0; y < a.height; ++y) {
+        const int by = std::min(int(int64_t(y) * b.height / a.height), b.height - 1);
+        for (int x = 0; x < a.width; ++x) {
+            const int bx = std::min(int(int64_t(x) * b.width / a.width), b.width - 1);
+            const bool fa = a.isForeground(x, y), fb = b.isForeground(bx, by);
+            both += fa && fb;
+            either += fa || fb;
+        }
+    }
+    return either > 0 ? double(both) / double(either) : 1.0;
+}
+
+// Whether the same segmentation at other work sizes finds a different subject than `first`: a mask that
+// changes with the work size beyond its outline's detail rests on evidence that does not agree, so the
+// finder is not sure of it. Asked at 0.65 of the first work size, and, when the picture was worked below
+// the largest work size (a small picture, whose segmentation costs little), at 1.3 of it as well; a
+// fragment often holds in one direction only (a cat's face kept as its eyes and nose, a strip of a
+// storm). They disagree below an IoU of 0.75 on the first map's grid, or when one finds nothing. Only a
+// grabCut segmenter has a work size; any other is taken as it is. Nothing when cancelled.
+std::optional<bool> otherWorkSizesDisagree(const ForegroundMap& first, const ImageRef& picture,
+                                           const ForegroundSegmenter& segmenter, const CancellationToken& cancel) {
+    const auto* grabCut = dynamic_cast<const GrabCutSegmenter*>(&segmenter);
+    if (!grabCut) return false;
+    constexpr double smaller = 0.65, larger = 1.3, leastAgreement = 0.75;
+    const int firstSide = std::max(first.width, first.height);
+    const int pictureSide = std::max(picture->width(), picture->height());
+    std::vector<int> sides = {int(std::lround(firstSide * smaller))};
+    if (firstSide < grabCut->options().maxSide) sides.push_back(std::min(pictureSide, int(std::lround(firstSide * larger))));
+    for (const int side : sides) {
+        if (side < 48 || side == firstSide) continue;  // too coarse to judge by, or no other size to work at
+        GrabCutOptions options = grabCut->options();
+        options.minSide = options.maxSide = side;
+        const std::optional<ForegroundMap> other = GrabCutSegmenter(options).foreground(picture, cancel);
+        if (cancel.isCancelled()) return std::nullopt;
+        if (!other || !other->isValid()) return true;
+        if (mapAgreement(first, *other) < leastAgreement) return true;
+    }
+    return false;
+}
+
 // The stages of a mask, uncached.
 std::optional<SubjectMask> computeMask(const ImageRef& picture, const std::shared_ptr<const ForegroundSegmenter>& segmenter,
                                        bool mode, const CancellationToken& cancel) {
@@ -102,13 +145,20 @@ std::optional<SubjectMask> computeMask(const ImageRef& picture, const std::share
     if (m.empty() || cancel.isCancelled()) return std::nullopt;
     // A fragment presented as the subject would lose the rest of it without a word: keep the whole picture
     // and say so instead.
-    if (ForegroundMasker::setsNoSubjectApart(m, *picture)) {
+    if (ForegroundMasker::setsNoSubjectApart(m, *picture) || cancel.isCancelled()) {
         if (cancel.isCancelled()) return std::nullopt;
         return SubjectMask{MaskBytes(m.size(), 255), true};
     }
-    if (mode) m = ForegroundMasker::refineIllustrationMask(m, *picture);
+    MaskBytes refined = mode ? ForegroundMasker::refineIllustrationMask(m, *picture) : m;
     if (cancel.isCancelled()) return std::nullopt;
-    return SubjectMask{std::move(m), false};
+    // An illustration whose plain backdrop gave the mask its enclosed parts is judged by that backdrop,
+    // not by the segmentation's work size (which may keep only a part of a flat logo).
+    if (refined == m) {
+        const std::optional<bool> disagrees = otherWorkSizesDisagree(*map, picture, *segmenter, cancel);
+        if (!disagrees) return std::nullopt;
+        if (*disagrees) return SubjectMask{MaskBytes(m.size(), 255), true};
+    }
+    return SubjectMask{std::move(refined), false};
 }
 
 }  // namespace
@@ -197,173 +247,195 @@ MaskBytes ForegroundMasker::maskFromForegroundMap(const ForegroundMap& map, int 
     return m;
 }
 
-bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& picture) {
-    const int W = picture.width(), H = picture.height();
-    const size_t n = size_t(W) * size_t(H);
-    if (W < 16 || H < 16 || mask.size() != n) return false;
-    const MaskerPixelColours source(picture);
-    if (!source.isValid()) return false;
-    const MaskerPixels colours = source.pixels();
-    const auto isKept = [&mask](size_t i) { return mask[i] != 0; };
+namespace {
 
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) kept += isKept(i);
-    // Everything kept removes nothing; nothing kept would remove the whole motif, which no subject can be.
-    if (kept == n) return false;
-    if (kept == 0) return true;
+// The picture reduced by block averages to about 400 pixels a side for the certainty check: colour, an
+// 8-level colour bin and whether the block is mostly kept. At one pixel a block the colours are read in
+// place: copies of a picture this size would cost more in fresh memory than the whole check otherwise.
+struct CertaintyBlocks {
+    int w = 0, h = 0;
+    size_t count = 0;  // w × h
+    MaskerPixels colours;
+    bool inPlace = false;
+    std::vector<float> redMeans, greenMeans, blueMeans;  // empty when in place
+    std::vector<uint8_t> kept;                           // 1 where the block is mostly kept
 
-    // The picture reduced by block averages to about 400 pixels a side: colour, an 8-level colour bin
-    // and whether the block is mostly kept. At one pixel a block the colours are read in place: copies
-    // of a picture this size would cost more in fresh memory than the whole check otherwise.
-    const int block = std::max(1, std::max(W, H) / 400);
-    const int w = W / block, h = H / block;
-    if (w < 8 || h < 8) return false;
-    const size_t m = size_t(w) * size_t(h);
-    std::vector<float> redMeans, greenMeans, blueMeans;
-    std::vector<uint8_t> keptBlock(m);
-    if (block == 1) {
-        for (size_t j = 0; j < m; ++j) keptBlock[j] = isKept(j);
-    } else {
-        redMeans.resize(m), greenMeans.resize(m), blueMeans.resize(m);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                double r = 0, g = 0, b = 0;
-                int k = 0;
-                for (int yy = 0; yy < block; ++yy)
-                    for (int xx = 0; xx < block; ++xx) {
-                        const size_t i = size_t(y * block + yy) * size_t(W) + size_t(x * block + xx);
-                        r += colours.red(i);
-                        g += colours.green(i);
-                        b += colours.blue(i);
-                        k += isKept(i);
-                    }
-                const double area = double(block) * double(block);
-                r /= area, g /= area, b /= area;
-                const size_t j = size_t(y) * size_t(w) + size_t(x);
-                redMeans[j] = float(r), greenMeans[j] = float(g), blueMeans[j] = float(b);
-                keptBlock[j] = 2 * k >= block * block;
-            }
-    }
-    const bool inPlace = block == 1;
-    const auto red = [&](size_t j) { return inPlace ? float(colours.red(j)) : redMeans[j]; };
-    const auto green = [&](size_t j) { return inPlace ? float(colours.green(j)) : greenMeans[j]; };
-    const auto blue = [&](size_t j) { return inPlace ? float(colours.blue(j)) : blueMeans[j]; };
-    const auto bin = [&](size_t j) {
+    float red(size_t j) const { return inPlace ? float(colours.red(j)) : redMeans[j]; }
+    float green(size_t j) const { return inPlace ? float(colours.green(j)) : greenMeans[j]; }
+    float blue(size_t j) const { return inPlace ? float(colours.blue(j)) : blueMeans[j]; }
+    size_t bin(size_t j) const {
         return size_t((int(red(j)) >> 5) * 64 + (int(green(j)) >> 5) * 8 + (int(blue(j)) >> 5));
-    };
+    }
+    double luma(size_t j) const { return 0.299 * red(j) + 0.587 * green(j) + 0.114 * blue(j); }
+    size_t at(int x, int y) const { return size_t(y) * size_t(w) + size_t(x); }
+};
 
-    // Kept share of the reduced picture's frame.
-    size_t frame = 0, frameKept = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (x != 0 && y != 0 && x != w - 1 && y != h - 1) continue;
-            ++frame;
-            frameKept += keptBlock[size_t(y) * size_t(w) + size_t(x)] != 0;
+// The reduced blocks of the W × H picture and its mask; nothing when the reduced picture is smaller
+// than 8 × 8.
+std::optional<CertaintyBlocks> reduceForCertainty(const MaskBytes& mask, const MaskerPixels& colours, int W, int H) {
+    const int block = std::max(1, std::max(W, H) / 400);
+    CertaintyBlocks b;
+    b.w = W / block, b.h = H / block;
+    if (b.w < 8 || b.h < 8) return std::nullopt;
+    b.count = size_t(b.w) * size_t(b.h);
+    b.colours = colours;
+    b.inPlace = block == 1;
+    b.kept.resize(b.count);
+    if (b.inPlace) {
+        for (size_t j = 0; j < b.count; ++j) b.kept[j] = mask[j] != 0;
+        return b;
+    }
+    b.redMeans.resize(b.count), b.greenMeans.resize(b.count), b.blueMeans.resize(b.count);
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x) {
+            double r = 0, g = 0, bl = 0;
+            int k = 0;
+            for (int yy = 0; yy < block; ++yy)
+                for (int xx = 0; xx < block; ++xx) {
+                    const size_t i = size_t(y * block + yy) * size_t(W) + size_t(x * block + xx);
+                    r += colours.red(i);
+                    g += colours.green(i);
+                    bl += colours.blue(i);
+                    k += mask[i] != 0;
+                }
+            const double area = double(block) * double(block);
+            r /= area, g /= area, bl /= area;
+            const size_t j = b.at(x, y);
+            b.redMeans[j] = float(r), b.greenMeans[j] = float(g), b.blueMeans[j] = float(bl);
+            b.kept[j] = 2 * k >= block * block;
         }
+    return b;
+}
 
-    // Colours the two parts share: the intersection of their normalised histograms.
+// Kept share of the reduced picture's frame.
+double keptFrameShare(const CertaintyBlocks& b) {
+    size_t frame = 0, frameKept = 0;
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x) {
+            if (x != 0 && y != 0 && x != b.w - 1 && y != b.h - 1) continue;
+            ++frame;
+            frameKept += b.kept[b.at(x, y)] != 0;
+        }
+    return double(frameKept) / double(frame);
+}
+
+// Colours the two parts share: the intersection of their normalised histograms; nothing when one of the
+// two parts has no block at the reduced size.
+std::optional<double> sharedColourShare(const CertaintyBlocks& b) {
     std::vector<double> keptColours(512, 0), leftColours(512, 0);
     double keptBlocks = 0, leftBlocks = 0;
-    for (size_t j = 0; j < m; ++j) {
-        if (keptBlock[j]) keptColours[bin(j)] += 1, ++keptBlocks;
-        else leftColours[bin(j)] += 1, ++leftBlocks;
+    for (size_t j = 0; j < b.count; ++j) {
+        if (b.kept[j]) keptColours[b.bin(j)] += 1, ++keptBlocks;
+        else leftColours[b.bin(j)] += 1, ++leftBlocks;
     }
-    if (keptBlocks == 0 || leftBlocks == 0) return true;  // nothing of one side left at the reduced size
+    if (keptBlocks == 0 || leftBlocks == 0) return std::nullopt;
     double shared = 0;
     for (size_t c = 0; c < 512; ++c) shared += std::min(keptColours[c] / keptBlocks, leftColours[c] / leftBlocks);
+    return shared;
+}
 
-    // How well the outline follows an edge of the picture: at each outline block (a kept block beside a
-    // block left out), the colours of the kept and the left-out blocks within `reach` are compared. The
-    // outline sits on an edge there when their means differ clearly more than the colours vary within
-    // each side, which a textured ground does as much as a plain one.
-    constexpr int reach = 3;
+// The blocks on either side of the outline that its checks compare.
+constexpr int outlineReach = 3;
+
+// How well the outline follows an edge of the picture: at each outline block (a kept block beside a
+// block left out), the colours of the kept and the left-out blocks within `outlineReach` are compared.
+// The outline sits on an edge there when their means differ clearly more than the colours vary within
+// each side, which a textured ground does as much as a plain one. The share of outline blocks on an edge.
+double outlineOnEdgeShare(const CertaintyBlocks& b) {
+    const int w = b.w, h = b.h;
+    const std::vector<uint8_t>& kept = b.kept;
     size_t outline = 0, onEdge = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const size_t j = size_t(y) * size_t(w) + size_t(x);
-            if (!keptBlock[j]) continue;
-            const bool border = (x > 0 && !keptBlock[j - 1]) || (x < w - 1 && !keptBlock[j + 1]) ||
-                                (y > 0 && !keptBlock[j - size_t(w)]) || (y < h - 1 && !keptBlock[j + size_t(w)]);
+            const size_t j = b.at(x, y);
+            if (!kept[j]) continue;
+            const bool border = (x > 0 && !kept[j - 1]) || (x < w - 1 && !kept[j + 1]) ||
+                                (y > 0 && !kept[j - size_t(w)]) || (y < h - 1 && !kept[j + size_t(w)]);
             if (!border) continue;
             double sum[2][3] = {}, square[2] = {}, count[2] = {};
-            for (int yy = std::max(0, y - reach); yy <= std::min(h - 1, y + reach); ++yy)
-                for (int xx = std::max(0, x - reach); xx <= std::min(w - 1, x + reach); ++xx) {
-                    const size_t q = size_t(yy) * size_t(w) + size_t(xx);
-                    const int side = keptBlock[q] ? 0 : 1;
-                    const double r = red(q), g = green(q), b = blue(q);
-                    sum[side][0] += r, sum[side][1] += g, sum[side][2] += b;
-                    square[side] += r * r + g * g + b * b;
+            for (int yy = std::max(0, y - outlineReach); yy <= std::min(h - 1, y + outlineReach); ++yy)
+                for (int xx = std::max(0, x - outlineReach); xx <= std::min(w - 1, x + outlineReach); ++xx) {
+                    const size_t q = b.at(xx, yy);
+                    const int side = kept[q] ? 0 : 1;
+                    const double r = b.red(q), g = b.green(q), bl = b.blue(q);
+                    sum[side][0] += r, sum[side][1] += g, sum[side][2] += bl;
+                    square[side] += r * r + g * g + bl * bl;
                     ++count[side];
                 }
             double spread = 0, gap = 0;
             for (int c = 0; c < 3; ++c) {
-                const double a = sum[0][c] / count[0], b = sum[1][c] / count[1];
-                gap += (a - b) * (a - b);
-                spread -= a * a * count[0] + b * b * count[1];
+                const double a = sum[0][c] / count[0], d = sum[1][c] / count[1];
+                gap += (a - d) * (a - d);
+                spread -= a * a * count[0] + d * d * count[1];
             }
             spread = std::max(0.0, (spread + square[0] + square[1]) / (count[0] + count[1]));
             ++outline;
             onEdge += std::sqrt(gap) >= 8 + 1.5 * std::sqrt(spread);
         }
-    const double edgeShare = outline > 0 ? double(onEdge) / double(outline) : 0;
+    return outline > 0 ? double(onEdge) / double(outline) : 0;
+}
 
-    // The share of the kept blocks that the largest piece of them (8-connected) holds.
+// The share of the kept blocks that the largest piece of them (8-connected) holds.
+double largestPieceShare(const CertaintyBlocks& b) {
+    const int w = b.w, h = b.h;
     size_t keptBlockCount = 0, largestPiece = 0;
-    {
-        std::vector<uint8_t> seen(m, 0);
-        std::vector<uint32_t> stack;  // block indices; a block count fits, and half the memory is fresh
-        for (size_t start = 0; start < m; ++start) {
-            if (!keptBlock[start] || seen[start]) continue;
-            seen[start] = 1;
-            stack.assign(1, uint32_t(start));
-            size_t size = 0;
-            while (!stack.empty()) {
-                const size_t j = stack.back();
-                stack.pop_back();
-                ++size;
-                const int x = int(j % size_t(w)), y = int(j / size_t(w));
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
-                        const size_t q = size_t(yy) * size_t(w) + size_t(xx);
-                        if (keptBlock[q] && !seen[q]) {
-                            seen[q] = 1;
-                            stack.push_back(uint32_t(q));
-                        }
+    std::vector<uint8_t> seen(b.count, 0);
+    std::vector<uint32_t> stack;  // block indices; a block count fits, and half the memory is fresh
+    for (size_t start = 0; start < b.count; ++start) {
+        if (!b.kept[start] || seen[start]) continue;
+        seen[start] = 1;
+        stack.assign(1, uint32_t(start));
+        size_t size = 0;
+        while (!stack.empty()) {
+            const size_t j = stack.back();
+            stack.pop_back();
+            ++size;
+            const int x = int(j % size_t(w)), y = int(j / size_t(w));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                    const size_t q = b.at(xx, yy);
+                    if (b.kept[q] && !seen[q]) {
+                        seen[q] = 1;
+                        stack.push_back(uint32_t(q));
                     }
-            }
-            keptBlockCount += size;
-            largestPiece = std::max(largestPiece, size);
+                }
         }
+        keptBlockCount += size;
+        largestPiece = std::max(largestPiece, size);
     }
+    return keptBlockCount ? double(largestPiece) / double(keptBlockCount) : 0;
+}
 
-    // Mean brightness step of each part away from the outline (a block counts when every block within
-    // `reach` has its label): a part left out that is plain or clearly plainer than the part kept (a
-    // blurred background) sets a subject apart even where the two share colours.
-    // The kept blocks in each window are counted from the kept counts of the window's rows in each
-    // column, moved along one row at a time, and their running sums along the row.
+// Whether the part left out is plain or clearly plainer than the part kept (a blurred background), by
+// the mean brightness step of each part away from the outline (a block counts when every block within
+// `outlineReach` has its label); such a part sets a subject apart even where the two share colours.
+// The kept blocks in each window are counted from the kept counts of the window's rows in each column,
+// moved along one row at a time, and their running sums along the row.
+bool groundIsPlainer(const CertaintyBlocks& b) {
+    const int w = b.w, h = b.h;
     std::vector<uint8_t> columnKept(size_t(w), 0);
     std::vector<uint32_t> rowSum(size_t(w) + 1, 0);
     const auto addRow = [&](int y, int sign) {
-        const uint8_t* row = keptBlock.data() + size_t(y) * size_t(w);
+        const uint8_t* row = b.kept.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x) columnKept[size_t(x)] = uint8_t(columnKept[size_t(x)] + sign * row[x]);
     };
-    for (int y = 0; y < std::min(h, 1 + reach); ++y) addRow(y, 1);  // rows 0 … reach, the window of row 0
+    // Rows 0 … reach, the window of row 0.
+    for (int y = 0; y < std::min(h, 1 + outlineReach); ++y) addRow(y, 1);
     double keptStep = 0, keptSteps = 0, leftStep = 0, leftSteps = 0;
-    const auto luma = [&](size_t j) { return 0.299 * red(j) + 0.587 * green(j) + 0.114 * blue(j); };
     for (int y = 1; y < h - 1; ++y) {
-        if (y + reach < h) addRow(y + reach, 1);
-        if (y - reach - 1 >= 0) addRow(y - reach - 1, -1);
+        if (y + outlineReach < h) addRow(y + outlineReach, 1);
+        if (y - outlineReach - 1 >= 0) addRow(y - outlineReach - 1, -1);
         for (int x = 0; x < w; ++x) rowSum[size_t(x) + 1] = rowSum[size_t(x)] + columnKept[size_t(x)];
         for (int x = 1; x < w - 1; ++x) {
-            const size_t j = size_t(y) * size_t(w) + size_t(x);
-            const uint8_t label = keptBlock[j];
-            const int x0 = std::max(0, x - reach), x1 = std::min(w, x + reach + 1);
-            const int y0 = std::max(0, y - reach), y1 = std::min(h, y + reach + 1);
+            const size_t j = b.at(x, y);
+            const uint8_t label = b.kept[j];
+            const int x0 = std::max(0, x - outlineReach), x1 = std::min(w, x + outlineReach + 1);
+            const int y0 = std::max(0, y - outlineReach), y1 = std::min(h, y + outlineReach + 1);
             const uint32_t count = rowSum[size_t(x1)] - rowSum[size_t(x0)];
             if (count != (label ? uint32_t((x1 - x0) * (y1 - y0)) : 0u)) continue;
-            const double gx = luma(j + 1) - luma(j - 1), gy = luma(j + size_t(w)) - luma(j - size_t(w));
+            const double gx = b.luma(j + 1) - b.luma(j - 1), gy = b.luma(j + size_t(w)) - b.luma(j - size_t(w));
             const double step = std::sqrt(gx * gx + gy * gy);
             if (label) keptStep += step, ++keptSteps;
             else leftStep += step, ++leftSteps;
@@ -371,17 +443,37 @@ bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& pi
     }
     const double keptDetail = keptSteps > 0 ? keptStep / keptSteps : 0;
     const double leftDetail = leftSteps > 0 ? leftStep / leftSteps : 0;
-    const bool plainerGround = leftDetail < 2.0 || leftDetail < 0.45 * keptDetail;
+    return leftDetail < 2.0 || leftDetail < 0.45 * keptDetail;
+}
 
-    const double frameShare = double(frameKept) / double(frame);
-    const double largestShare = keptBlockCount ? double(largestPiece) / double(keptBlockCount) : 0;
+}  // namespace
+
+bool ForegroundMasker::setsNoSubjectApart(const MaskBytes& mask, const Image& picture) {
+    const int W = picture.width(), H = picture.height();
+    const size_t n = size_t(W) * size_t(H);
+    if (W < 16 || H < 16 || mask.size() != n) return false;
+    const MaskerPixelColours source(picture);
+    if (!source.isValid()) return false;
+
+    const size_t kept = n - size_t(std::count(mask.begin(), mask.end(), uint8_t(0)));
+    // Everything kept removes nothing; nothing kept would remove the whole motif, which no subject can be.
+    if (kept == n) return false;
+    if (kept == 0) return true;
+
+    const std::optional<CertaintyBlocks> blocks = reduceForCertainty(mask, source.pixels(), W, H);
+    if (!blocks) return false;
+    const double frameShare = keptFrameShare(*blocks);
+    const std::optional<double> shared = sharedColourShare(*blocks);
+    if (!shared) return true;  // nothing of one side left at the reduced size
+
     // A fragment: kept round much of the frame with the colours of the part left out (foliage kept round
     // a subject), or scattered pieces. Otherwise the picture's own evidence decides, however busy either
     // side is: the outline must follow an edge of the picture nearly all round, and the two parts must
     // differ in colour unless the part left out is a plain or blurred background.
-    if (frameShare >= 0.45 && shared >= 0.4) return true;
-    if (largestShare < 0.5) return true;
-    return edgeShare < 0.6 || (shared > 0.5 && !plainerGround);
+    if (frameShare >= 0.45 && *shared >= 0.4) return true;
+    if (largestPieceShare(*blocks) < 0.5) return true;
+    if (outlineOnEdgeShare(*blocks) < 0.6) return true;
+    return *shared > 0.5 && !groundIsPlainer(*blocks);
 }
 
 bool ForegroundMasker::isNearColor(const std::vector<uint8_t>& rgba, size_t i, int r, int g, int b) {

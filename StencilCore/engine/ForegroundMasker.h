@@ -27,7 +27,8 @@ struct SubjectMaskOptions {
 // A subject mask and how sure the finder is of it.
 struct SubjectMask {
     MaskBytes mask;       // 255 subject, 0 background, of the picture's width × height
-    bool unsure = false;  // no subject set apart from a background was found: `mask` keeps the whole picture
+    bool unsure = false;  // no subject set apart from a background was found, or the work sizes disagreed:
+                          // `mask` keeps the whole picture
 
     friend bool operator==(const SubjectMask&, const SubjectMask&) = default;
 };
@@ -38,8 +39,11 @@ struct ForegroundMasker {
     // The subject mask of `picture`, or nothing when the picture is null, the segmenter finds no subject
     // or `cancel` fires. `segmenter` null means the default (grabCut). Stages: the segmenter's map,
     // `maskFromMap`, the check `setsNoSubjectApart` (when it holds, the result keeps the whole picture and
-    // is marked unsure) and, with `options.illustrationMode`, `refineIllustrationMask`; `cancel` is checked
-    // between them and inside the first two.
+    // is marked unsure), with `options.illustrationMode` `refineIllustrationMask`, and, unless that gave
+    // the mask parts enclosed by a plain backdrop, for a grabCut segmenter the same segmentation at other
+    // work sizes (0.65 × the first, and 1.3 × for a picture worked below the largest work size): when one
+    // disagrees with the first (IoU of their maps below 0.75, or nothing found), the result keeps the whole
+    // picture and is marked unsure. `cancel` is checked between the stages and inside the segmentations.
     // The last result is cached by picture identity (the same ImageRef object), illustration mode and
     // segmenter; a failure or cancellation leaves the cache unchanged. A call for what another call is
     // computing right now waits for that result instead of computing it twice (and computes it itself
