@@ -100,11 +100,11 @@ std::vector<RegressionCase> regressionCases() {
         {"WoodPhone25", "", "WoodPhone25", std::nullopt, Need::outline, {}, {}, 0.6, 0.6, {640}, {640}},
         {"BridgeDisplay30", "", "BridgeDisplay30", std::nullopt, Need::outline, {}, {}, 0.6, 0.6, {640}, {640}},
         // Pictures without one subject: wallpapers, stripes, a texture.
-        {"AbstractFlow", "", "AbstractFlow", std::nullopt, Need::unsure},
-        {"StripesDark", "", "StripesDark", std::nullopt, Need::unsure},
-        {"AbstractWaves", "", "AbstractWaves", std::nullopt, Need::unsure},
-        {"StripesLight", "", "StripesLight", std::nullopt, Need::unsure},
-        {"TextureDune", "", "TextureDune", std::nullopt, Need::unsure},
+        {"AbstractFlow", "", "AbstractFlow", std::nullopt, Need::unsure, {}, {}},
+        {"StripesDark", "", "StripesDark", std::nullopt, Need::unsure, {}, {}},
+        {"AbstractWaves", "", "AbstractWaves", std::nullopt, Need::unsure, {}, {}},
+        {"StripesLight", "", "StripesLight", std::nullopt, Need::unsure, {}, {}},
+        {"TextureDune", "", "TextureDune", std::nullopt, Need::unsure, {}, {}},
         // A cat's face filling the frame: its eyes and nose were kept as the subject, sure (16 % at 320 px,
         // 45 % at 640 px); the work sizes disagree on it.
         {"CatFillingFrame", s + "chelsea.png", nullptr, std::nullopt, Need::noFragment, {}, {}, 0.6, 0.6, small},
@@ -212,7 +212,9 @@ TEST_P(SubjectRegression, KeepsWhatEarlierMendsGave) {
         ASSERT_TRUE(found) << at << ": no subject found";
         const auto [cover, leak] = coverAndLeak(found->mask, picture->width(), picture->height(), c);
         std::printf(", subject covered %5.1f %%, ground kept %5.1f %%\n", 100 * cover, 100 * leak);
-        if (mustBeSure) EXPECT_TRUE(sure) << at << ": a subject set apart counts as found";
+        if (mustBeSure) {
+            EXPECT_TRUE(sure) << at << ": a subject set apart counts as found";
+        }
         if (sure) {
             EXPECT_GE(cover, 0.85) << at << ": sure of a mask that misses the subject";
             EXPECT_LE(leak, 0.10) << at << ": sure of a mask that keeps the ground";
@@ -226,20 +228,30 @@ TEST_P(SubjectRegression, KeepsWhatEarlierMendsGave) {
         ASSERT_TRUE(found) << at << ": no subject found";
         const double iou = composites::maskIoU(found->mask, truth);
         std::printf(", IoU %.3f\n", iou);
-        if (mustBeSure) EXPECT_TRUE(sure) << at;
-        if (sure) EXPECT_GE(iou, 0.85) << at << ": sure of a mask off the outline";
-        else EXPECT_EQ(kept, 1.0) << at << ": unsure keeps the whole picture";
+        if (mustBeSure) {
+            EXPECT_TRUE(sure) << at;
+        }
+        if (sure) {
+            EXPECT_GE(iou, 0.85) << at << ": sure of a mask off the outline";
+        } else {
+            EXPECT_EQ(kept, 1.0) << at << ": unsure keeps the whole picture";
+        }
         break;
     }
     case Need::unsure:
         std::printf("\n");
         EXPECT_FALSE(sure) << at << ": a part of it was presented as the subject";
-        if (found) EXPECT_EQ(kept, 1.0) << at << ": the whole picture is kept";
+        if (found) {
+            EXPECT_EQ(kept, 1.0) << at << ": the whole picture is kept";
+        }
         break;
     case Need::noFragment:
         std::printf("\n");
-        if (sure) EXPECT_GE(kept, c.minKept) << at << ": a fragment presented as sure";
-        else if (found) EXPECT_EQ(kept, 1.0) << at << ": the whole picture is kept";
+        if (sure) {
+            EXPECT_GE(kept, c.minKept) << at << ": a fragment presented as sure";
+        } else if (found) {
+            EXPECT_EQ(kept, 1.0) << at << ": the whole picture is kept";
+        }
         break;
     }
 }
