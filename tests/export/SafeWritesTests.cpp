@@ -360,7 +360,8 @@ TEST(AtomicFileWriterTest, ClearsOnlyStaleTemporariesOfOurs) {
 }
 
 // A name that reads almost as ours but whose numbers do not fit (too many digits, beyond 64 bits, a leading
-// zero) is no name of ours: every write into the folder goes on, and the file stays.
+// zero) is no name of ours: every write into the folder goes on, and the file stays, while a leftover of
+// ours beside it is still cleared.
 TEST(AtomicFileWriterTest, ANameWhoseNumberDoesNotFitIsLeftAlone) {
     TempDir dir;
     const std::string dead = std::to_string(endedProcessId());
@@ -378,9 +379,11 @@ TEST(AtomicFileWriterTest, ANameWhoseNumberDoesNotFitIsLeftAlone) {
         ".Tiger_Bundle.partial-99999999999999999999-" + here + "-0badf00d",
     };
     for (const std::string& name : names) writeText(dir.path() / name, "a user's file");
+    const std::string ours = writeMarked(dir.path(), temporaryOf("Tiger_01.svg", dead, here), "half");
     for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
     std::set<std::string> expected(names.begin(), names.end());
     EXPECT_NO_THROW(AtomicFileWriter::removeStaleTemporaries(dir.path()));
+    EXPECT_FALSE(fs::exists(dir.path() / ours)) << "the clean-up stopped at a name";
     std::vector<AtomicFileWriter::KeptVersion> keptAside;
     EXPECT_NO_THROW(AtomicFileWriter::removeStaleTemporaries(dir.path(), &keptAside));
     EXPECT_TRUE(keptAside.empty());
