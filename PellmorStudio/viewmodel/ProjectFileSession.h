@@ -145,11 +145,12 @@ public:
     // How long a wait for a save's end lasts at most: the folder's lock, encoding and writing a large
     // project.
     static constexpr std::chrono::milliseconds saveWaitBound{30000};
-    // How long a save waits for the lock on the project file's folder, which another program may hold;
-    // five seconds in the program. Tests shorten it. Set it only while no save runs.
+    // How long a save waits for the lock on the project file's folder, which another save of ours (in
+    // another process) or any program may hold; five seconds in the program. Tests shorten it. Set it only
+    // while no save runs.
     static std::chrono::milliseconds& folderLockBound();
-    // Called on the saving thread once the bytes are encoded, before the lock and the check; empty in the
-    // program. Tests hold a save there. Set it only while no save runs.
+    // Called on the saving thread once the bytes are encoded, before the writing, the lock and the check;
+    // empty in the program. Tests hold a save there. Set it only while no save runs.
     static std::function<void()>& encodedHook();
 
     // ---- Crash copy ----
