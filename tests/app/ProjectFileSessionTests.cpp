@@ -190,6 +190,32 @@ TEST_F(ProjectFileSessionTest, AVersionRenamedInAsTheSaveReplacesTheFileIsKeptAn
     }
 }
 
+// The stamp of the file a save replaces is taken before the folder's lock, to keep the locked step short.
+// Another program that then writes into the very file (same file, same size) is still seen: the check
+// under the lock reads the file again once it is not the one stamped, and asks.
+TEST_F(ProjectFileSessionTest, AFileWrittenInPlaceAfterItsStampWasTakenIsSeen)
+{
+    const QString file = path(QStringLiteral("an-ort-und-stelle.pellmor"));
+    const QUrl project = QUrl::fromLocalFile(file);
+    ASSERT_TRUE(vm->saveProject(project).written);
+    // Last written long ago, so that a write now gives it another time whatever the clock's grain.
+    const timespec longAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), longAgo, 0), 0);
+    QByteArray theirs = readFile(file);
+    theirs.replace("eins", "EINS");
+    stencil::AtomicFileWriter::testHooks().beforeFlush = [&] {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, theirs.constData(), size_t(theirs.size())), ssize_t(theirs.size()));
+        ::close(fd);
+    };
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
+    const auto asked = vm->saveProject(project);
+    EXPECT_FALSE(asked.written) << "the other program's write was replaced unasked";
+    EXPECT_TRUE(asked.changedOnDisk);
+    EXPECT_EQ(readFile(file), theirs);
+}
+
 // The swap back after the exchange fails (the folder made read-only during the check): the file holds this
 // window's version, so the save is written, and the user hears where the version changed elsewhere went:
 // beside the file, or, where every name beside it is taken, the hidden temporary name it stayed at. Who
