@@ -277,8 +277,9 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
         if (dialogs.showError) dialogs.showError(loc("Projekt ohne Bild gespeichert"), result->errorMessage);
         return action.answer(false);
     }
-    // Saved, and another program's version is kept beside the file: the user hears where.
-    if (!result->otherVersionKeptAs.isEmpty() && dialogs.showError)
+    // Saved, and another version is kept beside the file (or an earlier save's left version beside its
+    // file): the user hears where.
+    if ((!result->otherVersionKeptAs.isEmpty() || !result->leftoverVersionsKeptAs.isEmpty()) && dialogs.showError)
         dialogs.showError(loc("Projekt gespeichert"), result->errorMessage);
     return action.answer(true);
 }

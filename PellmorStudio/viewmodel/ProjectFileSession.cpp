@@ -11,20 +11,16 @@
 #include <QTimer>
 #include <QtDebug>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <condition_variable>
-#include <map>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <random>
-#include <set>
-#include <thread>
 
 #include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/graphics/ProjectFileLock.h"
 #include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/StencilProjectDocument.h"
@@ -91,133 +87,45 @@ std::string newWindowToken()
     return text;
 }
 
-// An exclusive flock on the folder of a project file while this object lives, so that the check of the
-// stamp and the rename of two of our saves (two windows, two programs) do not interleave. The folder's own
-// entry is locked rather than a lock file beside the project: nothing is left next to the user's files, and
-// the entry outlives every rename in it. Where a folder cannot be locked the save goes on unlocked; a lock
-// another holder keeps longer than `bound` is given up (heldElsewhere), as a stopped holder never lets go.
-//
-// An flock belongs to one opening of the folder: two windows of this process, each opening it, would shut
-// each other out as two programs do. So the process holds one lock per folder for all its saves there,
-// and its saves of one file wait for each other instead, within the same bound (savingHere).
-class ProjectFileLock {
-public:
-    ProjectFileLock(const std::filesystem::path& file, std::chrono::milliseconds bound)
-    {
-        const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st{};
-        if (fd < 0) return;
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-            return;
-        }
-        const auto giveUp = std::chrono::steady_clock::now() + bound;
-        Held& held = heldFolders();
-        std::unique_lock lock(held.mutex);
-        key_ = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
-        name_ = file.filename().string();
-        Folder& entry = held.folders[key_];
-        ++entry.users;
-        registered_ = true;
-        const bool free = held.changed.wait_until(
-            lock, giveUp, [&] { return !entry.acquiring && !entry.files.count(name_); });
-        if (!free) {
-            savingHere_ = entry.files.count(name_) > 0;
-            heldElsewhere_ = !savingHere_;
-            ::close(fd);
-            leave(lock);
-            return;
-        }
-        entry.files.insert(name_);
-        if (entry.fd >= 0) {
-            // Another save of this process holds the folder's lock: it is this one's too.
-            ::close(fd);
-            return;
-        }
-        entry.acquiring = true;
-        lock.unlock();
-        bool locked = false;
-        bool timedOut = false;
-        while (!locked) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                locked = true;
-            } else if (errno == EINTR) {
-                continue;
-            } else if (errno != EWOULDBLOCK) {
-                break;
-            } else if (std::chrono::steady_clock::now() >= giveUp) {
-                timedOut = true;
-                break;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        lock.lock();
-        entry.acquiring = false;
-        if (locked) {
-            entry.fd = fd;
-        } else {
-            ::close(fd);
-        }
-        held.changed.notify_all();
-        if (timedOut) {
-            heldElsewhere_ = true;
-            entry.files.erase(name_);
-            leave(lock);
-        }
-    }
-    ~ProjectFileLock()
-    {
-        if (!registered_) return;
-        std::unique_lock lock(heldFolders().mutex);
-        heldFolders().folders[key_].files.erase(name_);
-        leave(lock);
-    }
-    ProjectFileLock(const ProjectFileLock&) = delete;
-    ProjectFileLock& operator=(const ProjectFileLock&) = delete;
-
-    bool heldElsewhere() const { return heldElsewhere_; }
-    // Another window of this process saves the same file and did not end within the bound.
-    bool savingHere() const { return savingHere_; }
-
-private:
-    struct Folder {
-        int fd = -1;  // holds the lock while a save of this process is in the folder
-        bool acquiring = false;
-        int users = 0;
-        std::set<std::string> files;  // being saved by this process
-    };
-    struct Held {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::map<std::pair<uint64_t, uint64_t>, Folder> folders;
-    };
-    static Held& heldFolders()
-    {
-        static Held held;
-        return held;
-    }
-    // The last user of the folder lets its lock go.
-    void leave(std::unique_lock<std::mutex>& lock)
-    {
-        Held& held = heldFolders();
-        const auto entry = held.folders.find(key_);
-        if (--entry->second.users == 0) {
-            if (entry->second.fd >= 0) ::close(entry->second.fd);
-            held.folders.erase(entry);
-        }
-        registered_ = false;
-        lock.unlock();
-        held.changed.notify_all();
-    }
-
-    std::pair<uint64_t, uint64_t> key_;
-    std::string name_;
-    bool registered_ = false;
-    bool heldElsewhere_ = false;
-    bool savingHere_ = false;
+// What a file was when its stamp was taken: a write to it changes its size or its modification time, a
+// rename over it its number. (An exchange changes the status time of the file it moves, so that is not
+// compared.)
+struct FileVersion {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
 };
+
+std::optional<FileVersion> versionOf(const std::string& path, struct stat* st = nullptr)
+{
+    struct stat own{};
+    struct stat& status = st ? *st : own;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return FileVersion{uint64_t(status.st_dev), uint64_t(status.st_ino), uint64_t(status.st_size),
+                       int64_t(status.st_mtim.tv_sec), int64_t(status.st_mtim.tv_nsec)};
+}
+
+// The stamp of the file a save is about to replace, taken before the folder's lock so that the locked step
+// stays short: the check under the lock uses it when it meets the same file unchanged, and reads the file
+// it meets otherwise.
+struct StampBeforeLock {
+    FileVersion version;
+    std::optional<QByteArray> stamp;
+};
+
+std::optional<StampBeforeLock> stampBeforeLock(const std::string& path)
+{
+    struct stat before{};
+    const std::optional<FileVersion> version = versionOf(path, &before);
+    if (!version) return std::nullopt;
+    std::optional<QByteArray> stamp = contentHashOf(QFile::decodeName(QByteArray::fromStdString(path)));
+    // Written while it was read: no stamp to trust.
+    struct stat after{};
+    if (versionOf(path, &after) != version || after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+        after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+        return std::nullopt;
+    return StampBeforeLock{*version, std::move(stamp)};
+}
 
 // Saves of this process in flight, which the quit waits for.
 struct SavesInFlight {
@@ -293,11 +201,26 @@ struct ProjectFileSession::SaveJob {
     std::string writtenPath;
     std::optional<QByteArray> fingerprint;
     bool handedOn = false;
+    // The files the previous versions in result.leftoverVersionsKeptAs were versions of.
+    QStringList leftoverVersionsOf;
 
     void run();
+    void write();
 };
 
 void ProjectFileSession::SaveJob::run()
+{
+    write();
+    for (qsizetype i = 0; i < result.leftoverVersionsKeptAs.size(); ++i) {
+        const QString told = locf("Eine unterbrochene Sicherung hatte die vorherige Fassung von „%@“ verborgen "
+                                  "zurückgelassen (Ihren früheren Stand oder den eines anderen Programms); sie liegt "
+                                  "jetzt in „%@“.",
+                                  {leftoverVersionsOf.value(i), result.leftoverVersionsKeptAs[i]});
+        result.errorMessage = result.errorMessage.isEmpty() ? told : result.errorMessage + QLatin1Char(' ') + told;
+    }
+}
+
+void ProjectFileSession::SaveJob::write()
 {
     const QString path = target.toLocalFile();
     const std::string pathBytes = PictureFileAccess::pathBytes(target);
@@ -361,32 +284,44 @@ void ProjectFileSession::SaveJob::run()
     const QByteArray hash =
         ProjectOpening::stampOf(QByteArrayView(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
 
-    const ProjectFileLock lock(written, lockBound);
-    if (lock.savingHere()) {
+    AtomicFileWriter writer(written, 0666, AtomicFileWriter::LeftoverVersions::keepAside);
+    // Previous versions an interrupted save left in the folder, now beside their files: the user hears of
+    // them whatever becomes of this save.
+    for (const AtomicFileWriter::KeptVersion& kept : writer.leftoverVersionsKept()) {
+        result.leftoverVersionsKeptAs.append(QFile::decodeName(QByteArray::fromStdString(kept.keptAs.string())));
+        leftoverVersionsOf.append(QFile::decodeName(QByteArray::fromStdString(kept.versionOf.string())));
+    }
+    writer.append(bytes->data(), bytes->size());
+    bytes.reset();
+    const std::optional<StampBeforeLock> before = expectedHash ? stampBeforeLock(written.string()) : std::nullopt;
+    bool changed = false;
+    const ProjectFileLock::Outcome outcome = ProjectFileLock::commitLocked(
+        writer, written, lockBound, [&](const std::filesystem::path& replaced, std::string*) {
+            // Checked under the lock as the file is replaced (the file it displaced, where the writer could
+            // swap the new one in): another window or program that saved meanwhile is seen.
+            if (!expectedHash) return true;
+            const std::optional<FileVersion> version = versionOf(replaced.string());
+            const std::optional<QByteArray> now = before && version == before->version
+                                                      ? before->stamp
+                                                      : contentHashOf(QFile::decodeName(replaced.c_str()));
+            changed = now && now != *expectedHash;
+            return !changed;
+        });
+    if (outcome == ProjectFileLock::Outcome::savingHere) {
         result.pictureEmbedded = false;
         result.errorMessage = saveFailedText(
             path, loc("Ein anderes Fenster sichert diese Datei gerade. Versuchen Sie es später noch einmal."));
         return;
     }
-    if (lock.heldElsewhere()) {
+    if (outcome == ProjectFileLock::Outcome::heldElsewhere) {
         result.pictureEmbedded = false;
         result.errorMessage = saveFailedText(
-            path, loc("Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal."));
+            path, loc("Der Ordner der Datei ist durch eine andere Sicherung gesperrt. Versuchen Sie es später noch "
+                      "einmal."));
         return;
     }
-    AtomicFileWriter writer(written);
-    writer.append(bytes->data(), bytes->size());
-    bytes.reset();
-    bool changed = false;
-    const bool committed = writer.commit([&](const std::filesystem::path& replaced, std::string*) {
-        // Checked under the lock as the file is replaced (the file it displaced, where the writer could
-        // swap the new one in): another window or program that saved meanwhile is seen.
-        if (!expectedHash) return true;
-        const std::optional<QByteArray> now = contentHashOf(QFile::decodeName(replaced.c_str()));
-        changed = now && now != *expectedHash;
-        return !changed;
-    });
-    // Another program's version, displaced as the new file went in, could not go back: it was moved beside
+    const bool committed = outcome == ProjectFileLock::Outcome::committed;
+    // A version changed elsewhere, displaced as the new file went in, could not go back: it was moved beside
     // the file, and the user hears what is in which file.
     if (const std::filesystem::path kept = writer.displacedKeptAs(); !kept.empty()) {
         const QString keptPath = QFile::decodeName(QByteArray::fromStdString(kept.string()));
@@ -423,8 +358,8 @@ void ProjectFileSession::SaveJob::run()
                                   "seinem Ort liegt.");
     }
     if (!result.otherVersionKeptAs.isEmpty()) {
-        const QString kept = locf("Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim "
-                                  "Sichern geändert; seine Fassung liegt jetzt in „%@“.",
+        const QString kept = locf("Die Datei „%@“ enthält jetzt Ihren Stand. Sie war an anderer Stelle geändert "
+                                  "worden; diese Fassung liegt jetzt in „%@“.",
                                   {path, result.otherVersionKeptAs});
         result.errorMessage = result.errorMessage.isEmpty() ? kept : kept + QLatin1Char(' ') + result.errorMessage;
     }
@@ -770,11 +705,15 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
     auto mark = std::make_shared<SaveInFlightMark>();
     QPointer<StencilProjectViewModel> guard(&project_);
     QThreadPool::globalInstance()->start([job, mark, guard]() mutable {
+        // Nothing thrown on the way may end the program with the project unsaved: it fails the save.
         try {
             job->run();
         } catch (const std::bad_alloc&) {
             job->result = SaveResult();
             job->result.errorMessage = saveFailedText(job->target.toLocalFile(), loc("Der Arbeitsspeicher reicht nicht."));
+        } catch (const std::exception& error) {
+            job->result = SaveResult();
+            job->result.errorMessage = saveFailedText(job->target.toLocalFile(), QString::fromUtf8(error.what()));
         }
         {
             std::lock_guard lock(job->mutex);

@@ -5,11 +5,12 @@
 // and the rest of the view model ask it and call its operations, never write its state.
 //
 // Saving encodes and writes on a pool thread. Right before the rename, under an flock on the project file's
-// folder, the file is checked against the stamp once more: two windows saving one file at the same moment
-// cannot both replace it unasked. The lock is waited for a few seconds at most (folderLockBound): a folder
-// another program keeps locked fails the save with a reason. The windows of this process share the folder's
-// lock; two saves of one file among them wait for each other within the same bound. The quit waits for a save in flight, within a
-// bound (waitForSavesInFlight).
+// folder (ProjectFileLock, taken once the new file is on disk, for the check and the replace alone), the
+// file is checked against the stamp once more: two windows saving one file at the same moment cannot both
+// replace it unasked. The lock is waited for a few seconds at most (folderLockBound): a folder kept locked
+// longer fails the save with a reason. The windows of this process share the folder's lock; two saves of
+// one file among them wait for each other within the same bound. The quit waits for a save in flight,
+// within a bound (waitForSavesInFlight).
 //
 // One file action at a time. Opening a project (with the restore after its picture load), saving (the save
 // panel's answer included) and a picture that starts a new project each carry the project's identity
@@ -20,6 +21,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -46,11 +48,14 @@ public:
         // Not written because the target is this project's file and it changed on disk since it was
         // opened or last saved here (another window or program wrote it): ask before overwriting.
         bool changedOnDisk = false;
-        // Written, but the version of another program that the new file displaced as it went in could not
-        // be put back: it was moved to this file beside it (errorMessage says what is in which file).
+        // Written, but a version changed elsewhere that the new file displaced as it went in could not be
+        // put back: it was moved to this file beside it (errorMessage says what is in which file).
         QString otherVersionKeptAs;
+        // Previous versions of files in the folder that interrupted saves had left at hidden names, moved
+        // beside their files by this save's clean-up (errorMessage names each, whatever became of the save).
+        QStringList leftoverVersionsKeptAs;
         // Not written: why (naming the target). Written without the picture, or with another version kept
-        // beside it: the message to show.
+        // beside it or beside another file: the message to show.
         QString errorMessage;
     };
 
@@ -140,11 +145,12 @@ public:
     // How long a wait for a save's end lasts at most: the folder's lock, encoding and writing a large
     // project.
     static constexpr std::chrono::milliseconds saveWaitBound{30000};
-    // How long a save waits for the lock on the project file's folder, which another program may hold;
-    // five seconds in the program. Tests shorten it. Set it only while no save runs.
+    // How long a save waits for the lock on the project file's folder, which another save of ours (in
+    // another process) or any program may hold; five seconds in the program. Tests shorten it. Set it only
+    // while no save runs.
     static std::chrono::milliseconds& folderLockBound();
-    // Called on the saving thread once the bytes are encoded, before the lock and the check; empty in the
-    // program. Tests hold a save there. Set it only while no save runs.
+    // Called on the saving thread once the bytes are encoded, before the writing, the lock and the check;
+    // empty in the program. Tests hold a save there. Set it only while no save runs.
     static std::function<void()>& encodedHook();
 
     // ---- Crash copy ----

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/graphics/StagingRecord.h"
 
 namespace stencil {
 
@@ -35,21 +36,38 @@ StagingFolder::StagingFolder(const fs::path& parent, const std::string& name) : 
         const fs::path candidate = parent / AtomicFileWriter::temporaryName(name, "partial");
         if (fs::create_directory(candidate, ec)) {
             path_ = candidate;
-            return;
+            break;
         }
         if (ec) break;
     }
-    throw StencilExporter::ExportError("cannot create a folder in " + parent.string() +
-                                       (ec ? ": " + ec.message() : std::string()));
+    if (path_.empty())
+        throw StencilExporter::ExportError("cannot create a folder in " + parent.string() +
+                                           (ec ? ": " + ec.message() : std::string()));
+    record_ = std::make_unique<StagingRecord>(path_);
+    if (!record_->ok()) {
+        const std::string why = record_->error();
+        std::error_code removed;
+        fs::remove(path_, removed);
+        throw StencilExporter::ExportError(why);
+    }
 }
 
 StagingFolder::~StagingFolder() {
-    if (committed_ || path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    if (committed_ || !record_) return;
+    // Only what this run wrote: anything else put inside keeps the folder.
+    record_->clearFolder();
+}
+
+fs::path StagingFolder::file(const std::string& name) {
+    std::string why;
+    if (!record_->add(name, &why)) throw StencilExporter::ExportError("cannot write " + name + ": " + why);
+    return path_ / name;
 }
 
 fs::path StagingFolder::commit() {
+    // The finished folder keeps no record. Should this run die before the rename below, the folder stays
+    // (nothing vouches for it any more).
+    record_->remove();
     for (int n = 1; n <= 999; ++n) {
         const fs::path target = parent_ / (n == 1 ? name_ : name_ + "-" + std::to_string(n));
         const int err = renameNoReplace(path_, target);

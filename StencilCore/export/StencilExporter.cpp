@@ -291,7 +291,7 @@ std::vector<std::filesystem::path> exportBundle(const BundleParameters& p, const
     std::vector<fs::path> staged;
     // A writer that fails says why in its error text.
     auto stage = [&](const std::string& name, const std::function<bool(const fs::path&, std::string*)>& write) {
-        const fs::path file = staging.path() / name;
+        const fs::path file = staging.file(name);
         std::string error;
         if (!write(file, &error)) throw ExportError("cannot write " + name + (error.empty() ? "" : ": " + error));
         staged.push_back(file);

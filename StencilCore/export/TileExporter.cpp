@@ -113,6 +113,7 @@ std::vector<std::filesystem::path> exportTiles(const TileParameters& p) {
     StagingFolder staging(p.targetFolder, base + "_Kacheln");
     std::vector<fs::path> staged;
     std::string error;  // the reason of the writer that failed
+    // `ok`: the writer's answer, its file named by staging.file(name), which recorded it before the write.
     auto stage = [&](const std::string& name, bool ok) {
         const fs::path file = staging.path() / name;
         if (!ok) throw ExportError("cannot write " + name + (error.empty() ? "" : ": " + error));
@@ -126,8 +127,8 @@ std::vector<std::filesystem::path> exportTiles(const TileParameters& p) {
                 if (sheet.cut.empty()) continue;  // nothing of this film on this tile
                 const std::string stem =
                     film.fileStem + "_K" + std::to_string(row + 1) + "-" + std::to_string(col + 1);
-                stage(stem + ".svg", SvgWriter::write(sheet, p.overcutMM, staging.path() / (stem + ".svg"), &error));
-                if (p.exportDXF) stage(stem + ".dxf", DxfWriter::write(sheet, staging.path() / (stem + ".dxf"), &error));
+                stage(stem + ".svg", SvgWriter::write(sheet, p.overcutMM, staging.file(stem + ".svg"), &error));
+                if (p.exportDXF) stage(stem + ".dxf", DxfWriter::write(sheet, staging.file(stem + ".dxf"), &error));
                 if (sheet.engraveLeftOut && p.onLabelLeftOut) p.onLabelLeftOut(stem);
             }
         }

@@ -1,6 +1,7 @@
 #include "StencilCore/graphics/AtomicFileWriter.h"
 
 #include "StencilCore/graphics/ContentHash.h"
+#include "StencilCore/graphics/StagingRecord.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,11 +45,13 @@ uint32_t randomTag() {
     return static_cast<uint32_t>(rng());
 }
 
-bool isDecimal(std::string_view s) {
-    if (s.empty() || s.size() > 10) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
+// A number as we write them (decimal, no leading zero); nothing for anything else, one too large included.
+std::optional<uint64_t> decimal(std::string_view s) {
+    if (s.empty() || s.size() > 20 || (s.size() > 1 && s.front() == '0')) return std::nullopt;
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
 }
 
 bool isLowerHex(std::string_view s) {
@@ -59,57 +63,66 @@ bool isLowerHex(std::string_view s) {
 
 struct TemporaryName {
     std::string_view kind;
-    pid_t pid;
-    std::optional<std::string> host;     // none: a name of an earlier version, which names no machine
-    std::optional<uint64_t> inode;       // the number of the file its writer made there
-    std::string original;                // the target's name (as cut)
+    pid_t pid = 0;
+    std::string host;
+    std::string original;               // the target's name (as cut)
+    std::optional<uint64_t> mine;       // the number of the file its writer made ("-i<mine>", "-x<mine>-…")
+    std::optional<uint64_t> displaced;  // the target's file an exchange was about to displace ("-x…-<displaced>")
 };
 
-// The fields of a temporary name after the random tag: "-<pid>-<host>" (this version) or "-<pid>"
-// (earlier ones), each after the target's name and ".<kind>".
-std::optional<TemporaryName> parseTemporaryHead(std::string_view head, std::optional<std::string> host) {
-    const size_t pidDash = head.rfind('-');
-    if (pidDash == std::string_view::npos || !isDecimal(head.substr(pidDash + 1))) return std::nullopt;
-    const std::string_view named = head.substr(0, pidDash);
-    for (std::string_view kind : {kFileKind, kFolderKind}) {
-        // At least one byte of the original name between the leading dot and ".<kind>".
-        if (named.size() > kind.size() + 2 && named.substr(named.size() - kind.size()) == kind &&
-            named[named.size() - kind.size() - 1] == '.') {
-            const long long pid = std::stoll(std::string(head.substr(pidDash + 1)));
-            if (pid <= 0 || pid > 0x7fffffff) return std::nullopt;
-            return TemporaryName{kind, static_cast<pid_t>(pid), std::move(host), std::nullopt,
-                                 std::string(named.substr(1, named.size() - kind.size() - 2))};
-        }
-    }
-    return std::nullopt;
-}
-
-// Reads a name made by temporaryName(), with or without the writer's mark of its file ("-i<inode>"), or by
-// an earlier version (".<name>.<kind>-<pid>-<random>"); nothing for any other name.
+// Reads a name made by temporaryName(), with the writer's mark of its file ("-i<inode>") or of both files of
+// an exchange ("-x<inode>-<inode>") or none; nothing for any other name, an earlier version's form without a
+// machine included. Never throws on a name: a number that does not fit is no name of ours.
 std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
     if (name.size() < 2 || name.front() != '.') return std::nullopt;
-    std::optional<uint64_t> inode;
-    size_t dash = name.rfind('-');
-    if (dash != std::string_view::npos && dash + 2 < name.size() && name[dash + 1] == 'i') {
-        const std::string_view digits = name.substr(dash + 2);
-        if (digits.size() > 20 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-            return std::nullopt;
-        inode = std::stoull(std::string(digits));
-        name = name.substr(0, dash);
-        dash = name.rfind('-');
+    TemporaryName parsed;
+    const auto lastField = [](std::string_view& rest) -> std::optional<std::string_view> {
+        const size_t dash = rest.rfind('-');
+        if (dash == std::string_view::npos) return std::nullopt;
+        const std::string_view field = rest.substr(dash + 1);
+        rest = rest.substr(0, dash);
+        return field;
+    };
+    std::string_view rest = name;
+    // The marks, from the end.
+    {
+        std::string_view marked = rest;
+        const auto last = lastField(marked);
+        if (last && last->size() > 1 && last->front() == 'i') {
+            if (const auto mine = decimal(last->substr(1))) {
+                parsed.mine = mine;
+                rest = marked;
+            }
+        } else if (const auto displaced = last ? decimal(*last) : std::nullopt) {
+            std::string_view before = marked;
+            const auto exchange = lastField(before);
+            if (exchange && exchange->size() > 1 && exchange->front() == 'x') {
+                if (const auto mine = decimal(exchange->substr(1))) {
+                    parsed.mine = mine;
+                    parsed.displaced = displaced;
+                    rest = before;
+                }
+            }
+        }
     }
-    if (dash == std::string_view::npos || !isLowerHex(name.substr(dash + 1))) return std::nullopt;
-    const std::string_view head = name.substr(0, dash);
-    const size_t hostDash = head.rfind('-');
-    if (hostDash != std::string_view::npos && isLowerHex(head.substr(hostDash + 1))) {
-        if (auto parsed = parseTemporaryHead(head.substr(0, hostDash), std::string(head.substr(hostDash + 1)))) {
-            parsed->inode = inode;
+    const auto random = lastField(rest);
+    if (!random || !isLowerHex(*random)) return std::nullopt;
+    const auto host = lastField(rest);
+    if (!host || !isLowerHex(*host)) return std::nullopt;
+    parsed.host = std::string(*host);
+    const auto pid = lastField(rest);
+    const std::optional<uint64_t> pidValue = pid ? decimal(*pid) : std::nullopt;
+    if (!pidValue || *pidValue == 0 || *pidValue > 0x7fffffff) return std::nullopt;
+    parsed.pid = static_cast<pid_t>(*pidValue);
+    for (std::string_view kind : {kFileKind, kFolderKind}) {
+        // At least one byte of the original name between the leading dot and ".<kind>".
+        if (rest.size() > kind.size() + 2 && rest.ends_with(kind) && rest[rest.size() - kind.size() - 1] == '.') {
+            parsed.kind = kind;
+            parsed.original = std::string(rest.substr(1, rest.size() - kind.size() - 2));
             return parsed;
         }
     }
-    // Only names of this version carry the file's mark.
-    if (inode) return std::nullopt;
-    return parseTemporaryHead(head, std::nullopt);
+    return std::nullopt;
 }
 
 bool processRuns(pid_t pid) {
@@ -149,17 +162,21 @@ int renameWithoutReplacing(int folder, const char* from, const char* to) {
     return 0;
 }
 
+// The notes of the names a person finds: a version that differed from what the save had read (changed
+// elsewhere: another program, or another window), and a target's previous version that an interrupted save
+// displaced (the user's own earlier state, or another program's).
+constexpr std::string_view kChangedElsewhere = " (an anderer Stelle ge\xC3\xA4ndert";
+constexpr std::string_view kPreviousVersion = " (vorherige Fassung";
+
 // Moves the file `name` in `folder` to the first free name a person finds beside the file `original`:
-// "<stem> (geändert von einem anderen Programm)<extension>", then with " 2", " 3", … before the bracket's
-// end. Never replaces a file. The name it now has, or nothing.
-// `prefix`: the folder's path with a slash, where `folder` is AT_FDCWD.
+// "<stem><note>)<extension>", then with " 2", " 3", … before the bracket's end. Never replaces a file. The
+// name it now has, or nothing. `prefix`: the folder's path with a slash, where `folder` is AT_FDCWD.
 std::optional<std::string> moveToFindableName(int folder, const std::string& name, const std::string& original,
-                                              const std::string& prefix = {}) {
+                                              std::string_view note, const std::string& prefix = {}) {
     const size_t dot = original.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0;
     const std::string extension = hasExtension ? original.substr(dot) : std::string();
     const std::string stem = hasExtension ? original.substr(0, dot) : original;
-    constexpr std::string_view note = " (ge\xC3\xA4ndert von einem anderen Programm";
     for (int number = 1; number <= 100; ++number) {
         const std::string counter = number == 1 ? std::string() : " " + std::to_string(number);
         const size_t room = 255 - std::min<size_t>(255, note.size() + counter.size() + 1 + extension.size());
@@ -171,37 +188,29 @@ std::optional<std::string> moveToFindableName(int folder, const std::string& nam
     return std::nullopt;
 }
 
-// What a sweep does with a temporary of ours whose writer is gone.
-enum class StaleTemporary { remove, moveAside };
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Removes the temporary file `name` in `folder` (as listed in `listed`) when no writer holds its lock, or,
-// when it holds a file its writer did not make (the version an exchange displaced, `moveAside`), moves that
-// to a name a person finds. The lock is taken for the step, so a writer cannot take it up meanwhile; a
-// writer that created the file and has not locked it yet finds it gone and takes another name. Where the
-// lock cannot be tried (a file system without flock, a file we may not open), only an `old` file goes.
-void sweepUnlessHeld(int folder, const TemporaryName& parsed, const std::string& name, const struct stat& listed,
-                     bool old, StaleTemporary step) {
+// Whether `name` in `folder` still holds the file listed as `listed`.
+bool stillHolds(int folder, const std::string& name, const struct stat& listed) {
+    struct stat current{};
+    return ::fstatat(folder, name.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(current, listed);
+}
+
+// Runs `step` on the leftover `name` in `folder` (the file listed as `listed`) when no writer holds its lock.
+// The lock is taken for the step, so a writer cannot take it up meanwhile; a writer that created the file and
+// has not locked it yet finds it gone and takes another name. Where the lock cannot be tried (a file system
+// without flock, a file we may not open), only an `old` file is taken. The name must still hold that file.
+template <class Step>
+void unlessHeld(int folder, const std::string& name, const struct stat& listed, bool old, Step&& step) {
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const auto act = [&] {
-        if (step == StaleTemporary::moveAside) {
-            (void)moveToFindableName(folder, name, parsed.original);
-        } else {
-            ::unlinkat(folder, name.c_str(), 0);
-        }
-    };
     if (fd < 0) {
-        if (old) act();
+        if (old && stillHolds(folder, name, listed)) step();
         return;
     }
     struct stat opened{};
-    if (::fstat(fd, &opened) == 0 && opened.st_dev == listed.st_dev && opened.st_ino == listed.st_ino) {
+    if (::fstat(fd, &opened) == 0 && sameFile(opened, listed)) {
         const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (locked || (errno != EWOULDBLOCK && old)) {
-            struct stat current{};
-            if (::fstatat(folder, name.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
-                current.st_dev == opened.st_dev && current.st_ino == opened.st_ino)
-                act();
-        }
+        if ((locked || (errno != EWOULDBLOCK && old)) && stillHolds(folder, name, listed)) step();
     }
     ::close(fd);
 }
@@ -243,11 +252,18 @@ std::string AtomicFileWriter::temporaryName(const std::string& name, std::string
     return "." + cutName(name, kMaxNameBytesKept) + "." + std::string(kind) + tail;
 }
 
-void AtomicFileWriter::removeStaleTemporaries(const fs::path& folder) {
-    const fs::path dir = folder.empty() ? fs::path(".") : folder;
-    DIR* listing = ::opendir(dir.c_str());
-    if (!listing) return;
-    const int dirFd = ::dirfd(listing);
+namespace {
+
+// The clean-up of the folder open at `folderFd` (shown as `shown` in the paths it lists): see
+// removeStaleTemporaries. `stagingFolders`: staging folders in it are cleared too (not inside one).
+void sweepFolder(int folderFd, const fs::path& shown, std::vector<AtomicFileWriter::KeptVersion>* keptAside,
+                 bool stagingFolders) {
+    const int listed = ::dup(folderFd);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
     const uid_t me = ::geteuid();
     const time_t now = ::time(nullptr);
     struct Found {
@@ -255,7 +271,7 @@ void AtomicFileWriter::removeStaleTemporaries(const fs::path& folder) {
         TemporaryName parsed;
         struct stat st;
         bool old;
-        StaleTemporary step;
+        bool displaced;
     };
     std::vector<Found> files;
     std::vector<std::string> folders;
@@ -263,38 +279,65 @@ void AtomicFileWriter::removeStaleTemporaries(const fs::path& folder) {
         const std::string_view name(entry->d_name);
         auto parsed = parseTemporaryName(name);
         if (!parsed) continue;
-        struct stat st{};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me) continue;
         const bool folderKind = parsed->kind == kFolderKind;
+        // A file of ours carries its number; a staging folder carries none (its record vouches for it).
+        if (folderKind ? (parsed->mine.has_value() || !stagingFolders) : !parsed->mine) continue;
+        struct stat st{};
+        if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me) continue;
         if (folderKind ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
-        // Not the file its writer made there: the version an exchange displaced, whose writer died (or could
-        // not put it back) before it was settled. It is never removed, only moved where a person finds it.
-        const bool displaced = parsed->inode && uint64_t(st.st_ino) != *parsed->inode;
+        // The file its writer made, or, after the step before an exchange, the target's file the exchange
+        // displaced, whose writer died (or could not put it back) before it was settled: a previous version,
+        // never removed, only moved where a person finds it. Anything else (a copy, a restore, a sync, which
+        // give files new numbers) cannot be vouched for and stays as it is.
+        const bool displaced = !folderKind && parsed->displaced && uint64_t(st.st_ino) == *parsed->displaced &&
+                               uint64_t(st.st_ino) != *parsed->mine;
+        if (!folderKind && !displaced && uint64_t(st.st_ino) != *parsed->mine) continue;
+        if (displaced && !keptAside) continue;  // left for a writer whose caller tells the user
         // A displaced file keeps the time it was written; the exchange that put it here changed its ctime.
         const time_t changed = displaced ? std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) : st.st_mtim.tv_sec;
         const bool old = now - changed >= kStaleAfterSeconds;
-        // Only an id of this machine says whether its process runs. A name of another machine (or of an
-        // earlier version, which names none) goes only once it is old: a shared folder's locks may not reach
-        // from one machine to the other.
-        const bool thisMachine = parsed->host && *parsed->host == hostTag();
+        // Only an id of this machine says whether its process runs. A name of another machine goes only once
+        // it is old: a shared folder's locks may not reach from one machine to the other.
+        const bool thisMachine = parsed->host == AtomicFileWriter::hostTag();
         // A process of that id runs: its writes may be in flight, whichever window or thread made them. Its
         // displaced file is settled within moments, or was left because the folder refused the swap back.
         if (thisMachine && processRuns(parsed->pid) && !(displaced && old)) continue;
-        if (!thisMachine && (!old || (!parsed->host && processRuns(parsed->pid)))) continue;
+        if (!thisMachine && !old) continue;
         if (folderKind) {
             if (old) folders.emplace_back(name);
         } else {
-            files.push_back({std::string(name), std::move(*parsed), st, old,
-                             displaced ? StaleTemporary::moveAside : StaleTemporary::remove});
+            files.push_back({std::string(name), std::move(*parsed), st, old, displaced});
         }
     }
-    for (const Found& found : files) sweepUnlessHeld(dirFd, found.parsed, found.name, found.st, found.old, found.step);
     ::closedir(listing);
-    for (const auto& name : folders) {
-        std::error_code ec;
-        // remove_all deletes links inside without following them.
-        fs::remove_all(dir / name, ec);
+    for (const Found& found : files) {
+        unlessHeld(folderFd, found.name, found.st, found.old, [&] {
+            if (!found.displaced) {
+                ::unlinkat(folderFd, found.name.c_str(), 0);
+            } else if (const auto kept =
+                           moveToFindableName(folderFd, found.name, found.parsed.original, kPreviousVersion)) {
+                keptAside->push_back({shown / *kept, shown / found.parsed.original});
+            }
+        });
     }
+    for (const std::string& name : folders) {
+        // Leftovers of our writers inside first (a write killed there), then what the record names.
+        StagingRecord::clear(folderFd, name, [&](int staging) { sweepFolder(staging, shown / name, nullptr, false); });
+    }
+}
+
+}  // namespace
+
+void AtomicFileWriter::removeStaleTemporaries(const fs::path& folder, std::vector<KeptVersion>* keptAside) noexcept {
+    const fs::path dir = folder.empty() ? fs::path(".") : folder;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Best effort: a clean-up that cannot finish (memory running out) leaves the rest for the next write.
+    try {
+        sweepFolder(fd, folder, keptAside, true);
+    } catch (...) {
+    }
+    ::close(fd);
 }
 
 fs::path AtomicFileWriter::linkTarget(const fs::path& path) {
@@ -330,14 +373,15 @@ std::string AtomicFileWriter::inFolder(const fs::path& file) const {
     return folderFd_ >= 0 ? file.filename().string() : file.string();
 }
 
-AtomicFileWriter::AtomicFileWriter(const fs::path& target, unsigned mode) : target_(target) {
+AtomicFileWriter::AtomicFileWriter(const fs::path& target, unsigned mode, LeftoverVersions leftovers)
+    : target_(target) {
     const fs::path name = target.filename();
     if (name.empty() || name == "." || name == "..") {
         fail("not a file name");
         return;
     }
     const fs::path folderPath = target.parent_path();
-    removeStaleTemporaries(folderPath);
+    removeStaleTemporaries(folderPath, leftovers == LeftoverVersions::keepAside ? &leftoversKept_ : nullptr);
     folderFd_ = ::open((folderPath.empty() ? fs::path(".") : folderPath).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const fs::path candidate = folderPath / temporaryName(name.string(), kFileKind);
@@ -350,9 +394,9 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target, unsigned mode) : targ
                  errnoText(errno));
             return;
         }
-        // Locked while it is written: a sweep of another process that cannot see ours running leaves it
-        // alone. A sweep that came in the instant before the lock has the file, or has removed it: a fresh
-        // name then. A file system without flock leaves it unlocked, and the sweep to its hour.
+        // Locked before its name carries its number, and while it is written: a sweep of another process
+        // that cannot see ours running leaves it alone. A file system without flock leaves it unlocked, and
+        // the sweep to its hour.
         const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         struct stat st{};
         if (taken || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
@@ -361,10 +405,11 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target, unsigned mode) : targ
         }
         fd_ = fd;
         temporary_ = candidate;
+        unmarked_ = candidate.filename().string();
         mine_ = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
-        // The name then carries its file's number: whatever an exchange later leaves there can be told from
-        // ours, also by the sweep of a later write when this process dies during the check.
-        marked_ = markTemporary();
+        // The name then carries its file's number: a later sweep vouches for it by that (a copy has another),
+        // and whatever an exchange later leaves there can be told from ours.
+        marked_ = markTemporary("i" + std::to_string(mine_.inode));
         keepPermissionsOf(target, fd, mode);
         return;
     }
@@ -395,6 +440,10 @@ void AtomicFileWriter::fail(const std::string& why) {
 
 bool AtomicFileWriter::append(const void* data, size_t size) {
     if (!ok()) return false;
+    if (flushed_) {
+        fail("cannot write " + target_.string() + ": already flushed");
+        return false;
+    }
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t written = 0;
     while (written < size) {
@@ -409,17 +458,25 @@ bool AtomicFileWriter::append(const void* data, size_t size) {
     return true;
 }
 
-bool AtomicFileWriter::commit() { return commit({}); }
-
-bool AtomicFileWriter::commit(const std::function<bool(const fs::path& replaced, std::string* why)>& isAsRead) {
+bool AtomicFileWriter::flush() {
     if (!ok()) return false;
+    if (flushed_) return true;
+    if (const TestHooks& hooks = testHooks(); hooks.beforeFlush) hooks.beforeFlush();
     // Errors of delayed allocation (a full disk) show at fsync or close, so both are checked.
     if (::fsync(fd_) != 0) fail("cannot write " + target_.string() + ": " + errnoText(errno));
     // The lock goes with the last descriptor of the file: one is kept until the file is in place.
     lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (::close(fd_) != 0) fail("cannot write " + target_.string() + ": " + errnoText(errno));
     fd_ = -1;
-    const bool done = error_.empty() && (isAsRead ? replaceChecked(isAsRead) : renameInPlace());
+    flushed_ = true;
+    return error_.empty();
+}
+
+bool AtomicFileWriter::commit() { return commit({}); }
+
+bool AtomicFileWriter::commit(const Check& isAsRead) {
+    if (!ok()) return false;
+    const bool done = flush() && (isAsRead ? replaceChecked(isAsRead) : renameInPlace());
     if (!done) removeTemporary();
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
@@ -438,8 +495,8 @@ bool AtomicFileWriter::renameInPlace() {
     return true;
 }
 
-bool AtomicFileWriter::markTemporary() {
-    const fs::path marked = temporary_.string() + "-i" + std::to_string(mine_.inode);
+bool AtomicFileWriter::markTemporary(const std::string& mark) {
+    const fs::path marked = temporary_.parent_path() / (unmarked_ + "-" + mark);
     if (renameWithoutReplacing(folder(), inFolder(temporary_).c_str(), inFolder(marked).c_str()) != 0) return false;
     temporary_ = marked;
     return true;
@@ -451,16 +508,23 @@ bool AtomicFileWriter::targetHolds(const Identity& file) const {
            Identity{uint64_t(st.st_dev), uint64_t(st.st_ino)} == file;
 }
 
-bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, std::string*)>& isAsRead) {
+bool AtomicFileWriter::replaceChecked(const Check& isAsRead) {
     const TestHooks& hooks = testHooks();
     const auto refuse = [&](std::string why) {
         fail(why.empty() ? "not replaced: " + target_.string() : why);
         return false;
     };
     if (hooks.beforeReplace) hooks.beforeReplace();
-    // Only a marked temporary is exchanged: an unmarked one holding a displaced version would look like a
-    // leftover of ours.
-    if (!marked_ || exchangeNames(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str()) != 0) {
+    // Only a marked temporary is exchanged, and only once its name also records the file the exchange is
+    // about to displace: what a sweep later finds there is then ours, or that file, or left alone.
+    const auto exchangeMark = [&](uint64_t displaced) {
+        return "x" + std::to_string(mine_.inode) + "-" + std::to_string(displaced);
+    };
+    struct stat before{};
+    const bool exchanged = marked_ && ::fstatat(folder(), inFolder(target_).c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           markTemporary(exchangeMark(uint64_t(before.st_ino))) &&
+                           exchangeNames(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str()) == 0;
+    if (!exchanged) {
         // No exchange (a file system without it, no target yet, the folder gone): the target is checked,
         // then replaced. A rename by another program in between is lost; a file it creates where there
         // was none is replaced.
@@ -474,9 +538,11 @@ bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, 
     // The new file is in place; the one it displaced is at the temporary name, reached from here on
     // through the folder the exchange was made in. A reader of the target sees the new file while the
     // check runs, also when it is then swapped back.
-    const std::string displacedName = inFolder(temporary_);
     struct stat displaced{};
-    const bool seen = ::fstatat(folder(), displacedName.c_str(), &displaced, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool seen = ::fstatat(folder(), inFolder(temporary_).c_str(), &displaced, AT_SYMLINK_NOFOLLOW) == 0;
+    // Another file was renamed over the target in the instant before the exchange: the name records that one.
+    if (seen && displaced.st_ino != before.st_ino) (void)markTemporary(exchangeMark(uint64_t(displaced.st_ino)));
+    const std::string displacedName = inFolder(temporary_);
     const Identity displacedFile{uint64_t(displaced.st_dev), uint64_t(displaced.st_ino)};
     // Held while it is checked, so that a sweep of another process leaves it alone. One in another PID
     // namespace could still take it in the instant before this lock.
@@ -523,8 +589,9 @@ bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, 
 // meant to replace what was there). Should it rename once more in the instant between the two exchanges,
 // or the swap back fail (the folder made read-only meanwhile), the version at the temporary name is not
 // ours and is never left there: it moves at once to a name a person finds (keepAside). A process killed
-// before the swap back leaves ours in place and the other version at the temporary name, whose mark tells
-// the next write's sweep that it is no leftover of ours: that moves it the same way.
+// before the swap back leaves ours in place and the displaced version at the temporary name, whose mark
+// tells the sweep of a later save that it is the target's previous version: that moves it beside the
+// target and says so.
 void AtomicFileWriter::swapBack(const Identity& displaced) {
     const std::string temporaryName = inFolder(temporary_);
     const std::string targetName = inFolder(target_);
@@ -557,10 +624,12 @@ void AtomicFileWriter::swapBack(const Identity& displaced) {
 void AtomicFileWriter::keepAside() {
     const std::string prefix =
         folderFd_ >= 0 || target_.parent_path().empty() ? std::string() : target_.parent_path().string() + "/";
-    if (const auto findable = moveToFindableName(folder(), inFolder(temporary_), target_.filename().string(), prefix))
+    if (const auto findable =
+            moveToFindableName(folder(), inFolder(temporary_), target_.filename().string(), kChangedElsewhere, prefix))
         keptAside_ = target_.parent_path() / *findable;
     else
-        // The folder refuses even that: the file stays at its marked name, which a later write's sweep moves.
+        // The folder refuses even that: the file stays at its marked name, which a later save's sweep moves
+        // when it holds the file the name records.
         keptAside_ = temporary_;
     temporary_.clear();
 }

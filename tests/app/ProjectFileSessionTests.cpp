@@ -37,6 +37,12 @@ using testsupport::ChildTestRun;
 
 namespace {
 
+qulonglong inodeOf(const QString& file)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+}
+
 class ProjectFileSessionTest : public ProjectFilesTest {
 protected:
     void SetUp() override
@@ -184,16 +190,43 @@ TEST_F(ProjectFileSessionTest, AVersionRenamedInAsTheSaveReplacesTheFileIsKeptAn
     }
 }
 
+// The stamp of the file a save replaces is taken before the folder's lock, to keep the locked step short.
+// Another program that then writes into the very file (same file, same size) is still seen: the check
+// under the lock reads the file again once it is not the one stamped, and asks.
+TEST_F(ProjectFileSessionTest, AFileWrittenInPlaceAfterItsStampWasTakenIsSeen)
+{
+    const QString file = path(QStringLiteral("an-ort-und-stelle.pellmor"));
+    const QUrl project = QUrl::fromLocalFile(file);
+    ASSERT_TRUE(vm->saveProject(project).written);
+    // Last written long ago, so that a write now gives it another time whatever the clock's grain.
+    const timespec longAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), longAgo, 0), 0);
+    QByteArray theirs = readFile(file);
+    theirs.replace("eins", "EINS");
+    stencil::AtomicFileWriter::testHooks().beforeFlush = [&] {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, theirs.constData(), size_t(theirs.size())), ssize_t(theirs.size()));
+        ::close(fd);
+    };
+    vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
+    const auto asked = vm->saveProject(project);
+    EXPECT_FALSE(asked.written) << "the other program's write was replaced unasked";
+    EXPECT_TRUE(asked.changedOnDisk);
+    EXPECT_EQ(readFile(file), theirs);
+}
+
 // The swap back after the exchange fails (the folder made read-only during the check): the file holds this
-// window's version, so the save is written, and the user hears where the other program's version went:
-// beside the file, or, where every name beside it is taken, the hidden temporary name it stayed at.
-TEST_F(ProjectFileSessionTest, AnotherProgramsVersionThatCannotGoBackIsNamedToTheUser)
+// window's version, so the save is written, and the user hears where the version changed elsewhere went:
+// beside the file, or, where every name beside it is taken, the hidden temporary name it stayed at. Who
+// changed it (another program, another window of ours) is not known, and not claimed.
+TEST_F(ProjectFileSessionTest, AVersionChangedElsewhereThatCannotGoBackIsNamedToTheUser)
 {
     const QString file = path(QStringLiteral("zurueck.pellmor"));
     const QUrl project = QUrl::fromLocalFile(file);
     const auto findable = [this](int number) {
         const QString counter = number == 1 ? QString() : QLatin1Char(' ') + QString::number(number);
-        return path(QStringLiteral("zurueck (geändert von einem anderen Programm") + counter +
+        return path(QStringLiteral("zurueck (an anderer Stelle geändert") + counter +
                     QStringLiteral(").pellmor"));
     };
     for (const bool everyNameTaken : {false, true}) {
@@ -228,8 +261,8 @@ TEST_F(ProjectFileSessionTest, AnotherProgramsVersionThatCannotGoBackIsNamedToTh
             EXPECT_EQ(kept, findable(1));
         }
         EXPECT_EQ(saved.errorMessage.toStdString(),
-                  locf("Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern "
-                       "geändert; seine Fassung liegt jetzt in „%@“.",
+                  locf("Die Datei „%@“ enthält jetzt Ihren Stand. Sie war an anderer Stelle geändert worden; "
+                       "diese Fassung liegt jetzt in „%@“.",
                        {file, kept})
                       .toStdString());
         EXPECT_EQ(nameIn(file), "eins geändert");
@@ -439,9 +472,10 @@ TEST_F(ProjectFileSessionTest, ASaveEndsOnlyOnTheProjectItBeganWith)
     EXPECT_EQ(vm->currentProjectURL(), projectB);
 }
 
-// Another program keeps the project's folder locked (an flock on another descriptor conflicts as another
-// process's would): the save gives up after its bound, says why, writes nothing, and the project stays
-// unsaved. Once the folder is free, the save goes through.
+// The project's folder stays locked (an flock on another descriptor conflicts as another process's would:
+// another save of ours, or any program): the save gives up after its bound, says why without calling the
+// holder another program, writes nothing, and the project stays unsaved. Once the folder is free, the save
+// goes through.
 TEST_F(ProjectFileSessionTest, AFolderLockedElsewhereFailsTheSaveWithinItsBound)
 {
     const QUrl project = QUrl::fromLocalFile(path(QStringLiteral("gesperrt.pellmor")));
@@ -463,8 +497,8 @@ TEST_F(ProjectFileSessionTest, AFolderLockedElsewhereFailsTheSaveWithinItsBound)
     EXPECT_FALSE(saved->written);
     EXPECT_EQ(saved->errorMessage,
               locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
-                   {project.toLocalFile(), loc("Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie "
-                                               "es später noch einmal.")}));
+                   {project.toLocalFile(), loc("Der Ordner der Datei ist durch eine andere Sicherung gesperrt. "
+                                               "Versuchen Sie es später noch einmal.")}));
     EXPECT_EQ(readFile(project.toLocalFile()), before);
     vm->updateDirtyNow();
     EXPECT_TRUE(vm->isDirty()) << "an edit not written counts as saved";
@@ -496,9 +530,10 @@ TEST_F(ProjectFileSessionTest, OverwritingAFileThatBecameALinkDoesNotWriteThroug
 }
 
 // A save killed mid-write left a large temporary beside the project, of a process that is gone and holding
-// no lock: the next save into the folder removes it. Temporaries of live writers stay: another window's
-// write in flight in this process, and one whose id names no process here but whose writer holds its lock
-// (a program in another PID namespace).
+// no lock, its name recording its file's number: the next save into the folder removes it. Temporaries of
+// live writers stay: another window's write in flight in this process, and one whose id names no process
+// here but whose writer holds its lock (a program in another PID namespace). A user's file named almost as
+// ours, with a number too large for any (once a crash at every save there), stays, and the save goes on.
 TEST_F(ProjectFileSessionTest, TheNextSaveRemovesTheTemporaryOfAKilledSave)
 {
     const QString file = path(QStringLiteral("Projekt.pellmor"));
@@ -509,24 +544,78 @@ TEST_F(ProjectFileSessionTest, TheNextSaveRemovesTheTemporaryOfAKilledSave)
     ASSERT_TRUE(ended.passed()) << ended.describe();
     const QString gone = QString::number(ended.process);
     const QString host = QString::fromStdString(stencil::AtomicFileWriter::hostTag());
-    const QString killed = path(QStringLiteral(".Projekt.pellmor.pellmor-tmp-%1-%2-0badf00d").arg(gone, host));
-    writeFile(killed, QByteArray(8 << 20, 'k'));
-    const QString elsewhere = path(QStringLiteral(".Fremd.pellmor.pellmor-tmp-%1-%2-12345678").arg(gone, host));
-    writeFile(elsewhere, "being written elsewhere");
+    // Written, then named with its file's number, as our writer does.
+    const auto writeMarked = [this](const QString& name, const QByteArray& bytes) {
+        writeFile(path(name), bytes);
+        const QString marked = path(name + QStringLiteral("-i") + QString::number(inodeOf(path(name))));
+        EXPECT_TRUE(QFile::rename(path(name), marked));
+        return marked;
+    };
+    stencil::AtomicFileWriter otherWindow(QFile::encodeName(path(QStringLiteral("Offen.pellmor"))).toStdString());
+    ASSERT_TRUE(otherWindow.ok());
+    const QString killed =
+        writeMarked(QStringLiteral(".Projekt.pellmor.pellmor-tmp-%1-%2-0badf00d").arg(gone, host), QByteArray(8 << 20, 'k'));
+    const QString elsewhere =
+        writeMarked(QStringLiteral(".Fremd.pellmor.pellmor-tmp-%1-%2-12345678").arg(gone, host), "being written elsewhere");
     const int held = ::open(QFile::encodeName(elsewhere).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    stencil::AtomicFileWriter otherWindow(QFile::encodeName(path(QStringLiteral("Offen.pellmor"))).toStdString());
-    ASSERT_TRUE(otherWindow.ok());
+    const QStringList notOurs = {path(QStringLiteral(".x-i99999999999999999999")),
+                                 path(QStringLiteral(".Projekt.pellmor.pellmor-tmp-%1-%2-0badf00d-i99999999999999999999")
+                                          .arg(gone, host))};
+    for (const QString& name : notOurs) writeFile(name, "a user's file");
 
     vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
     const auto saved = vm->saveProject(project);
     ::close(held);
     ASSERT_TRUE(saved.written) << saved.errorMessage.toStdString();
+    EXPECT_TRUE(saved.errorMessage.isEmpty()) << saved.errorMessage.toStdString();
     EXPECT_EQ(nameIn(file), "eins geändert");
     EXPECT_FALSE(QFile::exists(killed)) << "the killed save's temporary stayed";
     EXPECT_TRUE(QFile::exists(QString::fromStdString(otherWindow.temporaryPath().string())));
     EXPECT_TRUE(QFile::exists(elsewhere));
+    for (const QString& name : notOurs) EXPECT_EQ(readFile(name), QByteArray("a user's file")) << name.toStdString();
+}
+
+// A save killed right after it swapped its file in left the file's previous version at its hidden name (the
+// name records that file's number). The next save into the folder moves it beside its file, as what it may
+// be (the user's earlier state, or another program's), and the user is told which file holds it, whatever
+// file the save was of.
+TEST_F(ProjectFileSessionTest, APreviousVersionLeftByAnInterruptedSaveIsNamedToTheUser)
+{
+    const QString file = path(QStringLiteral("Projekt.pellmor"));
+    ASSERT_TRUE(vm->saveProject(QUrl::fromLocalFile(file)).written);
+    const ChildTestRun ended = ChildTestRun::start("ends at once", {}, std::chrono::seconds(60),
+                                                   {"ProjectFileSessionChild.DISABLED_EndsAtOnce", {}});
+    ASSERT_TRUE(ended.passed()) << ended.describe();
+    const QString unmarked = path(QStringLiteral(".Projekt.pellmor.pellmor-tmp-%1-%2-0badf00d")
+                                      .arg(QString::number(ended.process),
+                                           QString::fromStdString(stencil::AtomicFileWriter::hostTag())));
+    const QByteArray previous = "{\"the file\": \"before the interrupted save\"}";
+    writeFile(unmarked, previous);
+    const qulonglong number = inodeOf(unmarked);
+    ASSERT_TRUE(QFile::rename(unmarked, unmarked + QStringLiteral("-x%1-%2").arg(number + 1).arg(number)));
+
+    const QUrl other = QUrl::fromLocalFile(path(QStringLiteral("Anderes.pellmor")));
+    const auto saved = vm->saveProject(other);
+    ASSERT_TRUE(saved.written) << saved.errorMessage.toStdString();
+    const QString kept = path(QStringLiteral("Projekt (vorherige Fassung).pellmor"));
+    EXPECT_EQ(saved.leftoverVersionsKeptAs, QStringList{kept});
+    EXPECT_EQ(saved.errorMessage.toStdString(),
+              locf("Eine unterbrochene Sicherung hatte die vorherige Fassung von „%@“ verborgen zurückgelassen "
+                   "(Ihren früheren Stand oder den eines anderen Programms); sie liegt jetzt in „%@“.",
+                   {file, kept})
+                  .toStdString());
+    EXPECT_EQ(readFile(kept), previous);
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names.join(u'|').toStdString(),
+              "Anderes.pellmor|Motiv.png|Projekt (vorherige Fassung).pellmor|Projekt.pellmor");
+    // Told once: the next save finds nothing left.
+    const auto again = vm->saveProject(other);
+    EXPECT_TRUE(again.written);
+    EXPECT_TRUE(again.leftoverVersionsKeptAs.isEmpty());
+    EXPECT_TRUE(again.errorMessage.isEmpty()) << again.errorMessage.toStdString();
 }
 
 // Two windows on one picture without a project file: each keeps its own crash copy, and a Save As of one

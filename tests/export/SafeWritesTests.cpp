@@ -19,6 +19,7 @@
 #include "StencilCore/export/StagingFolder.h"
 #include "StencilCore/export/StencilExporter.h"
 #include "StencilCore/graphics/AtomicFileWriter.h"
+#include "StencilCore/graphics/StagingRecord.h"
 
 namespace stencil {
 namespace {
@@ -62,6 +63,27 @@ std::string temporaryOf(const std::string& name, const std::string& pid, const s
 
 // A machine tag that is not this machine's.
 std::string otherMachine() { return AtomicFileWriter::hostTag() == "0a0b0c0d" ? "0d0c0b0a" : "0a0b0c0d"; }
+
+uint64_t inodeOf(const fs::path& entry) {
+    struct stat st{};
+    return ::lstat(entry.c_str(), &st) == 0 ? uint64_t(st.st_ino) : 0;
+}
+
+// Writes `text` at `name` in `folder` and gives the name its file's number, as our writer marks its
+// temporaries ("-i<inode>"); the name it then has.
+std::string writeMarked(const fs::path& folder, const std::string& name, const std::string& text) {
+    writeText(folder / name, text);
+    const std::string marked = name + "-i" + std::to_string(inodeOf(folder / name));
+    fs::rename(folder / name, folder / marked);
+    return marked;
+}
+
+// Gives the file at `entry` a new number under the same name, as a copy (cp -a), a restore or a sync does.
+void copyInPlace(const fs::path& entry) {
+    const fs::path copy = entry.string() + ".kopie";
+    fs::copy_file(entry, copy);
+    fs::rename(copy, entry);
+}
 
 std::vector<StencilExporter::ExportFilm> twoFilms() {
     std::vector<StencilExporter::ExportFilm> films(2);
@@ -149,7 +171,12 @@ TEST(AtomicFileWriterTest, ACheckOfWhatIsReplacedCanRefuseIt) {
         AtomicFileWriter writer(file);
         ASSERT_TRUE(writer.append(std::string_view("mine")));
         if (c.replacedBefore) renameOver(file, "theirs");
+        // The check is handed the displaced file at the temporary's name, which records both files' numbers.
         const fs::path temporary = writer.temporaryPath();
+        const std::string marked = temporary.filename().string();
+        const fs::path exchanged = temporary.parent_path() / (marked.substr(0, marked.rfind("-i")) + "-x" +
+                                                              std::to_string(inodeOf(temporary)) + "-" +
+                                                              std::to_string(inodeOf(file)));
         fs::path handed;
         std::string seen, inPlace;
         const bool committed = writer.commit([&](const fs::path& replaced, std::string* why) {
@@ -161,7 +188,7 @@ TEST(AtomicFileWriterTest, ACheckOfWhatIsReplacedCanRefuseIt) {
             return false;
         });
         const bool swapped = c.refuseExchange == 0;
-        EXPECT_EQ(handed, swapped ? temporary : file);
+        EXPECT_EQ(handed, swapped ? exchanged : file);
         EXPECT_EQ(inPlace, swapped ? "mine" : seen) << "while the check runs";
         EXPECT_EQ(seen, c.replacedBefore ? "theirs" : "read");
         EXPECT_EQ(committed, !c.replacedBefore);
@@ -290,59 +317,178 @@ TEST(AtomicFileWriterTest, NeverWritesThroughALink) {
     EXPECT_TRUE(fs::is_symlink(dir.path() / "Bericht.pdf.part"));
 }
 
+// A temporary of ours is vouched for by its number: its name records the file its writer made. Only such a
+// file goes, once its writer is gone: a process of this machine that has ended, however recent; another
+// machine's (a shared folder, whose locks may not reach here) once it is an hour old. Names without the mark
+// (an earlier version's, a user's file named alike) and files whose number is not their name's (a copy, a
+// restore, a sync, a file system that numbers anew) are never removed, whatever their age.
 TEST(AtomicFileWriterTest, ClearsOnlyStaleTemporariesOfOurs) {
     TempDir dir;
     const std::string dead = std::to_string(endedProcessId());
     const std::string alive = std::to_string(::getpid());
     const std::string here = AtomicFileWriter::hostTag();
-    const std::vector<std::string> stale = {
-        temporaryOf("Tiger_01.svg", dead, here),
-        temporaryOf("Autosave_Tiger.pellmor", dead, ""),   // an earlier version's, an hour old
-        temporaryOf("Tiger_07.svg", "1", otherMachine()),  // another machine's, an hour old: its id means nothing here
-    };
-    const std::vector<std::string> kept = {
-        temporaryOf("Tiger_02.svg", alive, here),           // a write of this process
-        temporaryOf("Tiger_03.svg", "1", here),             // a process that runs
-        ".Tiger_04.svg.pellmor-tmp-" + dead + "-NOTHEX00",  // not a name we make
-        ".Tiger_05.svg.tmp-" + dead,                        // someone else's
-        "Tiger.svg.pellmor-tmp-" + dead + "-0badf00d",      // not hidden: not ours
-    };
-    for (const auto& name : stale) writeText(dir.path() / name, "half");
-    for (const auto& name : kept) writeText(dir.path() / name, "keep");
-    // A staging folder of a killed bundle export, and a file that only looks like one.
-    fs::create_directories(dir.path() / temporaryOf("Tiger_Bundle", dead, here, "partial") / "inner");
-    writeText(dir.path() / temporaryOf("Tiger_Kacheln", dead, here, "partial"), "a file, not a staging folder");
+    std::set<std::string> removed, kept;
+    // Marked as our writer marks them, their writers gone.
+    removed.insert(writeMarked(dir.path(), temporaryOf("Tiger_01.svg", dead, here), "half"));
+    removed.insert(writeMarked(dir.path(), temporaryOf("Tiger_07.svg", "1", otherMachine()), "half"));
+    // Marked, their writers may still write.
+    kept.insert(writeMarked(dir.path(), temporaryOf("Tiger_02.svg", alive, here), "keep"));  // this process
+    kept.insert(writeMarked(dir.path(), temporaryOf("Tiger_03.svg", "1", here), "keep"));    // a process that runs
+    // Not vouched for: no mark, or a number that is not the file's.
+    for (const std::string& name :
+         {temporaryOf("Notes.txt", dead, here), temporaryOf("Autosave_Tiger.pellmor", dead, ""),
+          temporaryOf("Tiger_10.svg", dead, otherMachine()), ".Tiger_04.svg.pellmor-tmp-" + dead + "-NOTHEX00",
+          ".Tiger_05.svg.tmp-" + dead, "Tiger.svg.pellmor-tmp-" + dead + "-0badf00d",
+          temporaryOf("Notizen.txt", dead, here) + "-i1", temporaryOf("Notizen.txt", dead, here) + "-x1-2"}) {
+        writeText(dir.path() / name, "a user's file");
+        kept.insert(name);
+    }
+    // Copied: the very name our writer gave its temporary, on a file with another number.
+    const std::string copied = writeMarked(dir.path(), temporaryOf("Projekt.pellmor", dead, here), "half, copied");
+    copyInPlace(dir.path() / copied);
+    kept.insert(copied);
     for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
-    // A temporary of an ended process of this machine goes however recent. Recent ones whose id may name a
-    // process elsewhere stay: another machine's on a shared folder (whose locks may not reach here), an
-    // earlier version's (which names no machine), a staging folder (another PID namespace).
-    const std::string recent = temporaryOf("Tiger_06.svg", dead, here);
-    const std::vector<std::string> recentKept = {temporaryOf("Tiger_08.svg", dead, otherMachine()),
-                                                 temporaryOf("Tiger_09.svg", dead, "")};
-    writeText(dir.path() / recent, "half");
-    for (const auto& name : recentKept) writeText(dir.path() / name, "being written elsewhere");
-    fs::create_directories(dir.path() / temporaryOf("Tiger_Bundle2", dead, here, "partial"));
+    // Recent: a temporary of an ended process of this machine goes; another machine's stays within its hour.
+    removed.insert(writeMarked(dir.path(), temporaryOf("Tiger_06.svg", dead, here), "half"));
+    kept.insert(writeMarked(dir.path(), temporaryOf("Tiger_08.svg", dead, otherMachine()), "being written elsewhere"));
 
     ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "new.svg", std::string_view("x")));
-    std::set<std::string> expected(kept.begin(), kept.end());
-    expected.insert(recentKept.begin(), recentKept.end());
+    std::set<std::string> expected = kept;
     expected.insert("new.svg");
-    expected.insert(temporaryOf("Tiger_Kacheln", dead, here, "partial"));
-    expected.insert(temporaryOf("Tiger_Bundle2", dead, here, "partial"));
+    EXPECT_EQ(entries(dir.path()), expected);
+    EXPECT_EQ(readText(dir.path() / copied), "half, copied");
+}
+
+// A name that reads almost as ours but whose numbers do not fit (too many digits, beyond 64 bits, a leading
+// zero) is no name of ours: every write into the folder goes on, and the file stays, while a leftover of
+// ours beside it is still cleared.
+TEST(AtomicFileWriterTest, ANameWhoseNumberDoesNotFitIsLeftAlone) {
+    TempDir dir;
+    const std::string dead = std::to_string(endedProcessId());
+    const std::string here = AtomicFileWriter::hostTag();
+    const std::string base = temporaryOf("Projekt.pellmor", dead, here);
+    const std::vector<std::string> names = {
+        ".x-i99999999999999999999",
+        base + "-i99999999999999999999",
+        base + "-i18446744073709551616",
+        base + "-i123456789012345678901",
+        base + "-x99999999999999999999-1",
+        base + "-x1-99999999999999999999",
+        base + "-i0" + std::to_string(1),
+        ".Projekt.pellmor.pellmor-tmp-99999999999999999999-" + here + "-0badf00d-i1",
+        ".Tiger_Bundle.partial-99999999999999999999-" + here + "-0badf00d",
+    };
+    for (const std::string& name : names) writeText(dir.path() / name, "a user's file");
+    const std::string ours = writeMarked(dir.path(), temporaryOf("Tiger_01.svg", dead, here), "half");
+    for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
+    std::set<std::string> expected(names.begin(), names.end());
+    EXPECT_NO_THROW(AtomicFileWriter::removeStaleTemporaries(dir.path()));
+    EXPECT_FALSE(fs::exists(dir.path() / ours)) << "the clean-up stopped at a name";
+    std::vector<AtomicFileWriter::KeptVersion> keptAside;
+    EXPECT_NO_THROW(AtomicFileWriter::removeStaleTemporaries(dir.path(), &keptAside));
+    EXPECT_TRUE(keptAside.empty());
+    ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "Projekt.pellmor", std::string_view("saved")));
+    expected.insert("Projekt.pellmor");
+    EXPECT_NO_THROW(StagingFolder(dir.path(), "Tiger_Bundle"));
     EXPECT_EQ(entries(dir.path()), expected);
 }
 
-// The swap back after the exchange fails (the folder made read-only during the check): the other program's
-// version is not left under the temporary name, where the next write's sweep would take it for a leftover
-// of ours. It moves at once to a name beside the file, numbered when that is taken; the file holds the new
-// version, and the writer says so. Where every such name is taken (up to the writer's bound of numbered
-// names), the version stays at its hidden temporary name, which the writer names; nothing is removed.
+// A staging folder is cleared only through its record: ours (a record naming this very folder), of a
+// process that no longer runs, untouched for an hour. Only the files the record names go, then the folder if
+// nothing else is left in it. Folders without a record (an earlier version's, a user's that looks like ours,
+// a copy of ours) are never touched, with whatever they hold.
+TEST(AtomicFileWriterTest, ClearsOnlyAbandonedStagingFoldersOfOursThroughTheirRecord) {
+    TempDir dir;
+    const std::string dead = std::to_string(endedProcessId());
+    const std::string here = AtomicFileWriter::hostTag();
+    // A staging folder as a killed export leaves it: its record names the files written.
+    const auto abandoned = [&](const std::string& name, const std::vector<std::string>& files) {
+        const fs::path folder = dir.path() / temporaryOf(name, dead, here, "partial");
+        fs::create_directory(folder);
+        StagingRecord record(folder);
+        EXPECT_TRUE(record.ok()) << record.error();
+        for (const std::string& file : files) {
+            EXPECT_TRUE(record.add(file, nullptr));
+            writeText(folder / file, "cut file");
+        }
+        return folder;
+    };
+    abandoned("Tiger_Bundle", {"Tiger_01.svg", "Tiger_01.dxf"});
+    const fs::path withMore = abandoned("Tiger_Bundle3", {"Tiger_01.svg"});
+    writeText(withMore / "Notiz.txt", "put here by the user");
+    const fs::path copiedFrom = abandoned("Tiger_Bundle4", {"Tiger_01.svg"});
+    const fs::path copy = dir.path() / temporaryOf("Tiger_Bundle5", dead, here, "partial");
+    fs::copy(copiedFrom, copy, fs::copy_options::recursive);
+    fs::remove_all(copiedFrom);
+    const fs::path photos = dir.path() / temporaryOf("Photos", dead, here, "partial");
+    fs::create_directories(photos / "sub");
+    writeText(photos / "sub" / "img.jpg", "a photo");
+    fs::create_directories(dir.path() / ".Album.partial-4000000-0badcafe" / "2023");
+    writeText(dir.path() / temporaryOf("Tiger_Kacheln", dead, here, "partial"), "a file, not a staging folder");
+    for (const auto& e : fs::directory_iterator(dir.path())) age(e.path(), 2);
+    // Changed within the hour: its process may run in another PID namespace.
+    const fs::path recent = abandoned("Tiger_Bundle2", {"Tiger_01.svg"});
+
+    ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "new.svg", std::string_view("x")));
+    EXPECT_EQ(entries(dir.path()),
+              (std::set<std::string>{"new.svg", withMore.filename().string(), copy.filename().string(),
+                                     photos.filename().string(), ".Album.partial-4000000-0badcafe",
+                                     temporaryOf("Tiger_Kacheln", dead, here, "partial"), recent.filename().string()}));
+    EXPECT_EQ(entries(withMore), std::set<std::string>{"Notiz.txt"});
+    EXPECT_EQ(entries(copy), (std::set<std::string>{StagingRecord::fileName, "Tiger_01.svg"}));
+    EXPECT_EQ(readText(photos / "sub" / "img.jpg"), "a photo");
+    EXPECT_TRUE(fs::is_directory(dir.path() / ".Album.partial-4000000-0badcafe" / "2023"));
+    EXPECT_EQ(entries(recent), (std::set<std::string>{StagingRecord::fileName, "Tiger_01.svg"}));
+}
+
+// Leftovers that look like ours in every way but belong to another user are not ours to touch: a temporary,
+// a previous version an interrupted save left, a staging folder with its record; all of ended processes,
+// an hour old.
+TEST(AtomicFileWriterTest, LeftoversOfAnotherUserAreLeftAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
+    TempDir dir;
+    const std::string dead = std::to_string(endedProcessId());
+    const std::string here = AtomicFileWriter::hostTag();
+    writeMarked(dir.path(), temporaryOf("Tiger_01.svg", dead, here), "half");
+    const std::string unmarked = temporaryOf("p.pellmor", dead, here);
+    writeText(dir.path() / unmarked, "previous");
+    const uint64_t number = inodeOf(dir.path() / unmarked);
+    const std::string previous = unmarked + "-x" + std::to_string(number + 1) + "-" + std::to_string(number);
+    fs::rename(dir.path() / unmarked, dir.path() / previous);
+    const fs::path staging = dir.path() / temporaryOf("Tiger_Bundle", dead, here, "partial");
+    fs::create_directory(staging);
+    {
+        StagingRecord record(staging);
+        ASSERT_TRUE(record.add("Tiger_01.svg", nullptr));
+        writeText(staging / "Tiger_01.svg", "cut file");
+    }
+    constexpr uid_t someoneElse = 4242;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+        ASSERT_EQ(::lchown(e.path().c_str(), someoneElse, someoneElse), 0);
+        age(e.path(), 2);
+    }
+    const std::set<std::string> before = entries(dir.path());
+
+    std::vector<AtomicFileWriter::KeptVersion> keptAside;
+    AtomicFileWriter::removeStaleTemporaries(dir.path(), &keptAside);
+    EXPECT_TRUE(keptAside.empty());
+    EXPECT_EQ(entries(dir.path()), before);
+    EXPECT_EQ(entries(staging), (std::set<std::string>{StagingRecord::fileName, "Tiger_01.svg"}));
+    EXPECT_EQ(readText(dir.path() / previous), "previous");
+}
+
+// The swap back after the exchange fails (the folder made read-only during the check): the version changed
+// elsewhere (by another program, or by another window of ours) is not left under the temporary name. It
+// moves at once to a name beside the file that says no more than is known, numbered when that is taken; the
+// file holds the new version, and the writer says so. Where every such name is taken (up to the writer's
+// bound of numbered names), the version stays at its hidden temporary name, which the writer names; nothing
+// is removed.
 TEST(AtomicFileWriterTest, AVersionThatCannotGoBackIsKeptWhereAPersonFindsIt) {
     TempDir dir;
     const fs::path file = dir.path() / "p.pellmor";
     const auto findableName = [](int number) {
         const std::string counter = number == 1 ? std::string() : " " + std::to_string(number);
-        return "p (geändert von einem anderen Programm" + counter + ").pellmor";
+        return "p (an anderer Stelle geändert" + counter + ").pellmor";
     };
     WriterHooks seams;
     std::set<std::string> expected = {"p.pellmor"};
@@ -390,16 +536,21 @@ TEST(AtomicFileWriterTest, AVersionThatCannotGoBackIsKeptWhereAPersonFindsIt) {
     EXPECT_EQ(entries(dir.path()), expected);
 }
 
-// The process dies during the check, the other program's version at the temporary name: the next write
-// into the folder, whatever window or program makes it, moves that version beside the file instead of
-// removing it as a leftover.
-TEST(AtomicFileWriterTest, AVersionDisplacedByASaveThatDiedIsKeptWhereAPersonFindsIt) {
-    if (ChildTestRun::role() == "dies during the check") {
+// A save dies right after its exchange (during the check): its new file is in place and the target's
+// previous version at the temporary name, which records that file's number. That is the user's own earlier
+// state (nothing else renamed over the file) or another program's: never removed, and never called another
+// program's. A write whose caller tells no one leaves it; a save's writer moves it beside the file as its
+// "vorherige Fassung" and lists it for the user. A save that dies before the exchange (here: the exchange
+// refused, the target checked) leaves only its own new file, which the next write removes.
+TEST(AtomicFileWriterTest, APreviousVersionLeftByASaveThatDiedIsKeptBesideItsFileAndListed) {
+    const std::string role = ChildTestRun::role();
+    if (role.starts_with("dies during the check")) {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         const fs::path file = ChildTestRun::argument();
         WriterHooks seams;
-        seams.hooks.beforeReplace = [&] { renameOver(file, "theirs"); };
+        if (role.ends_with("renamed over")) seams.hooks.beforeReplace = [&] { renameOver(file, "theirs"); };
+        if (role.ends_with("no exchange")) seams.hooks.refuseExchange = EINVAL;
         AtomicFileWriter writer(file);
         ASSERT_TRUE(writer.append(std::string_view("mine")));
         writer.commit([](const fs::path&, std::string*) {
@@ -409,19 +560,41 @@ TEST(AtomicFileWriterTest, AVersionDisplacedByASaveThatDiedIsKeptWhereAPersonFin
         ADD_FAILURE() << "still alive";
         return;
     }
-    TempDir dir;
-    const fs::path file = dir.path() / "p.pellmor";
-    writeText(file, "read");
-    const ChildTestRun killed =
-        ChildTestRun::start("dies during the check", file.string(), std::chrono::seconds(120));
-    ASSERT_TRUE(killed.killedBy(SIGKILL)) << killed.describe();
-    EXPECT_EQ(readText(file), "mine");
-    ASSERT_EQ(entries(dir.path()).size(), 2u) << "the other version at the temporary name";
+    struct Case {
+        const char* role;
+        const char* inFile;   // after the kill
+        const char* previous;  // the version kept beside the file; none: nothing kept
+    };
+    const Case cases[] = {{"dies during the check", "mine", "read"},
+                          {"dies during the check, another version renamed over", "mine", "theirs"},
+                          {"dies during the check, no exchange", "read", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        TempDir dir;
+        const fs::path file = dir.path() / "p.pellmor";
+        writeText(file, "read");
+        const ChildTestRun killed = ChildTestRun::start(c.role, file.string(), std::chrono::seconds(120));
+        ASSERT_TRUE(killed.killedBy(SIGKILL)) << killed.describe();
+        EXPECT_EQ(readText(file), c.inFile);
+        ASSERT_EQ(entries(dir.path()).size(), 2u) << "a file at the temporary name";
 
-    ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "q.svg", std::string_view("x")));
-    const std::string kept = "p (geändert von einem anderen Programm).pellmor";
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"p.pellmor", kept, "q.svg"}));
-    EXPECT_EQ(readText(dir.path() / kept), "theirs");
+        ASSERT_TRUE(AtomicFileWriter::write(dir.path() / "q.svg", std::string_view("x")));
+        EXPECT_EQ(entries(dir.path()).size(), c.previous ? 3u : 2u) << "a previous version removed, or ours kept";
+        AtomicFileWriter saving(dir.path() / "r.pellmor", 0666, AtomicFileWriter::LeftoverVersions::keepAside);
+        ASSERT_TRUE(saving.ok());
+        const std::string kept = "p (vorherige Fassung).pellmor";
+        if (c.previous) {
+            ASSERT_EQ(saving.leftoverVersionsKept().size(), 1u);
+            EXPECT_EQ(saving.leftoverVersionsKept()[0].keptAs, dir.path() / kept);
+            EXPECT_EQ(saving.leftoverVersionsKept()[0].versionOf, file);
+            EXPECT_EQ(readText(dir.path() / kept), c.previous);
+        } else {
+            EXPECT_TRUE(saving.leftoverVersionsKept().empty());
+        }
+        std::set<std::string> expected = {"p.pellmor", "q.svg", saving.temporaryPath().filename().string()};
+        if (c.previous) expected.insert(kept);
+        EXPECT_EQ(entries(dir.path()), expected);
+    }
 }
 
 // A save killed mid-write (SIGKILL, or SIGTERM with its default action) leaves the old file whole and its
@@ -456,8 +629,9 @@ TEST(AtomicFileWriterTest, ATemporaryOfAKilledSaveGoesAtTheNextWrite) {
         AtomicFileWriter live(dir.path() / "Offen.pellmor");
         ASSERT_TRUE(live.ok());
         const fs::path elsewhere =
-            dir.path() / temporaryOf("Fremd.pellmor", std::to_string(endedProcessId()), AtomicFileWriter::hostTag());
-        writeText(elsewhere, "being written elsewhere");
+            dir.path() / writeMarked(dir.path(),
+                                     temporaryOf("Fremd.pellmor", std::to_string(endedProcessId()), AtomicFileWriter::hostTag()),
+                                     "being written elsewhere");
         const int held = ::open(elsewhere.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
@@ -475,12 +649,29 @@ TEST(AtomicFileWriterTest, ATemporaryOfAKilledSaveGoesAtTheNextWrite) {
     }
 }
 
+// An export killed while it staged its files (one written, one being written): an hour later, the next
+// staging folder in the same place clears the abandoned one, the killed writer's temporary inside included.
 TEST(AtomicFileWriterTest, AStagingFolderClearsStaleOnesBesideIt) {
+    if (ChildTestRun::role() == "killed while staging") {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        StagingFolder staging(ChildTestRun::argument(), "Tiger_Bundle");
+        ASSERT_TRUE(AtomicFileWriter::write(staging.file("Tiger_01.svg"), std::string_view("cut file")));
+        AtomicFileWriter writing(staging.file("Tiger_02.svg"));
+        ASSERT_TRUE(writing.append(std::string_view("half")));
+        ::raise(SIGKILL);
+        ADD_FAILURE() << "still alive";
+        return;
+    }
     TempDir dir;
-    const std::string dead = std::to_string(endedProcessId());
-    const std::string stale = temporaryOf("Tiger_Bundle", dead, AtomicFileWriter::hostTag(), "partial");
-    fs::create_directories(dir.path() / stale / "inner");
-    age(dir.path() / stale, 2);
+    const ChildTestRun killed = ChildTestRun::start("killed while staging", dir.path().string(), std::chrono::seconds(120));
+    ASSERT_TRUE(killed.killedBy(SIGKILL)) << killed.describe();
+    const std::set<std::string> left = entries(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path stale = dir.path() / *left.begin();
+    EXPECT_EQ(entries(stale).size(), 3u) << "the record, a file and a temporary";
+    age(stale, 2);
+
     StagingFolder staging(dir.path(), "Tiger_Bundle");
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{staging.path().filename().string()});
     EXPECT_EQ(staging.path().filename().string().rfind(

@@ -2908,8 +2908,8 @@
         <translation>Die Datei „%@“ wurde nicht gespeichert: Ein Bild wird gerade geladen. Sichern Sie, sobald es geladen ist.</translation>
     </message>
     <message>
-        <source>Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal.</source>
-        <translation>Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal.</translation>
+        <source>Der Ordner der Datei ist durch eine andere Sicherung gesperrt. Versuchen Sie es später noch einmal.</source>
+        <translation>Der Ordner der Datei ist durch eine andere Sicherung gesperrt. Versuchen Sie es später noch einmal.</translation>
     </message>
     <message>
         <source>Ein anderes Fenster sichert diese Datei gerade. Versuchen Sie es später noch einmal.</source>
@@ -2920,8 +2920,12 @@
         <translation>Ein anderes Programm hat die Datei beim Sichern mehrmals geändert. Eine seiner Fassungen ist jetzt in der Datei, eine andere liegt in „%@“.</translation>
     </message>
     <message>
-        <source>Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; seine Fassung liegt jetzt in „%@“.</source>
-        <translation>Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; seine Fassung liegt jetzt in „%@“.</translation>
+        <source>Die Datei „%@“ enthält jetzt Ihren Stand. Sie war an anderer Stelle geändert worden; diese Fassung liegt jetzt in „%@“.</source>
+        <translation>Die Datei „%@“ enthält jetzt Ihren Stand. Sie war an anderer Stelle geändert worden; diese Fassung liegt jetzt in „%@“.</translation>
+    </message>
+    <message>
+        <source>Eine unterbrochene Sicherung hatte die vorherige Fassung von „%@“ verborgen zurückgelassen (Ihren früheren Stand oder den eines anderen Programms); sie liegt jetzt in „%@“.</source>
+        <translation>Eine unterbrochene Sicherung hatte die vorherige Fassung von „%@“ verborgen zurückgelassen (Ihren früheren Stand oder den eines anderen Programms); sie liegt jetzt in „%@“.</translation>
     </message>
     <message>
         <source>Das Projekt wird noch gesichert.</source>

@@ -2908,8 +2908,8 @@
         <translation>The file “%@” was not saved: a picture is being loaded. Save once it has loaded.</translation>
     </message>
     <message>
-        <source>Ein anderes Programm hält den Ordner der Datei gesperrt. Versuchen Sie es später noch einmal.</source>
-        <translation>Another program keeps the file’s folder locked. Please try again later.</translation>
+        <source>Der Ordner der Datei ist durch eine andere Sicherung gesperrt. Versuchen Sie es später noch einmal.</source>
+        <translation>The file’s folder is locked by another save. Please try again later.</translation>
     </message>
     <message>
         <source>Ein anderes Fenster sichert diese Datei gerade. Versuchen Sie es später noch einmal.</source>
@@ -2920,8 +2920,12 @@
         <translation>Another program changed the file several times while it was being saved. One of its versions is now in the file, another one is in “%@”.</translation>
     </message>
     <message>
-        <source>Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern geändert; seine Fassung liegt jetzt in „%@“.</source>
-        <translation>The file “%@” now holds your work. Another program had changed it while it was being saved; its version is now in “%@”.</translation>
+        <source>Die Datei „%@“ enthält jetzt Ihren Stand. Sie war an anderer Stelle geändert worden; diese Fassung liegt jetzt in „%@“.</source>
+        <translation>The file “%@” now holds your work. It had been changed elsewhere; that version is now in “%@”.</translation>
+    </message>
+    <message>
+        <source>Eine unterbrochene Sicherung hatte die vorherige Fassung von „%@“ verborgen zurückgelassen (Ihren früheren Stand oder den eines anderen Programms); sie liegt jetzt in „%@“.</source>
+        <translation>An interrupted save had left the previous version of “%@” hidden (your earlier work or another program’s); it is now in “%@”.</translation>
     </message>
     <message>
         <source>Das Projekt wird noch gesichert.</source>

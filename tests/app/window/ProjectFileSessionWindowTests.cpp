@@ -1,8 +1,8 @@
 // The project's file state from the window: a picture chosen while a project opens, saving a project that
 // keeps the window answering while it is written (also when the program is asked to quit meanwhile), and
 // one file action at a time: the saving panel stays until its save ends, a save asked for while a project
-// opens is refused, and a save panel's answer applies to the project it was shown for; another program's
-// version kept beside the file is named to the user.
+// opens is refused, and a save panel's answer applies to the project it was shown for; a version changed
+// elsewhere kept beside the file, and a previous version an interrupted save had left, are named to the user.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -277,7 +278,7 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
 // Ctrl+S while another program renames its version over the project file, and the swap back is refused
 // (the folder made read-only during the check): the file holds the window's version, so no question about a
 // changed file comes; the user is told where the other version went.
-TEST(ProjectFileSessionWindow, AnotherProgramsVersionKeptBesideTheFileIsNamedAfterTheSave)
+TEST(ProjectFileSessionWindow, AVersionChangedElsewhereKeptBesideTheFileIsNamedAfterTheSave)
 {
     ProjectSaveWindowFixture f;
     ASSERT_TRUE(f.loaded);
@@ -313,10 +314,10 @@ TEST(ProjectFileSessionWindow, AnotherProgramsVersionKeptBesideTheFileIsNamedAft
     watcher.start(20);
     f.nameFirstLayer(QStringLiteral("Zweiter Stand"));
     f.press(Qt::Key_S, Qt::ControlModifier);
-    const QString kept = f.folder.filePath(QStringLiteral("daneben (geändert von einem anderen Programm).pellmor"));
+    const QString kept = f.folder.filePath(QStringLiteral("daneben (an anderer Stelle geändert).pellmor"));
     const QString told = loc("Projekt gespeichert") + QLatin1Char('|') +
-                         locf("Die Datei „%@“ enthält jetzt Ihren Stand. Ein anderes Programm hatte sie beim Sichern "
-                              "geändert; seine Fassung liegt jetzt in „%@“.",
+                         locf("Die Datei „%@“ enthält jetzt Ihren Stand. Sie war an anderer Stelle geändert worden; "
+                              "diese Fassung liegt jetzt in „%@“.",
                               {f.saveLocation, kept});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty() || asked; }, 30000));
     watcher.stop();
@@ -326,6 +327,45 @@ TEST(ProjectFileSessionWindow, AnotherProgramsVersionKeptBesideTheFileIsNamedAft
     QFile keptFile(kept);
     ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(keptFile.readAll(), theirs);
+    f.vm().updateDirtyNow();
+    EXPECT_FALSE(f.vm().isDirty());
+}
+
+// A save killed right after it swapped its file in had left that file's previous version at a hidden name
+// beside it: Ctrl+S into that folder moves it beside its file and tells the user where it is and what it
+// holds; the save itself counts as done.
+TEST(ProjectFileSessionWindow, APreviousVersionLeftByAnInterruptedSaveIsNamedAfterTheSave)
+{
+    ProjectSaveWindowFixture f;
+    ASSERT_TRUE(f.loaded);
+    const ChildTestRun ended = ChildTestRun::start("ends at once", {}, std::chrono::seconds(60),
+                                                   {"ProjectFileSessionChild.DISABLED_EndsAtOnce", {}});
+    ASSERT_TRUE(ended.passed()) << ended.describe();
+    const QString unmarked = f.folder.filePath(
+        QStringLiteral(".Vorher.pellmor.pellmor-tmp-%1-%2-0badf00d")
+            .arg(QString::number(ended.process), QString::fromStdString(stencil::AtomicFileWriter::hostTag())));
+    QFile leftover(unmarked);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("{\"the file\": \"before the interrupted save\"}");
+    leftover.close();
+    struct stat st{};
+    ASSERT_EQ(::lstat(QFile::encodeName(unmarked).constData(), &st), 0);
+    const qulonglong number = qulonglong(st.st_ino);
+    ASSERT_TRUE(QFile::rename(unmarked, unmarked + QStringLiteral("-x%1-%2").arg(number + 1).arg(number)));
+
+    f.saveLocation = f.folder.filePath(QStringLiteral("neu.pellmor"));
+    f.nameFirstLayer(QStringLiteral("Gesichert"));
+    f.press(Qt::Key_S, Qt::ControlModifier);
+    const QString kept = f.folder.filePath(QStringLiteral("Vorher (vorherige Fassung).pellmor"));
+    const QString told = loc("Projekt gespeichert") + QLatin1Char('|') +
+                         locf("Eine unterbrochene Sicherung hatte die vorherige Fassung von „%@“ verborgen "
+                              "zurückgelassen (Ihren früheren Stand oder den eines anderen Programms); sie liegt "
+                              "jetzt in „%@“.",
+                              {f.folder.filePath(QStringLiteral("Vorher.pellmor")), kept});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.errors.isEmpty(); }, 30000)) << "nothing was told";
+    EXPECT_EQ(f.errors, QStringList{told}) << f.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Gesichert")));
+    EXPECT_TRUE(QFile::exists(kept));
     f.vm().updateDirtyNow();
     EXPECT_FALSE(f.vm().isDirty());
 }
