@@ -91,12 +91,12 @@ void StencilProjectViewModel::reapplyAreaEdits()
         uneditedWorkCGImage_ = currentWorkCGImage_;
     }
     const ImageRef base = uneditedWorkCGImage_;
-    const std::vector<AreaEdit> edits = areaEdits_;
     const AreaEditReplayer replay = areaEditReplayer_;
 
+    // The replay's snapshot is the one copy of the edits made for it: long brush strokes make it large.
     areaEditTask_.start<ImageRef>(
         this,
-        [replay, edits, base](const CancellationToken& cancel) {
+        [replay, edits = areaEdits_, base](const CancellationToken& cancel) {
             return replay ? replay(edits, base) : ImageEditing::apply(edits, base, cancel);
         },
         [this, base](ImageRef edited) {
