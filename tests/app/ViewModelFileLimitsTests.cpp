@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
-#include <cstdio>
 #include <functional>
 
 #include "StencilCore/model/ProjectFileDecoder.h"
@@ -55,9 +54,8 @@ std::map<QString, QString> carriedLayerNames(int64_t count)
 {
     std::map<QString, QString> names;
     for (int64_t i = 0; names.size() < size_t(count); ++i) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "#%06llX", static_cast<unsigned long long>(0x100000 + i));
-        names[QString::fromLatin1(hex)] = QStringLiteral("Alt %1").arg(i);
+        const QString hex = QStringLiteral("#%1").arg(0x100000 + i, 6, 16, QLatin1Char('0')).toUpper();
+        names[hex] = QStringLiteral("Alt %1").arg(i);
     }
     return names;
 }
@@ -598,7 +596,9 @@ protected:
         QObject::connect(out.vm.get(), &StencilProjectViewModel::autoSaveFailed,
                          [refused = out.crashCopiesRefused] { ++*refused; });
         out.failure = out.vm->loadProject(bytes, QUrl::fromLocalFile(path(name)));
-        if (!out.failure) EXPECT_TRUE(QTest::qWaitFor([&] { return *restored; }, 60000));
+        if (!out.failure) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return *restored; }, 60000));
+        }
         out.said = *said;
         return out;
     }

@@ -259,7 +259,9 @@ TEST(ProjectFileTallyTest, ItFindsTheLimitTheReaderRefuses) {
             const StencilProjectDocument document = c.make(extra);
             const ProjectFileTally tally = tallyOf(document);
             // The reader stops counting at a limit passed.
-            if (!exceededProjectFileLimit(document)) ASSERT_EQ(tally.total(), figuresOfFile(document));
+            if (!exceededProjectFileLimit(document)) {
+                ASSERT_EQ(tally.total(), figuresOfFile(document));
+            }
             const std::optional<ProjectFileLimitExcess> excess = tally.exceeded(lowered);
             const std::optional<ProjectFileLimitExcess> reader = exceededProjectFileLimit(document);
             if (extra == 0) {
