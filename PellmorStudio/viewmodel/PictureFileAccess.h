@@ -21,10 +21,6 @@ std::string pathBytes(const QUrl& url);
 // A local file URL for raw path bytes; the inverse of pathBytes.
 QUrl urlForPathBytes(const std::string& path);
 
-// The largest project file read: 400 MiB, room for a picture file of the largest size read
-// (ImageLoader::maxPictureFileBytes) carried in it as Base64 text, with its layers.
-inline constexpr std::size_t maxProjectFileBytes = std::size_t(400) << 20;
-
 // The whole regular file, or nothing when it cannot be read: a FIFO, device or folder is refused without
 // waiting for data, a file above `maxBytes` before any of it is read, and memory running out counts as
 // a failed read. `failure`, when given, tells why.

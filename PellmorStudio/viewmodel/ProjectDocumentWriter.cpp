@@ -102,26 +102,14 @@ std::optional<QByteArray> StencilProjectViewModel::exportProjectDocument(double 
     }
 }
 
-std::shared_ptr<StencilProjectDocument> StencilProjectViewModel::projectDocument(double motifWidthMM,
-                                                                               std::optional<double> frameMarginMM)
+void StencilProjectViewModel::writeDocumentFrame(StencilProjectDocument& document, double motifWidthMM) const
 {
-    if (loadedImageURL().isEmpty()) return nullptr;
-    if (frameMarginMM) lastFrameMarginMM = frameMarginMM;
-
     const std::string picturePath = PictureFileAccess::pathBytes(loadedImageURL());
-    auto made = std::make_shared<StencilProjectDocument>();
-    StencilProjectDocument& document = *made;
     document.version = 2;
     document.baseName = ProjectPictureFiles::replacingInvalidUtf8(baseName().toStdString());
     if (!picturePath.empty()) document.imageURLBookmark = ProjectPictureFiles::bookmarkForPath(picturePath);
     document.motifWidthMM = motifWidthMM;
-    document.manualBridgesPerLayer = StencilProjectDocument::bridgesByPosition(layers());
     writeSettingsOf(*this, document);
-    const LayerNameMap names = ProjectFileMapping::layerNamesForFile(layerNames());
-    document.layerNames = names;
-    document.maskStrokes = maskStrokes();
-    if (!areaEdits().empty()) document.areaEdits = areaEdits();
-    document.layerStates = ProjectLayerRestore::statesOf(layers(), names);
     // Bridge ends and mask strokes are in work pixels; the size says which work image they belong to.
     // With the separation's motif width it lets an opening make the same layers again.
     if (workWidth_ >= 1 && workHeight_ >= 1) {
@@ -129,20 +117,44 @@ std::shared_ptr<StencilProjectDocument> StencilProjectViewModel::projectDocument
         document.workHeight = workHeight_;
         if (std::isfinite(separationMotifWidthMM_)) document.separationMotifWidthMM = separationMotifWidthMM_;
     }
+}
+
+std::shared_ptr<StencilProjectDocument> StencilProjectViewModel::projectDocument(double motifWidthMM,
+                                                                               std::optional<double> frameMarginMM)
+{
+    if (loadedImageURL().isEmpty()) return nullptr;
+    if (frameMarginMM) lastFrameMarginMM = frameMarginMM;
+
+    auto made = std::make_shared<StencilProjectDocument>();
+    StencilProjectDocument& document = *made;
+    writeDocumentFrame(document, motifWidthMM);
+    document.manualBridgesPerLayer = StencilProjectDocument::bridgesByPosition(layers());
+    const LayerNameMap names = ProjectFileMapping::layerNamesForFile(layerNames());
+    document.layerNames = names;
+    document.maskStrokes = maskStrokes();
+    if (!areaEdits().empty()) document.areaEdits = areaEdits();
+    document.layerStates = ProjectLayerRestore::statesOf(layers(), names);
     return made;
 }
 
-bool StencilProjectViewModel::fileTakes(const std::function<void(StencilProjectDocument&)>& change)
+std::optional<StencilProjectDocument> StencilProjectViewModel::projectFrame(const std::map<QString, QString>& names) const
 {
-    const std::shared_ptr<StencilProjectDocument> document = projectDocument(lastMotifWidthMM_, std::nullopt);
-    if (!document) return true;
-    change(*document);
-    const std::optional<ProjectFileLimitExcess> excess = exceededProjectFileLimit(*document);
-    if (!excess) return true;
-    emit editRefused(locf("Das Projekt enthielte dann mehr als %@ %@, mehr nimmt eine Projektdatei nicht auf. Die "
-                          "Änderung wurde nicht übernommen.",
-                          {excess->limit, ProjectFileLimitTexts::limitName(excess->exceeded)}));
-    return false;
+    if (loadedImageURL().isEmpty()) return std::nullopt;
+    StencilProjectDocument document;
+    writeDocumentFrame(document, lastMotifWidthMM_);
+    // Only the names of the layers' colours, which their states carry.
+    LayerNameMap layerColourNames;
+    for (const StencilLayer& layer : layers()) {
+        const auto name = names.find(QString::fromStdString(layer.color.hex()));
+        if (name != names.end()) layerColourNames[name->first.toStdString()] = name->second.toStdString();
+    }
+    for (std::size_t position = 0; position < layers().size(); ++position)
+        document.manualBridgesPerLayer[int64_t(position)] = {};
+    document.layerNames.emplace();
+    document.maskStrokes.emplace();
+    document.layerStates = ProjectLayerRestore::statesOf(layers(), layerColourNames);
+    for (ProjectLayerState& state : *document.layerStates) state.manualBridges.clear();
+    return document;
 }
 
 std::optional<QByteArray> StencilProjectViewModel::encodeProjectDocument(double motifWidthMM,

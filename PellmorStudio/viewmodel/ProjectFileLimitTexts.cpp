@@ -2,7 +2,6 @@
 
 #include "StencilCore/model/ProjectFileDecoder.h"
 #include "kit/LanguageService.h"
-#include "viewmodel/PictureFileAccess.h"
 
 namespace ProjectFileLimitTexts {
 
@@ -20,6 +19,7 @@ QString limitName(const std::string& exceeded)
 
 QString notWrittenReason(const stencil::ProjectFileLimitExcess& excess)
 {
+    if (excess.exceeded == "fileBytes") return tooLargeReason();
     return locf("Das Projekt enthält mehr als %@ %@; eine solche Projektdatei ließe sich nicht wieder öffnen.",
                 {excess.limit, limitName(excess.exceeded)});
 }
@@ -27,7 +27,7 @@ QString notWrittenReason(const stencil::ProjectFileLimitExcess& excess)
 QString tooLargeReason()
 {
     return locf("Die Projektdatei wäre größer als %@ MB und ließe sich nicht wieder öffnen.",
-                {int64_t(PictureFileAccess::maxProjectFileBytes >> 20)});
+                {stencil::ProjectFileLimits::current().fileBytes >> 20});
 }
 
 }  // namespace ProjectFileLimitTexts

@@ -16,7 +16,7 @@ namespace ProjectFileLimitTexts {
 // says it.
 QString limitName(const std::string& exceeded);
 
-// Why a project file is not written: it would hold more than the reader takes.
+// Why a project file is not written: it would hold more than the reader takes ("fileBytes": it would be larger).
 QString notWrittenReason(const stencil::ProjectFileLimitExcess& excess);
 
 // Why a project file is not written: it would be larger than the reader reads.

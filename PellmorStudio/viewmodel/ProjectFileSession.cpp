@@ -268,7 +268,7 @@ void ProjectFileSession::SaveJob::write()
         result.errorMessage = saveFailedText(path, loc("Das Projekt enthält einen ungültigen Wert."));
         return;
     }
-    if (bytes->size() > PictureFileAccess::maxProjectFileBytes) {
+    if (int64_t(bytes->size()) > ProjectFileLimits::current().fileBytes) {
         bytes.reset();
         result.pictureEmbedded = false;
         result.errorMessage = saveFailedText(path, ProjectFileLimitTexts::tooLargeReason());
@@ -850,7 +850,7 @@ void ProjectFileSession::writeCrashCopy()
         } else {
             bytes = project_.encodeProjectDocument(project_.lastMotifWidthMM_, std::nullopt, false, nullptr);
             if (!bytes) reason = loc("Das Projekt enthält einen ungültigen Wert.");
-            else if (std::size_t(bytes->size()) > PictureFileAccess::maxProjectFileBytes) {
+            else if (int64_t(bytes->size()) > ProjectFileLimits::current().fileBytes) {
                 bytes.reset();
                 reason = ProjectFileLimitTexts::tooLargeReason();
             }

@@ -228,12 +228,12 @@ Outcome prepareFile(const std::string& path, const QString& cacheRoot, const Can
     const QString fileName = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
     // Only a regular file up to the size limit is read: a FIFO or device is refused without waiting for data.
     ImageFile::ReadFailure failure = ImageFile::ReadFailure::none;
-    std::optional<QByteArray> read = PictureFileAccess::readWholeFile(path, PictureFileAccess::maxProjectFileBytes, &failure);
+    const int64_t maxBytes = ProjectFileLimits::current().fileBytes;
+    std::optional<QByteArray> read = PictureFileAccess::readWholeFile(path, std::size_t(maxBytes), &failure);
     if (!read) {
         switch (failure) {
         case ImageFile::ReadFailure::tooLarge:
-            return failed(locf("Die Datei „%@“ ist größer als %@ MB und wird nicht geöffnet.",
-                               {fileName, int64_t(PictureFileAccess::maxProjectFileBytes >> 20)}));
+            return failed(locf("Die Datei „%@“ ist größer als %@ MB und wird nicht geöffnet.", {fileName, maxBytes >> 20}));
         case ImageFile::ReadFailure::outOfMemory:
             return failed(locf("Für die Datei „%@“ reicht der Arbeitsspeicher nicht.", {fileName}));
         default: return failed(locf("Die Datei „%@“ konnte nicht gelesen werden.", {fileName}));

@@ -41,6 +41,8 @@ StencilProjectViewModel::LoadRequest StencilProjectViewModel::applyOpenedProject
         embeddedImageCacheIsCarried = project.pictureIsCarriedCopy;
     }
     StencilProjectDocument& document = project.document;
+    // Another project: nothing said of the one before counts.
+    startFileCount();
 
     // The file's settings over the open project's. The separation's own values (layer count, bridge width,
     // split, adhesive, bleed and clean value) travel with the picture load; the sizes are handed over as
@@ -99,6 +101,11 @@ void StencilProjectViewModel::restoreOpenedLayers(StencilProjectDocument& docume
 
     const auto saved = document.settings ? document.settings->activeLayerIndex : std::nullopt;
     if (auto active = ProjectLayerRestore::activeLayerIndex(saved, layers().size())) setActiveLayerIndex(*active);
+
+    // The opened project is whole: what its file is to hold is counted now, and should a save of it not open
+    // again (a file written by another program), the user hears what keeps it from being saved.
+    startFileCount();
+    sayWhatKeepsTheFileFromBeingWritten();
 }
 
 void StencilProjectViewModel::restoreLayerStates(const std::vector<ProjectLayerState>& states)

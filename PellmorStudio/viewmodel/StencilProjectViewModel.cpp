@@ -98,10 +98,8 @@ using LayerNameMap = std::map<QString, QString>;
         publish(name##_, std::move(value), &StencilProjectViewModel::name##Changed);                         \
     }
 
-PUBLISHED_SETTER(QUrl, loadedImageURL, setLoadedImageURL)
 PUBLISHED_SETTER(QString, baseName, setBaseName)
 PUBLISHED_SETTER(Size, imageSize, setImageSize)
-PUBLISHED_SETTER(std::vector<AreaEdit>, areaEdits, setAreaEdits)
 PUBLISHED_SETTER(bool, splitMode, setSplitMode)
 PUBLISHED_SETTER(bool, isAdhesive, setIsAdhesive)
 PUBLISHED_SETTER(bool, isBleachMode, setIsBleachMode)
@@ -113,10 +111,8 @@ PUBLISHED_SETTER(SubstrateBackground, substrate, setSubstrate)
 PUBLISHED_SETTER(double, substrateToleranceDE, setSubstrateToleranceDE)
 PUBLISHED_SETTER(bool, removeBackground, setRemoveBackground)
 PUBLISHED_SETTER(int, backgroundMaskGrow, setBackgroundMaskGrow)
-PUBLISHED_SETTER(std::vector<MaskStroke>, maskStrokes, setMaskStrokes)
 PUBLISHED_SETTER(int, activeLayerIndex, setActiveLayerIndex)
 PUBLISHED_SETTER(Mask, masterAdhesiveMask, setMasterAdhesiveMask)
-PUBLISHED_SETTER(LayerNameMap, layerNames, setLayerNames)
 PUBLISHED_SETTER(std::optional<SeparationReport>, separationReport, setSeparationReport)
 PUBLISHED_SETTER(bool, subjectUnsure, setSubjectUnsure)
 PUBLISHED_SETTER(bool, isComputing, setIsComputing)
@@ -168,6 +164,35 @@ PUBLISHED_SETTER(bool, canRedo, setCanRedo)
 
 // ---- Setters with observers ----
 
+// The lists the project file grows by, replaced whole: the running count of the file counts them again when next
+// asked for (an edit that adds to one tells the count what it added after it set the list).
+void StencilProjectViewModel::setAreaEdits(std::vector<AreaEdit> value)
+{
+    fileCount_.areaEdits.reset();
+    publish(areaEdits_, std::move(value), &StencilProjectViewModel::areaEditsChanged);
+}
+
+void StencilProjectViewModel::setMaskStrokes(std::vector<MaskStroke> value)
+{
+    fileCount_.maskStrokes.reset();
+    publish(maskStrokes_, std::move(value), &StencilProjectViewModel::maskStrokesChanged);
+}
+
+void StencilProjectViewModel::setLayerNames(std::map<QString, QString> value)
+{
+    fileCount_.layerNames.reset();
+    publish(layerNames_, std::move(value), &StencilProjectViewModel::layerNamesChanged);
+}
+
+void StencilProjectViewModel::setLoadedImageURL(QUrl value)
+{
+    // The picture file a save carries may have changed with it: its size is looked at anew. The window takes
+    // its line of refusals away with the picture: one said before is said again.
+    fileCount_.pictureFileBytes.reset();
+    refusalSaid_.clear();
+    publish(loadedImageURL_, std::move(value), &StencilProjectViewModel::loadedImageURLChanged);
+}
+
 void StencilProjectViewModel::setSelectedEngine(TracingEngine value)
 {
     const TracingEngine previous = selectedEngine_;
@@ -188,6 +213,8 @@ void StencilProjectViewModel::setLoadedImage(ImageRef value)
 
 void StencilProjectViewModel::setLayers(LayerList value)
 {
+    // The layers hold the manual bridges.
+    fileCount_.bridgesPerLayer.reset();
     ++layerWrites_;
     publish(layers_, std::move(value), &StencilProjectViewModel::layersChanged);
     ++layersRevision_;

@@ -48,6 +48,7 @@
 #include "StencilCore/model/AnalysisRecords.h"
 #include "StencilCore/model/EditRecords.h"
 #include "StencilCore/model/Mask.h"
+#include "StencilCore/model/ProjectFileTally.h"
 #include "StencilCore/model/SettingValues.h"
 #include "StencilCore/model/SeparationReport.h"
 #include "StencilCore/model/StencilEnums.h"
@@ -811,7 +812,9 @@ private:
     //   ViewModelProduction.cpp   tiles, cut figures, films, part-films, formats; layer-count suggestion
     // An edit whose preconditions do not hold does nothing: no change, no message, no history step.
     // An edit that would take the project past a limit of the project file reader (ProjectFileLimits) is
-    // refused the same way, but with `editRefused`: what the program writes, it opens again.
+    // refused the same way, but with `editRefused`: what the program writes, it opens again. Every edit that
+    // adds to the file (a mask-brush dab, an area edit, a manual bridge, a layer name) asks the running count
+    // of the whole file (ViewModelFileCount.cpp), which it keeps up to date as it adds.
     // ==================================================================================================
 public:
     // ---- Manual bridges and mask strokes (work pixels) ----
@@ -827,8 +830,8 @@ public:
     void undoLastManualBridge();
     // Rebuilds one layer's masks and contours from its raw masks and manual bridges.
     void rebuildLayerMasksAndContours(int layerIndex);
-    // One dab of the subject-mask brush; takes effect at the next separation. At the file's limit of dabs
-    // none is added; the first dab refused since the last one added says so.
+    // One dab of the subject-mask brush; takes effect at the next separation. When the file could not hold
+    // it, none is added; the first dab refused since the last edit taken says so.
     void addMaskStroke(double x, double y, double radius, bool add);
     void clearMaskStrokes();
 
@@ -924,14 +927,42 @@ public:
 signals:
     // The newest area-edit replay for the current picture has been published.
     void areaEditsReplayed();
-    // An edit was refused because the project file could not hold it; `message` is ready to show.
+    // An edit was refused because the project file could not hold it, or an opened project holds more than a
+    // file takes (what keeps it from being saved, and what to remove); `message` is ready to show. A run of
+    // refusals with the same words says them once; the next edit taken, or another project, ends the run.
     void editRefused(const QString& message);
 
 private:
-    // Whether the project file, with this change made to its document, would still open; else says why
-    // with `editRefused`. Without a picture there is no file to keep.
-    bool fileTakes(const std::function<void(stencil::StencilProjectDocument&)>& change);
-    bool maskStrokeLimitSaid_ = false;  // the mask brush's limit was reported since the last dab added
+    // The running count of the project's file (stencil::ProjectFileTally, ViewModelFileCount.cpp): the lists
+    // edits add to, counted as the edits add to them. A list replaced whole (an opening, undo, clearing) is
+    // counted again when next asked for (none: not counted since); the frame is counted whenever asked for.
+    struct FileCount {
+        std::optional<stencil::ProjectFileList> maskStrokes;
+        std::optional<stencil::ProjectFileList> areaEdits;
+        std::optional<stencil::ProjectFileList> layerNames;
+        std::optional<std::vector<stencil::ProjectFileList>> bridgesPerLayer;
+        // The size of the picture file as last looked at, and for which picture.
+        std::optional<std::pair<QUrl, int64_t>> pictureFileBytes;
+    };
+    FileCount fileCount_;
+    // The project's file as a save would write it now, its picture carried; `names` stand for the layer names
+    // in the layer states when given (a name about to change). Without a picture the lists alone: no file.
+    stencil::ProjectFileTally fileTally(const std::map<QString, QString>* names = nullptr);
+    // The bytes of the picture a save would carry (as cached, else the picture file's size); none: none carried.
+    std::optional<int64_t> carriedPictureBytes();
+    // Whether the file takes `tally`, the project with an edit made; else says why, in `ownCountMessage`'s words
+    // when the limit passed is the count `ownCount` the edit adds to (as ProjectFileDecoding names it).
+    bool fileTakes(const stencil::ProjectFileTally& tally, std::string_view ownCount,
+                   const std::function<QString()>& ownCountMessage);
+    // Emits editRefused unless the same words were the last said in this run of refusals.
+    void sayRefused(const QString& message);
+    // An edit was taken: the run of refusals ends.
+    void editTaken() { refusalSaid_.clear(); }
+    // Another project is shown: nothing said of the one before counts, and all is counted anew.
+    void startFileCount();
+    // Says when the project as it is now would not be written (an opened project past a limit), what to remove.
+    void sayWhatKeepsTheFileFromBeingWritten();
+    QString refusalSaid_;  // the last refusal said since an edit was taken; empty: none
     stencil::ImageRef suggestionPicture_;  // picture of the running layer-count analysis
     LayerSuggestionAnalyzer layerSuggestionAnalyzer_;
     TaskSlot layerSuggestionTask;
@@ -1081,6 +1112,12 @@ private:
     // picture is loaded. A given frame margin is remembered as the project's.
     std::shared_ptr<stencil::StencilProjectDocument> projectDocument(double motifWidthMM,
                                                                      std::optional<double> frameMarginMM);
+    // The frame of that document (stencil::countFrame): as projectDocument makes it, without the mask strokes,
+    // area edits, layer names and manual bridges; the layer states name their colours by `names`. Nothing
+    // when no picture is loaded.
+    std::optional<stencil::StencilProjectDocument> projectFrame(const std::map<QString, QString>& names) const;
+    // What projectDocument and projectFrame both write.
+    void writeDocumentFrame(stencil::StencilProjectDocument& document, double motifWidthMM) const;
 
     // Made after the view model's base: it connects to the view model's signals.
     ProjectFileSession fileSession_{*this};

@@ -7,7 +7,6 @@
 
 #include "StencilCore/engine/ImageEditing.h"
 #include "StencilCore/engine/SilhouetteBuilder.h"
-#include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/AreaEditing.h"
@@ -41,37 +40,40 @@ void StencilProjectViewModel::addReplaceEdit(std::optional<std::vector<int64_t>>
 
 void StencilProjectViewModel::addAreaEdit(AreaEdit edit)
 {
-    // Every edit is replayed on each opening: the reader takes so many and no more.
-    if (int64_t(areaEdits_.size()) >= ProjectFileLimits::areaEdits) {
-        emit editRefused(locf("Das Bild hat bereits %@ Bereichsänderungen, mehr nimmt eine Projektdatei nicht auf. "
-                              "Die Änderung wurde nicht übernommen.",
-                              {ProjectFileLimits::areaEdits}));
+    const ProjectFileLimits limits = ProjectFileLimits::current();
+    if (edit.points && int64_t(edit.points->size()) > limits.pointsPerAreaEdit) {
+        sayRefused(locf("Der Pinselstrich hat mehr als %@ Punkte, mehr nimmt eine Projektdatei in einer Änderung nicht "
+                        "auf. Er wurde nicht übernommen.",
+                        {limits.pointsPerAreaEdit / 2}));
         return;
     }
-    if (edit.points && int64_t(edit.points->size()) > ProjectFileLimits::pointsPerAreaEdit) {
-        emit editRefused(locf("Der Pinselstrich hat mehr als %@ Punkte, mehr nimmt eine Projektdatei in einer "
-                              "Änderung nicht auf. Er wurde nicht übernommen.",
-                              {ProjectFileLimits::pointsPerAreaEdit / 2}));
+    // Every edit is replayed on each opening: the reader takes so many and no more. Long brush strokes fill the
+    // file's room for values before their count runs out.
+    ProjectFileTally tally = fileTally();
+    tally.areaEdits.add(figuresOf(edit));
+    if (!fileTakes(tally, "areaEdits", [&limits] {
+            return locf("Das Bild hat bereits %@ Bereichsänderungen, mehr nimmt eine Projektdatei nicht auf. Die "
+                        "Änderung wurde nicht übernommen.",
+                        {limits.areaEdits});
+        }))
         return;
-    }
-    // Long brush strokes fill the file's room for values before their count runs out.
-    const bool taken = fileTakes([&edit](StencilProjectDocument& document) {
-        if (!document.areaEdits) document.areaEdits.emplace();
-        document.areaEdits->push_back(edit);
-    });
-    if (!taken) return;
     std::vector<AreaEdit> edits = areaEdits_;
     edits.push_back(std::move(edit));
     setAreaEdits(std::move(edits));
+    fileCount_.areaEdits = tally.areaEdits;
+    editTaken();
     reapplyAreaEdits();
 }
 
 void StencilProjectViewModel::undoLastAreaEdit()
 {
     if (areaEdits_.empty()) return;
+    ProjectFileTally tally = fileTally();
+    tally.areaEdits.remove(figuresOf(areaEdits_.back()));
     std::vector<AreaEdit> edits = areaEdits_;
     edits.pop_back();
     setAreaEdits(std::move(edits));
+    fileCount_.areaEdits = tally.areaEdits;
     reapplyAreaEdits();
 }
 
@@ -89,12 +91,12 @@ void StencilProjectViewModel::reapplyAreaEdits()
         uneditedWorkCGImage_ = currentWorkCGImage_;
     }
     const ImageRef base = uneditedWorkCGImage_;
-    const std::vector<AreaEdit> edits = areaEdits_;
     const AreaEditReplayer replay = areaEditReplayer_;
 
+    // The replay's snapshot is the one copy of the edits made for it: long brush strokes make it large.
     areaEditTask_.start<ImageRef>(
         this,
-        [replay, edits, base](const CancellationToken& cancel) {
+        [replay, edits = areaEdits_, base](const CancellationToken& cancel) {
             return replay ? replay(edits, base) : ImageEditing::apply(edits, base, cancel);
         },
         [this, base](ImageRef edited) {

@@ -37,19 +37,23 @@ void StencilProjectViewModel::addManualBridge(Point from, Point to)
     const Point end = snapToNearestContour(to, BridgeSnapping::snapDistancePx);
     // Also refuses ends that are not numbers: they compare as neither near nor far.
     if (!(BridgeSnapping::distance(start, end) >= BridgeSnapping::shortestManualBridgePx)) return;
-    int64_t placed = 0;
-    for (const StencilLayer& layer : layers_) placed += int64_t(layer.manualBridges.size());
-    if (placed >= ProjectFileLimits::placedBridges) {
-        emit editRefused(locf("Das Projekt hat bereits %@ manuelle Stege, mehr nimmt eine Projektdatei nicht auf. "
-                              "Der Steg wurde nicht gesetzt.",
-                              {ProjectFileLimits::placedBridges}));
+    // The whole file must still take it: the bridges of all layers, and every other limit.
+    const int index = activeLayerIndex_;
+    ProjectFileTally tally = fileTally();
+    tally.bridgesPerLayer[size_t(index)].add(figuresOf(BridgeEnds{start, end}));
+    const int64_t limit = ProjectFileLimits::current().manualBridges;
+    if (!fileTakes(tally, "manualBridges", [limit] {
+            return locf("Das Projekt hat bereits %@ manuelle Stege, mehr nimmt eine Projektdatei nicht auf. Der Steg "
+                        "wurde nicht gesetzt.",
+                        {limit});
+        }))
         return;
-    }
 
     pushHistory();
-    const int index = activeLayerIndex_;
     modifyLayers([&](LayerList& layers) { layers[size_t(index)].manualBridges.emplace_back(start, end); });
     rebuildLayerMasksAndContours(index);
+    fileCount_.bridgesPerLayer = std::move(tally.bridgesPerLayer);
+    editTaken();
     performAutoSave();
 }
 
@@ -59,9 +63,12 @@ void StencilProjectViewModel::undoLastManualBridge()
     const int index = activeLayerIndex_;
     if (layers_[size_t(index)].manualBridges.empty()) return;
 
+    ProjectFileTally tally = fileTally();
+    tally.bridgesPerLayer[size_t(index)].remove(figuresOf(layers_[size_t(index)].manualBridges.back()));
     pushHistory();
     modifyLayers([&](LayerList& layers) { layers[size_t(index)].manualBridges.pop_back(); });
     rebuildLayerMasksAndContours(index);
+    fileCount_.bridgesPerLayer = std::move(tally.bridgesPerLayer);
     performAutoSave();
 }
 
@@ -81,20 +88,21 @@ void StencilProjectViewModel::addMaskStroke(double x, double y, double radius, b
 {
     // A stroke that is not a number could never be written to the project file.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius)) return;
-    if (int64_t(maskStrokes_.size()) >= ProjectFileLimits::maskStrokes) {
-        // A drag goes on adding dabs every few pixels: said once, not for each of them.
-        if (!maskStrokeLimitSaid_) {
-            maskStrokeLimitSaid_ = true;
-            emit editRefused(locf("Die Hintergrundmaske hat bereits %@ Pinselpunkte, mehr nimmt eine Projektdatei "
-                                  "nicht auf. Weitere Pinselpunkte werden nicht gesetzt.",
-                                  {ProjectFileLimits::maskStrokes}));
-        }
+    const MaskStroke stroke(x, y, radius, add);
+    ProjectFileTally tally = fileTally();
+    tally.maskStrokes.add(figuresOf(stroke));
+    const int64_t limit = ProjectFileLimits::current().maskStrokes;
+    if (!fileTakes(tally, "maskStrokes", [limit] {
+            return locf("Die Hintergrundmaske hat bereits %@ Pinselpunkte, mehr nimmt eine Projektdatei nicht auf. "
+                        "Weitere Pinselpunkte werden nicht gesetzt.",
+                        {limit});
+        }))
         return;
-    }
-    maskStrokeLimitSaid_ = false;
     std::vector<MaskStroke> strokes = maskStrokes_;
-    strokes.emplace_back(x, y, radius, add);
+    strokes.push_back(stroke);
     setMaskStrokes(std::move(strokes));
+    fileCount_.maskStrokes = tally.maskStrokes;
+    editTaken();
 }
 
 void StencilProjectViewModel::clearMaskStrokes() { setMaskStrokes({}); }

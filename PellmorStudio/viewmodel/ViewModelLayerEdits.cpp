@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "StencilCore/model/ProjectFileDecoder.h"
 #include "kit/LanguageService.h"
 #include "viewmodel/LayerEditing.h"
 #include "viewmodel/StencilProjectViewModel.h"
@@ -48,13 +47,28 @@ void StencilProjectViewModel::updateLayerColor(int index, uint8_t r, uint8_t g, 
 
     const LayerEditing::LayerNames before = toStdNames(layerNames_);
     const LayerEditing::LayerNames after = LayerEditing::namesAfterRecolour(before, oldHex, newHex, layers_);
-    if (after.size() > before.size() && int64_t(after.size()) > ProjectFileLimits::layerNames) {
-        // The name stays with the old colour, which another layer still has; the recolour itself is made.
-        emit editRefused(locf("Der Name „%@“ bleibt bei der bisherigen Farbe: Das Projekt hat bereits %@ "
-                              "Ebenennamen, mehr nimmt eine Projektdatei nicht auf.",
-                              {layerNames_.at(QString::fromStdString(oldHex)), ProjectFileLimits::layerNames}));
-    } else if (after != before) {
-        setLayerNames(toQtNames(after));
+    if (after != before) {
+        const std::map<QString, QString> names = toQtNames(after);
+        // A name copied to the new colour (another layer keeps the old one) adds to the file, which must take
+        // it; else the name stays with the old colour. The recolour itself is made.
+        std::optional<ProjectFileLimitExcess> excess;
+        if (after.size() > before.size()) {
+            ProjectFileTally tally = fileTally(&names);
+            tally.layerNames = listOf(after);
+            excess = tally.exceeded(ProjectFileLimits::current());
+        }
+        if (!excess) {
+            setLayerNames(names);
+        } else {
+            const QString name = layerNames_.at(QString::fromStdString(oldHex));
+            sayRefused(excess->exceeded == "layerNames"
+                           ? locf("Der Name „%@“ bleibt bei der bisherigen Farbe: Das Projekt hat bereits %@ "
+                                  "Ebenennamen, mehr nimmt eine Projektdatei nicht auf.",
+                                  {name, excess->limit})
+                           : locf("Der Name „%@“ bleibt bei der bisherigen Farbe: Die Projektdatei nähme ihn nicht "
+                                  "mehr auf.",
+                                  {name}));
+        }
     }
     performAutoSave();
 }
@@ -87,17 +101,27 @@ void StencilProjectViewModel::setLayerName(const QString& name, const QString& h
 {
     std::map<QString, QString> names = layerNames_;
     const bool blank = LayerEditing::trimmedBlanks(name.toStdString()).empty();
-    // Names of colours no layer has any more are kept for a later separation and count as well: a new
-    // name waits until the user removes one.
-    if (!blank && !names.count(hex) && int64_t(names.size()) >= ProjectFileLimits::layerNames) {
-        emit editRefused(locf("Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf. "
-                              "Der Name „%@“ wurde nicht vergeben.",
-                              {ProjectFileLimits::layerNames, name}));
-        return;
-    }
     if (blank) names.erase(hex);
     else names[hex] = name;
+    // The layer states of the colour carry the name as well: the frame is counted with it.
+    ProjectFileTally tally = fileTally(&names);
+    if (const auto previous = layerNames_.find(hex); previous != layerNames_.end())
+        tally.layerNames.remove(figuresOfLayerName(hex.toStdString(), previous->second.toStdString()));
+    if (!blank) {
+        tally.layerNames.add(figuresOfLayerName(hex.toStdString(), name.toStdString()));
+        // Names of colours no layer has any more are kept for a later separation and count as well: a new name
+        // waits until the user removes one.
+        const int64_t limit = ProjectFileLimits::current().layerNames;
+        if (!fileTakes(tally, "layerNames", [&] {
+                return locf("Das Projekt hat bereits %@ Ebenennamen, mehr nimmt eine Projektdatei nicht auf. Der Name "
+                            "„%@“ wurde nicht vergeben.",
+                            {limit, name});
+            }))
+            return;
+    }
     setLayerNames(std::move(names));
+    fileCount_.layerNames = tally.layerNames;
+    editTaken();
     performAutoSave();
 }
 

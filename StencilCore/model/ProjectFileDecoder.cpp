@@ -4,6 +4,7 @@
 
 #include <array>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <set>
 #include <vector>
@@ -170,35 +171,55 @@ private:
 class ProjectFileCounter {
 public:
     void count(std::size_t depth, const std::string& top, const std::string& keyAtThree) {
-        check(++values_, ProjectFileLimits::jsonValues, "jsonValues");
+        check(++values_, limits_.jsonValues, "jsonValues");
         if (depth < 2) return;
         if (depth == 2 && top == "areaEdits") {
-            check(++areaEdits_, ProjectFileLimits::areaEdits, "areaEdits");
+            check(++areaEdits_, limits_.areaEdits, "areaEdits");
             pointsInEdit_ = 0;
         } else if (depth == 4 && top == "areaEdits" && keyAtThree == "points") {
-            check(++pointsInEdit_, ProjectFileLimits::pointsPerAreaEdit, "pointsPerAreaEdit");
+            check(++pointsInEdit_, limits_.pointsPerAreaEdit, "pointsPerAreaEdit");
         } else if (depth == 2 && top == "maskStrokes") {
-            check(++maskStrokes_, ProjectFileLimits::maskStrokes, "maskStrokes");
+            check(++maskStrokes_, limits_.maskStrokes, "maskStrokes");
         } else if (depth == 3 && top == "manualBridgesPerLayer") {
-            check(++bridgePairs_ + bridgeNumbers_ / 4, ProjectFileLimits::manualBridges, "manualBridges");
+            check(++bridgePairs_, limits_.manualBridges, "manualBridges");
         } else if (depth == 2 && top == "layerStates") {
-            check(++layerStates_, ProjectFileLimits::layerStates, "layerStates");
+            check(++layerStates_, limits_.layerStates, "layerStates");
         } else if (depth == 2 && top == "layerNames") {
-            check(++layerNames_, ProjectFileLimits::layerNames, "layerNames");
+            check(++layerNames_, limits_.layerNames, "layerNames");
         } else if (depth == 4 && top == "layerStates" && keyAtThree == "manualBridges") {
-            check(bridgePairs_ + ++bridgeNumbers_ / 4, ProjectFileLimits::manualBridges, "manualBridges");
+            // Four numbers make a bridge; a remainder is dropped on reading.
+            check(++bridgeNumbers_ / 4, limits_.manualBridges, "manualBridges");
         }
     }
+    int64_t values() const { return values_; }
     // A container is opened with `depth` containers around it.
-    static void checkDepth(std::size_t depth) {
-        if (depth >= std::size_t(ProjectFileLimits::jsonDepth))
-            throw LimitExceeded{"jsonDepth", ProjectFileLimits::jsonDepth};
+    void checkDepth(std::size_t depth) const {
+        if (depth >= std::size_t(limits_.jsonDepth)) throw LimitExceeded{"jsonDepth", limits_.jsonDepth};
+    }
+    // The decoded document: the names its layer states would add to layerNames on opening count as well.
+    void checkDocument(const StencilProjectDocument& document) const {
+        check(layerNamesAfterRestore(document), limits_.layerNames, "layerNames");
     }
 
 private:
     static void check(int64_t count, int64_t limit, const char* what) {
         if (count > limit) throw LimitExceeded{what, limit};
     }
+    // The names of layerNames and the colours whose names the layer states enter beside them, as
+    // ProjectLayerRestore::apply does for the states it matches to a layer (at most these).
+    static int64_t layerNamesAfterRestore(const StencilProjectDocument& document) {
+        int64_t count = document.layerNames ? int64_t(document.layerNames->size()) : 0;
+        if (!document.layerStates) return count;
+        std::set<std::string_view> added;
+        for (const ProjectLayerState& state : *document.layerStates) {
+            if (!state.name || state.name->empty()) continue;
+            if (document.layerNames && document.layerNames->count(state.colorHex)) continue;
+            if (added.insert(state.colorHex).second) ++count;
+        }
+        return count;
+    }
+
+    const ProjectFileLimits limits_ = ProjectFileLimits::current();
     int64_t values_ = 0;
     int64_t areaEdits_ = 0;
     int64_t pointsInEdit_ = 0;
@@ -239,6 +260,7 @@ public:
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    const ProjectFileCounter& counter() const { return counter_; }
 
 private:
     void tick() {
@@ -283,7 +305,7 @@ private:
             ++skipDepth_;
             return true;
         }
-        ProjectFileCounter::checkDepth(stack_.size());
+        counter_.checkDepth(stack_.size());
         stack_.push_back(insert(Json(type)));
         keyKept_ = true;
         return true;
@@ -315,7 +337,7 @@ void countProjectFileTree(const OrderedJson& value, std::size_t depth, std::vect
     static const std::string none;
     counter.count(depth, depth > 1 ? keys[1] : none, depth > 3 ? keys[3] : none);
     if (!value.is_structured()) return;
-    ProjectFileCounter::checkDepth(depth);
+    counter.checkDepth(depth);
     if (keys.size() <= depth + 1) keys.resize(depth + 2);
     if (value.is_array()) {
         for (const OrderedJson& element : value) countProjectFileTree(element, depth + 1, keys, counter);
@@ -380,6 +402,7 @@ ProjectFileDecoding decodeTree(std::string_view bytes, const std::vector<Carried
             out.error = "not valid JSON";
         } else {
             out.document = StencilProjectDocument::fromJson(JsonReader(tree));
+            builder.counter().checkDocument(*out.document);
         }
     } catch (const LimitExceeded& limit) {
         out.failure = ProjectFileDecoding::Failure::limitExceeded;
@@ -452,20 +475,55 @@ std::optional<std::vector<uint8_t>> decodeEscapedBase64(std::string_view inner) 
     return out;
 }
 
+// The limits in force and what guards them; the program's own until a test puts others in.
+std::mutex& limitsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+ProjectFileLimits& limitsInForce() {
+    static ProjectFileLimits limits;
+    return limits;
+}
+
 }  // namespace
 
-std::optional<ProjectFileLimitExcess> exceededProjectFileLimit(const StencilProjectDocument& document) {
+ProjectFileLimits ProjectFileLimits::current() {
+    const std::lock_guard lock(limitsMutex());
+    return limitsInForce();
+}
+
+ScopedProjectFileLimits::ScopedProjectFileLimits(const ProjectFileLimits& limits) {
+    const std::lock_guard lock(limitsMutex());
+    before_ = limitsInForce();
+    limitsInForce() = limits;
+}
+
+ScopedProjectFileLimits::~ScopedProjectFileLimits() {
+    const std::lock_guard lock(limitsMutex());
+    limitsInForce() = before_;
+}
+
+std::optional<ProjectFileValueCount> countProjectFileValues(const StencilProjectDocument& document) {
+    ProjectFileCounter counter;
+    ProjectFileValueCount out;
     try {
         const OrderedJson tree = document.toJson(true);
         std::vector<std::string> keys;
-        ProjectFileCounter counter;
         countProjectFileTree(tree, 0, keys, counter);
+        counter.checkDocument(document);
     } catch (const LimitExceeded& limit) {
-        return ProjectFileLimitExcess{limit.what, limit.limit};
+        out.excess = ProjectFileLimitExcess{limit.what, limit.limit};
     } catch (const EncodingError&) {
         // Not written at all: encode() says so.
+        return std::nullopt;
     }
-    return std::nullopt;
+    out.values = counter.values();
+    return out;
+}
+
+std::optional<ProjectFileLimitExcess> exceededProjectFileLimit(const StencilProjectDocument& document) {
+    const std::optional<ProjectFileValueCount> count = countProjectFileValues(document);
+    return count ? count->excess : std::nullopt;
 }
 
 ProjectFileDecoding decodeProjectFile(std::string_view bytes, const CancellationToken* cancel) {

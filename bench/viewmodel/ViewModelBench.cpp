@@ -3,7 +3,10 @@
 //   against the engine's own separation of the same work image with the same settings (goal: under
 //   10 % more);
 // - memory retained by 16 layers plus a full undo history of 40 recolours, against one layer list
-//   (goal: at most 1.2 times).
+//   (goal: at most 1.2 times);
+// - one edit on the GUI thread in a project whose file is nearly full (3.8 million JSON values in long brush
+//   strokes and 45,000 mask-brush dabs): a dab, an area edit, a layer name, each with its check of the whole
+//   file (goal: a few milliseconds, not the time it takes to encode the document).
 // Needs a Qt event loop, so it has its own main.
 
 #include <benchmark/benchmark.h>
@@ -222,6 +225,46 @@ void BM_HistoryMemory16Layers40Recolours(benchmark::State& state)
     if (ratio > 1.2) state.SkipWithError("undo history holds more than 1.2 times one layer list");
 }
 BENCHMARK(BM_HistoryMemory16Layers40Recolours)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A project near the limits of its file, as the issue that asked for the running count had it: 19 brush strokes
+// of 100,000 points (3.8 million JSON values) and 45,000 dabs of the mask brush. Each round makes one edit and
+// takes it back untimed; a dab stays (the dabs are far from their limit), as a drag adds one after another.
+void BM_EditNearTheFileLimits(benchmark::State& state)
+{
+    InMemoryPreferencesStore preferences;
+    auto model = std::make_unique<StencilProjectViewModel>(preferences);
+    model->loadImage(benchPictureFile(400, 300), 3, model->bridgeWidth(), 100, model->splitMode(), model->bleedPx(),
+                     model->cleanVal(), model->isAdhesive(), false);
+    waitForLayers(*model);
+    // The edits are not replayed on the picture here: the replay runs on a pool thread, not in the edit.
+    model->setAreaEditReplayer([](const std::vector<AreaEdit>&, const ImageRef& base) { return base; });
+    AreaEdit longStroke(0.5, 0.5, 0, 0, std::nullopt, std::string("brush"), std::vector<double>(200000, 0.123456789),
+                        0.01);
+    model->setAreaEdits(std::vector<AreaEdit>(19, longStroke));
+    model->setMaskStrokes(std::vector<MaskStroke>(45000, MaskStroke(123.25, 45.5, 12, true)));
+    const QString hex = QString::fromStdString(model->layers().front().color.hex());
+    const int kind = int(state.range(0));
+    const auto edit = [&] {
+        if (kind == 0) model->addMaskStroke(10.5, 20.25, 12, true);
+        if (kind == 1) model->addBrushEdit({{4, 4}, {6, 6}}, 1, std::nullopt, std::nullopt);
+        if (kind == 2) model->setLayerName(QStringLiteral("Signalrot"), hex);
+    };
+    const auto undo = [&] {
+        if (kind == 1) model->undoLastAreaEdit();
+        if (kind == 2) model->setLayerName(QString(), hex);
+    };
+    // The lists set whole above are counted once, at the first edit.
+    edit();
+    undo();
+    for (auto _ : state) {
+        edit();
+        state.PauseTiming();
+        undo();
+        state.ResumeTiming();
+    }
+    state.SetLabel(kind == 0 ? "dab" : kind == 1 ? "area edit" : "layer name");
+}
+BENCHMARK(BM_EditNearTheFileLimits)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 

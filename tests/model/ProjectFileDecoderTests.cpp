@@ -42,40 +42,63 @@ const std::string pair = R"({"startX":1,"startY":2,"endX":3,"endY":4})";
 
 }  // namespace
 
+// Each limit of the program's own at its full size, the one place they are: at the limit a file decodes, one
+// count more and it is refused, naming the count.
 TEST(ProjectFileDecoderTest, CountsBeyondTheLimitsAreRefusedByName) {
+    const ProjectFileLimits real;
     struct Case {
         const char* what;
         std::string atLimit;  // decodes
         std::string beyond;   // refused
     };
-    const auto bridges = [](int64_t n) { return R"("manualBridgesPerLayer":{"0":)" + repeated(pair, n) + "}"; };
+    const auto pairs = [](int64_t n) { return R"("manualBridgesPerLayer":{"0":)" + repeated(pair, n) + "}"; };
+    // The layer state of layer 0 with `numbers` bridge numbers and the given name.
+    const auto state = [](int64_t numbers, const std::string& name) {
+        return R"({"layerIndex":0,"isPattern":false,"colorHex":"#102030",)" + name +
+               R"("manualBridges":)" + repeated("1", numbers) + "}";
+    };
     const auto brush = [](int64_t numbers) {
         return R"("areaEdits":[{"x":0,"y":0,"tolerance":1,"maxDrift":1,"kind":"brush","points":)" +
                repeated("0.5", numbers) + "}]";
     };
     std::string deep;
-    for (int i = 0; i < ProjectFileLimits::jsonDepth; ++i) deep += '[';
+    for (int i = 0; i < real.jsonDepth; ++i) deep += '[';
     std::string deepAtLimit = deep.substr(2);
-    for (int i = 0; i < ProjectFileLimits::jsonDepth - 2; ++i) deepAtLimit += ']';
-    for (int i = 0; i < ProjectFileLimits::jsonDepth; ++i) deep += ']';
+    for (int i = 0; i < real.jsonDepth - 2; ++i) deepAtLimit += ']';
+    for (int i = 0; i < real.jsonDepth; ++i) deep += ']';
     std::string withoutBridges = requiredOnly;
     withoutBridges.erase(withoutBridges.find(R"(,"manualBridgesPerLayer":{})"), 27);
-    const auto bridgesOnly = [&](int64_t n) {
+    const auto withoutBridgesAnd = [&](const std::string& members) {
         std::string s = withoutBridges;
-        s.insert(s.size() - 1, "," + bridges(n));
+        s.insert(s.size() - 1, "," + members);
         return s;
     };
+    // The required members hold 11 values, the settings object and its array 2 more.
+    const auto values = [](int64_t count) { return withMembers(R"("settings":{"x":)" + repeated("0", count - 13) + "}"); };
+    const std::string states = R"("layerStates":)";
+    const std::string named = R"("name":"Rot",)";
     const std::vector<Case> cases = {
-        {"areaEdits", withMembers(R"("areaEdits":)" + repeated(edit, ProjectFileLimits::areaEdits)),
-         withMembers(R"("areaEdits":)" + repeated(edit, ProjectFileLimits::areaEdits + 1))},
-        {"maskStrokes", withMembers(R"("maskStrokes":)" + repeated(stroke, ProjectFileLimits::maskStrokes)),
-         withMembers(R"("maskStrokes":)" + repeated(stroke, ProjectFileLimits::maskStrokes + 1))},
-        {"manualBridges", bridgesOnly(ProjectFileLimits::manualBridges),
-         bridgesOnly(ProjectFileLimits::manualBridges + 1)},
-        {"pointsPerAreaEdit", withMembers(brush(ProjectFileLimits::pointsPerAreaEdit)),
-         withMembers(brush(ProjectFileLimits::pointsPerAreaEdit + 1))},
-        {"layerNames", withMembers(R"("layerNames":)" + names(ProjectFileLimits::layerNames)),
-         withMembers(R"("layerNames":)" + names(ProjectFileLimits::layerNames + 1))},
+        {"areaEdits", withMembers(R"("areaEdits":)" + repeated(edit, real.areaEdits)),
+         withMembers(R"("areaEdits":)" + repeated(edit, real.areaEdits + 1))},
+        {"maskStrokes", withMembers(R"("maskStrokes":)" + repeated(stroke, real.maskStrokes)),
+         withMembers(R"("maskStrokes":)" + repeated(stroke, real.maskStrokes + 1))},
+        // Either form may hold every bridge: a project restored from either writes both again.
+        {"manualBridges", withoutBridgesAnd(pairs(real.manualBridges)), withoutBridgesAnd(pairs(real.manualBridges + 1))},
+        {"manualBridges", withMembers(states + "[" + state(4 * real.manualBridges + 3, "") + "]"),
+         withMembers(states + "[" + state(4 * real.manualBridges + 4, "") + "]")},
+        {"manualBridges",
+         withoutBridgesAnd(pairs(real.manualBridges) + "," + states + "[" + state(4 * real.manualBridges, "") + "]"),
+         withoutBridgesAnd(pairs(real.manualBridges) + "," + states + "[" + state(4 * real.manualBridges + 4, "") + "]")},
+        {"pointsPerAreaEdit", withMembers(brush(real.pointsPerAreaEdit)), withMembers(brush(real.pointsPerAreaEdit + 1))},
+        {"layerStates", withMembers(states + repeated(state(0, ""), real.layerStates)),
+         withMembers(states + repeated(state(0, ""), real.layerStates + 1))},
+        {"layerNames", withMembers(R"("layerNames":)" + names(real.layerNames)),
+         withMembers(R"("layerNames":)" + names(real.layerNames + 1))},
+        // A layer state's name enters the names on opening: as one of them, unless its colour is named already.
+        {"layerNames",
+         withMembers(R"("layerNames":)" + names(real.layerNames - 1) + "," + states + "[" + state(0, named) + "]"),
+         withMembers(R"("layerNames":)" + names(real.layerNames) + "," + states + "[" + state(0, named) + "]")},
+        {"jsonValues", values(real.jsonValues), values(real.jsonValues + 1)},
         {"jsonDepth", withMembers(R"("settings":{"x":)" + deepAtLimit + "}"),
          withMembers(R"("settings":{"x":)" + deep + "}")},
     };
@@ -87,16 +110,24 @@ TEST(ProjectFileDecoderTest, CountsBeyondTheLimitsAreRefusedByName) {
         EXPECT_FALSE(refused.document.has_value());
         EXPECT_EQ(refused.failure, ProjectFileDecoding::Failure::limitExceeded);
         EXPECT_EQ(refused.exceeded, c.what);
-        EXPECT_FALSE(StencilProjectDocument::decode(c.beyond).has_value());
     }
+    EXPECT_FALSE(StencilProjectDocument::decode(cases.front().beyond).has_value());
+    // The names of colours layerNames names already add none.
+    std::string namedTwice = names(real.layerNames);
+    namedTwice.insert(1, R"("#102030":"Rot",)");
+    namedTwice.erase(namedTwice.rfind(','), std::string::npos);
+    namedTwice += "}";
+    const ProjectFileDecoding same =
+        decodeProjectFile(withMembers(R"("layerNames":)" + namedTwice + "," + states + "[" + state(0, named) + "]"));
+    EXPECT_TRUE(same.document.has_value()) << same.error << same.exceeded;
 }
 
 TEST(ProjectFileDecoderTest, MembersTheDocumentDoesNotReadCostNothing) {
     // Far more values than the tree may hold, in a member nobody reads, nested deeper than it may nest.
     std::string deep;
-    for (int i = 0; i < 4 * ProjectFileLimits::jsonDepth; ++i) deep += '[';
-    for (int i = 0; i < 4 * ProjectFileLimits::jsonDepth; ++i) deep += ']';
-    const std::string text = withMembers(R"("someFutureKey":)" + repeated("[]", ProjectFileLimits::jsonValues + 1) +
+    for (int i = 0; i < 4 * ProjectFileLimits{}.jsonDepth; ++i) deep += '[';
+    for (int i = 0; i < 4 * ProjectFileLimits{}.jsonDepth; ++i) deep += ']';
+    const std::string text = withMembers(R"("someFutureKey":)" + repeated("[]", ProjectFileLimits{}.jsonValues + 1) +
                                          R"(,"another":)" + deep);
     const ProjectFileDecoding decoded = decodeProjectFile(text);
     ASSERT_TRUE(decoded.document.has_value()) << decoded.error << decoded.exceeded;
@@ -184,62 +215,90 @@ AreaEdit brushWithNumbers(int64_t numbers) {
     return edit;
 }
 
-// A document whose layer 0 holds `count` manual bridges, written as the program writes them: as pairs and
-// in the layer's state.
-StencilProjectDocument withPlacedBridges(int64_t count) {
+// A document whose layer 0 holds `pairs` manual bridges as pairs and `inState` in its layer's state; the program
+// writes each bridge in both.
+StencilProjectDocument withBridges(int64_t pairs, int64_t inState) {
     StencilProjectDocument document;
     document.manualBridgesPerLayer[0] =
-        std::vector<StencilProjectDocument::BridgePair>(std::size_t(count), {Point{1, 2}, Point{3, 4}});
+        std::vector<StencilProjectDocument::BridgePair>(std::size_t(pairs), {Point{1, 2}, Point{3, 4}});
     document.layerStates = std::vector<ProjectLayerState>{
-        ProjectLayerState(0, false, "#102030", std::nullopt, std::vector<double>(std::size_t(count) * 4, 1.0))};
+        ProjectLayerState(0, false, "#102030", std::nullopt, std::vector<double>(std::size_t(inState) * 4, 1.0))};
     return document;
 }
 
 }  // namespace
 
 // The check a writer asks before it writes counts as the reader counts: at each limit the file opens and the
-// check lets it be; one more and the reader refuses it, and the check has named that same count first.
+// check lets it be; one more and the reader refuses it, and the check has named that same count first. The counting
+// is the same whatever the limits: they are lowered here, so that small documents reach them.
 TEST(ProjectFileDecoderTest, TheWritersCheckCountsAsTheReaderDoes) {
+    const ProjectFileLimits lowered{.areaEdits = 30,
+                                    .pointsPerAreaEdit = 60,
+                                    .maskStrokes = 40,
+                                    .manualBridges = 20,
+                                    .layerStates = 10,
+                                    .layerNames = 25,
+                                    .jsonValues = 1500};
+    const ScopedProjectFileLimits scoped(lowered);
     struct Case {
         const char* what;
         std::function<void(StencilProjectDocument&, int64_t extra)> fill;
     };
     const std::vector<Case> cases = {
         {"areaEdits",
-         [](StencilProjectDocument& d, int64_t extra) {
-             d.areaEdits = std::vector<AreaEdit>(std::size_t(ProjectFileLimits::areaEdits + extra));
+         [&](StencilProjectDocument& d, int64_t extra) {
+             d.areaEdits = std::vector<AreaEdit>(std::size_t(lowered.areaEdits + extra));
          }},
         {"pointsPerAreaEdit",
-         [](StencilProjectDocument& d, int64_t extra) {
-             d.areaEdits = std::vector<AreaEdit>{brushWithNumbers(ProjectFileLimits::pointsPerAreaEdit + extra)};
+         [&](StencilProjectDocument& d, int64_t extra) {
+             d.areaEdits = std::vector<AreaEdit>{brushWithNumbers(lowered.pointsPerAreaEdit + extra)};
          }},
         {"maskStrokes",
-         [](StencilProjectDocument& d, int64_t extra) {
-             d.maskStrokes = std::vector<MaskStroke>(std::size_t(ProjectFileLimits::maskStrokes + extra),
-                                                     MaskStroke(1, 2, 3, true));
+         [&](StencilProjectDocument& d, int64_t extra) {
+             d.maskStrokes = std::vector<MaskStroke>(std::size_t(lowered.maskStrokes + extra), MaskStroke(1, 2, 3, true));
          }},
         {"manualBridges",
-         [](StencilProjectDocument& d, int64_t extra) {
-             d = withPlacedBridges(ProjectFileLimits::placedBridges + extra);
+         [&](StencilProjectDocument& d, int64_t extra) {
+             d = withBridges(lowered.manualBridges + extra, lowered.manualBridges + extra);
          }},
+        {"manualBridges",
+         [&](StencilProjectDocument& d, int64_t extra) { d = withBridges(lowered.manualBridges + extra, 0); }},
+        {"manualBridges",
+         [&](StencilProjectDocument& d, int64_t extra) { d = withBridges(0, lowered.manualBridges + extra); }},
         {"layerStates",
-         [](StencilProjectDocument& d, int64_t extra) {
-             d.layerStates = std::vector<ProjectLayerState>(std::size_t(ProjectFileLimits::layerStates + extra));
+         [&](StencilProjectDocument& d, int64_t extra) {
+             d.layerStates = std::vector<ProjectLayerState>(std::size_t(lowered.layerStates + extra));
          }},
         {"layerNames",
-         [](StencilProjectDocument& d, int64_t extra) {
+         [&](StencilProjectDocument& d, int64_t extra) {
              d.layerNames.emplace();
-             for (int64_t i = 0; i < ProjectFileLimits::layerNames + extra; ++i)
+             for (int64_t i = 0; i < lowered.layerNames + extra; ++i)
                  (*d.layerNames)["Farbe " + std::to_string(i)] = "Name";
          }},
+        {"layerNames",
+         [&](StencilProjectDocument& d, int64_t extra) {
+             // The last name only in a layer state.
+             d.layerNames.emplace();
+             for (int64_t i = 0; i < lowered.layerNames - 1 + extra; ++i)
+                 (*d.layerNames)["Farbe " + std::to_string(i)] = "Name";
+             d.layerStates = std::vector<ProjectLayerState>{ProjectLayerState(0, false, "#102030", "Rot", {})};
+         }},
         {"jsonValues",
-         [](StencilProjectDocument& d, int64_t extra) {
+         [&](StencilProjectDocument& d, int64_t extra) {
              // Full brush edits, and a last one that brings the values exactly to the limit (plus `extra`).
-             d.areaEdits = std::vector<AreaEdit>(19, brushWithNumbers(ProjectFileLimits::pointsPerAreaEdit));
+             d.areaEdits.emplace();
+             const auto valuesWithOneMore = [&] {
+                 StencilProjectDocument more = d;
+                 more.areaEdits->push_back(brushWithNumbers(lowered.pointsPerAreaEdit));
+                 more.areaEdits->push_back(brushWithNumbers(0));
+                 return valuesInTree(more.toJson());
+             };
+             while (valuesWithOneMore() <= lowered.jsonValues)
+                 d.areaEdits->push_back(brushWithNumbers(lowered.pointsPerAreaEdit));
              d.areaEdits->push_back(brushWithNumbers(0));
-             const int64_t rest = ProjectFileLimits::jsonValues - valuesInTree(d.toJson());
-             ASSERT_GT(rest, 0);
-             ASSERT_LE(rest + extra, ProjectFileLimits::pointsPerAreaEdit);
+             const int64_t rest = lowered.jsonValues - valuesInTree(d.toJson());
+             ASSERT_GE(rest, 0);
+             ASSERT_LE(rest + extra, lowered.pointsPerAreaEdit);
              d.areaEdits->back() = brushWithNumbers(rest + extra);
          }},
     };
@@ -270,7 +329,8 @@ TEST(ProjectFileDecoderTest, TheWritersCheckCountsAsTheReaderDoes) {
 // The carried picture counts for no limit: a large one does not make the check refuse a document.
 TEST(ProjectFileDecoderTest, TheWritersCheckLeavesCarriedBytesOut) {
     StencilProjectDocument document;
-    document.embeddedImage = std::vector<uint8_t>(std::size_t(ProjectFileLimits::jsonValues) + 1, 7);
+    const ScopedProjectFileLimits lowered(ProjectFileLimits{.jsonValues = 1000});
+    document.embeddedImage = std::vector<uint8_t>(std::size_t(2000), 7);
     document.embeddedImageExt = "png";
     EXPECT_FALSE(exceededProjectFileLimit(document).has_value());
 }

@@ -3043,5 +3043,17 @@
         <source>Die Projektdatei wäre größer als %@ MB und ließe sich nicht wieder öffnen.</source>
         <translation>Die Projektdatei wäre größer als %@ MB und ließe sich nicht wieder öffnen.</translation>
     </message>
+    <message>
+        <source>Die Projektdatei wäre dann größer als %@ MB, größere liest das Programm nicht. Die Änderung wurde nicht übernommen.</source>
+        <translation>Die Projektdatei wäre dann größer als %@ MB, größere liest das Programm nicht. Die Änderung wurde nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Der Name „%@“ bleibt bei der bisherigen Farbe: Die Projektdatei nähme ihn nicht mehr auf.</source>
+        <translation>Der Name „%@“ bleibt bei der bisherigen Farbe: Die Projektdatei nähme ihn nicht mehr auf.</translation>
+    </message>
+    <message>
+        <source>%@ Entfernen Sie Bereichsänderungen, Pinselpunkte der Hintergrundmaske, manuelle Stege oder Ebenennamen, bevor Sie das Projekt sichern.</source>
+        <translation>%@ Entfernen Sie Bereichsänderungen, Pinselpunkte der Hintergrundmaske, manuelle Stege oder Ebenennamen, bevor Sie das Projekt sichern.</translation>
+    </message>
 </context>
 </TS>

@@ -3043,5 +3043,17 @@
         <source>Die Projektdatei wäre größer als %@ MB und ließe sich nicht wieder öffnen.</source>
         <translation>The project file would be larger than %@ MB and could not be opened again.</translation>
     </message>
+    <message>
+        <source>Die Projektdatei wäre dann größer als %@ MB, größere liest das Programm nicht. Die Änderung wurde nicht übernommen.</source>
+        <translation>The project file would then be larger than %@ MB; the program reads no larger one. The edit was not made.</translation>
+    </message>
+    <message>
+        <source>Der Name „%@“ bleibt bei der bisherigen Farbe: Die Projektdatei nähme ihn nicht mehr auf.</source>
+        <translation>The name “%@” stays with the previous colour: the project file would take it no more.</translation>
+    </message>
+    <message>
+        <source>%@ Entfernen Sie Bereichsänderungen, Pinselpunkte der Hintergrundmaske, manuelle Stege oder Ebenennamen, bevor Sie das Projekt sichern.</source>
+        <translation>%@ Remove area edits, brush dabs of the background mask, manual bridges or layer names before you save the project.</translation>
+    </message>
 </context>
 </TS>

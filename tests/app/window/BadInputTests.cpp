@@ -26,6 +26,7 @@
 #include "ProcessLimit.h"
 #include "QuietWait.h"
 #include "StencilCore/graphics/ParallelWork.h"
+#include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/StencilProjectDocument.h"
 #include "sidebar/SidebarControlsView.h"
@@ -322,7 +323,7 @@ TEST(BadInput, DamagedProjectFileIsReportedOnceAndTheProjectStays)
          [](const QString& p) {
              QFile file(p);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(file.resize(qint64(PictureFileAccess::maxProjectFileBytes) + 1));
+             ASSERT_TRUE(file.resize(qint64(stencil::ProjectFileLimits{}.fileBytes) + 1));
          },
          "Die Datei „big.pellmor“ ist größer als 400 MB und wird nicht geöffnet."},
     };

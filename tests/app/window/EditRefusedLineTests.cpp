@@ -11,6 +11,9 @@
 
 TEST(EditRefusedLine, AMaskBrushDragAtTheLimitStopsAddingDabsAndSaysSoOnce)
 {
+    // A limit a drag reaches with few dabs (the counting is the same at any limit); it outlives the window.
+    const int64_t limit = 40;
+    const stencil::ScopedProjectFileLimits lowered(stencil::ProjectFileLimits{.maskStrokes = limit});
     MainWindowFixture f;
     f.show();
     ASSERT_TRUE(f.loadPicture());
@@ -18,7 +21,6 @@ TEST(EditRefusedLine, AMaskBrushDragAtTheLimitStopsAddingDabsAndSaysSoOnce)
     vm.setRemoveBackground(true);
     f.window->state().setMaskBrushMode(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.isComputing(); }, 300000));
-    const int64_t limit = stencil::ProjectFileLimits::maskStrokes;
     vm.setMaskStrokes(std::vector<stencil::MaskStroke>(size_t(limit - 1), stencil::MaskStroke(3, 4, 2, true)));
 
     auto* line = f.window->findChild<QWidget*>(QStringLiteral("editRefusedLine"));
@@ -42,7 +44,7 @@ TEST(EditRefusedLine, AMaskBrushDragAtTheLimitStopsAddingDabsAndSaysSoOnce)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 120000))
         << "the refusal was not shown; dabs: " << vm.maskStrokes().size() << ", removal " << vm.removeBackground();
-    EXPECT_TRUE(text->text().startsWith(QStringLiteral("Die Hintergrundmaske hat bereits 200000 Pinselpunkte")))
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("Die Hintergrundmaske hat bereits 40 Pinselpunkte")))
         << text->text().toStdString();
     EXPECT_EQ(int64_t(vm.maskStrokes().size()), limit);
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, screen(90, y));

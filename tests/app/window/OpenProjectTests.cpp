@@ -163,6 +163,8 @@ struct OpenFixture : MainWindowFixture {
 
 TEST(OpenProject, AFileThatFailsAnywhereChangesNothing)
 {
+    // Limits small files pass (the reader's own are tested at their full size in ProjectFileDecoderTest).
+    const stencil::ScopedProjectFileLimits lowered(stencil::ProjectFileLimits{.areaEdits = 50, .layerNames = 30});
     OpenFixture f;
     ASSERT_TRUE(f.ready());
     struct Case {
@@ -201,18 +203,16 @@ TEST(OpenProject, AFileThatFailsAnywhereChangesNothing)
          cannotOpen, "Die Projektdatei ist beschädigt oder hat ein unbekanntes Format."},
         {"more area edits than any project has",
          [&](stencil::StencilProjectDocument& d) {
-             d.areaEdits = std::vector<stencil::AreaEdit>(size_t(stencil::ProjectFileLimits::areaEdits + 1),
-                                                          stencil::AreaEdit());
+             d.areaEdits = std::vector<stencil::AreaEdit>(51, stencil::AreaEdit());
              return encoded(d);
          },
-         cannotOpen, "Die Projektdatei enthält mehr als 10000 Bereichsänderungen und wird nicht geöffnet."},
+         cannotOpen, "Die Projektdatei enthält mehr als 50 Bereichsänderungen und wird nicht geöffnet."},
         {"more layer names than any project has",
          [&](stencil::StencilProjectDocument& d) {
-             for (int64_t i = 0; i < stencil::ProjectFileLimits::layerNames; ++i)
-                 (*d.layerNames)["Farbe " + std::to_string(i)] = "Name";
+             for (int64_t i = 0; i < 30; ++i) (*d.layerNames)["Farbe " + std::to_string(i)] = "Name";
              return encoded(d);
          },
-         cannotOpen, "Die Projektdatei enthält mehr als 10000 Ebenennamen und wird nicht geöffnet."},
+         cannotOpen, "Die Projektdatei enthält mehr als 30 Ebenennamen und wird nicht geöffnet."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,14 +247,15 @@ TEST(OpenProject, AFileThatFailsAnywhereChangesNothing)
 // A project with as many layer names as a file may hold opens with all of them.
 TEST(OpenProject, AsManyLayerNamesAsAFileMayHoldOpen)
 {
+    const stencil::ScopedProjectFileLimits lowered(stencil::ProjectFileLimits{.layerNames = 30});
     OpenFixture f;
     ASSERT_TRUE(f.ready());
     stencil::StencilProjectDocument document = f.other;
     const std::map<std::string, std::string> layerColours = *document.layerNames;
     ASSERT_FALSE(layerColours.empty());
-    for (int64_t i = int64_t(layerColours.size()); i < stencil::ProjectFileLimits::layerNames; ++i)
+    for (int64_t i = int64_t(layerColours.size()); i < stencil::ProjectFileLimits::current().layerNames; ++i)
         (*document.layerNames)["Farbe " + std::to_string(i)] = "Name";
-    ASSERT_EQ(int64_t(document.layerNames->size()), stencil::ProjectFileLimits::layerNames);
+    ASSERT_EQ(int64_t(document.layerNames->size()), stencil::ProjectFileLimits::current().layerNames);
     const QString path = f.write(QStringLiteral("many-names.pellmor"), document);
 
     AlertRecorder alerts;
@@ -262,7 +263,7 @@ TEST(OpenProject, AsManyLayerNamesAsAFileMayHoldOpen)
     StencilProjectViewModel& vm = f.window->projectVM();
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.currentProjectURL() == QUrl::fromLocalFile(path) && !vm.isComputing(); }, 30000))
         << alerts.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(int64_t(vm.layerNames().size()), stencil::ProjectFileLimits::layerNames);
+    EXPECT_EQ(int64_t(vm.layerNames().size()), stencil::ProjectFileLimits::current().layerNames);
     for (const auto& [hex, name] : layerColours) {
         const auto found = vm.layerNames().find(QString::fromStdString(hex));
         ASSERT_NE(found, vm.layerNames().end()) << hex;
