@@ -33,6 +33,7 @@
 #include "viewmodel/ProjectFileLimitTexts.h"
 #include "viewmodel/ProjectOpening.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "viewmodel/WorkPool.h"
 
 using namespace stencil;
 
@@ -769,7 +770,7 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
 
     auto mark = std::make_shared<SaveInFlightMark>();
     QPointer<StencilProjectViewModel> guard(&project_);
-    QThreadPool::globalInstance()->start([job, mark, guard]() mutable {
+    programWorkPool().start([job, mark, guard]() mutable {
         try {
             job->run();
         } catch (const std::bad_alloc&) {
