@@ -340,7 +340,7 @@ void HandoverExportBox::exportProductionBundle()
     refresh();
 
     QPointer<HandoverExportBox> guard(this);
-    programWorkPool().start([job, guard] {
+    startProgramWork([job, guard] {
         BundleOutcome outcome;
         BundleParameters parameters = job->parameters;
         parameters.onFileWritten = [job, guard](const std::filesystem::path& file) {

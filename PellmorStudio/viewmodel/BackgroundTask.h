@@ -98,7 +98,7 @@ public:
     {
         if (!isCurrent(ticket)) return;
         const stencil::CancellationToken token = state_->source.token();
-        programWorkPool().start(
+        startProgramWork(
             [guard = QPointer<QObject>(receiver), state = state_, ticket, token, work = std::move(work),
              publish = std::move(publish)]() mutable {
                 if (token.isCancelled()) return;

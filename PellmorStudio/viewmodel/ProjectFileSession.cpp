@@ -770,7 +770,7 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
 
     auto mark = std::make_shared<SaveInFlightMark>();
     QPointer<StencilProjectViewModel> guard(&project_);
-    programWorkPool().start([job, mark, guard]() mutable {
+    startProgramWork([job, mark, guard]() mutable {
         try {
             job->run();
         } catch (const std::bad_alloc&) {

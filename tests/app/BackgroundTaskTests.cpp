@@ -9,7 +9,11 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "QtPoolHold.h"
@@ -69,6 +73,29 @@ TEST_F(TaskSlotTest, WorkRunsOnTheProgramsOwnPoolNotOnQtsPool)
     slot.start<int>(
         &receiver, [](const stencil::CancellationToken&) { return 7; }, [&](int value) { published = value; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return published == 7; }, 10000)) << "the work waited for Qt's pool";
+}
+
+// On few cores the GUI thread and Qt's painting threads must win a core from the work when they wake: the
+// work runs nicer than the thread that started it, every time (a pool thread is reused).
+TEST_F(TaskSlotTest, WorkRunsBelowTheGuiThreadsPriority)
+{
+    errno = 0;
+    const int gui = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    if (gui >= 19) GTEST_SKIP() << "the test runs at the lowest priority already";
+    QObject receiver;
+    TaskSlot slot;
+    std::vector<int> seen;
+    for (int round = 0; round < 3; ++round) {
+        std::optional<int> niceness;
+        slot.start<int>(
+            &receiver, [](const stencil::CancellationToken&) { return getpriority(PRIO_PROCESS, 0); },
+            [&](int value) { niceness = value; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return niceness.has_value(); }, 10000));
+        seen.push_back(*niceness);
+    }
+    for (int n : seen) EXPECT_GT(n, gui) << "the work ran at the GUI thread's priority";
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), gui) << "the GUI thread's own priority changed";
 }
 
 TEST_F(TaskSlotTest, ANewerStartOrACancelDropsTheOlderResult)
