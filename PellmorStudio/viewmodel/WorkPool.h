@@ -5,6 +5,9 @@
 // Its threads are the CPUs the process may use (ParallelWork::usableCpuCount), not the machine's.
 
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 class QThreadPool;
 
@@ -16,3 +19,13 @@ QThreadPool& programWorkPool();
 // answers while the work goes on, and the work still gets most of the time the window leaves. The engine's
 // helper threads started from there inherit the same priority.
 void startProgramWork(std::function<void()> work);
+
+// Hands `value` to the program's pool to be destroyed there. For large buffers (a carried picture of
+// hundreds of megabytes) whose release alone, giving the pages back to the system, would hold the GUI
+// thread for tens of milliseconds.
+template <class T>
+void releaseInTheBackground(T&& value)
+{
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    startProgramWork([held = std::move(held)]() mutable { held.reset(); });
+}
