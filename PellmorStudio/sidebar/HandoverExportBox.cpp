@@ -32,6 +32,7 @@
 #include "sidebar/TargetProgramsPopover.h"
 #include "viewmodel/PaletteSnapshot.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "viewmodel/WorkPool.h"
 
 namespace qlp = QuickLaunchPrograms;
 using stencil::StencilExporter::BundleParameters;
@@ -339,7 +340,7 @@ void HandoverExportBox::exportProductionBundle()
     refresh();
 
     QPointer<HandoverExportBox> guard(this);
-    QThreadPool::globalInstance()->start([job, guard] {
+    startProgramWork([job, guard] {
         BundleOutcome outcome;
         BundleParameters parameters = job->parameters;
         parameters.onFileWritten = [job, guard](const std::filesystem::path& file) {

@@ -4,7 +4,7 @@
 //
 // The rules every use follows:
 // - The GUI thread takes a snapshot of the values the work needs and hands it to `start` by value. The
-//   work runs on a QThreadPool thread, reads only its snapshot (and thread-safe engine services) and never
+//   work runs on a thread of the program's pool (programWorkPool), reads only its snapshot (and thread-safe engine services) and never
 //   touches the view model.
 // - Starting work in a slot cancels whatever the slot held before: its cancellation token fires and its
 //   ticket stops being current. Cancelled work may still run to its end, but it never publishes.
@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "StencilCore/graphics/CancellationToken.h"
+#include "viewmodel/WorkPool.h"
 
 class TaskSlot {
 public:
@@ -97,7 +98,7 @@ public:
     {
         if (!isCurrent(ticket)) return;
         const stencil::CancellationToken token = state_->source.token();
-        QThreadPool::globalInstance()->start(
+        startProgramWork(
             [guard = QPointer<QObject>(receiver), state = state_, ticket, token, work = std::move(work),
              publish = std::move(publish)]() mutable {
                 if (token.isCancelled()) return;

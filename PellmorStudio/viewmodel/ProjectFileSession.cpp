@@ -29,6 +29,7 @@
 #include "viewmodel/ProjectFileLimitTexts.h"
 #include "viewmodel/ProjectOpening.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "viewmodel/WorkPool.h"
 
 using namespace stencil;
 
@@ -704,7 +705,7 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
 
     auto mark = std::make_shared<SaveInFlightMark>();
     QPointer<StencilProjectViewModel> guard(&project_);
-    QThreadPool::globalInstance()->start([job, mark, guard]() mutable {
+    startProgramWork([job, mark, guard]() mutable {
         // Nothing thrown on the way may end the program with the project unsaved: it fails the save.
         try {
             job->run();

@@ -22,6 +22,7 @@
 #include "viewmodel/ProjectFileMapping.h"
 #include "viewmodel/ProjectOpening.h"
 #include "viewmodel/ViewModelSettings.h"
+#include "viewmodel/WorkPool.h"
 
 using namespace stencil;
 
@@ -34,7 +35,9 @@ StencilProjectViewModel::LoadRequest StencilProjectViewModel::applyOpenedProject
 
     // The carried bytes spare reading the picture at the next save, but only while they are the
     // file's bytes: a stored file changed since the save is read again then.
-    embeddedImageCache_.reset();
+    // The former project's carried picture is released on the pool: hundreds of megabytes take the GUI
+    // thread tens of milliseconds to give back.
+    if (embeddedImageCache_) releaseInTheBackground(std::exchange(embeddedImageCache_, std::nullopt));
     embeddedImageCacheIsCarried = false;
     if (!project.carriedPicture.isEmpty()) {
         embeddedImageCache_ = std::make_pair(pictureURL, std::move(project.carriedPicture));

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <thread>
 
+#include "StencilCore/graphics/ParallelWork.h"
 #include "kit/LanguageService.h"
 #include "kit/Preferences.h"
 #include "kit/SubstrateBackdrop.h"
@@ -611,7 +612,7 @@ QImage PreviewCanvas::renderLayerImage(const std::vector<LayerRenderInput>& laye
     // paths (a path caches data lazily, so threads never share one).
     const int rows = region.height();
     // One core is left to the GUI thread, which goes on painting (the previous image) meanwhile.
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8);
+    const int threads = std::clamp(ParallelWork::usableCpuCount() - 1, 1, 8);
     const int bands = std::clamp(rows / 128, 1, threads);
     const auto paintBand = [&](int band) {
         const int top = rows * band / bands;

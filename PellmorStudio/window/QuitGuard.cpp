@@ -12,6 +12,7 @@
 
 #include "kit/Preferences.h"
 #include "viewmodel/ProjectFileSession.h"
+#include "viewmodel/WorkPool.h"
 #include "window/MainWindow.h"
 #include "window/WindowPlacement.h"
 
@@ -82,7 +83,8 @@ void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound, st
             std::_Exit(exitCode);
         }
     }
-    if (QThreadPool::globalInstance()->waitForDone(int(bound.count()))) return;
+    // The program's own pool holds all of its background work; Qt's global pool only Qt's own.
+    if (programWorkPool().waitForDone(int(bound.count()))) return;
     qInfo("Background work still running at quit; the program ends without waiting for it.");
     Preferences::shared().syncBeforeQuit();
     std::fflush(nullptr);

@@ -1,6 +1,7 @@
 #include "StencilCore/graphics/ParallelWork.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,7 +25,7 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 
-std::atomic<int> configuredThreads{0};  // 0: hardware default
+std::atomic<int> configuredThreads{0};  // 0: the usable CPUs
 
 // Set while this thread runs pieces of some parallel work, so nested calls run serially.
 thread_local bool insideParallelWork = false;
@@ -30,7 +33,7 @@ thread_local bool insideParallelWork = false;
 // The lowest ThreadLimit alive on this thread (kMaxThreads when there is none).
 thread_local int threadLimit = kMaxThreads;
 
-// Threads a call of this thread may use: the set or hardware count, under this thread's limit.
+// Threads a call of this thread may use: the set or usable-CPU count, under this thread's limit.
 int threadsForThisThread() { return std::min(threadCount(), threadLimit); }
 
 // One forEach call. Pieces are handed out through `next`; the caller waits until `finished` reaches count.
@@ -154,9 +157,37 @@ int runnableTasksNow() {
     return running;
 }
 
-// The default thread count less the hardware threads that other runnable tasks take. Sampled at most every
-// 50 ms: a reading costs three system calls, and a separation makes hundreds of parallel calls.
-int defaultThreadsNow(int hardware) {
+// The CPUs the cgroup v2 quotas of this process allow (its own cgroup's cpu.max and those above it; the
+// lowest counts), or 0 for no limit. Read once: a quota rarely changes while a program runs.
+int cgroupQuotaCpus() {
+    static const int cpus = [] {
+        std::ifstream self("/proc/self/cgroup");
+        std::string line, path;
+        while (std::getline(self, line))
+            if (line.rfind("0::", 0) == 0) path = line.substr(3);
+        if (path.empty() || path.find("..") != std::string::npos) return 0;
+        int lowest = 0;
+        for (;;) {
+            std::ifstream limit("/sys/fs/cgroup" + (path == "/" ? std::string() : path) + "/cpu.max");
+            std::string text;
+            if (limit && std::getline(limit, text)) {
+                const int n = cpusOfQuota(text);
+                if (n > 0 && (lowest == 0 || n < lowest)) lowest = n;
+            }
+            if (path == "/" || path.empty()) break;
+            const size_t slash = path.rfind('/');
+            path = slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+        }
+        return lowest;
+    }();
+    return cpus;
+}
+
+// The default thread count less the CPUs that other runnable tasks take. `usable` is this process's share
+// of the `hardware` threads; the system's runnable tasks are counted against all of them. Sampled at most
+// every 50 ms: a reading costs three system calls, and a separation makes hundreds of parallel calls.
+int defaultThreadsNow(int usable) {
+    const int hardware = std::max(int(std::thread::hardware_concurrency()), usable);
     using Clock = std::chrono::steady_clock;
     static std::atomic<int64_t> sampledAt{0};
     static std::atomic<int> threads{0};
@@ -164,7 +195,7 @@ int defaultThreadsNow(int hardware) {
     const int last = threads.load(std::memory_order_relaxed);
     if (last > 0 && now - sampledAt.load(std::memory_order_relaxed) < 50) return last;
     const int running = runnableTasksNow();
-    const int n = running < 0 ? hardware : threadsBesideLoad(hardware, hardware, running - 1);
+    const int n = running < 0 ? usable : threadsBesideLoad(usable, hardware, running - 1);
     threads.store(n, std::memory_order_relaxed);
     sampledAt.store(now, std::memory_order_relaxed);
     return n;
@@ -177,11 +208,34 @@ int threadsBesideLoad(int wanted, int hardware, int otherRunnable) {
     return std::max(1, std::min(wanted, idle));
 }
 
+int cpusOfQuota(std::string_view cpuMax) {
+    const auto number = [](std::string_view text, int64_t& value) {
+        const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && last == text.data() + text.size();
+    };
+    while (!cpuMax.empty() && (cpuMax.back() == '\n' || cpuMax.back() == ' ')) cpuMax.remove_suffix(1);
+    const size_t space = cpuMax.find(' ');
+    if (space == std::string_view::npos) return 0;
+    int64_t quota = 0, period = 0;
+    if (!number(cpuMax.substr(0, space), quota) || !number(cpuMax.substr(space + 1), period)) return 0;  // "max": none
+    if (quota <= 0 || period <= 0) return 0;
+    return int(std::min<int64_t>((quota + period - 1) / period, 1 << 20));
+}
+
+int usableCpuCount() {
+    const int hardware = std::max(int(std::thread::hardware_concurrency()), 1);
+    int usable = hardware;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) usable = std::min(usable, std::max(CPU_COUNT(&set), 1));
+    if (const int quota = cgroupQuotaCpus(); quota > 0) usable = std::min(usable, quota);
+    return usable;
+}
+
 int threadCount() {
     const int configured = configuredThreads.load(std::memory_order_relaxed);
     if (configured > 0) return configured;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp(int(hardware), 1, kMaxThreads);
+    return std::clamp(usableCpuCount(), 1, kMaxThreads);
 }
 
 void setThreadCount(int count) {

@@ -5,19 +5,30 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 namespace stencil::ParallelWork {
 
 // Threads that parallel work may use, the calling thread included: the last value set, or the number of
-// hardware threads (at least 1) when none was set.
+// usable CPUs (usableCpuCount) when none was set.
 int threadCount();
+
+// CPUs this process may run on: those of the calling thread's affinity set (taskset, a container's
+// cpuset), fewer where a cgroup v2 CPU quota (cpu.max of the process's cgroup or one above it) allows
+// less time, never more than the machine's hardware threads, at least 1. Sizing threads by the machine's
+// cores instead oversubscribes a process held to a few of them.
+int usableCpuCount();
+
+// The CPUs a cgroup v2 `cpu.max` line ("QUOTA PERIOD" or "max PERIOD") allows, rounded up; 0 when it sets
+// no limit or cannot be read.
+int cpusOfQuota(std::string_view cpuMax);
 
 // Threads a parallel call starts with when no count was set: `wanted`, less the hardware threads that
 // `otherRunnable` tasks of the machine occupy, at least 1. A helper that has to wait for a core holds up
 // the whole call, so on a busy machine fewer threads finish sooner.
 int threadsBesideLoad(int wanted, int hardware, int otherRunnable);
 
-// Sets the thread count for later calls; 0 or less restores the hardware default; values are capped at
+// Sets the thread count for later calls; 0 or less restores the usable-CPU default; values are capped at
 // 64. Safe to call from any thread; work already running keeps the count it started with.
 void setThreadCount(int count);
 

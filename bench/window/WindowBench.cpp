@@ -9,14 +9,19 @@
 //   window and ends at its first paint, timed from fork to exit (goal: under 1 s);
 // - BM_MemoryOfARunningProject: resident memory of the process with the window empty, then with a
 //   1600 px picture at K = 17 (16 layers) and 40 recolours in the undo history (reported, no goal).
+// - BM_GuiGapDuring*: the longest time the GUI thread did not get to a 10 ms timer of its own while the
+//   background removal runs on a photograph, while a ~350 MB project (a large carried picture) opens and
+//   while it is saved (goal: at most 100 ms, on two cores: taskset -c with two CPUs).
 // Run headless: QT_QPA_PLATFORM=offscreen build/bench/WindowBench
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -24,11 +29,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <sys/wait.h>
@@ -41,6 +49,7 @@
 #include "kit/UniformMenuPicker.h"
 #include "sidebar/SidebarBoundValues.h"
 #include "sidebar/SidebarControlsView.h"
+#include "viewmodel/ProjectFileSession.h"
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/MainWindow.h"
 #include "window/PreviewCanvas.h"
@@ -383,6 +392,211 @@ void BM_StartUpToShownWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The longest gap between two ticks of a 10 ms timer on the GUI thread while it lives: how long the
+// window could not answer at worst (a free GUI thread shows about 10 ms).
+class GuiGapProbe : public QObject {
+public:
+    GuiGapProbe()
+    {
+        clock_.start();
+        last_ = clock_.nsecsElapsed();
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            worstMs = std::max(worstMs, double(now - last_) / 1e6);
+            last_ = now;
+            ++ticks;
+        });
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.start(10);
+    }
+    double worstMs = 0;
+    int ticks = 0;
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+};
+
+void reportGaps(benchmark::State& state, std::vector<double> worst)
+{
+    if (worst.empty()) return;
+    std::sort(worst.begin(), worst.end());
+    state.counters["worstGapMinMs"] = worst.front();
+    state.counters["worstGapMedianMs"] = worst[worst.size() / 2];
+    state.counters["worstGapMaxMs"] = worst.back();
+}
+
+void BM_GuiGapDuringBackgroundRemoval(benchmark::State& state)
+{
+    const QString photo = QStringLiteral("/usr/share/backgrounds/mate/nature/Garden.jpg");
+    if (!QFile::exists(photo)) return state.SkipWithError("the photograph is missing (scripts/setup installs it)");
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    auto window = std::make_unique<MainWindow>();
+    window->resize(1440, 900);
+    window->state().bound.setMotifWidthMM(motifWidthMM);
+    window->show();
+    StencilProjectViewModel& vm = window->projectVM();
+    vm.setKLayers(6);
+    // Each round finds the subject afresh: no search ahead, and the picture opened anew.
+    vm.setPrefetchesSubjectMask(false);
+    std::vector<double> worst;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vm.setRemoveBackground(false);
+        window->openPicture(photo);
+        if (!QTest::qWaitFor([&] { return !vm.isComputing() && !vm.layers().empty(); }, 120000)) {
+            state.SkipWithError("the photograph was not separated");
+            break;
+        }
+        QTest::qWait(200);
+        state.ResumeTiming();
+        GuiGapProbe probe;
+        const int64_t revision = vm.layersRevision();
+        vm.setRemoveBackground(true);
+        window->triggerRecalculate();
+        if (!QTest::qWaitFor([&] { return vm.layersRevision() != revision && !vm.isComputing(); }, 180000)) {
+            state.SkipWithError("the separation without background did not finish");
+            break;
+        }
+        QTest::qWait(100);  // the panels and the preview have caught up
+        worst.push_back(probe.worstMs);
+    }
+    vm.markSaved();
+    window.reset();
+    reportGaps(state, worst);
+}
+BENCHMARK(BM_GuiGapDuringBackgroundRemoval)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+uint32_t crc32Of(const uint8_t* data, size_t size, uint32_t crc = 0)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// A picture file of about `megabytes`: the bench picture (the photograph where it is installed) as PNG,
+// made large by a private chunk every decoder skips, as a camera's or an editor's metadata may.
+QString largePictureFile(int megabytes)
+{
+    const QString path = scratch().filePath(QStringLiteral("large-%1MB.png").arg(megabytes));
+    if (QFile::exists(path)) return path;
+    QImage image(QStringLiteral("/usr/share/backgrounds/mate/nature/Garden.jpg"));
+    if (image.isNull()) image.load(benchPictureFile());
+    image = image.scaledToWidth(1600, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    png.chop(12);  // IEND
+    const auto appendChunk = [&png](const char* type, const QByteArray& data) {
+        const auto be32 = [&png](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8) png.append(char((v >> shift) & 0xFF));
+        };
+        be32(uint32_t(data.size()));
+        const qsizetype start = png.size();
+        png.append(type, 4);
+        png.append(data);
+        be32(crc32Of(reinterpret_cast<const uint8_t*>(png.constData() + start), size_t(png.size() - start)));
+    };
+    QByteArray padding(qsizetype(megabytes) * (1 << 20) - png.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < padding.size(); ++i) padding[i] = char((i * 131) >> 3);
+    appendChunk("prVt", padding);
+    padding = QByteArray();
+    appendChunk("IEND", QByteArray());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) return {};
+    return path;
+}
+
+// The window with a ~350 MB project: a 250 MiB picture (a picture file may have 256 MiB) opened and
+// separated, then saved as a project, which carries the picture as Base64. Each round saves the project
+// again, then opens the file it wrote.
+void BM_GuiGapSavingAndOpeningLargeProject(benchmark::State& state)
+{
+    const QString picture = largePictureFile(250);
+    if (picture.isEmpty()) return state.SkipWithError("the large picture could not be written");
+    Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    auto window = std::make_unique<MainWindow>();
+    window->resize(1440, 900);
+    window->state().bound.setMotifWidthMM(motifWidthMM);
+    window->show();
+    StencilProjectViewModel& vm = window->projectVM();
+    vm.setKLayers(6);
+    window->openPicture(picture);
+    if (!QTest::qWaitFor([&] { return !vm.isComputing() && !vm.layers().empty(); }, 300000))
+        return state.SkipWithError("the large picture was not separated");
+    QTest::qWait(200);
+    std::vector<double> saving, opening;
+    double projectMB = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QUrl project = QUrl::fromLocalFile(scratch().filePath(QStringLiteral("large-%1.pellmor").arg(round++)));
+        std::optional<bool> written;
+        {
+            GuiGapProbe probe;
+            const bool started = vm.fileSession().startSave(project, std::nullopt, std::nullopt, true,
+                                                            [&written](ProjectFileSession::SaveResult result) {
+                                                                written = result.written;
+                                                            });
+            if (!started || !QTest::qWaitFor([&] { return written.has_value(); }, 300000) || !*written) {
+                state.SkipWithError("the project was not saved");
+                break;
+            }
+            QTest::qWait(100);
+            saving.push_back(probe.worstMs);
+        }
+        projectMB = double(QFileInfo(project.toLocalFile()).size()) / (1 << 20);
+        QTest::qWait(200);
+        {
+            int restored = 0;
+            const auto connection =
+                QObject::connect(&vm, &StencilProjectViewModel::projectRestored, [&restored] { ++restored; });
+            GuiGapProbe probe;
+            QString refusal;
+            const bool started = vm.openProject(project, &refusal);
+            const bool opened =
+                started && QTest::qWaitFor([&] { return restored > 0 && !vm.isOpeningProject() && !vm.isComputing() &&
+                                                        !vm.layers().empty(); },
+                                           300000);
+            QObject::disconnect(connection);
+            if (!opened) {
+                state.SkipWithError(("the project was not opened: " + refusal).toStdString().c_str());
+                break;
+            }
+            QTest::qWait(100);
+            opening.push_back(probe.worstMs);
+        }
+        QFile::remove(project.toLocalFile());
+        QTest::qWait(200);
+    }
+    vm.markSaved();
+    window.reset();
+    if (!saving.empty()) {
+        std::sort(saving.begin(), saving.end());
+        std::sort(opening.begin(), opening.end());
+        state.counters["projectMB"] = projectMB;
+        state.counters["saveWorstGapMinMs"] = saving.front();
+        state.counters["saveWorstGapMedianMs"] = saving[saving.size() / 2];
+        state.counters["saveWorstGapMaxMs"] = saving.back();
+        state.counters["openWorstGapMinMs"] = opening.front();
+        state.counters["openWorstGapMedianMs"] = opening[opening.size() / 2];
+        state.counters["openWorstGapMaxMs"] = opening.back();
+    }
+}
+BENCHMARK(BM_GuiGapSavingAndOpeningLargeProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 double residentMB(const char* field)
 {

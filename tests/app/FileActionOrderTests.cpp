@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "viewmodel/ProjectOpening.h"
+#include "viewmodel/WorkPool.h"
 
 using namespace projectfiles;
 
@@ -60,7 +61,7 @@ protected:
     {
         segmenter->released = true;
         for (const auto& gate : readingGates) gate->open();
-        QThreadPool::globalInstance()->waitForDone();
+        programWorkPool().waitForDone();
     }
 
     // A fresh window showing project A, saved to its file; the background removal is on, so that a picture
@@ -119,7 +120,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !vm->isComputing() && !vm->fileSession().isOpeningInFlight() && !vm->isOpeningProject(); },
             30000));
-        QThreadPool::globalInstance()->waitForDone();
+        programWorkPool().waitForDone();
         // Whatever a cancelled action could still deliver is delivered by now.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 
 #include "ChildTestRun.h"
 #include "FakeDelay.h"
+#include "QtPoolHold.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,6 +113,30 @@ TEST_F(ProjectFileSessionTest, TwoWindowsSavingOneFileAtOnceLoseNoEdit)
     // Asked, the user overwrites: now the first window's edit is in the file.
     ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);
     EXPECT_EQ(nameIn(project.toLocalFile()), "eins geändert");
+}
+
+// Qt's painting may hold every thread of Qt's global pool; a save and an opening run on the program's own
+// pool and end meanwhile.
+TEST_F(ProjectFileSessionTest, SavesAndOpeningsEndWhileQtsPoolIsBusy)
+{
+    const QUrl picture = savePicture(blockPicture(120, 80), QStringLiteral("Bloecke.png"));
+    vm->loadImage(picture, 3, 5, 200, true, 1, 2, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isComputing() && !vm->layers().empty(); }, 30000));
+    apptest::QtPoolHold hold;
+    ASSERT_TRUE(hold.held);
+    const QUrl project = QUrl::fromLocalFile(path(QStringLiteral("nebenher.pellmor")));
+    std::optional<ProjectFileSession::SaveResult> saved;
+    ASSERT_TRUE(vm->fileSession().startSave(project, std::nullopt, std::nullopt, false,
+                                            [&saved](ProjectFileSession::SaveResult result) { saved = result; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 10000)) << "the save waited for Qt's pool";
+    ASSERT_TRUE(saved->written) << saved->errorMessage.toStdString();
+
+    StencilProjectViewModel other(preferences);
+    int restored = 0;
+    QObject::connect(&other, &StencilProjectViewModel::projectRestored, [&] { ++restored; });
+    ASSERT_TRUE(other.openProject(project));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored > 0; }, 10000)) << "the opening waited for Qt's pool";
+    EXPECT_EQ(other.currentProjectURL(), project);
 }
 
 // Real processes: a window in a second program saves the file while this one's save is held after its

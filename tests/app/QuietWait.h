@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "viewmodel/WorkPool.h"
+
 namespace apptest {
 
 inline int left(const QDeadlineTimer& deadline) { return int(std::max<qint64>(deadline.remainingTime(), 0)); }
@@ -20,7 +22,7 @@ inline int left(const QDeadlineTimer& deadline) { return int(std::max<qint64>(de
 inline bool waitUntilQuiet(int timeoutMs = 30000, const std::function<bool()>& alsoDone = {})
 {
     QDeadlineTimer deadline(timeoutMs);
-    const auto poolIdle = [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; };
+    const auto poolIdle = [] { return programWorkPool().activeThreadCount() == 0; };
     // Until the pool stays idle across the markers: handling a result may start further background work.
     do {
         if (!QTest::qWaitFor(poolIdle, left(deadline))) return false;

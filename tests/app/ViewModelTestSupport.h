@@ -18,6 +18,7 @@
 #include "StencilCore/graphics/Path.h"
 #include "StencilCore/model/StencilLayer.h"
 #include "viewmodel/StencilProjectViewModel.h"
+#include "viewmodel/WorkPool.h"
 
 namespace viewmodeltest {
 
@@ -118,7 +119,7 @@ inline stencil::StencilLayer handMadeLayer(int index, int size = 32, int offset 
 // hanging it.
 inline void drainBackgroundWork()
 {
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(120000)) << "background work still runs";
+    ASSERT_TRUE(programWorkPool().waitForDone(120000)) << "background work still runs";
 }
 
 }  // namespace viewmodeltest

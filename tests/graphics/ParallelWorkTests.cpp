@@ -78,13 +78,57 @@ TEST(ParallelWorkTest, NestedCallsFinishAndExceptionsReachTheCaller) {
     EXPECT_EQ(finished.load(), 49);  // the other pieces still ran
 }
 
-TEST(ParallelWorkTest, ThreadCountDefaultsToTheHardwareAndIsCapped) {
+TEST(ParallelWorkTest, ThreadCountDefaultsToTheUsableCpusAndIsCapped) {
     ParallelWork::setThreadCount(0);
-    EXPECT_EQ(ParallelWork::threadCount(), int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
+    EXPECT_EQ(ParallelWork::threadCount(), std::clamp(ParallelWork::usableCpuCount(), 1, 64));
     ParallelWork::setThreadCount(1000);
     EXPECT_EQ(ParallelWork::threadCount(), 64);
     ParallelWork::setThreadCount(-3);
-    EXPECT_EQ(ParallelWork::threadCount(), int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
+    EXPECT_EQ(ParallelWork::threadCount(), std::clamp(ParallelWork::usableCpuCount(), 1, 64));
+}
+
+// The usable CPUs follow the affinity set (as taskset or a container's cpuset leave it), never above the
+// machine's hardware threads. The set is narrowed on this thread only and restored.
+TEST(ParallelWorkTest, UsableCpusFollowTheAffinitySet) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    const int hardware = int(std::max(std::thread::hardware_concurrency(), 1u));
+    const int usable = ParallelWork::usableCpuCount();
+    EXPECT_GE(usable, 1);
+    EXPECT_LE(usable, std::min(CPU_COUNT(&original), hardware));
+
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+    struct Restore {
+        cpu_set_t set;
+        ~Restore() { sched_setaffinity(0, sizeof set, &set); }
+    } restore{original};
+    for (size_t narrowed : {size_t(1), size_t(2), size_t(3)}) {
+        if (narrowed > allowed.size()) break;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t i = 0; i < narrowed; ++i) CPU_SET(allowed[i], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        // A CPU quota below the set's size would count instead; none is below the whole set's count here.
+        EXPECT_EQ(ParallelWork::usableCpuCount(), std::min(int(narrowed), usable)) << narrowed << " CPUs allowed";
+        EXPECT_EQ(ParallelWork::threadCount(), std::min(int(narrowed), usable)) << narrowed << " CPUs allowed";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    EXPECT_EQ(ParallelWork::usableCpuCount(), usable);
+}
+
+TEST(ParallelWorkTest, CpuQuotaLinesGiveTheCpusTheyAllow) {
+    struct Case {
+        const char* line;
+        int cpus;
+    };
+    for (const Case& c : {Case{"max 100000", 0}, Case{"max 100000\n", 0}, Case{"200000 100000", 2},
+                          Case{"150000 100000\n", 2}, Case{"50000 100000", 1}, Case{"100000 100000", 1},
+                          Case{"", 0}, Case{"garbage", 0}, Case{"-5 100000", 0}, Case{"100000 0", 0},
+                          Case{"12x 100000", 0}, Case{"800000 100000", 8}})
+        EXPECT_EQ(ParallelWork::cpusOfQuota(c.line), c.cpus) << '"' << c.line << '"';
 }
 
 TEST(ParallelWorkTest, DefaultThreadsLeaveOutTheHardwareThreadsOthersKeepBusy) {

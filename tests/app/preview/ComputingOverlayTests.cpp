@@ -16,6 +16,7 @@
 #include "sidebar/SidebarControlsView.h"
 #include "window/MainWindowFixture.h"
 #include "window/PreviewCanvas.h"
+#include "viewmodel/WorkPool.h"
 
 using namespace previewtest;
 using namespace viewmodeltest;
@@ -68,8 +69,8 @@ protected:
         previewtest::clearPreviewSettings();
         // The held search ahead keeps a pool thread for the whole test; on a two-core machine the pool has
         // no other thread left for the searches and repaints the test waits for.
-        poolThreads = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->setMaxThreadCount(std::max(poolThreads, 4));
+        poolThreads = programWorkPool().maxThreadCount();
+        programWorkPool().setMaxThreadCount(std::max(poolThreads, 4));
         f.window = std::make_unique<MainWindow>(nullptr, segmenter);
         f.window->resize(1440, 900);
         f.window->sidebar()->setOpenSections(SidebarControlsView::allSectionIds());
@@ -87,8 +88,8 @@ protected:
     {
         // Released whatever happened, so no search is left holding a pool thread.
         segmenter->released = true;
-        QThreadPool::globalInstance()->waitForDone(120000);
-        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+        programWorkPool().waitForDone(120000);
+        programWorkPool().setMaxThreadCount(poolThreads);
     }
 
     MainWindowFixture f;

@@ -34,6 +34,7 @@
 #include "viewmodel/StencilProjectViewModel.h"
 #include "window/MainWindow.h"
 #include "window/QuitGuard.h"
+#include "viewmodel/WorkPool.h"
 
 using namespace stencil;
 
@@ -163,7 +164,7 @@ int main(int argc, char** argv)
 
         auto* poll = new QTimer(&window);
         QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0) return;
+            if (programWorkPool().activeThreadCount() == 0) return;
             poll->stop();
             // Nothing to ask about: the edits stand for a job, not for work of the user's.
             window.projectVM().markSaved();

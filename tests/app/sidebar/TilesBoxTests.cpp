@@ -28,6 +28,7 @@
 #include "kit/DeferredNumberField.h"
 #include "kit/SectionStyles.h"
 #include "sidebar/TilesBox.h"
+#include "viewmodel/WorkPool.h"
 
 namespace {
 
@@ -402,10 +403,10 @@ TEST_F(TilesBoxTest, FailedExportShowsOneAlert)
 // Holds every pool thread until opened, so work started meanwhile waits in the queue.
 class PoolHold {
 public:
-    PoolHold() : threads_(QThreadPool::globalInstance()->maxThreadCount())
+    PoolHold() : threads_(programWorkPool().maxThreadCount())
     {
         for (int i = 0; i < threads_; ++i)
-            QThreadPool::globalInstance()->start([this] {
+            programWorkPool().start([this] {
                 started_.release();
                 open_.tryAcquire(1, 60000);  // held at most a minute, never for good
             });

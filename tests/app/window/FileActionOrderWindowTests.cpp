@@ -19,6 +19,7 @@
 #include "viewmodel/ProjectOpening.h"
 #include "window/AlertRecorder.h"
 #include "window/MainWindowFixture.h"
+#include "viewmodel/WorkPool.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ struct OrderWindowFixture : MainWindowFixture {
         ready = vm().saveProject(QUrl::fromLocalFile(projectA)).written;
         // Whatever the separation of A still searches ahead has ended before the search is held.
         ready = ready && QTest::qWaitFor([&] { return !vm().isSeekingSubject(); }, 30000);
-        QThreadPool::globalInstance()->waitForDone();
+        programWorkPool().waitForDone();
         segmenter->released = false;
 
         SidebarHooks& hooks = window->sidebar()->hooks();
@@ -151,7 +152,7 @@ struct OrderWindowFixture : MainWindowFixture {
         for (const auto& gate : readingGates) gate->open();
         (void)QTest::qWaitFor([&] { return !vm().isComputing() && vm().fileSession().fileActionInFlight().isEmpty(); },
                               30000);
-        QThreadPool::globalInstance()->waitForDone();
+        programWorkPool().waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

@@ -31,6 +31,7 @@
 #include "window/AlertRecorder.h"
 #include "window/MainWindowFixture.h"
 #include "window/PreviewCanvas.h"
+#include "viewmodel/WorkPool.h"
 
 using testsupport::ChildTestRun;
 
@@ -289,7 +290,7 @@ TEST(OpenProject, RunsInTheBackgroundShownOnTheCanvasAndCanBeCancelled)
     ProjectOpening::beforeReadingHook() = [&gate] { gate.wait(); };
     const std::shared_ptr<void> openAtTheEnd(nullptr, [&gate](void*) {
         gate.open();
-        QThreadPool::globalInstance()->waitForDone();
+        programWorkPool().waitForDone();
         ProjectOpening::beforeReadingHook() = {};
     });
 
@@ -312,7 +313,7 @@ TEST(OpenProject, RunsInTheBackgroundShownOnTheCanvasAndCanBeCancelled)
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isVisible(); }, 10000));
     gate.open();
-    QThreadPool::globalInstance()->waitForDone();
+    programWorkPool().waitForDone();
     ProjectOpening::beforeReadingHook() = {};
     // Whatever the cancelled opening could still deliver is delivered by now.
     QCoreApplication::processEvents();
@@ -348,24 +349,25 @@ void openShortOfMemory()
     f.window->sidebar()->hooks().showError = [&](const QString& message, const QString& details) {
         shown << message + QLatin1Char('|') + details;
     };
-    // Painting takes threads of its own, which a process short of address space cannot start: the window
-    // is not painted while memory is short. The pool's threads are made now and kept; painting uses the
-    // pool as well, so the event loop does not run meanwhile.
+    // Background work and painting take threads of their own, which a process short of address space cannot
+    // start: the threads of the program's pool (the opening's work) and of Qt's (painting's) are made now and
+    // kept, and the window is not painted while memory is short.
     f.window->hide();
-    QThreadPool::globalInstance()->setExpiryTimeout(-1);
-    QThreadPool::globalInstance()->waitForDone();
-    std::atomic<int> started{0};
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    for (int i = 0; i < threads; ++i) {
-        QThreadPool::globalInstance()->start([&started, threads] {
-            ++started;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (started < threads && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        });
+    for (QThreadPool* pool : {&programWorkPool(), QThreadPool::globalInstance()}) {
+        pool->setExpiryTimeout(-1);
+        pool->waitForDone();
+        std::atomic<int> started{0};
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            pool->start([&started, threads] {
+                ++started;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (started < threads && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            });
+        }
+        pool->waitForDone();
+        ASSERT_EQ(started, threads);
     }
-    QThreadPool::globalInstance()->waitForDone();
-    ASSERT_EQ(started, threads);
-    QThreadPool::globalInstance()->waitForDone();
 
     unsigned long pages = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {

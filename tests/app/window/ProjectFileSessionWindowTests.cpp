@@ -28,6 +28,7 @@
 #include "sidebar/SidebarControlsView.h"
 #include "viewmodel/ProjectOpening.h"
 #include "window/ProjectSaveWindowFixture.h"
+#include "viewmodel/WorkPool.h"
 
 using testsupport::ChildTestRun;
 
@@ -46,7 +47,7 @@ TEST(ProjectFileSessionWindow, APictureChosenWhileAProjectOpensWins)
     ProjectOpening::beforeReadingHook() = [&gate] { gate.wait(); };
     const std::shared_ptr<void> openAtTheEnd(nullptr, [&gate](void*) {
         gate.open();
-        QThreadPool::globalInstance()->waitForDone();
+        programWorkPool().waitForDone();
         ProjectOpening::beforeReadingHook() = {};
     });
     f.window->sidebar()->hooks().chooseOpenLocation = [project](const QString&) { return project; };
@@ -57,7 +58,7 @@ TEST(ProjectFileSessionWindow, APictureChosenWhileAProjectOpensWins)
     f.window->pickImage();
     EXPECT_FALSE(f.vm().isOpeningProject()) << "the opening goes on unseen";
     gate.open();
-    QThreadPool::globalInstance()->waitForDone();
+    programWorkPool().waitForDone();
     // Whatever the opening could still deliver is delivered by now.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -236,7 +237,7 @@ TEST(ProjectFileSessionWindow, ASaveAskedForDuringAnOpeningNeverWritesTheOpenedP
         ProjectOpening::beforeReadingHook() = [&reading] { reading.wait(); };
         const std::shared_ptr<void> openAtTheEnd(nullptr, [&reading, &f](void*) {
             reading.open();
-            QThreadPool::globalInstance()->waitForDone();
+            programWorkPool().waitForDone();
             ProjectOpening::beforeReadingHook() = {};
             (void)QTest::qWaitFor([&] { return !f.vm().fileSession().isOpeningInFlight() && !f.vm().isComputing(); }, 30000);
         });

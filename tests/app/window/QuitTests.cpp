@@ -27,6 +27,7 @@
 #include "viewmodel/ProjectFileSession.h"
 #include "window/ProjectSaveWindowFixture.h"
 #include "window/WindowPlacement.h"
+#include "viewmodel/WorkPool.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ struct HeldSaveWindow : ProjectSaveWindowFixture {
     ~HeldSaveWindow()
     {
         gate.open();
-        QThreadPool::globalInstance()->waitForDone();
+        programWorkPool().waitForDone();
     }
 
     viewmodeltest::Gate gate;
