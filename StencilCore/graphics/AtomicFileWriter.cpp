@@ -412,6 +412,11 @@ bool AtomicFileWriter::append(const void* data, size_t size) {
 bool AtomicFileWriter::commit() { return commit({}); }
 
 bool AtomicFileWriter::commit(const std::function<bool(const fs::path& replaced, std::string* why)>& isAsRead) {
+    return commit(isAsRead, {});
+}
+
+bool AtomicFileWriter::commit(const std::function<bool(const fs::path& replaced, std::string* why)>& isAsRead,
+                              const std::function<bool()>& mayReplace) {
     if (!ok()) return false;
     // Errors of delayed allocation (a full disk) show at fsync or close, so both are checked.
     if (::fsync(fd_) != 0) fail("cannot write " + target_.string() + ": " + errnoText(errno));
@@ -419,7 +424,12 @@ bool AtomicFileWriter::commit(const std::function<bool(const fs::path& replaced,
     lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (::close(fd_) != 0) fail("cannot write " + target_.string() + ": " + errnoText(errno));
     fd_ = -1;
-    const bool done = error_.empty() && (isAsRead ? replaceChecked(isAsRead) : renameInPlace());
+    const auto givenUp = [&] {
+        if (!mayReplace || mayReplace()) return false;
+        fail("not replaced: " + target_.string() + ": the write was given up");
+        return true;
+    };
+    const bool done = error_.empty() && (isAsRead ? replaceChecked(isAsRead, givenUp) : !givenUp() && renameInPlace());
     if (!done) removeTemporary();
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
@@ -451,13 +461,16 @@ bool AtomicFileWriter::targetHolds(const Identity& file) const {
            Identity{uint64_t(st.st_dev), uint64_t(st.st_ino)} == file;
 }
 
-bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, std::string*)>& isAsRead) {
+bool AtomicFileWriter::replaceChecked(const std::function<bool(const fs::path&, std::string*)>& isAsRead,
+                                      const std::function<bool()>& givenUp) {
     const TestHooks& hooks = testHooks();
     const auto refuse = [&](std::string why) {
         fail(why.empty() ? "not replaced: " + target_.string() : why);
         return false;
     };
     if (hooks.beforeReplace) hooks.beforeReplace();
+    // The last moment the write can still be dropped whole; asked once, whichever way the file goes in.
+    if (givenUp()) return false;
     // Only a marked temporary is exchanged: an unmarked one holding a displaced version would look like a
     // leftover of ours.
     if (!marked_ || exchangeNames(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str()) != 0) {

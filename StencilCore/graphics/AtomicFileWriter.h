@@ -67,6 +67,14 @@ public:
     // FUSE or some network file systems, no target yet) the target itself is checked right before a rename,
     // and a rename by another program between the two is lost.
     bool commit(const std::function<bool(const std::filesystem::path& replaced, std::string* why)>& isAsRead);
+    // As commit(isAsRead) (or commit() when `isAsRead` is empty), with the writer's last word on whether the
+    // write is still wanted: `mayReplace`, when given, is asked once, after the flush and right before the
+    // first try to put the new file in place. False leaves the target as it was, the temporary file goes and
+    // the writer fails ("given up"). After a true answer the replace runs to its end (the check and a swap
+    // back included): an owner that gives the write up answers false from then on under its own lock, and
+    // knows from that lock whether the write was past this point.
+    bool commit(const std::function<bool(const std::filesystem::path& replaced, std::string* why)>& isAsRead,
+                const std::function<bool()>& mayReplace);
 
     // After commit(isAsRead): where a version of another program is kept that the new file displaced and
     // that could not go back (a name a person finds beside the target; the hidden temporary name where the
@@ -102,7 +110,8 @@ public:
     // Seams for tests; set them only while no write runs.
     struct TestHooks {
         // Called right before each try to put the new file in place of the target when commit() checks
-        // what it replaces: before the exchange, and before the rename where the exchange was refused.
+        // what it replaces: before the exchange (and before `mayReplace` is asked), and before the rename
+        // where the exchange was refused.
         std::function<void()> beforeReplace;
         // Called right after the new file was swapped in, before the displaced one is checked.
         std::function<void()> afterExchange;
@@ -119,7 +128,8 @@ private:
     };
 
     void fail(const std::string& why);
-    bool replaceChecked(const std::function<bool(const std::filesystem::path&, std::string*)>& isAsRead);
+    bool replaceChecked(const std::function<bool(const std::filesystem::path&, std::string*)>& isAsRead,
+                        const std::function<bool()>& givenUp);
     void swapBack(const Identity& displaced);
     // Renames the temporary to carry its file's number; false when the folder refuses.
     bool markTemporary();
