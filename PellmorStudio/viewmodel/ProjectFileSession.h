@@ -8,8 +8,10 @@
 // folder, the file is checked against the stamp once more: two windows saving one file at the same moment
 // cannot both replace it unasked. The lock is waited for a few seconds at most (folderLockBound): a folder
 // another program keeps locked fails the save with a reason. The windows of this process share the folder's
-// lock; two saves of one file among them wait for each other within the same bound. The quit waits for a save in flight, within a
-// bound (waitForSavesInFlight).
+// lock; two saves of one file among them wait for each other within the same bound. The quit waits for a
+// save in flight, within a bound (waitForSavesInFlight). A save the user ends the window or the program
+// without is given up (abandonSave): until its file is being replaced it stops and leaves the file as it
+// was; a replace already begun runs to its end. Either way the file holds one whole version.
 //
 // One file action at a time. Opening a project (with the restore after its picture load), saving (the save
 // panel's answer included) and a picture that starts a new project each carry the project's identity
@@ -49,9 +51,18 @@ public:
         // Written, but the version of another program that the new file displaced as it went in could not
         // be put back: it was moved to this file beside it (errorMessage says what is in which file).
         QString otherVersionKeptAs;
+        // Not written because the save was given up before it replaced the file (abandonSave): the file
+        // keeps its previous content.
+        bool givenUp = false;
         // Not written: why (naming the target). Written without the picture, or with another version kept
         // beside it: the message to show.
         QString errorMessage;
+    };
+    // What becomes of the save in flight when it is given up (abandonSave).
+    enum class AbandonedSave {
+        none,           // no save was in flight
+        keepsPrevious,  // it stops before it replaces its file: the file keeps its previous content
+        completes,      // it had begun to replace its file: that short step ends, and the file holds the new version
     };
 
     explicit ProjectFileSession(StencilProjectViewModel& project);
@@ -134,9 +145,15 @@ public:
     // loop would. For a caller whose event loop was left (the program quits) while it waited. Waits
     // `bound` at most: false when the save still runs then; its outcome is then handed to no one.
     bool waitForSave(std::chrono::milliseconds bound = saveWaitBound);
-    // Blocks until every save of this process in flight has ended, `bound` at most; the quit calls it
-    // before it stops waiting for other background work. False: a save still runs.
+    // Blocks until every save of this process that may still replace its file has ended, `bound` at most;
+    // the quit calls it before it stops waiting for other background work. A save given up before its
+    // replace is not waited for: it can no longer change its file. False: a save still may.
     static bool waitForSavesInFlight(std::chrono::milliseconds bound = saveWaitBound);
+    // Gives up the save in flight: the user chose to close the window or end the program without it. It is
+    // decided at once, under the lock the save takes at its point of no return, right before its file is
+    // replaced: before it, the save stops there (its outcome, should anyone still wait for it, is givenUp);
+    // after it, the replace runs to its end. Says which; logs it.
+    AbandonedSave abandonSave();
     // How long a wait for a save's end lasts at most: the folder's lock, encoding and writing a large
     // project.
     static constexpr std::chrono::milliseconds saveWaitBound{30000};
@@ -146,6 +163,19 @@ public:
     // Called on the saving thread once the bytes are encoded, before the lock and the check; empty in the
     // program. Tests hold a save there. Set it only while no save runs.
     static std::function<void()>& encodedHook();
+
+    // ---- The window's save action ----
+
+    // A save action of the window (saveProjectWithDialogs): from the start of its first write until it
+    // returns, its questions and alerts included, with the file it writes. The window asked to close
+    // meanwhile names that file and goes on once the action has ended. GUI thread only.
+    void beginSaveAction(const QUrl& file);
+    // The running save action writes `file` now (another name chosen after a question).
+    void saveActionWrites(const QUrl& file);
+    // The save action has ended: emits StencilProjectViewModel::saveActionEnded(saved).
+    void endSaveAction(bool saved);
+    // The file the running save action writes; none while none runs.
+    const std::optional<QUrl>& saveActionFile() const { return saveActionFile_; }
 
     // ---- Crash copy ----
 
@@ -200,6 +230,7 @@ private:
     std::shared_ptr<PendingRestore> pendingRestore_;
 
     std::shared_ptr<SaveJob> saveInFlight_;
+    std::optional<QUrl> saveActionFile_;
 
     const std::string windowToken_;
     QString crashCopyError_;

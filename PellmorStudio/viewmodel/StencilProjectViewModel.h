@@ -1044,6 +1044,9 @@ signals:
     void projectOpened(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
     // An opening in the background failed; the open project is as it was. The alert's text and details.
     void projectOpenFailed(const QString& message, const QString& details);
+    // The window's save action has ended (ProjectFileSession::endSaveAction); `saved`: the project counts as
+    // saved.
+    void saveActionEnded(bool saved);
 
 private:
     friend class ProjectFileSession;

@@ -99,7 +99,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     buildLayout();
     buildMenus();
     connectReactions();
-    runningSaveQuestion_ = new RunningSaveQuestion(this);
+    runningSaveQuestion_ = new RunningSaveQuestion(this, *projectVM_);
     // After any panel, alert or sheet the keys are the window's (its shortcuts, the canvas), not a field's.
     returnKeysToWindowAfterPanels(*this);
     // A picture that cannot be read (damaged, not a picture, far too large) is reported once; the open
