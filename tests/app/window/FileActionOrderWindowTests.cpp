@@ -144,14 +144,16 @@ struct OrderWindowFixture : MainWindowFixture {
         ASSERT_TRUE(QTest::qWaitFor([&] { return cancelButton()->isVisible(); }, 30000));
         QTest::mouseClick(cancelButton(), Qt::LeftButton);
     }
-    // Everything held goes on; waits until no file action runs and nothing is computed.
+    // Everything held goes on; waits until no file action runs and nothing is computed, and fails the test
+    // when that does not come.
     void releaseAll()
     {
         segmenter->released = true;
         for (const auto& gate : readingGates) gate->open();
-        (void)QTest::qWaitFor([&] { return !vm().isComputing() && vm().fileSession().fileActionInFlight().isEmpty(); },
-                              30000);
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !vm().isComputing() && vm().fileSession().fileActionInFlight().isEmpty(); }, 30000))
+            << "the window's work did not end once everything held went on";
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000)) << "background work did not end";
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -186,46 +188,53 @@ TEST(FileActionOrderWindow, CtrlSAfterOvertakingActionsWritesTheShownProjectInto
         std::function<void(OrderWindowFixture&)> actions;
         const char* shownBaseName;
         Saved saved;
+        // What the user was told along the way, alert by alert (message|details); then by Ctrl+S, nothing.
+        QStringList errors;
+        QStringList pictureAlerts;
     };
+    const auto lines = [](const QStringList& texts) { return texts.join(QLatin1Char('\n')).toStdString(); };
+    const QString damagedProject =
+        QStringLiteral("Projekt konnte nicht geöffnet werden|Die Projektdatei ist beschädigt oder hat ein unbekanntes "
+                       "Format.");
     const std::vector<Case> cases = {
         {"a picture, then an opening that fails",
          [](OrderWindowFixture& f) {
              f.choosePicture(f.pictureP);
              f.openToItsEnd(f.damaged);
          },
-         "BildA", Saved::intoA},
+         "BildA", Saved::intoA, {damagedProject}, {}},
         {"a picture, then an opening cancelled on the canvas",
          [](OrderWindowFixture& f) {
              f.choosePicture(f.pictureP);
              f.open(f.projectB, true);
              f.clickCancel();
          },
-         "BildA", Saved::intoA},
+         "BildA", Saved::intoA, {}, {}},
         {"a picture, then an opening that succeeds",
          [](OrderWindowFixture& f) {
              f.choosePicture(f.pictureP);
              f.openToItsEnd(f.projectB);
          },
-         "BildB", Saved::intoB},
+         "BildB", Saved::intoB, {}, {}},
         {"an opening, then a picture",
          [](OrderWindowFixture& f) {
              f.open(f.projectB, true);
              f.choosePicture(f.pictureP);
          },
-         "BildP", Saved::askedWhere},
+         "BildP", Saved::askedWhere, {}, {}},
         {"an opening applied, then a picture that cannot be read",
          [](OrderWindowFixture& f) {
              f.openToItsEnd(f.projectB);
              f.choosePicture(f.brokenPicture);
          },
-         "BildA", Saved::askedWhere},
+         "BildA", Saved::askedWhere, {}, {QStringLiteral("Das Bild „Kaputt.png“ konnte nicht geladen werden.")}},
         {"an opening applied, then another cancelled on the canvas",
          [](OrderWindowFixture& f) {
              f.openToItsEnd(f.projectB);
              f.open(f.damaged, true);
              f.clickCancel();
          },
-         "BildB", Saved::intoB},
+         "BildB", Saved::intoB, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,8 +257,13 @@ TEST(FileActionOrderWindow, CtrlSAfterOvertakingActionsWritesTheShownProjectInto
         pictureAlertCloser.start(20);
         c.actions(f);
         if (::testing::Test::HasFatalFailure()) return;
-        f.releaseAll();
+        ASSERT_NO_FATAL_FAILURE(f.releaseAll());
         EXPECT_EQ(f.vm().baseName(), QString::fromUtf8(c.shownBaseName));
+        // The picture's alert is shown and closed by the time the work has ended.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pictureAlerts.size() >= c.pictureAlerts.size(); }, 30000))
+            << lines(pictureAlerts);
+        EXPECT_EQ(lines(pictureAlerts), lines(c.pictureAlerts));
+        EXPECT_EQ(lines(errors), lines(c.errors));
 
         const QByteArray aBefore = f.bytesOf(f.projectA);
         const QByteArray bBefore = f.bytesOf(f.projectB);
@@ -270,6 +284,8 @@ TEST(FileActionOrderWindow, CtrlSAfterOvertakingActionsWritesTheShownProjectInto
         }
         EXPECT_TRUE(f.holds(f.projectA, "Projekt A") && !f.holds(f.projectA, "Projekt B"));
         EXPECT_TRUE(f.holds(f.projectB, "Projekt B") && !f.holds(f.projectB, "Projekt A"));
+        EXPECT_EQ(lines(errors), lines(c.errors)) << "Ctrl+S told of a failure";
+        EXPECT_EQ(lines(pictureAlerts), lines(c.pictureAlerts));
     }
 }
 
@@ -295,7 +311,7 @@ TEST(FileActionOrderWindow, CtrlORightAfterAnOpeningAsksOnlyAboutChangesOfTheSho
         // The window shows the opened project's sizes once it is applied.
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->state().bound.motifWidthMM() == f.bWidthMM; }, 30000));
         if (c.restored) {
-            f.releaseAll();
+            ASSERT_NO_FATAL_FAILURE(f.releaseAll());
             ASSERT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(f.projectB));
         }
         if (c.changed)
@@ -315,7 +331,7 @@ TEST(FileActionOrderWindow, CtrlORightAfterAnOpeningAsksOnlyAboutChangesOfTheSho
             EXPECT_EQ(cancel.asked(), 0) << cancel.texts().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(f.openPanels, 1) << "the open panel was not offered";
         }
-        f.releaseAll();
+        ASSERT_NO_FATAL_FAILURE(f.releaseAll());
         EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(f.projectB));
         EXPECT_TRUE(f.holds(f.projectB, "Projekt B"));
     }
@@ -351,7 +367,7 @@ TEST(FileActionOrderWindow, CtrlSWhileAPictureOrProjectOpensSaysThatSavingWaits)
         EXPECT_EQ(f.savePanels, 0);
         EXPECT_EQ(f.bytesOf(f.projectA), aBefore);
         // The held work ends; no further alert comes of the key.
-        f.releaseAll();
+        ASSERT_NO_FATAL_FAILURE(f.releaseAll());
         ASSERT_TRUE(alerts.waitUntilQuiet());
         EXPECT_EQ(alerts.texts(), QStringList{c.alert});
     }
