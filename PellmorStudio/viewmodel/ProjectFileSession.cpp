@@ -592,7 +592,7 @@ std::optional<QString> ProjectFileSession::openBytes(const QByteArray& bytes, co
     return std::nullopt;
 }
 
-bool ProjectFileSession::open(const QUrl& url, QString* refusal)
+bool ProjectFileSession::open(const QUrl& url, QString* refusal, OpenedFiles files)
 {
     using Outcome = std::shared_ptr<ProjectOpening::Outcome>;
     if (saveInFlight_) {
@@ -618,7 +618,7 @@ bool ProjectFileSession::open(const QUrl& url, QString* refusal)
                 return out;
             }
         },
-        [this, url, beganWith](Outcome outcome) { finishOpening(std::move(*outcome), url, beganWith); });
+        [this, url, beganWith, files](Outcome outcome) { finishOpening(std::move(*outcome), url, beganWith, files); });
     if (!opening_) {
         opening_ = true;
         emit project_.openingProjectChanged();
@@ -636,13 +636,18 @@ void ProjectFileSession::cancelOpening()
     emit project_.openingProjectChanged();
 }
 
-void ProjectFileSession::finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith)
+void ProjectFileSession::finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith,
+                                       OpenedFiles files)
 {
     opening_ = false;
     emit project_.openingProjectChanged();
     // Another project replaced the one the opening began on: it replaces nothing (its extracted picture
     // goes with the outcome).
     if (outcome.cancelled || beganWith != projectIdentity_) return;
+    if (outcome.isPicture && files == OpenedFiles::projectsAndPictures) {
+        emit project_.openedFileIsPicture(url);
+        return;
+    }
     if (!outcome.project) {
         emit project_.projectOpenFailed(outcome.message, outcome.details);
         return;

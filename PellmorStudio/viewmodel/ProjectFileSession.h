@@ -35,6 +35,9 @@
 
 class StencilProjectViewModel;
 
+// What an opening takes: project files only, or a picture too (loaded as the picture button loads one).
+enum class OpenedFiles { projects, projectsAndPictures };
+
 namespace ProjectOpening {
 struct Outcome;
 struct PreparedProject;
@@ -101,8 +104,9 @@ public:
 
     // Opens the project file at `url` in the background (see StencilProjectViewModel::openProject). A
     // picture still loading to start a new project is cancelled. Refused while a save runs: false, nothing
-    // changed, and `refusal` says why.
-    bool open(const QUrl& url, QString* refusal = nullptr);
+    // changed, and `refusal` says why. With `pictures` taken, a file that is a picture ends the opening in
+    // StencilProjectViewModel::openedFileIsPicture instead of its failure.
+    bool open(const QUrl& url, QString* refusal = nullptr, OpenedFiles files = OpenedFiles::projects);
     // Opens a project file's bytes on this thread (an opening in the background and a picture still loading
     // to start a new project are cancelled); nothing when it is being opened, else why not (a save in
     // flight included).
@@ -205,7 +209,7 @@ private:
     // Cancels the load of a picture that starts a new project.
     void cancelPictureStart();
     bool pictureLoadInFlight() const;
-    void finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith);
+    void finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith, OpenedFiles files);
     void applyOpened(ProjectOpening::PreparedProject&& project, const QUrl& url);
     void scheduleRestore(uint64_t identity);
     void runRestore(uint64_t identity);

@@ -1,7 +1,7 @@
 // File actions that overtake one another in the window, by the user's own keys and clicks: a picture chosen
 // while another action runs, openings that fail or are cancelled on the canvas, Ctrl+O right after an
-// opening, and Ctrl+S while a picture or project opens. The window ends on one project, the next Ctrl+S
-// writes it into its own file only, and the user is asked and told what is so.
+// opening, Ctrl+S while a picture or project opens, and File › Open… on a picture. The window ends on one
+// project, the next Ctrl+S writes it into its own file only, and the user is asked and told what is so.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -370,5 +370,83 @@ TEST(FileActionOrderWindow, CtrlSWhileAPictureOrProjectOpensSaysThatSavingWaits)
         ASSERT_NO_FATAL_FAILURE(f.releaseAll());
         ASSERT_TRUE(alerts.waitUntilQuiet());
         EXPECT_EQ(alerts.texts(), QStringList{c.alert});
+    }
+}
+
+// File › Open… (Ctrl+O) takes a picture as the picture button does, whatever its name: it is loaded and starts
+// a new project without a file. A project file still opens as a project, and a damaged one is still refused as
+// one. The sidebar's "Projekt öffnen" opens projects only: a picture there is no project file.
+TEST(FileActionOrderWindow, FileOpenLoadsAPictureAsAPictureAndAProjectAsAProject)
+{
+    enum class Ends { onPicture, onProject, unchanged };
+    struct Case {
+        const char* name;
+        std::function<QString(OrderWindowFixture&)> file;
+        bool sidebarButton;  // "Projekt öffnen" instead of the File menu
+        Ends ends;
+        const char* shownBaseName;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG picture", [](OrderWindowFixture& f) { return f.pictureP; }, false, Ends::onPicture, "BildP"},
+        {"a JPEG picture without a name extension",
+         [](OrderWindowFixture& f) {
+             QImage photo(90, 60, QImage::Format_RGB32);
+             photo.fill(QColor(240, 240, 240));
+             QPainter painter(&photo);
+             painter.fillRect(10, 10, 50, 35, QColor(30, 60, 200));
+             painter.end();
+             const QString path = f.folder.filePath(QStringLiteral("Foto"));
+             EXPECT_TRUE(photo.save(path, "JPG"));
+             return path;
+         },
+         false, Ends::onPicture, "Foto"},
+        {"a project file", [](OrderWindowFixture& f) { return f.projectB; }, false, Ends::onProject, "BildB"},
+        {"a damaged project file", [](OrderWindowFixture& f) { return f.damaged; }, false, Ends::unchanged, "BildA"},
+        {"a picture in the sidebar's Projekt öffnen", [](OrderWindowFixture& f) { return f.pictureP; }, true,
+         Ends::unchanged, "BildA"},
+    };
+    const QString damagedProject =
+        QStringLiteral("Projekt konnte nicht geöffnet werden|Die Projektdatei ist beschädigt oder hat ein unbekanntes "
+                       "Format.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderWindowFixture f;
+        ASSERT_TRUE(f.ready);
+        QStringList errors;
+        f.window->sidebar()->hooks().showError = [&errors](const QString& message, const QString& details) {
+            errors << message + QLatin1Char('|') + details;
+        };
+        const QByteArray aBefore = f.bytesOf(f.projectA);
+        const QString file = c.file(f);
+        if (c.sidebarButton) {
+            f.readingGates[0]->open();
+            f.openLocation = file;
+            QTest::mouseClick(f.window->sidebar()->findChild<QAbstractButton*>(QStringLiteral("openProject")),
+                              Qt::LeftButton);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(f.open(file, false));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.vm().isOpeningProject(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(f.releaseAll());
+
+        EXPECT_EQ(f.openPanels, 1);
+        EXPECT_EQ(f.vm().baseName(), QString::fromUtf8(c.shownBaseName));
+        EXPECT_FALSE(f.vm().layers().empty());
+        switch (c.ends) {
+        case Ends::onPicture:
+            EXPECT_EQ(f.vm().loadedImageURL(), QUrl::fromLocalFile(file));
+            EXPECT_TRUE(f.vm().currentProjectURL().isEmpty()) << "the picture kept the former project's file";
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            break;
+        case Ends::onProject:
+            EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(file));
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            break;
+        case Ends::unchanged:
+            EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(f.projectA));
+            EXPECT_EQ(errors, QStringList{damagedProject});
+            break;
+        }
+        EXPECT_EQ(f.bytesOf(f.projectA), aBefore) << "opening wrote the project shown before";
     }
 }
