@@ -365,4 +365,56 @@ TEST(QuitDuringSave, AQuestionAskedBeforeTheSavingPanelShowsStaysInFront)
     }
 }
 
+// Ctrl+W while the save is held after its encoding, answered "Jetzt beenden": the window closes at once and
+// the save is given up. Once the save goes on it stops before its replace: the file is never written, and the
+// closed window shows no alert about the save the user chose to end without.
+TEST(QuitDuringSave, QuitNowOnClosingTheWindowGivesTheSaveUpWithoutAnAlert)
+{
+    HeldSaveWindow f;
+    ASSERT_TRUE(f.loaded);
+    f.saveLocation = f.folder.filePath(QStringLiteral("verworfen.pellmor"));
+    QuestionAnswerer unsaved("cancel");
+
+    int step = 0;
+    QString questionText;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (step == 0) {
+            // The save is held; its panel waits for its moment, so the window takes the key.
+            auto* panel = f.window->findChild<QProgressDialog*>(QStringLiteral("projectSaveProgress"));
+            auto* panelDelay = panel ? panel->findChild<QTimer*>(QStringLiteral("projectSaveProgressDelay")) : nullptr;
+            if (!panelDelay || !panelDelay->isActive() || f.gate.waiting() != 1) return;
+            step = 1;
+            QTest::keyClick(f.window.get(), Qt::Key_W, Qt::ControlModifier);
+        } else if (step == 1) {
+            QMessageBox* question = f.shown<QMessageBox>("runningSaveQuestion");
+            if (!question) return;
+            questionText = question->text() + QLatin1Char('|') + question->informativeText();
+            step = 2;
+            QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("quitNow")), Qt::LeftButton);
+        } else if (step == 2) {
+            if (f.window->isVisible()) return;
+            step = 3;
+            driver.stop();
+            f.gate.open();
+        }
+    });
+    driver.start(5);
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    // The save runs within this key's handling, until it has ended.
+    QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+    f.gate.open();
+    ASSERT_EQ(step, 3) << "the window did not close at once";
+    EXPECT_TRUE(questionText.startsWith(QStringLiteral("Das Projekt wird noch gesichert.|Die Datei „verworfen.pellmor“")))
+        << questionText.toStdString();
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_FALSE(f.vm().fileSession().saveActionFile()) << "the save action did not end";
+    EXPECT_FALSE(QFile::exists(f.saveLocation)) << "the save given up was written";
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(unsaved.asked(), 0) << "the unsaved-changes question was asked";
+    QStringList names = QDir(f.folder.path()).entryList({QStringLiteral(".verworfen.pellmor.*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char(' ')).toStdString();
+}
+
 }  // namespace
