@@ -289,8 +289,8 @@ TEST_F(ProjectFileSessionTest, ASaveGivenUpBeforeItsReplaceLeavesTheFileAndOneBe
         }
         vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
         std::optional<ProjectFileSession::SaveResult> result;
-        ASSERT_TRUE(vm->fileSession().startSave(project, std::nullopt, std::nullopt, false,
-                                                [&result](ProjectFileSession::SaveResult outcome) { result = outcome; }));
+        const auto keep = [&result](ProjectFileSession::SaveResult outcome) { result = outcome; };
+        ASSERT_TRUE(vm->fileSession().startSave(project, std::nullopt, std::nullopt, false, keep));
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000)) << "the save was not held";
         EXPECT_FALSE(ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0)));
 

@@ -406,15 +406,17 @@ TEST(QuitDuringSave, QuitNowOnClosingTheWindowGivesTheSaveUpWithoutAnAlert)
     QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
     f.gate.open();
     ASSERT_EQ(step, 3) << "the window did not close at once";
-    EXPECT_TRUE(questionText.startsWith(QStringLiteral("Das Projekt wird noch gesichert.|Die Datei „verworfen.pellmor“")))
+    EXPECT_TRUE(
+        questionText.startsWith(QStringLiteral("Das Projekt wird noch gesichert.|Die Datei „verworfen.pellmor“")))
         << questionText.toStdString();
     EXPECT_FALSE(f.window->isVisible());
     EXPECT_FALSE(f.vm().fileSession().saveActionFile()) << "the save action did not end";
     EXPECT_FALSE(QFile::exists(f.saveLocation)) << "the save given up was written";
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(unsaved.asked(), 0) << "the unsaved-changes question was asked";
-    QStringList names = QDir(f.folder.path()).entryList({QStringLiteral(".verworfen.pellmor.*")}, QDir::Files | QDir::Hidden);
-    EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char(' ')).toStdString();
+    const QStringList leftovers =
+        QDir(f.folder.path()).entryList({QStringLiteral(".verworfen.pellmor.*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
