@@ -173,35 +173,18 @@ std::optional<ProjectFileSession::SaveResult> saveWithProgress(StencilProjectVie
 
 }  // namespace
 
-ProjectSaveActions& ProjectSaveActions::shared()
-{
-    static ProjectSaveActions actions;
-    return actions;
-}
-
-QString ProjectSaveActions::writing(const QWidget* window) const
-{
-    const auto found = running_.find(window);
-    return found == running_.end() ? QString() : found->second;
-}
-
-// Registers the save action for its window while it lives and tells its end with the answer it gives.
+// Tells the file session of the save action while it lives, and of its end with the answer it gives.
 class ProjectSaveActionMark {
 public:
-    ProjectSaveActionMark(QWidget* window, const QUrl& file) : window_(window)
+    ProjectSaveActionMark(ProjectFileSession& session, const QUrl& file) : session_(session)
     {
-        ProjectSaveActions::shared().running_[window] = file.toLocalFile();
+        session_.beginSaveAction(file);
     }
-    ~ProjectSaveActionMark()
-    {
-        ProjectSaveActions& actions = ProjectSaveActions::shared();
-        actions.running_.erase(window_);
-        emit actions.ended(window_, saved_);
-    }
+    ~ProjectSaveActionMark() { session_.endSaveAction(saved_); }
     ProjectSaveActionMark(const ProjectSaveActionMark&) = delete;
     ProjectSaveActionMark& operator=(const ProjectSaveActionMark&) = delete;
 
-    void writes(const QUrl& file) { ProjectSaveActions::shared().running_[window_] = file.toLocalFile(); }
+    void writes(const QUrl& file) { session_.saveActionWrites(file); }
     bool answer(bool saved)
     {
         saved_ = saved;
@@ -209,7 +192,7 @@ public:
     }
 
 private:
-    QWidget* window_;
+    ProjectFileSession& session_;
     bool saved_ = false;
 };
 
@@ -249,7 +232,7 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
         projectVM.setFrameMarginMM(shown.frameMarginMM());
     }
     bool overwrite = false;
-    ProjectSaveActionMark action(window, file);
+    ProjectSaveActionMark action(projectVM.fileSession(), file);
     std::optional<ProjectFileSession::SaveResult> result = saveWithProgress(projectVM, window, file, overwrite, beganWith);
     // The program ends while the save writes: nothing to tell in a window about to go.
     if (!result) return action.answer(false);
@@ -268,7 +251,11 @@ bool saveProjectWithDialogs(StencilProjectViewModel& projectVM, QWidget* window,
         if (!result) return action.answer(false);
     }
     if (!result->written) {
-        if (dialogs.showError) dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), result->errorMessage);
+        // Given up with "Jetzt beenden" in a window that has closed since: the user chose it and was told. In a
+        // window still shown (its close was refused after all) the project is not saved, and the user hears why.
+        const bool windowGone = !window || !window->isVisible();
+        if (dialogs.showError && !(result->givenUp && windowGone))
+            dialogs.showError(loc("Projekt konnte nicht gespeichert werden"), result->errorMessage);
         return action.answer(false);
     }
     // Written, but without the picture: the file opens only while the picture stays where it is, so the

@@ -50,7 +50,7 @@ TemplateAndViewSection::TemplateAndViewSection(SidebarControlsView& panel) : pan
     connect(loadPicture_, &SectionButton::clicked, this, [this] { panel_.pickImage(); });
     // Every press asks for a location; the File menu's "Sichern" writes to the project's own file.
     connect(saveProject_, &SectionButton::clicked, this, [this] { saveProjectFile(ProjectSaveTarget::newLocation); });
-    connect(openProject_, &SectionButton::clicked, this, &TemplateAndViewSection::openProjectFile);
+    connect(openProject_, &SectionButton::clicked, this, [this] { openProjectFile(); });
     connect(&panel_.projectVM(), &StencilProjectViewModel::projectOpened, this, &TemplateAndViewSection::takeOpenedSizes);
     connect(&panel_.projectVM(), &StencilProjectViewModel::projectOpenFailed, this,
             [this](const QString& message, const QString& details) {
@@ -119,7 +119,7 @@ bool TemplateAndViewSection::saveProjectFile(ProjectSaveTarget target)
     return saveProjectWithDialogs(panel_.projectVM(), window(), panel_.bound(), target, dialogs);
 }
 
-void TemplateAndViewSection::openProjectFile()
+void TemplateAndViewSection::openProjectFile(OpenedFiles files)
 {
     SidebarHooks& hooks = panel_.hooks();
     const auto refused = [&hooks](const QString& why) {
@@ -134,7 +134,7 @@ void TemplateAndViewSection::openProjectFile()
     // Read, decoded and checked in the background while the window goes on answering; the open project
     // stays as it was until all of it succeeded (see projectOpened and projectOpenFailed).
     QString refusal;
-    if (!panel_.projectVM().openProject(QUrl::fromLocalFile(path), &refusal)) refused(refusal);
+    if (!panel_.projectVM().openProject(QUrl::fromLocalFile(path), &refusal, files)) refused(refusal);
 }
 
 void TemplateAndViewSection::takeOpenedSizes(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM)

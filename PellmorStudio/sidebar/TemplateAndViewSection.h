@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "sidebar/ProjectSaving.h"
+#include "viewmodel/ProjectFileSession.h"
 
 class SectionButton;
 class SidebarControlsView;
@@ -23,8 +24,10 @@ public:
     // writes to the project's own file when it has one. True when the project counts as saved.
     bool saveProjectFile(ProjectSaveTarget target = ProjectSaveTarget::newLocation);
     // Asks about unsaved work, then opens a project file in the background; once it is applied its motif
-    // width, frame margin and painting ground are taken over, and a failure is shown as an alert.
-    void openProjectFile();
+    // width, frame margin and painting ground are taken over, and a failure is shown as an alert. The File
+    // menu's "Öffnen …" takes pictures too (`files`): the view model then hands a picture chosen to the window
+    // (openedFileIsPicture); the button opens projects only.
+    void openProjectFile(OpenedFiles files = OpenedFiles::projects);
 
 private:
     bool activeLayerHasManualBridges() const;

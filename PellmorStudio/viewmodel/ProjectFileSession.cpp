@@ -128,11 +128,12 @@ std::optional<StampBeforeLock> stampBeforeLock(const std::string& path)
     return StampBeforeLock{*version, std::move(stamp)};
 }
 
-// Saves of this process in flight, which the quit waits for.
+// Saves of this process that may still replace their file, which the end of the program waits for: a save
+// given up before its replace counts no more. The mutex also guards each save's point of no return.
 struct SavesInFlight {
     std::mutex mutex;
     std::condition_variable ended;
-    int count = 0;
+    int mayStillReplace = 0;
 };
 SavesInFlight& savesInFlight()
 {
@@ -140,31 +141,18 @@ SavesInFlight& savesInFlight()
     return saves;
 }
 
-// Counts one save in flight while it lives; goes with the save's work, run or not.
-struct SaveInFlightMark {
-    SaveInFlightMark()
-    {
-        std::lock_guard lock(savesInFlight().mutex);
-        ++savesInFlight().count;
-    }
-    ~SaveInFlightMark()
-    {
-        {
-            std::lock_guard lock(savesInFlight().mutex);
-            --savesInFlight().count;
-        }
-        savesInFlight().ended.notify_all();
-    }
-    SaveInFlightMark(const SaveInFlightMark&) = delete;
-    SaveInFlightMark& operator=(const SaveInFlightMark&) = delete;
-};
-
 QString saveFailedText(const QString& path, const QString& reason)
 {
     return locf("Die Datei „%@“ konnte nicht gespeichert werden: %@", {path, reason});
 }
 
 QString savingInFlightText() { return loc("Das Projekt wird noch gesichert …"); }
+
+QString givenUpText(const QString& path)
+{
+    return saveFailedText(path, loc("Das Sichern wurde mit „Jetzt beenden“ abgebrochen. Die Datei behält ihren "
+                                    "bisherigen Inhalt."));
+}
 
 } // namespace
 
@@ -205,9 +193,43 @@ struct ProjectFileSession::SaveJob {
     // The files the previous versions in result.leftoverVersionsKeptAs were versions of.
     QStringList leftoverVersionsOf;
 
+    // The point of no return, under savesInFlight().mutex: until the file is replaced the save can be given
+    // up (abandon), and it then leaves the file as it was; once the replace has begun it runs to its end.
+    enum class Replace { notYet, givenUp, begun };
+    Replace replace = Replace::notYet;
+    // Counted among the saves that may still replace their file.
+    bool counted = false;
+
     void run();
     void write();
+    // On the saving thread, right before the file is replaced: false when the save was given up, else the
+    // replace begins and can no longer be given up.
+    bool mayReplace();
+    bool isGivenUp();
+    // The save counts no more among those that may replace their file. Under savesInFlight().mutex.
+    void uncountLocked();
 };
+
+bool ProjectFileSession::SaveJob::mayReplace()
+{
+    std::lock_guard lock(savesInFlight().mutex);
+    if (replace == Replace::givenUp) return false;
+    replace = Replace::begun;
+    return true;
+}
+
+bool ProjectFileSession::SaveJob::isGivenUp()
+{
+    std::lock_guard lock(savesInFlight().mutex);
+    return replace == Replace::givenUp;
+}
+
+void ProjectFileSession::SaveJob::uncountLocked()
+{
+    if (!counted) return;
+    counted = false;
+    --savesInFlight().mayStillReplace;
+}
 
 void ProjectFileSession::SaveJob::run()
 {
@@ -276,6 +298,14 @@ void ProjectFileSession::SaveJob::write()
         return;
     }
     if (const std::function<void()>& hook = encodedHook()) hook();
+    // Given up meanwhile: nothing more is written, not even a temporary file.
+    if (isGivenUp()) {
+        bytes.reset();
+        result.pictureEmbedded = false;
+        result.givenUp = true;
+        result.errorMessage = givenUpText(path);
+        return;
+    }
 
     // A project file that is a link stays one: its real file gets the new content. But only the link this
     // window read or wrote: a file that has become a link since is replaced, never written through.
@@ -307,7 +337,8 @@ void ProjectFileSession::SaveJob::write()
                                                       : contentHashOf(QFile::decodeName(replaced.c_str()));
             changed = now && now != *expectedHash;
             return !changed;
-        });
+        },
+        [this] { return mayReplace(); });
     if (outcome == ProjectFileLock::Outcome::savingHere) {
         result.pictureEmbedded = false;
         result.errorMessage = saveFailedText(
@@ -322,6 +353,13 @@ void ProjectFileSession::SaveJob::write()
         return;
     }
     const bool committed = outcome == ProjectFileLock::Outcome::committed;
+    // Given up before the replace: the file is as it was, and the temporary file is gone.
+    if (!committed && isGivenUp()) {
+        result.pictureEmbedded = false;
+        result.givenUp = true;
+        result.errorMessage = givenUpText(path);
+        return;
+    }
     // A version changed elsewhere, displaced as the new file went in, could not go back: it was moved beside
     // the file, and the user hears what is in which file.
     if (const std::filesystem::path kept = writer.displacedKeptAs(); !kept.empty()) {
@@ -489,7 +527,7 @@ std::optional<QString> ProjectFileSession::openBytes(const QByteArray& bytes, co
     return std::nullopt;
 }
 
-bool ProjectFileSession::open(const QUrl& url, QString* refusal)
+bool ProjectFileSession::open(const QUrl& url, QString* refusal, OpenedFiles files)
 {
     using Outcome = std::shared_ptr<ProjectOpening::Outcome>;
     if (saveInFlight_) {
@@ -515,7 +553,7 @@ bool ProjectFileSession::open(const QUrl& url, QString* refusal)
                 return out;
             }
         },
-        [this, url, beganWith](Outcome outcome) { finishOpening(std::move(*outcome), url, beganWith); });
+        [this, url, beganWith, files](Outcome outcome) { finishOpening(std::move(*outcome), url, beganWith, files); });
     if (!opening_) {
         opening_ = true;
         emit project_.openingProjectChanged();
@@ -533,13 +571,18 @@ void ProjectFileSession::cancelOpening()
     emit project_.openingProjectChanged();
 }
 
-void ProjectFileSession::finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith)
+void ProjectFileSession::finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith,
+                                       OpenedFiles files)
 {
     opening_ = false;
     emit project_.openingProjectChanged();
     // Another project replaced the one the opening began on: it replaces nothing (its extracted picture
     // goes with the outcome).
     if (outcome.cancelled || beganWith != projectIdentity_) return;
+    if (outcome.isPicture && files == OpenedFiles::projectsAndPictures) {
+        emit project_.openedFileIsPicture(url);
+        return;
+    }
     if (!outcome.project) {
         emit project_.projectOpenFailed(outcome.message, outcome.details);
         return;
@@ -703,9 +746,13 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
     job->done = std::move(done);
     saveInFlight_ = job;
 
-    auto mark = std::make_shared<SaveInFlightMark>();
+    {
+        std::lock_guard lock(savesInFlight().mutex);
+        ++savesInFlight().mayStillReplace;
+        job->counted = true;
+    }
     QPointer<StencilProjectViewModel> guard(&project_);
-    startProgramWork([job, mark, guard]() mutable {
+    startProgramWork([job, guard]() mutable {
         // Nothing thrown on the way may end the program with the project unsaved: it fails the save.
         try {
             job->run();
@@ -728,7 +775,11 @@ bool ProjectFileSession::startSave(const QUrl& target, std::optional<double> mot
                 },
                 Qt::QueuedConnection);
         }
-        mark.reset();
+        {
+            std::lock_guard lock(savesInFlight().mutex);
+            job->uncountLocked();
+        }
+        savesInFlight().ended.notify_all();
     });
     return true;
 }
@@ -753,7 +804,41 @@ bool ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds bound)
 {
     SavesInFlight& saves = savesInFlight();
     std::unique_lock lock(saves.mutex);
-    return saves.ended.wait_for(lock, bound, [&] { return saves.count == 0; });
+    return saves.ended.wait_for(lock, bound, [&] { return saves.mayStillReplace == 0; });
+}
+
+ProjectFileSession::AbandonedSave ProjectFileSession::abandonSave()
+{
+    const std::shared_ptr<SaveJob> job = saveInFlight_;
+    if (!job) return AbandonedSave::none;
+    SavesInFlight& saves = savesInFlight();
+    {
+        std::lock_guard lock(saves.mutex);
+        if (job->replace == SaveJob::Replace::begun) {
+            qInfo("The project save in flight had begun to replace its file when it was given up: that step ends, "
+                  "and the file holds the new version.");
+            return AbandonedSave::completes;
+        }
+        job->replace = SaveJob::Replace::givenUp;
+        job->uncountLocked();
+    }
+    saves.ended.notify_all();
+    qInfo("The project save in flight is given up before it replaced its file: the file keeps its previous "
+          "content.");
+    return AbandonedSave::keepsPrevious;
+}
+
+void ProjectFileSession::beginSaveAction(const QUrl& file) { saveActionFile_ = file; }
+
+void ProjectFileSession::saveActionWrites(const QUrl& file)
+{
+    if (saveActionFile_) saveActionFile_ = file;
+}
+
+void ProjectFileSession::endSaveAction(bool saved)
+{
+    saveActionFile_.reset();
+    emit project_.saveActionEnded(saved);
 }
 
 void ProjectFileSession::finishSave(const std::shared_ptr<SaveJob>& job)

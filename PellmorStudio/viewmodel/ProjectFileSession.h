@@ -10,7 +10,9 @@
 // replace it unasked. The lock is waited for a few seconds at most (folderLockBound): a folder kept locked
 // longer fails the save with a reason. The windows of this process share the folder's lock; two saves of
 // one file among them wait for each other within the same bound. The quit waits for a save in flight,
-// within a bound (waitForSavesInFlight).
+// within a bound (waitForSavesInFlight). A save the user ends the window or the program without is given up
+// (abandonSave): until its file is being replaced it stops and leaves the file as it was; a replace already
+// begun runs to its end. Either way the file holds one whole version.
 //
 // One file action at a time. Opening a project (with the restore after its picture load), saving (the save
 // panel's answer included) and a picture that starts a new project each carry the project's identity
@@ -35,6 +37,9 @@
 
 class StencilProjectViewModel;
 
+// What an opening takes: project files only, or a picture too (loaded as the picture button loads one).
+enum class OpenedFiles { projects, projectsAndPictures };
+
 namespace ProjectOpening {
 struct Outcome;
 struct PreparedProject;
@@ -54,9 +59,18 @@ public:
         // Previous versions of files in the folder that interrupted saves had left at hidden names, moved
         // beside their files by this save's clean-up (errorMessage names each, whatever became of the save).
         QStringList leftoverVersionsKeptAs;
+        // Not written because the save was given up before it replaced the file (abandonSave): the file
+        // keeps its previous content.
+        bool givenUp = false;
         // Not written: why (naming the target). Written without the picture, or with another version kept
         // beside it or beside another file: the message to show.
         QString errorMessage;
+    };
+    // What becomes of the save in flight when it is given up (abandonSave).
+    enum class AbandonedSave {
+        none,           // no save was in flight
+        keepsPrevious,  // it stops before it replaces its file: the file keeps its previous content
+        completes,      // it had begun to replace its file: that short step ends, and the file holds the new version
     };
 
     explicit ProjectFileSession(StencilProjectViewModel& project);
@@ -95,8 +109,9 @@ public:
 
     // Opens the project file at `url` in the background (see StencilProjectViewModel::openProject). A
     // picture still loading to start a new project is cancelled. Refused while a save runs: false, nothing
-    // changed, and `refusal` says why.
-    bool open(const QUrl& url, QString* refusal = nullptr);
+    // changed, and `refusal` says why. With `pictures` taken, a file that is a picture ends the opening in
+    // StencilProjectViewModel::openedFileIsPicture instead of its failure.
+    bool open(const QUrl& url, QString* refusal = nullptr, OpenedFiles files = OpenedFiles::projects);
     // Opens a project file's bytes on this thread (an opening in the background and a picture still loading
     // to start a new project are cancelled); nothing when it is being opened, else why not (a save in
     // flight included).
@@ -139,9 +154,15 @@ public:
     // loop would. For a caller whose event loop was left (the program quits) while it waited. Waits
     // `bound` at most: false when the save still runs then; its outcome is then handed to no one.
     bool waitForSave(std::chrono::milliseconds bound = saveWaitBound);
-    // Blocks until every save of this process in flight has ended, `bound` at most; the quit calls it
-    // before it stops waiting for other background work. False: a save still runs.
+    // Blocks until every save of this process that may still replace its file has ended, `bound` at most;
+    // the quit calls it before it stops waiting for other background work. A save given up before its
+    // replace is not waited for: it can no longer change its file. False: a save still may.
     static bool waitForSavesInFlight(std::chrono::milliseconds bound = saveWaitBound);
+    // Gives up the save in flight: the user chose to close the window or end the program without it. It is
+    // decided at once, under the lock the save takes at its point of no return, right before its file is
+    // replaced: before it, the save stops there (its outcome, should anyone still wait for it, is givenUp);
+    // after it, the replace runs to its end. Says which; logs it.
+    AbandonedSave abandonSave();
     // How long a wait for a save's end lasts at most: the folder's lock, encoding and writing a large
     // project.
     static constexpr std::chrono::milliseconds saveWaitBound{30000};
@@ -152,6 +173,19 @@ public:
     // Called on the saving thread once the bytes are encoded, before the writing, the lock and the check;
     // empty in the program. Tests hold a save there. Set it only while no save runs.
     static std::function<void()>& encodedHook();
+
+    // ---- The window's save action ----
+
+    // A save action of the window (saveProjectWithDialogs): from the start of its first write until it
+    // returns, its questions and alerts included, with the file it writes. The window asked to close
+    // meanwhile names that file and goes on once the action has ended. GUI thread only.
+    void beginSaveAction(const QUrl& file);
+    // The running save action writes `file` now (another name chosen after a question).
+    void saveActionWrites(const QUrl& file);
+    // The save action has ended: emits StencilProjectViewModel::saveActionEnded(saved).
+    void endSaveAction(bool saved);
+    // The file the running save action writes; none while none runs.
+    const std::optional<QUrl>& saveActionFile() const { return saveActionFile_; }
 
     // ---- Crash copy ----
 
@@ -181,7 +215,7 @@ private:
     // Cancels the load of a picture that starts a new project.
     void cancelPictureStart();
     bool pictureLoadInFlight() const;
-    void finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith);
+    void finishOpening(ProjectOpening::Outcome outcome, const QUrl& url, uint64_t beganWith, OpenedFiles files);
     void applyOpened(ProjectOpening::PreparedProject&& project, const QUrl& url);
     void scheduleRestore(uint64_t identity);
     void runRestore(uint64_t identity);
@@ -206,6 +240,7 @@ private:
     std::shared_ptr<PendingRestore> pendingRestore_;
 
     std::shared_ptr<SaveJob> saveInFlight_;
+    std::optional<QUrl> saveActionFile_;
 
     const std::string windowToken_;
     QString crashCopyError_;

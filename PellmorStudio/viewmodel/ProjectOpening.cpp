@@ -14,6 +14,7 @@
 #include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/graphics/ContentHash.h"
 #include "StencilCore/graphics/ImageFile.h"
+#include "StencilCore/graphics/PictureDecoder.h"
 #include "StencilCore/model/ProjectFileDecoder.h"
 #include "StencilCore/model/ProjectPictureFiles.h"
 #include "StencilCore/model/ProjectValueLimits.h"
@@ -242,6 +243,14 @@ Outcome prepareFile(const std::string& path, const QString& cacheRoot, const Can
     if (cancel.isCancelled()) return cancelled();
     QByteArray bytes = std::move(*read);
     read.reset();
+    // A picture is no project; the caller may load it as a picture instead. A project file starts with
+    // JSON text, which announces no picture format.
+    const std::span leading(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+    if (PictureDecoder::sniff(leading) != PictureDecoder::Format::unknown) {
+        Outcome out = failed(damagedText());
+        out.isPicture = true;
+        return out;
+    }
     // The stamp is of these bytes, taken here off the GUI thread: a version written meanwhile by another
     // program is then a change a later save asks about, not the state the window shows. Taken before the
     // parse, so that the file's text can go as soon as the parse is done with it.

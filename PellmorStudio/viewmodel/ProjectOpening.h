@@ -55,6 +55,9 @@ struct PreparedProject {
 struct Outcome {
     std::optional<PreparedProject> project;
     bool cancelled = false;
+    // The file is no project but a picture (its leading bytes announce one): the message says that it is
+    // no project file, for a caller that opens projects only.
+    bool isPicture = false;
     // Why it failed: the alert's message and its details.
     QString message;
     QString details;

@@ -1017,7 +1017,11 @@ public:
     // before anything of the open project changes. Ends in projectOpened() (the project is being
     // applied as loadProject does) or projectOpenFailed(); cancelling ends it in neither. A newer
     // opening cancels an older one. Refused while the project is being saved: false, and `refusal` says why.
-    bool openProject(const QUrl& projectURL, QString* refusal = nullptr) { return fileSession_.open(projectURL, refusal); }
+    // With `files` taking pictures, a picture chosen ends it in openedFileIsPicture() instead of a failure.
+    bool openProject(const QUrl& projectURL, QString* refusal = nullptr, OpenedFiles files = OpenedFiles::projects)
+    {
+        return fileSession_.open(projectURL, refusal, files);
+    }
     // True from openProject until the opening ended, failed or was cancelled.
     bool isOpeningProject() const { return fileSession_.isOpening(); }
     // Lays saved layer states over the current layers (colours, names, manual bridges, order).
@@ -1075,6 +1079,12 @@ signals:
     void projectOpened(std::optional<double> motifWidthMM, std::optional<double> frameMarginMM);
     // An opening in the background failed; the open project is as it was. The alert's text and details.
     void projectOpenFailed(const QString& message, const QString& details);
+    // An opening that takes pictures too found one at `pictureURL`, not a project; the open project is as it
+    // was. The window loads it as its picture button does.
+    void openedFileIsPicture(const QUrl& pictureURL);
+    // The window's save action has ended (ProjectFileSession::endSaveAction); `saved`: the project counts as
+    // saved.
+    void saveActionEnded(bool saved);
 
 private:
     friend class ProjectFileSession;

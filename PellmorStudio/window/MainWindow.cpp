@@ -99,7 +99,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<const stencil::Foregroun
     buildLayout();
     buildMenus();
     connectReactions();
-    runningSaveQuestion_ = new RunningSaveQuestion(this);
+    runningSaveQuestion_ = new RunningSaveQuestion(this, *projectVM_);
     // After any panel, alert or sheet the keys are the window's (its shortcuts, the canvas), not a field's.
     returnKeysToWindowAfterPanels(*this);
     // A picture that cannot be read (damaged, not a picture, far too large) is reported once; the open
@@ -201,6 +201,10 @@ void MainWindow::buildLayout()
     hooks.confirmUnsavedChanges = [this] { return confirmUnsavedChanges(*projectVM_, this, state_.bound); };
     // Another project's picture starts at zoom 1 in the centre, like a newly opened picture.
     connect(projectVM_.get(), &StencilProjectViewModel::projectOpened, this, [this] { resetZoom(); });
+    // A picture chosen in "Öffnen …" is loaded as the picture button loads it (its unsaved-changes question
+    // was asked before the panel).
+    connect(projectVM_.get(), &StencilProjectViewModel::openedFileIsPicture, this,
+            [this](const QUrl& picture) { openPicture(picture.toLocalFile()); });
     hooks.undoLastManualBridge = [&vm] { vm.undoLastManualBridge(); };
     hooks.autoOrderLayersLightToDark = [&vm] { vm.autoOrderLayersLightToDark(); };
     hooks.analyzeLayerSuggestion = [&vm] { vm.analyzeLayerSuggestion(); };
@@ -279,8 +283,10 @@ void MainWindow::buildMenus()
     // The sidebar's routines: opening asks about unsaved work first; "Sichern" writes to the project's
     // own file when it has one, "Sichern unter …" always asks. The keys are set explicitly, as some
     // platforms give QKeySequence::SaveAs none.
-    openProjectAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_O), this,
-                                              [this] { sidebar_->templateAndViewSection()->openProjectFile(); });
+    // "Öffnen …" takes a picture too, and loads it as the picture button does (openedFileIsPicture).
+    openProjectAction_ = fileMenu_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_O), this, [this] {
+        sidebar_->templateAndViewSection()->openProjectFile(OpenedFiles::projectsAndPictures);
+    });
     const auto save = [this](ProjectSaveTarget target) {
         // Like the sidebar's button: a project is there to save once it has layers.
         if (projectVM_->layers().empty()) return;

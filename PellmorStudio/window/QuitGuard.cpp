@@ -6,7 +6,6 @@
 #include <QSessionManager>
 #include <QThreadPool>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,7 +24,6 @@ std::function<bool()>& quitConfirmationHook()
 namespace {
 
 int quitQuestionsAsked = 0;
-std::atomic<bool> saveGivenUpAtQuit{false};
 
 // Asks the installed question as part of the program's end.
 bool askWhetherProgramMayEnd()
@@ -41,8 +39,6 @@ bool askWhetherProgramMayEnd()
 }  // namespace
 
 bool isAskingToQuit() { return quitQuestionsAsked > 0; }
-
-void giveUpSaveInFlightAtQuit(bool givenUp) { saveGivenUpAtQuit = givenUp; }
 
 bool requestApplicationQuit()
 {
@@ -66,18 +62,15 @@ void installSessionQuitGuard(QGuiApplication& application)
 void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound, std::chrono::milliseconds saveBound)
 {
     // A project save in flight is given far longer than other work: cut short, it would lose the project
-    // the user asked to keep. But not forever (a disk that stopped answering): the file keeps its previous
-    // content then, as every save writes to a temporary name and renames. A save the user chose to lose is
-    // not waited for: the window said so.
-    if (saveGivenUpAtQuit) {
-        if (!ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0)))
-            qInfo("The program ends without the project save in flight, as the user chose.");
-    } else if (!ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0))) {
+    // the user asked to keep. But not forever (a disk that stopped answering): the file holds one whole
+    // version then, as every save writes to a temporary name and renames. A save the user gave up before its
+    // replace counts no more: it leaves its file as it was, whenever the process ends.
+    if (!ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0))) {
         qInfo("Waiting up to %.1f s for the project save in flight to finish before the program ends.",
               double(saveBound.count()) / 1000.0);
         if (!ProjectFileSession::waitForSavesInFlight(saveBound)) {
             qWarning("The project save in flight did not finish in time; the program ends without it. The "
-                     "project file keeps its previous content.");
+                     "project file holds one whole version: the previous one unless its replace had begun.");
             Preferences::shared().syncBeforeQuit();
             std::fflush(nullptr);
             std::_Exit(exitCode);

@@ -29,10 +29,6 @@ void installSessionQuitGuard(QGuiApplication& application);
 // closing one window: a window that answers later carries out the same request.
 bool isAskingToQuit();
 
-// The user chose to end the program without waiting for the project save that runs, told that it is lost:
-// the end of the process does not wait for it either.
-void giveUpSaveInFlightAtQuit(bool givenUp = true);
-
 // Called after the event loop has ended with `exitCode` and the windows are gone (their view models
 // cancelled their work on the way out). Gives the thread pool's work up to `bound` to stop and returns when
 // it has. Work still running then (a step that checks its token too rarely, or a job that cannot stop) must
@@ -40,8 +36,9 @@ void giveUpSaveInFlightAtQuit(bool givenUp = true);
 // the output streams flushed, and the process ends here with `exitCode` without running destructors. An
 // autosave in flight writes to a temporary name and renames, so one cut short leaves the previous file. A
 // project save in flight is waited for first, up to `saveBound`, and the log says so; one that has not ended
-// then is cut short like other work (its file keeps the previous content). A save the user gave up
-// (giveUpSaveInFlightAtQuit) is not waited for.
+// then is cut short like other work (its file holds one whole version, the previous one unless the replace
+// had begun). A save the user gave up before its replace (ProjectFileSession::abandonSave) is not waited for:
+// it can no longer replace its file, however long its thread still runs.
 void endProcessUnlessWorkStops(int exitCode, std::chrono::milliseconds bound = std::chrono::milliseconds(1500),
                                std::chrono::milliseconds saveBound = std::chrono::milliseconds(30000));
 

@@ -7,19 +7,21 @@
 
 #include "kit/LanguageService.h"
 #include "kit/ProgramAlert.h"
-#include "sidebar/ProjectSaving.h"
+#include "viewmodel/StencilProjectViewModel.h"
 #include "window/QuitGuard.h"
 
-RunningSaveQuestion::RunningSaveQuestion(QWidget* window) : QObject(window), window_(window)
+RunningSaveQuestion::RunningSaveQuestion(QWidget* window, StencilProjectViewModel& projectVM)
+    : QObject(window), window_(window), projectVM_(projectVM)
 {
-    connect(&ProjectSaveActions::shared(), &ProjectSaveActions::ended, this, &RunningSaveQuestion::saveActionEnded);
+    connect(&projectVM_, &StencilProjectViewModel::saveActionEnded, this, &RunningSaveQuestion::saveActionEnded);
 }
 
 bool RunningSaveQuestion::mayClose()
 {
     if (closingWithoutSave_) return true;
-    const QString file = ProjectSaveActions::shared().writing(window_);
-    if (file.isEmpty()) return true;
+    const std::optional<QUrl>& writing = projectVM_.fileSession().saveActionFile();
+    if (!writing) return true;
+    const QString file = writing->toLocalFile();
     const Request request = isAskingToQuit() ? Request::quitProgram : Request::closeWindow;
     if (question_) {
         // Asked again while it is open: a quit outweighs closing the window.
@@ -35,8 +37,10 @@ bool RunningSaveQuestion::mayClose()
     box->setObjectName(QStringLiteral("runningSaveQuestion"));
     dressProgramAlert(*box, QMessageBox::Warning, loc("Das Projekt wird noch gesichert."),
                       locf("Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert "
-                           "ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen "
-                           "Inhalt, die Änderungen seitdem sind nicht gesichert.",
+                           "ist. Mit „Jetzt beenden“ wird dieses Sichern abgebrochen: Die Datei behält ihren "
+                           "bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert. Nur wenn das Sichern die "
+                           "Datei in diesem Moment schon ersetzt, wird es noch abgeschlossen; dann enthält sie den "
+                           "neuen Stand.",
                            {QFileInfo(file).fileName()}));
     QPushButton* waitButton = box->addButton(loc("Warten"), QMessageBox::AcceptRole);
     waitButton->setObjectName(QStringLiteral("wait"));
@@ -66,13 +70,14 @@ void RunningSaveQuestion::answer(QMessageBox* box)
     afterSave_ = Request::none;
     if (answered != QLatin1String("quitNow")) return;
     closingWithoutSave_ = true;
-    giveUpSaveInFlightAtQuit();
+    // Decided now, before anything ends: the file keeps its previous content, or the replace already begun
+    // completes; the question said both.
+    projectVM_.fileSession().abandonSave();
     carryOut(request);
 }
 
-void RunningSaveQuestion::saveActionEnded(QWidget* window, bool saved)
+void RunningSaveQuestion::saveActionEnded(bool saved)
 {
-    if (window != window_) return;
     // The question's wait has nothing left to wait for: it goes, and its request is the one to carry out.
     if (question_) {
         disconnect(question_, nullptr, this, nullptr);
@@ -92,7 +97,7 @@ void RunningSaveQuestion::carryOut(Request request)
 {
     const bool goes = request == Request::quitProgram ? requestApplicationQuit() : window_->close();
     if (goes || !closingWithoutSave_) return;
-    // Refused after all (the running-export question): the save is the user's again.
+    // Refused after all (the running-export question): the window stays. A save given up before its replace
+    // ends unwritten and says so; a later close asks again.
     closingWithoutSave_ = false;
-    giveUpSaveInFlightAtQuit(false);
 }

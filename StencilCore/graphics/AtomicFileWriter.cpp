@@ -474,9 +474,17 @@ bool AtomicFileWriter::flush() {
 
 bool AtomicFileWriter::commit() { return commit({}); }
 
-bool AtomicFileWriter::commit(const Check& isAsRead) {
+bool AtomicFileWriter::commit(const Check& isAsRead) { return commit(isAsRead, {}); }
+
+bool AtomicFileWriter::commit(const Check& isAsRead, const std::function<bool()>& mayReplace) {
     if (!ok()) return false;
-    const bool done = flush() && (isAsRead ? replaceChecked(isAsRead) : renameInPlace());
+    const auto givenUp = [&] {
+        if (!mayReplace || mayReplace()) return false;
+        fail("not replaced: " + target_.string() + ": the write was given up");
+        return true;
+    };
+    const bool done =
+        flush() && (isAsRead ? replaceChecked(isAsRead, givenUp) : !givenUp() && renameInPlace());
     if (!done) removeTemporary();
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
@@ -508,13 +516,15 @@ bool AtomicFileWriter::targetHolds(const Identity& file) const {
            Identity{uint64_t(st.st_dev), uint64_t(st.st_ino)} == file;
 }
 
-bool AtomicFileWriter::replaceChecked(const Check& isAsRead) {
+bool AtomicFileWriter::replaceChecked(const Check& isAsRead, const std::function<bool()>& givenUp) {
     const TestHooks& hooks = testHooks();
     const auto refuse = [&](std::string why) {
         fail(why.empty() ? "not replaced: " + target_.string() : why);
         return false;
     };
     if (hooks.beforeReplace) hooks.beforeReplace();
+    // The last moment the write can still be dropped whole; asked once, whichever way the file goes in.
+    if (givenUp()) return false;
     // Only a marked temporary is exchanged, and only once its name also records the file the exchange is
     // about to displace: what a sweep later finds there is then ours, or that file, or left alone.
     const auto exchangeMark = [&](uint64_t displaced) {

@@ -90,6 +90,13 @@ public:
     // right before a rename, and a rename by another program between the two is lost.
     using Check = std::function<bool(const std::filesystem::path& replaced, std::string* why)>;
     bool commit(const Check& isAsRead);
+    // As commit(isAsRead) (or commit() when `isAsRead` is empty), with the writer's last word on whether the
+    // write is still wanted: `mayReplace`, when given, is asked once, after the flush and right before the
+    // first try to put the new file in place. False leaves the target as it was, the temporary file goes and
+    // the writer fails ("given up"). After a true answer the replace runs to its end (the check and a swap
+    // back included): an owner that gives the write up answers false from then on under its own lock, and
+    // knows from that lock whether the write was past this point.
+    bool commit(const Check& isAsRead, const std::function<bool()>& mayReplace);
 
     // After commit(isAsRead): where a version changed elsewhere is kept that the new file displaced and
     // that could not go back (a name a person finds beside the target; the hidden temporary name where the
@@ -146,7 +153,7 @@ private:
     };
 
     void fail(const std::string& why);
-    bool replaceChecked(const Check& isAsRead);
+    bool replaceChecked(const Check& isAsRead, const std::function<bool()>& givenUp);
     void swapBack(const Identity& displaced);
     // Renames the temporary to "<base>-<mark>"; false when the folder refuses.
     bool markTemporary(const std::string& mark);

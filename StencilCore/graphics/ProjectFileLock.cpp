@@ -120,13 +120,14 @@ void ProjectFileLock::leave(std::unique_lock<std::mutex>& lock) {
 
 ProjectFileLock::Outcome ProjectFileLock::commitLocked(AtomicFileWriter& writer, const std::filesystem::path& file,
                                                        std::chrono::milliseconds bound,
-                                                       const AtomicFileWriter::Check& isAsRead) {
+                                                       const AtomicFileWriter::Check& isAsRead,
+                                                       const std::function<bool()>& mayReplace) {
     // The slow part, the bytes reaching the disk, before the lock.
     if (!writer.flush()) return Outcome::failed;
     const ProjectFileLock lock(file, bound);
     if (lock.savingHere()) return Outcome::savingHere;
     if (lock.heldElsewhere()) return Outcome::heldElsewhere;
-    return writer.commit(isAsRead) ? Outcome::committed : Outcome::failed;
+    return writer.commit(isAsRead, mayReplace) ? Outcome::committed : Outcome::failed;
 }
 
 }  // namespace stencil

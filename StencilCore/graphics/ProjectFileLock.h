@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -47,9 +48,10 @@ public:
     };
     // Flushes `writer`'s file to disk without the lock, then takes the lock of its folder for `file` (at most
     // `bound`) and commits with the check `isAsRead` under it. Unless committed the temporary goes with the
-    // writer.
+    // writer. `mayReplace` as in AtomicFileWriter::commit.
     static Outcome commitLocked(AtomicFileWriter& writer, const std::filesystem::path& file,
-                                std::chrono::milliseconds bound, const AtomicFileWriter::Check& isAsRead);
+                                std::chrono::milliseconds bound, const AtomicFileWriter::Check& isAsRead,
+                                const std::function<bool()>& mayReplace = {});
 
 private:
     // The last user of the folder lets its lock go.

@@ -3,7 +3,7 @@
 // cannot go back), two windows saving into one folder, a file changed while it opens, a save while an
 // opening is being applied, an opening or picture asked for while a save runs, a folder another program
 // keeps locked, a file that became a link, a killed save's leftover, two windows' crash copies of one
-// picture, and a save in flight when the program quits.
+// picture, a save given up, and a save in flight when the program quits.
 
 #include "ProjectFileFixtures.h"
 
@@ -17,7 +17,9 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -302,6 +304,77 @@ TEST_F(ProjectFileSessionTest, AVersionChangedElsewhereThatCannotGoBackIsNamedTo
         EXPECT_EQ(names.join(u'|').toStdString(), expected.join(u'|').toStdString());
         // The next case starts from a folder with the project file alone.
         QFile::remove(kept);
+    }
+}
+
+// A save given up (the window's "Jetzt beenden") is decided at once: held after its encoding or right before
+// its replace, it stops there, leaves the file as it was (no temporary either) and is no longer waited for by
+// the end of the program while its thread still runs; held once its new file was swapped in, it has begun its
+// replace, which runs to its end and is still waited for. Nothing to give up answers so.
+TEST_F(ProjectFileSessionTest, ASaveGivenUpBeforeItsReplaceLeavesTheFileAndOneBegunCompletes)
+{
+    EXPECT_EQ(vm->fileSession().abandonSave(), ProjectFileSession::AbandonedSave::none);
+    enum class Hold { afterEncoding, beforeReplace, afterExchange };
+    struct Case {
+        const char* name;
+        Hold hold;
+        ProjectFileSession::AbandonedSave answer;
+    };
+    const Case cases[] = {
+        {"held after its encoding", Hold::afterEncoding, ProjectFileSession::AbandonedSave::keepsPrevious},
+        {"held right before its replace", Hold::beforeReplace, ProjectFileSession::AbandonedSave::keepsPrevious},
+        {"held once its new file was swapped in", Hold::afterExchange, ProjectFileSession::AbandonedSave::completes},
+    };
+    const QString file = path(QStringLiteral("aufgegeben.pellmor"));
+    const QUrl project = QUrl::fromLocalFile(file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectFileSession::encodedHook() = {};
+        stencil::AtomicFileWriter::testHooks() = {};
+        vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins")}});
+        ASSERT_TRUE(vm->saveProject(project, std::nullopt, std::nullopt, true).written);
+
+        viewmodeltest::Gate gate;
+        const std::shared_ptr<void> openAtTheEnd(nullptr, [&gate](void*) { gate.open(); });
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        const std::function<void()> holdOnce = [&gate, first] {
+            if (first->exchange(false)) gate.wait();
+        };
+        switch (c.hold) {
+        case Hold::afterEncoding: ProjectFileSession::encodedHook() = holdOnce; break;
+        case Hold::beforeReplace: stencil::AtomicFileWriter::testHooks().beforeReplace = holdOnce; break;
+        case Hold::afterExchange: stencil::AtomicFileWriter::testHooks().afterExchange = holdOnce; break;
+        }
+        vm->setLayerNames({{QStringLiteral("#C8C8C8"), QStringLiteral("eins geändert")}});
+        std::optional<ProjectFileSession::SaveResult> result;
+        const auto keep = [&result](ProjectFileSession::SaveResult outcome) { result = outcome; };
+        ASSERT_TRUE(vm->fileSession().startSave(project, std::nullopt, std::nullopt, false, keep));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000)) << "the save was not held";
+        EXPECT_FALSE(ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0)));
+
+        const bool completes = c.answer == ProjectFileSession::AbandonedSave::completes;
+        EXPECT_EQ(vm->fileSession().abandonSave(), c.answer);
+        // Still held: a save given up no longer counts, one that completes still does.
+        EXPECT_EQ(ProjectFileSession::waitForSavesInFlight(std::chrono::milliseconds(0)), !completes);
+
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+        ASSERT_TRUE(ProjectFileSession::waitForSavesInFlight(std::chrono::seconds(30)));
+        EXPECT_EQ(result->written, completes) << result->errorMessage.toStdString();
+        EXPECT_EQ(result->givenUp, !completes);
+        EXPECT_EQ(nameIn(file), completes ? "eins geändert" : "eins");
+        if (!completes) {
+            EXPECT_EQ(result->errorMessage.toStdString(),
+                      locf("Die Datei „%@“ konnte nicht gespeichert werden: %@",
+                           {file, loc("Das Sichern wurde mit „Jetzt beenden“ abgebrochen. Die Datei behält ihren "
+                                      "bisherigen Inhalt.")})
+                          .toStdString());
+        }
+        vm->updateDirtyNow();
+        EXPECT_EQ(vm->isDirty(), !completes) << "the project counts as saved as the file holds it";
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        EXPECT_EQ(names.join(u' ').toStdString(), "Motiv.png aufgegeben.pellmor") << "a temporary was left";
     }
 }
 

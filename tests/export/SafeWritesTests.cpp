@@ -10,9 +10,13 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ChildTestRun.h"
 #include "ExportTestSupport.h"
@@ -212,6 +216,64 @@ TEST(AtomicFileWriterTest, ACheckOfWhatIsReplacedCanRefuseIt) {
     }));
     EXPECT_EQ(handed, fresh);
     EXPECT_EQ(readText(fresh), "mine");
+}
+
+// A write its owner gives up leaves the target as it was and no temporary, however the file would have gone
+// in (swapped, renamed where the exchange is refused, no target yet, no check); the last word is asked once,
+// after the test seam that runs right before the first try, and a write still wanted then goes in whole.
+TEST(AtomicFileWriterTest, AWriteGivenUpBeforeItsReplaceLeavesTheTargetAsItWas) {
+    TempDir dir;
+    WriterHooks seams;
+    struct Case {
+        const char* name;
+        int refuseExchange;  // 0: the exchange is made
+        bool targetExists;
+        bool checked;  // commit with a check of what it replaces
+    };
+    const Case cases[] = {{"swapped", 0, true, true},
+                          {"exchange refused", EINVAL, true, true},
+                          {"no target yet", 0, false, true},
+                          {"without a check", 0, true, false}};
+    for (const Case& c : cases) {
+        for (const bool wanted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wanted ? ", still wanted" : ", given up"));
+            const fs::path file = dir.path() / "p.pellmor";
+            fs::remove(file);
+            if (c.targetExists) writeText(file, "before");
+            seams.hooks.refuseExchange = c.refuseExchange;
+            std::vector<std::string> order;
+            seams.hooks.beforeReplace = [&] { order.push_back("seam"); };
+            AtomicFileWriter writer(file);
+            ASSERT_TRUE(writer.append(std::string_view("mine")));
+            const auto asRead = [](const fs::path&, std::string*) { return true; };
+            const bool committed = writer.commit(c.checked ? std::function<bool(const fs::path&, std::string*)>(asRead)
+                                                           : std::function<bool(const fs::path&, std::string*)>(),
+                                                 [&] {
+                                                     order.push_back("asked");
+                                                     return wanted;
+                                                 });
+            EXPECT_EQ(committed, wanted);
+            EXPECT_EQ(std::count(order.begin(), order.end(), "asked"), 1) << "the last word was not asked once";
+            if (c.checked) {
+                ASSERT_GE(order.size(), 2u);
+                EXPECT_EQ(order[0], "seam");
+                EXPECT_EQ(order[1], "asked");
+            }
+            if (wanted) {
+                EXPECT_EQ(readText(file), "mine");
+                EXPECT_TRUE(writer.error().empty()) << writer.error();
+            } else {
+                if (c.targetExists) {
+                    EXPECT_EQ(readText(file), "before");
+                } else {
+                    EXPECT_FALSE(fs::exists(file));
+                }
+                EXPECT_NE(writer.error().find("given up"), std::string::npos) << writer.error();
+            }
+            const bool fileThere = c.targetExists || wanted;
+            EXPECT_EQ(entries(dir.path()), fileThere ? std::set<std::string>{"p.pellmor"} : std::set<std::string>{});
+        }
+    }
 }
 
 // Another program renames its version over the file at the last moment, once the check could have read

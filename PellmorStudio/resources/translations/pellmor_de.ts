@@ -2932,8 +2932,12 @@
         <translation>Das Projekt wird noch gesichert.</translation>
     </message>
     <message>
-        <source>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert.</source>
-        <translation>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert.</translation>
+        <source>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ wird dieses Sichern abgebrochen: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert. Nur wenn das Sichern die Datei in diesem Moment schon ersetzt, wird es noch abgeschlossen; dann enthält sie den neuen Stand.</source>
+        <translation>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ wird dieses Sichern abgebrochen: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert. Nur wenn das Sichern die Datei in diesem Moment schon ersetzt, wird es noch abgeschlossen; dann enthält sie den neuen Stand.</translation>
+    </message>
+    <message>
+        <source>Das Sichern wurde mit „Jetzt beenden“ abgebrochen. Die Datei behält ihren bisherigen Inhalt.</source>
+        <translation>Das Sichern wurde mit „Jetzt beenden“ abgebrochen. Die Datei behält ihren bisherigen Inhalt.</translation>
     </message>
     <message>
         <source>Jetzt beenden</source>

@@ -2932,8 +2932,12 @@
         <translation>The project is still being saved.</translation>
     </message>
     <message>
-        <source>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ geht dieses Sichern verloren: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert.</source>
-        <translation>The file “%@” is being written. “Wait” quits as soon as it is saved. “Quit now” loses this save: the file keeps its previous content, and the changes since then are not saved.</translation>
+        <source>Die Datei „%@“ wird gerade geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt beenden“ wird dieses Sichern abgebrochen: Die Datei behält ihren bisherigen Inhalt, die Änderungen seitdem sind nicht gesichert. Nur wenn das Sichern die Datei in diesem Moment schon ersetzt, wird es noch abgeschlossen; dann enthält sie den neuen Stand.</source>
+        <translation>The file “%@” is being written. “Wait” quits as soon as it is saved. “Quit now” cancels this save: the file keeps its previous content, and the changes since then are not saved. Only if the save is already replacing the file at that moment is it completed; the file then holds the new state.</translation>
+    </message>
+    <message>
+        <source>Das Sichern wurde mit „Jetzt beenden“ abgebrochen. Die Datei behält ihren bisherigen Inhalt.</source>
+        <translation>The save was cancelled with “Quit now”. The file keeps its previous content.</translation>
     </message>
     <message>
         <source>Jetzt beenden</source>

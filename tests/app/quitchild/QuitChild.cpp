@@ -5,12 +5,19 @@
 //   hugeBrushStroke      the engine's replay of one brush stroke of a million points over a large picture,
 //                        which would take hours.
 // Prints "closing with the job running" when it closes the window; exits 2 for an unknown argument.
-//   quitNowDuringSave    a separated picture saved with Ctrl+S to "projekt.pellmor" in $HOME, its writing held
-//                        for ten minutes; Ctrl+Q on the saving panel, and "Jetzt beenden" clicked in the
-//                        question that follows. Prints "question: " and the question's texts when it clicks;
-//                        exits 3 when the question does not come within a minute.
+// Or a separated picture is saved with Ctrl+S to "projekt.pellmor" in $HOME, its save held at one point;
+// Ctrl+Q on the saving panel, and "Jetzt beenden" clicked in the question that follows, after which the
+// hold ends (or after a minute at most, should the click never come):
+//   quitNowDuringSave      the first save, held once its bytes are encoded;
+//   quitNowBeforeReplace   a second save (the first one wrote the layer name "Erste Fassung", the second
+//                          writes "Zweite Fassung"), held right before its new file replaces the first;
+//   quitNowWhileReplacing  as that, held right after its new file was swapped in, before the check of the
+//                          one it displaced, and then for 2.5 s more.
+// Prints "question: " and the question's texts when it clicks; exits 3 when the question does not come
+// within four minutes.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
@@ -21,10 +28,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <thread>
 
+#include "StencilCore/graphics/AtomicFileWriter.h"
 #include "StencilCore/graphics/Image.h"
 #include "StencilCore/model/EditRecords.h"
 #include "kit/Preferences.h"
@@ -55,8 +66,58 @@ AreaEdit hugeBrushStroke()
     return AreaEdit(0.5, 0.5, 0, 0, std::vector<int64_t>{255, 0, 0}, std::string("brush"), std::move(points), 0.2);
 }
 
-// Ctrl+S, then Ctrl+Q while the save is held, then "Jetzt beenden"; the program's own way out does the rest.
-void quitNowDuringSave(MainWindow& window)
+// Where the quit tests hold the save that "Jetzt beenden" ends the program without.
+enum class SaveHold { afterEncoding, beforeReplace, whileReplacing };
+
+// A hold on the saving thread: reached once, it lasts until released, a minute at most, and then for
+// `afterRelease` more.
+struct SaveHoldPoint {
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+    std::chrono::milliseconds afterRelease{0};
+
+    void hold()
+    {
+        if (reached.exchange(true)) return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!released && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(afterRelease);
+    }
+    // Armed on the GUI thread while no save runs.
+    void arm(SaveHold where)
+    {
+        switch (where) {
+        case SaveHold::afterEncoding: ProjectFileSession::encodedHook() = [this] { hold(); }; break;
+        case SaveHold::beforeReplace: AtomicFileWriter::testHooks().beforeReplace = [this] { hold(); }; break;
+        case SaveHold::whileReplacing:
+            // The rest of the replace takes longer than the end of the program waits for other background
+            // work: cut short there, it would leave the displaced version beside the file.
+            afterRelease = std::chrono::milliseconds(2500);
+            AtomicFileWriter::testHooks().afterExchange = [this] { hold(); };
+            break;
+        }
+    }
+};
+
+void nameFirstLayer(StencilProjectViewModel& vm, const QString& name)
+{
+    vm.setLayerNames({{QString::fromStdString(vm.layers().front().color.hex()), name}});
+}
+
+// Ctrl+S in the window, from a timer of its own: the save runs within the key's handling, and the driver
+// goes on in its wait.
+void pressCtrlS(MainWindow& window)
+{
+    QTimer::singleShot(0, &window, [&window] {
+        window.activateWindow();
+        QTest::keyClick(QApplication::activeWindow(), Qt::Key_S, Qt::ControlModifier);
+    });
+}
+
+// Ctrl+S (after a first save that is not held, unless the save is held after its encoding), then Ctrl+Q
+// while the save is held, then "Jetzt beenden", then the hold ends; the program's own way out does the rest.
+void quitNowDuringSave(MainWindow& window, SaveHold where)
 {
     Preferences::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
     QImage picture(120, 80, QImage::Format_RGB32);
@@ -66,27 +127,28 @@ void quitNowDuringSave(MainWindow& window)
     painter.end();
     const QString picturePath = QDir::home().filePath(QStringLiteral("poster.png"));
     picture.save(picturePath);
+    const QString projectPath = QDir::home().filePath(QStringLiteral("projekt.pellmor"));
     SidebarHooks& hooks = window.sidebar()->hooks();
-    hooks.chooseSaveLocation = [](const QString&, const QString&) {
-        return QDir::home().filePath(QStringLiteral("projekt.pellmor"));
-    };
+    hooks.chooseSaveLocation = [projectPath](const QString&, const QString&) { return projectPath; };
     hooks.showError = [](const QString& message, const QString& details) {
         std::printf("error: %s|%s\n", qPrintable(message), qPrintable(details));
         std::fflush(stdout);
     };
-    // A disk far too slow for the project: the writing does not start for ten minutes.
-    ProjectFileSession::encodedHook() = [] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-        while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
     window.openPicture(picturePath);
 
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    auto* step = new int(0);
+    // Lives until the process ends: the saving thread may still be in the hold when the window goes.
+    static SaveHoldPoint holdPoint;
+    SaveHoldPoint* point = &holdPoint;
+    struct Drive {
+        QElapsedTimer clock;
+        int step = 0;
+    };
+    auto state = std::make_shared<Drive>();
+    state->clock.start();
+    int* step = &state->step;
     auto* drive = new QTimer(&window);
-    QObject::connect(drive, &QTimer::timeout, &window, [&window, clock, step, drive] {
-        if (clock->elapsed() > 240000) {
+    QObject::connect(drive, &QTimer::timeout, &window, [&window, where, projectPath, point, state, step, drive] {
+        if (state->clock.elapsed() > 240000) {
             std::printf("no question about the running save (step %d)\n", *step);
             std::fflush(stdout);
             std::_Exit(3);
@@ -94,35 +156,50 @@ void quitNowDuringSave(MainWindow& window)
         StencilProjectViewModel& vm = window.projectVM();
         if (*step == 0) {
             if (vm.isComputing() || vm.layers().empty()) return;
-            *step = 1;
-            // The save runs within this key's handling; the steps below go on in its wait, from this timer,
-            // which fires again only once its own call has returned.
-            QTimer::singleShot(0, &window, [&window] {
-                window.activateWindow();
-                QTest::keyClick(QApplication::activeWindow(), Qt::Key_S, Qt::ControlModifier);
-            });
+            if (where == SaveHold::afterEncoding) {
+                nameFirstLayer(vm, QStringLiteral("Zweite Fassung"));
+                point->arm(where);
+                *step = 2;
+            } else {
+                nameFirstLayer(vm, QStringLiteral("Erste Fassung"));
+                *step = 1;
+            }
+            pressCtrlS(window);
             return;
         }
         if (*step == 1) {
-            auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("projectSaveProgress"));
-            if (!progress || !progress->isVisible()) return;
-            // The saving panel in front has the keys.
-            progress->activateWindow();
-            if (QApplication::activeWindow() != progress) return;
+            // The first version is written whole; the second save is held.
+            if (!vm.fileSession().fileActionInFlight().isEmpty() || vm.fileSession().saveActionFile() ||
+                vm.isDirty() || !QFile::exists(projectPath))
+                return;
+            nameFirstLayer(vm, QStringLiteral("Zweite Fassung"));
+            point->arm(where);
             *step = 2;
-            QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
+            pressCtrlS(window);
             return;
         }
         if (*step == 2) {
+            auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("projectSaveProgress"));
+            if (!point->reached || !progress || !progress->isVisible()) return;
+            // The saving panel in front has the keys.
+            progress->activateWindow();
+            if (QApplication::activeWindow() != progress) return;
+            *step = 3;
+            QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
+            return;
+        }
+        if (*step == 3) {
             auto* question = window.findChild<QMessageBox*>(QStringLiteral("runningSaveQuestion"));
             if (!question || !question->isVisible()) return;
             auto* quitNow = question->findChild<QPushButton*>(QStringLiteral("quitNow"));
             if (!quitNow) return;
-            *step = 3;
+            *step = 4;
             drive->stop();
             std::printf("question: %s|%s\n", qPrintable(question->text()), qPrintable(question->informativeText()));
             std::fflush(stdout);
             QTest::mouseClick(quitNow, Qt::LeftButton);
+            // The answer is taken; the save goes on from where it was held.
+            point->released = true;
         }
     });
     drive->start(20);
@@ -135,15 +212,21 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     nameProgram();
     const QString job = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const std::map<QString, SaveHold> saveHolds = {
+        {QStringLiteral("quitNowDuringSave"), SaveHold::afterEncoding},
+        {QStringLiteral("quitNowBeforeReplace"), SaveHold::beforeReplace},
+        {QStringLiteral("quitNowWhileReplacing"), SaveHold::whileReplacing},
+    };
+    const auto saveHold = saveHolds.find(job);
     if (job != QLatin1String("uncancellableReplay") && job != QLatin1String("hugeBrushStroke") &&
-        job != QLatin1String("quitNowDuringSave"))
+        saveHold == saveHolds.end())
         return 2;
 
     // The program's own run and way out, with the job started once its window shows.
     ProgramWindowRun run;
-    run.whenShown = [job](MainWindow& window) {
-        if (job == QLatin1String("quitNowDuringSave")) {
-            quitNowDuringSave(window);
+    run.whenShown = [job, saveHold, &saveHolds](MainWindow& window) {
+        if (saveHold != saveHolds.end()) {
+            quitNowDuringSave(window, saveHold->second);
             return 0;
         }
         StencilProjectViewModel& vm = window.projectVM();

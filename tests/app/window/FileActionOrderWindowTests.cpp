@@ -1,7 +1,7 @@
 // File actions that overtake one another in the window, by the user's own keys and clicks: a picture chosen
 // while another action runs, openings that fail or are cancelled on the canvas, Ctrl+O right after an
-// opening, and Ctrl+S while a picture or project opens. The window ends on one project, the next Ctrl+S
-// writes it into its own file only, and the user is asked and told what is so.
+// opening, Ctrl+S while a picture or project opens, and File › Open… on a picture. The window ends on one
+// project, the next Ctrl+S writes it into its own file only, and the user is asked and told what is so.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -68,7 +68,7 @@ struct OrderWindowFixture : MainWindowFixture {
         ready = vm().saveProject(QUrl::fromLocalFile(projectA)).written;
         // Whatever the separation of A still searches ahead has ended before the search is held.
         ready = ready && QTest::qWaitFor([&] { return !vm().isSeekingSubject(); }, 30000);
-        programWorkPool().waitForDone();
+        ready = ready && programWorkPool().waitForDone(30000);
         segmenter->released = false;
 
         SidebarHooks& hooks = window->sidebar()->hooks();
@@ -145,14 +145,16 @@ struct OrderWindowFixture : MainWindowFixture {
         ASSERT_TRUE(QTest::qWaitFor([&] { return cancelButton()->isVisible(); }, 30000));
         QTest::mouseClick(cancelButton(), Qt::LeftButton);
     }
-    // Everything held goes on; waits until no file action runs and nothing is computed.
+    // Everything held goes on; waits until no file action runs and nothing is computed, and fails the test
+    // when that does not come.
     void releaseAll()
     {
         segmenter->released = true;
         for (const auto& gate : readingGates) gate->open();
-        (void)QTest::qWaitFor([&] { return !vm().isComputing() && vm().fileSession().fileActionInFlight().isEmpty(); },
-                              30000);
-        programWorkPool().waitForDone();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !vm().isComputing() && vm().fileSession().fileActionInFlight().isEmpty(); }, 30000))
+            << "the window's work did not end once everything held went on";
+        ASSERT_TRUE(programWorkPool().waitForDone(30000)) << "background work did not end";
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -187,46 +189,53 @@ TEST(FileActionOrderWindow, CtrlSAfterOvertakingActionsWritesTheShownProjectInto
         std::function<void(OrderWindowFixture&)> actions;
         const char* shownBaseName;
         Saved saved;
+        // What the user was told along the way, alert by alert (message|details); then by Ctrl+S, nothing.
+        QStringList errors;
+        QStringList pictureAlerts;
     };
+    const auto lines = [](const QStringList& texts) { return texts.join(QLatin1Char('\n')).toStdString(); };
+    const QString damagedProject =
+        QStringLiteral("Projekt konnte nicht geöffnet werden|Die Projektdatei ist beschädigt oder hat ein unbekanntes "
+                       "Format.");
     const std::vector<Case> cases = {
         {"a picture, then an opening that fails",
          [](OrderWindowFixture& f) {
              f.choosePicture(f.pictureP);
              f.openToItsEnd(f.damaged);
          },
-         "BildA", Saved::intoA},
+         "BildA", Saved::intoA, {damagedProject}, {}},
         {"a picture, then an opening cancelled on the canvas",
          [](OrderWindowFixture& f) {
              f.choosePicture(f.pictureP);
              f.open(f.projectB, true);
              f.clickCancel();
          },
-         "BildA", Saved::intoA},
+         "BildA", Saved::intoA, {}, {}},
         {"a picture, then an opening that succeeds",
          [](OrderWindowFixture& f) {
              f.choosePicture(f.pictureP);
              f.openToItsEnd(f.projectB);
          },
-         "BildB", Saved::intoB},
+         "BildB", Saved::intoB, {}, {}},
         {"an opening, then a picture",
          [](OrderWindowFixture& f) {
              f.open(f.projectB, true);
              f.choosePicture(f.pictureP);
          },
-         "BildP", Saved::askedWhere},
+         "BildP", Saved::askedWhere, {}, {}},
         {"an opening applied, then a picture that cannot be read",
          [](OrderWindowFixture& f) {
              f.openToItsEnd(f.projectB);
              f.choosePicture(f.brokenPicture);
          },
-         "BildA", Saved::askedWhere},
+         "BildA", Saved::askedWhere, {}, {QStringLiteral("Das Bild „Kaputt.png“ konnte nicht geladen werden.")}},
         {"an opening applied, then another cancelled on the canvas",
          [](OrderWindowFixture& f) {
              f.openToItsEnd(f.projectB);
              f.open(f.damaged, true);
              f.clickCancel();
          },
-         "BildB", Saved::intoB},
+         "BildB", Saved::intoB, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,8 +258,13 @@ TEST(FileActionOrderWindow, CtrlSAfterOvertakingActionsWritesTheShownProjectInto
         pictureAlertCloser.start(20);
         c.actions(f);
         if (::testing::Test::HasFatalFailure()) return;
-        f.releaseAll();
+        ASSERT_NO_FATAL_FAILURE(f.releaseAll());
         EXPECT_EQ(f.vm().baseName(), QString::fromUtf8(c.shownBaseName));
+        // The picture's alert is shown and closed by the time the work has ended.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pictureAlerts.size() >= c.pictureAlerts.size(); }, 30000))
+            << lines(pictureAlerts);
+        EXPECT_EQ(lines(pictureAlerts), lines(c.pictureAlerts));
+        EXPECT_EQ(lines(errors), lines(c.errors));
 
         const QByteArray aBefore = f.bytesOf(f.projectA);
         const QByteArray bBefore = f.bytesOf(f.projectB);
@@ -271,6 +285,8 @@ TEST(FileActionOrderWindow, CtrlSAfterOvertakingActionsWritesTheShownProjectInto
         }
         EXPECT_TRUE(f.holds(f.projectA, "Projekt A") && !f.holds(f.projectA, "Projekt B"));
         EXPECT_TRUE(f.holds(f.projectB, "Projekt B") && !f.holds(f.projectB, "Projekt A"));
+        EXPECT_EQ(lines(errors), lines(c.errors)) << "Ctrl+S told of a failure";
+        EXPECT_EQ(lines(pictureAlerts), lines(c.pictureAlerts));
     }
 }
 
@@ -296,7 +312,7 @@ TEST(FileActionOrderWindow, CtrlORightAfterAnOpeningAsksOnlyAboutChangesOfTheSho
         // The window shows the opened project's sizes once it is applied.
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->state().bound.motifWidthMM() == f.bWidthMM; }, 30000));
         if (c.restored) {
-            f.releaseAll();
+            ASSERT_NO_FATAL_FAILURE(f.releaseAll());
             ASSERT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(f.projectB));
         }
         if (c.changed)
@@ -316,7 +332,7 @@ TEST(FileActionOrderWindow, CtrlORightAfterAnOpeningAsksOnlyAboutChangesOfTheSho
             EXPECT_EQ(cancel.asked(), 0) << cancel.texts().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(f.openPanels, 1) << "the open panel was not offered";
         }
-        f.releaseAll();
+        ASSERT_NO_FATAL_FAILURE(f.releaseAll());
         EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(f.projectB));
         EXPECT_TRUE(f.holds(f.projectB, "Projekt B"));
     }
@@ -352,8 +368,86 @@ TEST(FileActionOrderWindow, CtrlSWhileAPictureOrProjectOpensSaysThatSavingWaits)
         EXPECT_EQ(f.savePanels, 0);
         EXPECT_EQ(f.bytesOf(f.projectA), aBefore);
         // The held work ends; no further alert comes of the key.
-        f.releaseAll();
+        ASSERT_NO_FATAL_FAILURE(f.releaseAll());
         ASSERT_TRUE(alerts.waitUntilQuiet());
         EXPECT_EQ(alerts.texts(), QStringList{c.alert});
+    }
+}
+
+// File › Open… (Ctrl+O) takes a picture as the picture button does, whatever its name: it is loaded and starts
+// a new project without a file. A project file still opens as a project, and a damaged one is still refused as
+// one. The sidebar's "Projekt öffnen" opens projects only: a picture there is no project file.
+TEST(FileActionOrderWindow, FileOpenLoadsAPictureAsAPictureAndAProjectAsAProject)
+{
+    enum class Ends { onPicture, onProject, unchanged };
+    struct Case {
+        const char* name;
+        std::function<QString(OrderWindowFixture&)> file;
+        bool sidebarButton;  // "Projekt öffnen" instead of the File menu
+        Ends ends;
+        const char* shownBaseName;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG picture", [](OrderWindowFixture& f) { return f.pictureP; }, false, Ends::onPicture, "BildP"},
+        {"a JPEG picture without a name extension",
+         [](OrderWindowFixture& f) {
+             QImage photo(90, 60, QImage::Format_RGB32);
+             photo.fill(QColor(240, 240, 240));
+             QPainter painter(&photo);
+             painter.fillRect(10, 10, 50, 35, QColor(30, 60, 200));
+             painter.end();
+             const QString path = f.folder.filePath(QStringLiteral("Foto"));
+             EXPECT_TRUE(photo.save(path, "JPG"));
+             return path;
+         },
+         false, Ends::onPicture, "Foto"},
+        {"a project file", [](OrderWindowFixture& f) { return f.projectB; }, false, Ends::onProject, "BildB"},
+        {"a damaged project file", [](OrderWindowFixture& f) { return f.damaged; }, false, Ends::unchanged, "BildA"},
+        {"a picture in the sidebar's Projekt öffnen", [](OrderWindowFixture& f) { return f.pictureP; }, true,
+         Ends::unchanged, "BildA"},
+    };
+    const QString damagedProject =
+        QStringLiteral("Projekt konnte nicht geöffnet werden|Die Projektdatei ist beschädigt oder hat ein unbekanntes "
+                       "Format.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderWindowFixture f;
+        ASSERT_TRUE(f.ready);
+        QStringList errors;
+        f.window->sidebar()->hooks().showError = [&errors](const QString& message, const QString& details) {
+            errors << message + QLatin1Char('|') + details;
+        };
+        const QByteArray aBefore = f.bytesOf(f.projectA);
+        const QString file = c.file(f);
+        if (c.sidebarButton) {
+            f.readingGates[0]->open();
+            f.openLocation = file;
+            QTest::mouseClick(f.window->sidebar()->findChild<QAbstractButton*>(QStringLiteral("openProject")),
+                              Qt::LeftButton);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(f.open(file, false));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.vm().isOpeningProject(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(f.releaseAll());
+
+        EXPECT_EQ(f.openPanels, 1);
+        EXPECT_EQ(f.vm().baseName(), QString::fromUtf8(c.shownBaseName));
+        EXPECT_FALSE(f.vm().layers().empty());
+        switch (c.ends) {
+        case Ends::onPicture:
+            EXPECT_EQ(f.vm().loadedImageURL(), QUrl::fromLocalFile(file));
+            EXPECT_TRUE(f.vm().currentProjectURL().isEmpty()) << "the picture kept the former project's file";
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            break;
+        case Ends::onProject:
+            EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(file));
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            break;
+        case Ends::unchanged:
+            EXPECT_EQ(f.vm().currentProjectURL(), QUrl::fromLocalFile(f.projectA));
+            EXPECT_EQ(errors, QStringList{damagedProject});
+            break;
+        }
+        EXPECT_EQ(f.bytesOf(f.projectA), aBefore) << "opening wrote the project shown before";
     }
 }

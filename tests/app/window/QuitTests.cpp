@@ -5,9 +5,10 @@
 //
 // A quit or close while a save the user started writes never drops it unasked: the window asks without
 // blocking (it keeps drawing, the save keeps writing), waits for the save when told to and then ends, or
-// ends at once, the save given up, when told so.
+// ends at once when told so, the save given up unless its replace had begun, as the question said.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -98,31 +99,81 @@ TEST_P(QuitWithWorkRunning, ProgramEndsAfterItsWindowClosesAndStoresItsSettingsF
 
 INSTANTIATE_TEST_SUITE_P(Jobs, QuitWithWorkRunning, ::testing::Values("uncancellableReplay", "hugeBrushStroke"));
 
-// Ctrl+Q while a save is held for minutes (a disk far too slow), answered "Jetzt beenden" with a click: the
-// question named the file and said the save is lost, and the program ended at once, its settings stored,
-// without waiting for the save it was told to give up; the project file was never written.
-TEST(QuitDuringSave, QuitNowEndsTheProgramWithoutTheSaveAfterSayingSo)
+// The file the quit tests' program saves, as its bytes; empty when there is none.
+QByteArray projectFileBytes(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    // The save is held for ten minutes; a wait for it would last past this bound.
-    const QuitChildRun run = runQuitChild(QStringLiteral("quitNowDuringSave"), home, 300000);
-    ASSERT_TRUE(run.ended) << "still running; output: " << run.output.toStdString() << run.errors.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("question: Das Projekt wird noch gesichert.|Die Datei „projekt.pellmor“ "
-                                                   "wird gerade geschrieben.")
-                                        .toUtf8()))
-        << run.output.toStdString() << run.errors.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("Mit „Jetzt beenden“ geht dieses Sichern verloren").toUtf8()))
-        << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains("error:")) << run.output.toStdString();
-    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
-    // The end of the process said that it ends without the save, and did not wait for it.
-    EXPECT_TRUE(run.errors.contains("ends without the project save in flight, as the user chose"))
-        << run.errors.toStdString();
-    EXPECT_FALSE(run.errors.contains("Waiting up to")) << run.errors.toStdString();
-    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("projekt.pellmor"))));
-    EXPECT_TRUE(quitChildStoredPlacement(home));
+    QFile in(home.filePath(QStringLiteral("projekt.pellmor")));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// Temporary files of a save left in the program's home.
+QStringList leftoverTemporaries(const QTemporaryDir& home)
+{
+    return QDir(home.path()).entryList({QStringLiteral(".projekt.pellmor.*")}, QDir::Files | QDir::Hidden);
+}
+
+// Ctrl+Q while a save is held, answered "Jetzt beenden" with a click, after which the hold ends at once: the
+// question named the file and said what the file would hold, and that is what it holds, one whole version.
+// A save held after its encoding or right before its replace is given up: the file keeps its previous
+// content (none, or the first version), and the end of the program does not wait for the save. A save held
+// once its new file was swapped in had begun its replace: that step ends (the end of the program waits for
+// it longer than for other background work, or the displaced version would stay beside the file), and the
+// file holds the new version. The program ends normally with its settings stored, and no
+// temporary file of the save is left.
+TEST(QuitDuringSave, QuitNowLeavesTheFileAsTheQuestionSaid)
+{
+    struct Case {
+        const char* job;
+        const char* fileHolds;  // the layer name in the file; empty: no file
+        bool completes;         // the save had begun its replace and ends
+    };
+    const Case cases[] = {
+        {"quitNowDuringSave", "", false},
+        {"quitNowBeforeReplace", "Erste Fassung", false},
+        {"quitNowWhileReplacing", "Zweite Fassung", true},
+    };
+    const QByteArray question = QStringLiteral(
+                                    "question: Das Projekt wird noch gesichert.|Die Datei „projekt.pellmor“ wird gerade "
+                                    "geschrieben. Mit „Warten“ wird beendet, sobald sie gesichert ist. Mit „Jetzt "
+                                    "beenden“ wird dieses Sichern abgebrochen: Die Datei behält ihren bisherigen Inhalt, "
+                                    "die Änderungen seitdem sind nicht gesichert. Nur wenn das Sichern die Datei in "
+                                    "diesem Moment schon ersetzt, wird es noch abgeschlossen; dann enthält sie den neuen "
+                                    "Stand.\n")
+                                    .toUtf8();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        // The child holds the save for a minute at most, should the click never come.
+        const QuitChildRun run = runQuitChild(QString::fromLatin1(c.job), home, 300000);
+        ASSERT_TRUE(run.ended) << "still running; output: " << run.output.toStdString() << run.errors.toStdString();
+        const std::string said = run.output.toStdString() + run.errors.toStdString();
+        EXPECT_TRUE(run.output.contains(question)) << said;
+        EXPECT_FALSE(run.output.contains("error:")) << said;
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode, 0) << said;
+
+        const QByteArray file = projectFileBytes(home);
+        if (*c.fileHolds) {
+            EXPECT_TRUE(file.startsWith('{') && file.trimmed().endsWith('}')) << "not one whole version";
+            EXPECT_TRUE(file.contains(c.fileHolds)) << "the file holds another version than " << c.fileHolds;
+            EXPECT_EQ(file.contains("Erste Fassung") + file.contains("Zweite Fassung"), 1) << file.toStdString();
+        } else {
+            EXPECT_TRUE(file.isEmpty()) << "the save given up was written: " << file.toStdString();
+        }
+        const QStringList leftovers = leftoverTemporaries(home);
+        EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
+        // What became of the save, and whether the end of the program waited for it.
+        if (c.completes) {
+            EXPECT_TRUE(run.errors.contains("had begun to replace its file when it was given up")) << said;
+        } else {
+            EXPECT_TRUE(run.errors.contains("given up before it replaced its file: the file keeps its previous "
+                                            "content"))
+                << said;
+            EXPECT_FALSE(run.errors.contains("Waiting up to")) << said;
+        }
+        EXPECT_TRUE(quitChildStoredPlacement(home));
+    }
 }
 
 // The save window whose first save is held after its encoding until `gate` opens.
@@ -313,6 +364,60 @@ TEST(QuitDuringSave, AQuestionAskedBeforeTheSavingPanelShowsStaysInFront)
         EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(f.holds(f.saveLocation, QStringLiteral("Vorne"))) << "the project file was not written whole";
     }
+}
+
+// Ctrl+W while the save is held after its encoding, answered "Jetzt beenden": the window closes at once and
+// the save is given up. Once the save goes on it stops before its replace: the file is never written, and the
+// closed window shows no alert about the save the user chose to end without.
+TEST(QuitDuringSave, QuitNowOnClosingTheWindowGivesTheSaveUpWithoutAnAlert)
+{
+    HeldSaveWindow f;
+    ASSERT_TRUE(f.loaded);
+    f.saveLocation = f.folder.filePath(QStringLiteral("verworfen.pellmor"));
+    QuestionAnswerer unsaved("cancel");
+
+    int step = 0;
+    QString questionText;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (step == 0) {
+            // The save is held; its panel waits for its moment, so the window takes the key.
+            auto* panel = f.window->findChild<QProgressDialog*>(QStringLiteral("projectSaveProgress"));
+            auto* panelDelay = panel ? panel->findChild<QTimer*>(QStringLiteral("projectSaveProgressDelay")) : nullptr;
+            if (!panelDelay || !panelDelay->isActive() || f.gate.waiting() != 1) return;
+            step = 1;
+            QTest::keyClick(f.window.get(), Qt::Key_W, Qt::ControlModifier);
+        } else if (step == 1) {
+            QMessageBox* question = f.shown<QMessageBox>("runningSaveQuestion");
+            if (!question) return;
+            questionText = question->text() + QLatin1Char('|') + question->informativeText();
+            step = 2;
+            QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("quitNow")), Qt::LeftButton);
+        } else if (step == 2) {
+            if (f.window->isVisible()) return;
+            step = 3;
+            driver.stop();
+            f.gate.open();
+        }
+    });
+    driver.start(5);
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    // The save runs within this key's handling, until it has ended.
+    QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+    f.gate.open();
+    ASSERT_EQ(step, 3) << "the window did not close at once";
+    EXPECT_TRUE(
+        questionText.startsWith(QStringLiteral("Das Projekt wird noch gesichert.|Die Datei „verworfen.pellmor“")))
+        << questionText.toStdString();
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_FALSE(f.vm().fileSession().saveActionFile()) << "the save action did not end";
+    EXPECT_FALSE(QFile::exists(f.saveLocation)) << "the save given up was written";
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(unsaved.asked(), 0) << "the unsaved-changes question was asked";
+    const QStringList leftovers =
+        QDir(f.folder.path()).entryList({QStringLiteral(".verworfen.pellmor.*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
