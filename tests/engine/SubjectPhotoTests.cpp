@@ -20,6 +20,7 @@
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/engine/SubjectSeeds.h"
 #include "StencilCore/graphics/ImageFile.h"
+#include "SubjectPhotoPictures.h"
 
 using namespace stencil;
 
@@ -28,12 +29,9 @@ namespace {
 constexpr const char* photoFolder = "/usr/share/backgrounds/mate/nature/";
 constexpr int workSide = 1600;
 
-struct Ellipse {
-    double cx, cy, rx, ry;  // shares of the picture's width and height
-};
-struct Box {
-    double x0, y0, x1, y1;
-};
+using subject_photos::Box;
+using subject_photos::Ellipse;
+using subject_photos::keptShare;
 
 struct PhotoCase {
     const char* file;
@@ -72,33 +70,6 @@ Judgement judge(const MaskBytes& mask, int W, int H, const PhotoCase& c) {
     return {inCount > 0 ? in / inCount : 0, outCount > 0 ? out / outCount : 0};
 }
 
-// The work image of the photograph at `path`, or of the part of it within `crop` (shares of its width and
-// height) when given.
-ImageRef workImageOf(const std::string& path, std::optional<Box> crop = std::nullopt) {
-    ImageRef picture = ImageFile::load(path, crop ? 4 * workSide : workSide);
-    if (!picture) return nullptr;
-    if (crop) {
-        RasterOptions ro;
-        ro.layout = PixelLayout::BGRAPremultipliedFirst;
-        ro.interpolation = Interpolation::None;
-        const auto bytes = rasterizePicture(*picture, picture->width(), picture->height(), ro);
-        if (!bytes) return nullptr;
-        const int W = picture->width(), H = picture->height();
-        const int x0 = int(crop->x0 * W), y0 = int(crop->y0 * H), w = int(crop->x1 * W) - x0, h = int(crop->y1 * H) - y0;
-        std::vector<uint8_t> part(size_t(w) * size_t(h) * 4);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(bytes->data() + (size_t(y0 + y) * size_t(W) + size_t(x0)) * 4, size_t(w) * 4,
-                        part.data() + size_t(y) * size_t(w) * 4);
-        picture = Image::make(w, h, PixelLayout::BGRAPremultipliedFirst, std::move(part));
-    }
-    const auto work = StencilEngine::prepareWorkImage(picture, workSide);
-    return work ? work->cgImage : nullptr;
-}
-
-double keptShare(const MaskBytes& mask) {
-    return double(std::count(mask.begin(), mask.end(), uint8_t(255))) / double(std::max<size_t>(mask.size(), 1));
-}
-
 class SubjectPhoto : public ::testing::TestWithParam<PhotoCase> {};
 
 TEST_P(SubjectPhoto, MaskCoversTheSubjectAndLeavesTheBackground) {
@@ -106,7 +77,7 @@ TEST_P(SubjectPhoto, MaskCoversTheSubjectAndLeavesTheBackground) {
     const std::string path = std::string(photoFolder) + c.file;
     ASSERT_TRUE(std::filesystem::exists(path))
         << path << " is missing: the Debian package mate-backgrounds holds it (scripts/setup installs it)";
-    const ImageRef work = workImageOf(path);
+    const ImageRef work = subject_photos::photoWorkImage(path, std::nullopt, workSide);
     ASSERT_TRUE(work) << "cannot read " << path;
     const auto subject = ForegroundMasker::mask(work, {}, std::make_shared<GrabCutSegmenter>());
     ASSERT_TRUE(subject) << c.file << ": no subject found";
@@ -201,7 +172,7 @@ TEST_P(SubjectCertainty, AFragmentIsNotPresentedAsTheSubject) {
     ASSERT_TRUE(std::filesystem::exists(c.path))
         << c.path << " is missing: the Debian packages mate-backgrounds and lomiri-wallpapers-16.04 hold it "
                      "(scripts/setup installs them)";
-    const ImageRef work = workImageOf(c.path, c.crop);
+    const ImageRef work = subject_photos::photoWorkImage(c.path, c.crop, workSide);
     ASSERT_TRUE(work) << "cannot read " << c.path;
     for (const bool illustrationMode : {false, true}) {
         SubjectMaskOptions options;

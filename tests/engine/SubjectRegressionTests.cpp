@@ -21,6 +21,7 @@
 #include "StencilCore/engine/PictureRaster.h"
 #include "StencilCore/engine/StencilEngine.h"
 #include "StencilCore/graphics/ImageFile.h"
+#include "SubjectPhotoPictures.h"
 #include "bench/SubjectComposites.h"
 
 using namespace stencil;
@@ -32,12 +33,9 @@ constexpr const char* mate = "/usr/share/backgrounds/mate/nature/";
 constexpr const char* lomiri = "/usr/share/backgrounds/";
 constexpr const char* skimage = "/usr/lib/python3/dist-packages/skimage/data/";
 
-struct Ellipse {
-    double cx, cy, rx, ry;  // shares of the picture's width and height
-};
-struct Box {
-    double x0, y0, x1, y1;
-};
+using subject_photos::Box;
+using subject_photos::Ellipse;
+using subject_photos::keptShare;
 
 // What a case needs of the finder's answer. Where a case need not be sure (`sureAt`), the finder may
 // also be unsure, keeping the whole picture, but never sure of a wrong mask.
@@ -128,32 +126,6 @@ std::vector<SizedCase> sizedCases() {
     return all;
 }
 
-// The work image of the photograph (or of its crop) with `side` as its longer side.
-ImageRef photoWorkImage(const std::string& path, std::optional<Box> crop, int side) {
-    ImageRef picture = ImageFile::load(path, crop ? 4 * side : side);
-    if (!picture) return nullptr;
-    if (crop) {
-        RasterOptions ro;
-        ro.layout = PixelLayout::BGRAPremultipliedFirst;
-        ro.interpolation = Interpolation::None;
-        const auto bytes = rasterizePicture(*picture, picture->width(), picture->height(), ro);
-        if (!bytes) return nullptr;
-        const int W = picture->width(), H = picture->height();
-        const int x0 = int(crop->x0 * W), y0 = int(crop->y0 * H), w = int(crop->x1 * W) - x0, h = int(crop->y1 * H) - y0;
-        std::vector<uint8_t> part(size_t(w) * size_t(h) * 4);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(bytes->data() + (size_t(y0 + y) * size_t(W) + size_t(x0)) * 4, size_t(w) * 4,
-                        part.data() + size_t(y) * size_t(w) * 4);
-        picture = Image::make(w, h, PixelLayout::BGRAPremultipliedFirst, std::move(part));
-    }
-    const auto work = StencilEngine::prepareWorkImage(picture, side);
-    return work ? work->cgImage : nullptr;
-}
-
-double keptShare(const MaskBytes& mask) {
-    return double(std::count(mask.begin(), mask.end(), uint8_t(255))) / double(std::max<size_t>(mask.size(), 1));
-}
-
 // Share of the ellipses' pixels kept, and of the boxes' pixels kept.
 std::pair<double, double> coverAndLeak(const MaskBytes& mask, int W, int H, const RegressionCase& c) {
     double in = 0, inCount = 0, out = 0, outCount = 0;
@@ -197,7 +169,7 @@ TEST_P(SubjectRegression, KeepsWhatEarlierMendsGave) {
         truth = std::move(made->truth);
     } else {
         if (!std::filesystem::exists(c.photo)) GTEST_SKIP() << c.photo << " missing: install " << c.package;
-        picture = photoWorkImage(c.photo, c.crop, side);
+        picture = subject_photos::photoWorkImage(c.photo, c.crop, side);
         ASSERT_TRUE(picture) << "cannot read " << c.photo;
     }
     const auto found = ForegroundMasker::mask(picture, {}, std::make_shared<GrabCutSegmenter>());
