@@ -213,17 +213,20 @@ size_t threadsUsed(size_t waitFor = 0) {
 }  // namespace
 
 TEST(ParallelWorkTest, ABusyMachineGetsNoMoreHelpersThanItHasIdleThreads) {
-    // With as many other runnable tasks as hardware threads, a default-count call works on the calling
-    // thread alone. A count that was set is kept. The load is runnable threads the system counts, held on
-    // one processor at idle priority, so the tests running beside this one keep the machine.
+    // With as many other runnable tasks as the machine has hardware threads, a default-count call works on
+    // the calling thread alone. A count that was set is kept. The load is runnable threads the system counts,
+    // held on one processor at idle priority, so the tests running beside this one keep the machine. The
+    // system's runnable tasks are weighed against the whole machine's threads, also where this process may
+    // use fewer of them (taskset), so the load is as large as the machine.
     ParallelWork::setThreadCount(0);
     const int hardware = ParallelWork::threadCount();
     if (hardware < 2) GTEST_SKIP() << "one hardware thread";
     if (runnableTasks() < 0) GTEST_SKIP() << "/proc/loadavg cannot be read";
-    const RunnableLoad load(hardware);
+    const int machine = std::max(int(std::thread::hardware_concurrency()), hardware);
+    const RunnableLoad load(machine);
     ASSERT_TRUE([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (runnableTasks() <= hardware) {
+        while (runnableTasks() <= machine) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
