@@ -106,13 +106,20 @@ void nameFirstLayer(StencilProjectViewModel& vm, const QString& name)
 }
 
 // Ctrl+S in the window, from a timer of its own: the save runs within the key's handling, and the driver
-// goes on in its wait.
+// goes on in its wait. The key goes once the window is the active one (on a busy machine the panel of the
+// save before may still be in front); the driver's own limit ends a wait for that which never ends.
 void pressCtrlS(MainWindow& window)
 {
-    QTimer::singleShot(0, &window, [&window] {
+    auto* press = new QTimer(&window);
+    press->setInterval(10);
+    QObject::connect(press, &QTimer::timeout, &window, [&window, press] {
         window.activateWindow();
-        QTest::keyClick(QApplication::activeWindow(), Qt::Key_S, Qt::ControlModifier);
+        if (QApplication::activeWindow() != &window) return;
+        press->stop();
+        press->deleteLater();
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     });
+    press->start();
 }
 
 // Ctrl+S (after a first save that is not held, unless the save is held after its encoding), then Ctrl+Q
